@@ -1,0 +1,43 @@
+# One library target per folder. Sources are picked up by glob so that a folder only adds files.
+set(ORV_WARNINGS -Wall -Wextra)
+
+function(orv_library target dir)
+  cmake_parse_arguments(ARG "SHARED" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(cpps)
+    if(ARG_SHARED)
+      add_library(${target} SHARED ${srcs})
+    else()
+      add_library(${target} STATIC ${srcs})
+    endif()
+    target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# One test program per folder of tests/, every TEST registered with CTest.
+function(orv_test_folder name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${ORV_WARNINGS})
+  target_compile_definitions(${name} PRIVATE
+      ORV_TEST_DATA="${dir}/data" ORV_REFDATA="${PROJECT_SOURCE_DIR}/../shared/refdata"
+      ORV_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  target_link_libraries(${name} PRIVATE orv_testsupport ${ARG_DEPS})
+  gtest_discover_tests(${name}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,145 @@
+#include "platform/FbClient.h"
+
+#include <ibase.h>
+#include <iberror.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <vector>
+
+namespace orv {
+namespace {
+
+QString radiceFirebird() {
+  const QString env = qEnvironmentVariable("ORV_FIREBIRD_ROOT");
+  if (!env.isEmpty()) return env;
+  for (const char* c : {ORV_FIREBIRD_ROOT, "/usr/lib/firebird/3.0", "/opt/firebird"})
+    if (QFileInfo::exists(QString::fromLatin1(c) + "/plugins")) return QString::fromLatin1(c);
+  return QString::fromLatin1(ORV_FIREBIRD_ROOT);
+}
+
+FbEsito esitoDa(const ISC_STATUS* st) {
+  FbEsito e;
+  e.ok = false;
+  e.codiceIsc = st[1];
+  e.sqlcode = isc_sqlcode(st);
+  char buf[1024];
+  const ISC_STATUS* p = st;
+  QStringList righe;
+  while (fb_interpret(buf, sizeof buf, &p) > 0) righe << QString::fromUtf8(buf);
+  e.messaggio = righe.join('\n');
+  switch (st[1]) {
+    case isc_network_error:
+    case isc_net_connect_err:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_unavailable:
+      e.tipo = FbEsito::Tipo::Rete;
+      break;
+    case isc_login:
+    case isc_no_priv:
+      e.tipo = FbEsito::Tipo::Login;
+      break;
+    case isc_io_error:
+      // "No such file or directory" comes as an I/O error whose OS code is ENOENT.
+      e.tipo = e.messaggio.contains("No such file", Qt::CaseInsensitive)
+                   ? FbEsito::Tipo::FileAssente
+                   : FbEsito::Tipo::Altro;
+      break;
+    case isc_bad_db_format:
+    case isc_wrong_ods:
+    case isc_badodsver:
+      e.tipo = FbEsito::Tipo::FileNonValido;
+      break;
+    default:
+      e.tipo = FbEsito::Tipo::Altro;
+  }
+  return e;
+}
+
+QByteArray quotato(const QString& s) {
+  QString q = s;
+  q.replace('\'', "''");
+  return "'" + q.toUtf8() + "'";
+}
+
+}  // namespace
+
+QString preparaFirebirdEmbedded(const QString& cartella) {
+  const QString dir = cartella.isEmpty()
+                          ? QDir(QCoreApplication::applicationDirPath()).filePath("firebird")
+                          : cartella;
+  if (!QDir().mkpath(dir)) return {};
+  const QString conf = QDir(dir).filePath("firebird.conf");
+  const QByteArray voluto = "# Written by the suite: several programs share one database file.\n"
+                            "ServerMode = Classic\n";
+  QFile esistente(conf);
+  if (!esistente.open(QIODevice::ReadOnly) || esistente.readAll() != voluto) {
+    esistente.close();
+    QSaveFile f(conf);
+    if (!f.open(QIODevice::WriteOnly) || f.write(voluto) != voluto.size() || !f.commit())
+      return {};
+  }
+  const QString radice = radiceFirebird();
+  for (const char* nome : {"plugins", "intl", "firebird.msg", "plugins.conf", "fbtrace.conf"}) {
+    const QString dest = QDir(dir).filePath(nome);
+    const QString src = QDir(radice).filePath(nome);
+    if (QFileInfo(dest).isSymLink() && QFileInfo(dest).symLinkTarget() == src) continue;
+    if (!QFileInfo::exists(src)) continue;
+    QFile::remove(dest);
+    QFile::link(src, dest);
+  }
+  qputenv("FIREBIRD", QFile::encodeName(dir));
+  return dir;
+}
+
+QString FbClient::nomeConnessione(const QString& server, const QString& percorso, bool embedded) {
+  if (embedded || server.trimmed().isEmpty()) return percorso;
+  return server.trimmed() + ':' + percorso;
+}
+
+FbEsito FbClient::creaDatabase(const QString& nome, const QString& utente,
+                               const QString& password, int dimensionePagina) {
+  ISC_STATUS_ARRAY st{};
+  isc_db_handle db = 0;
+  isc_tr_handle tr = 0;
+  const QByteArray sql = "CREATE DATABASE " + quotato(nome) + " USER " + quotato(utente) +
+                         " PASSWORD " + quotato(password) + " PAGE_SIZE " +
+                         QByteArray::number(dimensionePagina) + " DEFAULT CHARACTER SET UTF8";
+  if (isc_dsql_execute_immediate(st, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
+    return esitoDa(st);
+  isc_detach_database(st, &db);
+  FbEsito e;
+  e.ok = true;
+  return e;
+}
+
+FbEsito FbClient::provaConnessione(const QString& nome, const QString& utente,
+                                   const QString& password) {
+  ISC_STATUS_ARRAY st{};
+  isc_db_handle db = 0;
+  std::vector<char> dpb;
+  dpb.push_back(isc_dpb_version1);
+  auto aggiungi = [&dpb](char tag, const QByteArray& v) {
+    dpb.push_back(tag);
+    dpb.push_back(static_cast<char>(v.size()));
+    dpb.insert(dpb.end(), v.begin(), v.end());
+  };
+  aggiungi(isc_dpb_user_name, utente.toUtf8());
+  aggiungi(isc_dpb_password, password.toUtf8());
+  aggiungi(isc_dpb_lc_ctype, "UTF8");
+  const QByteArray n = nome.toUtf8();
+  if (isc_attach_database(st, static_cast<short>(n.size()), n.constData(), &db,
+                          static_cast<short>(dpb.size()), dpb.data()))
+    return esitoDa(st);
+  isc_detach_database(st, &db);
+  FbEsito e;
+  e.ok = true;
+  return e;
+}
+
+}  // namespace orv

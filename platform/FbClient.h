@@ -1,0 +1,35 @@
+#pragma once
+// What Qt's QIBASE driver cannot do: create a database and tell apart why an attach failed.
+// Both go through the same libfbclient, hence the same (embedded) engine as QIBASE.
+#include <QString>
+
+namespace orv {
+
+// Points the Firebird client at a configuration folder of ours, before the first connection:
+// embedded engine in Classic mode, so that several programs can open one database file.
+// The folder gets firebird.conf plus links to the installed engine's plugins and messages.
+// Without an argument the folder is "firebird" beside the program. Returns the folder, or an
+// empty text when it cannot be prepared.
+QString preparaFirebirdEmbedded(const QString& cartella = QString());
+
+struct FbEsito {
+  enum class Tipo { Nessuno, Rete, Login, FileAssente, FileNonValido, Altro };
+  bool ok = false;
+  Tipo tipo = Tipo::Nessuno;
+  long codiceIsc = 0;  // first gds code of the status vector
+  int sqlcode = 0;
+  QString messaggio;   // the engine's text, for logs meant for the administrator only
+};
+
+class FbClient {
+ public:
+  // "path" opens the file in-process; "host:path" or "host/port:path" goes to a server.
+  static QString nomeConnessione(const QString& server, const QString& percorso, bool embedded);
+
+  static FbEsito creaDatabase(const QString& nome, const QString& utente, const QString& password,
+                              int dimensionePagina = 16384);
+  static FbEsito provaConnessione(const QString& nome, const QString& utente,
+                                  const QString& password);
+};
+
+}  // namespace orv

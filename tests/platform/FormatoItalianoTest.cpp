@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "platform/FormatoItaliano.h"
+
+namespace {
+
+TEST(FormatoItaliano, NumeriEDate) {
+  EXPECT_EQ(orv::formatoNumero(1234567.891, 2), "1.234.567,89");
+  EXPECT_EQ(orv::formatoNumero(1234.5, 2, false), "1234,50");
+  EXPECT_EQ(orv::formatoData(QDate(2024, 3, 5)), "05/03/2024");
+  EXPECT_EQ(orv::dataSql(QDate(2024, 3, 5)), "03-05-2024");
+  EXPECT_EQ(orv::dataFile(QDate(2024, 3, 5)), "20240305");
+  EXPECT_EQ(orv::numeroSql(0.1), "0.1");
+  EXPECT_EQ(orv::numeroSql(12.12345), "12.12345");
+  EXPECT_EQ(orv::numeroSql(2.5, 2), "2.50");
+}
+
+struct CasoNumero {
+  const char* testo;
+  bool valido;
+  double atteso;
+};
+
+class LeggiNumero : public ::testing::TestWithParam<CasoNumero> {};
+
+TEST_P(LeggiNumero, Casi) {
+  const auto v = orv::leggiNumero(GetParam().testo);
+  ASSERT_EQ(v.has_value(), GetParam().valido);
+  if (v) {
+    EXPECT_DOUBLE_EQ(*v, GetParam().atteso);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabella, LeggiNumero,
+                         ::testing::Values(CasoNumero{"1.234,56", true, 1234.56},
+                                           CasoNumero{"1234,5", true, 1234.5},
+                                           CasoNumero{"1234.5", true, 1234.5},
+                                           CasoNumero{"1.234.567", true, 1234567},
+                                           CasoNumero{"-3", true, -3},
+                                           CasoNumero{"", false, 0},
+                                           CasoNumero{"abc", false, 0}));
+
+TEST(FormatoItaliano, LeggiData) {
+  EXPECT_EQ(orv::leggiData("05/03/2024"), QDate(2024, 3, 5));
+  EXPECT_EQ(orv::leggiData("5/3/24"), QDate(2024, 3, 5));
+  EXPECT_EQ(orv::leggiData("05032024"), QDate(2024, 3, 5));
+  EXPECT_FALSE(orv::leggiData("31/02/2024").has_value());
+  EXPECT_FALSE(orv::leggiData("x").has_value());
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// Every test program starts here: widgets on the offscreen platform unless a display is asked
+// for, and one embedded Firebird configuration for the whole run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "platform/FbClient.h"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("OrvilantTest");
+  QStandardPaths::setTestModeEnabled(true);  // per-user files go to a test location
+  QTemporaryDir fb;
+  if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) {
+    std::fprintf(stderr, "cannot prepare the embedded Firebird configuration\n");
+    return 2;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,47 @@
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSqlError>
+
+#include "platform/FbClient.h"
+
+namespace orv::test {
+
+QString cartellaFirebird() { return qEnvironmentVariable("FIREBIRD"); }
+
+QString creaDatabaseVuoto(const QString& cartella, const QString& nome) {
+  const QString percorso = QDir(cartella).filePath(nome);
+  const FbEsito e = FbClient::creaDatabase(percorso, "SYSDBA", "masterkey");
+  EXPECT_TRUE(e.ok) << e.messaggio.toStdString();
+  return percorso;
+}
+
+QSqlDatabase apriDatabase(const QString& percorso, const QString& nomeConnessione) {
+  QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", nomeConnessione);
+  db.setDatabaseName(percorso);
+  db.setUserName("SYSDBA");
+  db.setPassword("masterkey");
+  db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+  EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+  return db;
+}
+
+QString datiTest(const QString& nome) {
+#ifdef ORV_TEST_DATA
+  return QDir(QStringLiteral(ORV_TEST_DATA)).filePath(nome);
+#else
+  return nome;
+#endif
+}
+
+QString refdata(const QString& nome) {
+#ifdef ORV_REFDATA
+  return QDir(QStringLiteral(ORV_REFDATA)).filePath(nome);
+#else
+  return nome;
+#endif
+}
+
+}  // namespace orv::test

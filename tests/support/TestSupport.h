@@ -1,0 +1,24 @@
+#pragma once
+// Shared fixtures of the test programs: a QApplication on the offscreen platform, the embedded
+// Firebird engine prepared once per run, and fresh databases in temporary folders.
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace orv::test {
+
+// Folder of the run's Firebird configuration (prepared by the test main before any test).
+QString cartellaFirebird();
+
+// A new, empty embedded database in `cartella`; the file name defaults to TEST.FDB.
+QString creaDatabaseVuoto(const QString& cartella, const QString& nome = "TEST.FDB");
+
+// A QIBASE connection named `nomeConnessione` on an embedded file, opened (UTF8, SYSDBA).
+QSqlDatabase apriDatabase(const QString& percorso, const QString& nomeConnessione);
+
+// Data folder of the current test program's fixtures (tests/<folder>/data).
+QString datiTest(const QString& nome);
+// The third-party reference files beside the project (shared/refdata).
+QString refdata(const QString& nome);
+
+}  // namespace orv::test
