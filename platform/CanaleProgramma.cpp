@@ -1,0 +1,105 @@
+#include "platform/CanaleProgramma.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <memory>
+#include <unistd.h>
+
+namespace orv {
+namespace {
+
+QString cartellaRuntime() {
+  QString c = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (c.isEmpty()) c = QDir::temp().filePath(QStringLiteral("orv-%1").arg(getuid()));
+  QDir().mkpath(c);
+  QFile::setPermissions(c, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return c;
+}
+
+constexpr int kIntestazione = 8;  // kind + length, big-endian
+
+bool leggiEsattamente(QLocalSocket& s, QByteArray& out, qint64 n, int attesaMs) {
+  while (s.bytesAvailable() < n)
+    if (!s.waitForReadyRead(attesaMs)) return false;
+  out = s.read(n);
+  return out.size() == n;
+}
+
+}  // namespace
+
+CanaleProgramma::CanaleProgramma(QObject* parent) : QObject(parent) {
+  connect(&server_, &QLocalServer::newConnection, this, &CanaleProgramma::nuovaConnessione);
+}
+
+CanaleProgramma::~CanaleProgramma() { server_.close(); }
+
+QString CanaleProgramma::nomeSocket(const QString& classeFinestra) {
+  return QDir(cartellaRuntime()).filePath(QStringLiteral("orv-") + classeFinestra);
+}
+
+bool CanaleProgramma::ascolta(const QString& classeFinestra) {
+  const QString nome = nomeSocket(classeFinestra);
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  if (server_.listen(nome)) return true;
+  // A socket left by a copy that died: nobody answers on it, so it can be replaced.
+  QLocalSocket prova;
+  prova.connectToServer(nome);
+  if (prova.waitForConnected(200)) return false;
+  QLocalServer::removeServer(nome);
+  return server_.listen(nome);
+}
+
+void CanaleProgramma::nuovaConnessione() {
+  while (QLocalSocket* s = server_.nextPendingConnection()) {
+    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+    connect(s, &QLocalSocket::readyRead, this, [this, s] {
+      while (s->bytesAvailable() >= kIntestazione) {
+        QByteArray testa = s->peek(kIntestazione);
+        QDataStream ds(testa);
+        quint32 tipo = 0, lunghezza = 0;
+        ds >> tipo >> lunghezza;
+        if (s->bytesAvailable() < kIntestazione + lunghezza) return;
+        s->read(kIntestazione);
+        const QByteArray dati = s->read(lunghezza);
+        s->write("K", 1);
+        s->flush();
+        if (tipo == KindAttiva) emit attivazioneRichiesta();
+        emit messaggioRicevuto(tipo, dati);
+      }
+    });
+  }
+}
+
+bool CanaleProgramma::invia(const QString& classeFinestra, quint32 tipo, const QByteArray& dati,
+                            int attesaMs) {
+  QLocalSocket s;
+  s.connectToServer(nomeSocket(classeFinestra));
+  if (!s.waitForConnected(attesaMs)) return false;
+  QByteArray pacchetto;
+  QDataStream ds(&pacchetto, QIODevice::WriteOnly);
+  ds << tipo << static_cast<quint32>(dati.size());
+  pacchetto += dati;
+  s.write(pacchetto);
+  if (!s.waitForBytesWritten(attesaMs)) return false;
+  QByteArray ack;
+  return leggiEsattamente(s, ack, 1, attesaMs) && ack == "K";
+}
+
+IstanzaUnica::IstanzaUnica(const QString& nome)
+    : lock_(std::make_unique<QLockFile>(QDir(cartellaRuntime()).filePath(nome + ".lock"))) {
+  lock_->setStaleLockTime(0);  // only a dead owner's lock is stale
+}
+
+IstanzaUnica::~IstanzaUnica() = default;
+
+bool IstanzaUnica::acquisisci() { return lock_->tryLock(0); }
+
+bool AttivaIstanzaPrecedente(const QString& classeFinestra) {
+  return CanaleProgramma::invia(classeFinestra, CanaleProgramma::KindAttiva, {}, 1000);
+}
+
+}  // namespace orv

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+
+#include "platform/CanaleProgramma.h"
+
+namespace {
+
+using orv::CanaleProgramma;
+
+TEST(CanaleProgramma, ConsegnaTipoEDatiEAttende) {
+  CanaleProgramma ricevente;
+  ASSERT_TRUE(ricevente.ascolta("TFTestRicevente"));
+  QSignalSpy spy(&ricevente, &CanaleProgramma::messaggioRicevuto);
+
+  // The sender blocks until acknowledged, so it runs on another thread here.
+  bool inviato = false;
+  QThread* t = QThread::create([&] {
+    inviato = CanaleProgramma::invia("TFTestRicevente", 7, "000000000000000017+01/02/2024");
+  });
+  t->start();
+  while (!t->isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  t->wait();
+  delete t;
+  EXPECT_TRUE(inviato);
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy.at(0).at(0).toUInt(), 7u);
+  EXPECT_EQ(spy.at(0).at(1).toByteArray(), "000000000000000017+01/02/2024");
+}
+
+TEST(CanaleProgramma, NessunRiceventeNessunaConsegna) {
+  EXPECT_FALSE(CanaleProgramma::invia("TFNessunoAscolta", 1, "x", 300));
+  EXPECT_FALSE(orv::AttivaIstanzaPrecedente("TFNessunoAscolta"));
+}
+
+TEST(IstanzaUnica, SecondaCopiaRifiutata) {
+  orv::IstanzaUnica prima("ORV_TEST_ISTANZA");
+  ASSERT_TRUE(prima.acquisisci());
+  orv::IstanzaUnica seconda("ORV_TEST_ISTANZA");
+  EXPECT_FALSE(seconda.acquisisci());
+}
+
+}  // namespace
