@@ -14,6 +14,12 @@ function(orv_library target dir)
       add_library(${target} STATIC ${srcs})
     endif()
     target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
+    # Ninja reruns moc only for headers it already knows: a list of the folder's files, rewritten
+    # only when it changes, makes a newly added header reach moc too.
+    string(REPLACE ";" "\n" listed "${srcs}")
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.txt CONTENT "${listed}")
+    set_property(TARGET ${target} APPEND PROPERTY
+                 AUTOGEN_TARGET_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.txt)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   else()
