@@ -14,12 +14,18 @@ function(orv_library target dir)
       add_library(${target} STATIC ${srcs})
     endif()
     target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
-    # Ninja reruns moc only for headers it already knows: a list of the folder's files, rewritten
-    # only when it changes, makes a newly added header reach moc too.
+    # Ninja reruns moc only for headers it already knows: when the folder's file list changes,
+    # drop moc's timestamp so that a newly added header is seen too.
     string(REPLACE ";" "\n" listed "${srcs}")
-    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.txt CONTENT "${listed}")
-    set_property(TARGET ${target} APPEND PROPERTY
-                 AUTOGEN_TARGET_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.txt)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.txt)
+    set(previous "")
+    if(EXISTS ${list_file})
+      file(READ ${list_file} previous)
+    endif()
+    if(NOT previous STREQUAL listed)
+      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+      file(WRITE ${list_file} "${listed}")
+    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   else()
