@@ -1,0 +1,69 @@
+#pragma once
+// Excel workbooks: written as .xlsx; read from .xlsx or legacy .xls, told apart by content.
+// A workbook is held in memory as sheets of typed cells: QString, double, bool, QDate,
+// QDateTime or QTime; an empty cell is an invalid QVariant.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace orv {
+
+enum class FormatoExcel { Sconosciuto, Xlsx, Xls };
+
+// By the first bytes: a zip archive is .xlsx, an OLE compound file or a bare BIFF stream is .xls.
+FormatoExcel riconosciFormatoExcel(const QByteArray& inizioFile);
+FormatoExcel riconosciFormatoExcelFile(const QString& percorso);
+
+class FoglioExcel {
+ public:
+  explicit FoglioExcel(QString nome = {}) : nome_(std::move(nome)) {}
+
+  const QString& nome() const { return nome_; }
+  void rinomina(const QString& nome) { nome_ = nome; }
+
+  // Rows and columns from 1, as in the sheet.
+  QVariant cella(int riga, int colonna) const;
+  void impostaCella(int riga, int colonna, const QVariant& valore);
+  int ultimaRiga() const;    // 0 when the sheet is empty
+  int ultimaColonna() const; // 0 when the sheet is empty
+
+ private:
+  QString nome_;
+  QList<QList<QVariant>> righe_;
+};
+
+// A workbook with one active sheet, as the windows keep it open while the user picks a sheet.
+class CartellaExcel {
+ public:
+  // Reads the whole workbook; the first sheet becomes active. False, with the reason, when
+  // the file is missing, is neither .xlsx nor .xls, or cannot be read.
+  bool apri(const QString& percorso, QString* errore = nullptr);
+  // Writes .xlsx whatever the name says; the old file is replaced only once the new one is
+  // complete.
+  bool salva(const QString& percorso, QString* errore = nullptr) const;
+  void chiudi();
+
+  bool aperta() const { return aperta_; }
+  void nuova(const QString& nomePrimoFoglio);  // an open workbook with one empty sheet
+
+  int numeroFogli() const { return static_cast<int>(fogli_.size()); }
+  FoglioExcel& foglio(int numero) { return fogli_[numero - 1]; }  // from 1
+  const FoglioExcel& foglio(int numero) const { return fogli_[numero - 1]; }
+  int indiceFoglio(const QString& nome) const;  // from 1; 0 when no sheet has that name
+
+  bool selezionaFoglio(int numero);  // from 1; false when there is no such sheet
+  int numeroFoglioAttivo() const { return attivo_; }
+  FoglioExcel* foglioAttivo();
+  const FoglioExcel* foglioAttivo() const;
+
+  // Inserts an empty sheet at `posizione` (from 1) with a name no other sheet has.
+  FoglioExcel& inserisciFoglio(int posizione);
+
+ private:
+  QList<FoglioExcel> fogli_;
+  int attivo_ = 0;
+  bool aperta_ = false;
+};
+
+}  // namespace orv
