@@ -1,0 +1,309 @@
+#include "core/util/PercorsiProcessi.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTime>
+#include <QUrl>
+#include <QUuid>
+#include <optional>
+
+#include "core/util/MostraMessaggio.h"
+#include "platform/Codifica.h"
+#include "platform/Percorsi.h"
+
+namespace orv {
+
+namespace {
+
+// Pieces of a path at `sep`, repeated separators giving empty pieces, a trailing one ignored.
+QStringList pezziPercorso(const QString& percorso, QChar sep) {
+  QStringList pezzi = percorso.split(sep, Qt::KeepEmptyParts);
+  if (pezzi.size() > 1 && pezzi.last().isEmpty()) pezzi.removeLast();
+  return pezzi;
+}
+
+std::optional<QChar> separatoreDi(const QString& percorso) {
+  if (percorso.contains(QLatin1Char('\\'))) return QLatin1Char('\\');
+  if (percorso.contains(QLatin1Char('/'))) return QLatin1Char('/');
+  return std::nullopt;
+}
+
+}  // namespace
+
+QString UltimoElementoPercorso(const QString& percorso) {
+  const auto sep = separatoreDi(percorso);
+  if (!sep) return {};
+  return pezziPercorso(percorso, *sep).last();
+}
+
+QString PercorsoPadre(const QString& percorso) {
+  const auto sep = separatoreDi(percorso);
+  // A bare name has no folder in front of it.
+  if (!sep) return {};
+  const QString ultimo = UltimoElementoPercorso(percorso);
+  // Cut the last element where it stands, not by length from the end: with a trailing
+  // separator the element is not the path's tail.
+  QString senzaCoda = percorso;
+  if (senzaCoda.size() > 1 && senzaCoda.endsWith(*sep)) senzaCoda.chop(1);
+  return senzaCoda.left(senzaCoda.size() - ultimo.size());
+}
+
+bool CreaCartella(const QString& cartella, bool mostraMessaggio) {
+  if (!cartella.isEmpty() && !QFileInfo(cartella).isDir()) assicuraCartella(cartella);
+  const bool esiste = !cartella.isEmpty() && QFileInfo(cartella).isDir();
+  if (!esiste && mostraMessaggio)
+    MostraMessaggio(QStringLiteral("Impossibile creare cartella: \r") + cartella, TMAvviso,
+                    QStringLiteral("Ok"));
+  return esiste;
+}
+
+QString PercorsoTemporaneoUnivoco(const QString& nomeCartella) {
+  // The same data folder that holds the per-user folder OV.
+  const QString dati = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  const QString base = QDir(QDir(dati).filePath(nomeCartella)).filePath(QStringLiteral("Temp")) +
+                       QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                       QLatin1Char('_');
+  const QTime ora = QTime::currentTime();
+  int secondi = ora.hour() * 3600 + ora.minute() * 60 + ora.second();
+  // Date and seconds alone repeat within a second until the first folder is created.
+  const QString unico = QUuid::createUuid().toString(QUuid::Id128).left(8);
+  auto percorso = [&] { return base + QString::number(secondi) + QLatin1Char('_') + unico; };
+  while (QFileInfo::exists(percorso())) ++secondi;
+  return percorso();
+}
+
+QVariantList StringListToVarArray(const QStringList& lista) {
+  QVariantList array;
+  array.reserve(lista.size());
+  for (const QString& s : lista) array.append(s);
+  return array;
+}
+
+QStringList VarArrayToStringList(const QVariantList& array) {
+  QStringList lista;
+  lista.reserve(array.size());
+  for (const QVariant& v : array) lista.append(v.toString());
+  return lista;
+}
+
+QString FiltraCaratteri(const QString& testo, const QString& ammessi) {
+  QString out;
+  const QString t = testo.trimmed();
+  out.reserve(t.size());
+  for (QChar ch : t)
+    if (ammessi.contains(ch)) out.append(ch);
+  return out;
+}
+
+QString GetNomeComputer() { return QSysInfo::machineHostName().left(15); }
+
+bool IsWindows64() { return false; }
+
+int ContaProcessiAttivi(const QString& nomeEseguibile) {
+  if (nomeEseguibile.isEmpty()) return 0;
+  // Callers name the Windows executables ("Molvrade.exe"); here they carry no suffix.
+  QStringList nomi{nomeEseguibile};
+  if (nomeEseguibile.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+    nomi << nomeEseguibile.chopped(4);
+  auto corrisponde = [&](const QString& percorso) {
+    if (percorso.isEmpty()) return false;
+    const QString file = QFileInfo(percorso).fileName();
+    for (const QString& n : nomi)
+      if (n.compare(percorso, Qt::CaseInsensitive) == 0 ||
+          n.compare(file, Qt::CaseInsensitive) == 0)
+        return true;
+    return false;
+  };
+  int conta = 0;
+  const QDir proc(QStringLiteral("/proc"));
+  const QStringList voci = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& pid : voci) {
+    bool numero = false;
+    pid.toLongLong(&numero);
+    if (!numero) continue;
+    QString eseguibile = QFileInfo(proc.filePath(pid + QStringLiteral("/exe"))).symLinkTarget();
+    if (eseguibile.endsWith(QLatin1String(" (deleted)"))) eseguibile.chop(10);
+    if (eseguibile.isEmpty()) {
+      // Another user's process: its exe link is not readable, its command line is.
+      QFile cmd(proc.filePath(pid + QStringLiteral("/cmdline")));
+      if (cmd.open(QIODevice::ReadOnly))
+        eseguibile = QString::fromLocal8Bit(cmd.read(4096).split('\0').value(0));
+    }
+    if (corrisponde(eseguibile)) ++conta;
+  }
+  return conta;
+}
+
+void VerificaOSolleva(bool condizione, const QString& messaggio) {
+  if (!condizione) throw ErroreVerifica(messaggio.toStdString());
+}
+
+int EseguiProcessoEAttendi(const QString& rigaComando) {
+  QStringList parti = QProcess::splitCommand(rigaComando);
+  VerificaOSolleva(!parti.isEmpty(), QStringLiteral("Error during CreateProcess"));
+  QProcess processo;
+  processo.setProcessChannelMode(QProcess::ForwardedChannels);
+  const QString programma = parti.takeFirst();
+  processo.start(programma, parti);
+  VerificaOSolleva(processo.waitForStarted(-1), QStringLiteral("Error during CreateProcess"));
+  VerificaOSolleva(processo.waitForFinished(-1), QStringLiteral("Error in WaitForSingleObject"));
+  VerificaOSolleva(processo.exitStatus() == QProcess::NormalExit,
+                   QStringLiteral("Error in GetExitCodeProcess"));
+  return processo.exitCode();
+}
+
+bool AvviaProgramma(const QString& programma, const QStringList& argomenti,
+                    const QString& cartellaLavoro) {
+  if (programma.isEmpty()) return false;
+  return QProcess::startDetached(programma, argomenti, cartellaLavoro);
+}
+
+bool ApriConProgrammaAssociato(const QString& fileOIndirizzo) {
+  if (fileOIndirizzo.isEmpty()) return false;
+  const QUrl url = QFileInfo::exists(fileOIndirizzo) ? QUrl::fromLocalFile(fileOIndirizzo)
+                                                     : QUrl(fileOIndirizzo);
+  if (!url.isValid() || url.scheme().isEmpty()) return false;
+  return QDesktopServices::openUrl(url);
+}
+
+// --- menus --------------------------------------------------------------------------------
+
+namespace {
+
+const QString kCaratteriNome = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_");
+
+QAction* figlioConTitolo(QMenu* menu, const QString& titolo) {
+  const auto azioni = menu->actions();
+  for (QAction* a : azioni)
+    if (a->text() == titolo) return a;
+  return nullptr;
+}
+
+QVariant valoreCampo(const QSqlQuery& righe, const QString& campo) {
+  if (campo.isEmpty()) return {};
+  const int i = righe.record().indexOf(campo);
+  return i < 0 ? QVariant() : righe.value(i);
+}
+
+}  // namespace
+
+void CreaVociMenuDaDataSet(QSqlQuery& righe, const VociMenuDaDataSet& campi, QMenu* padre,
+                           QWidget* proprietario, const std::function<void(QAction*)>& clic) {
+  if (!padre || !righe.isActive() || !righe.first()) return;
+  QWidget* owner = proprietario ? proprietario : padre;
+  const bool dueLivelli = !campi.campoSecondo.isEmpty();
+  bool tagNumero = false;
+  const int tagFisso = campi.tag.toInt(&tagNumero);
+
+  auto prepara = [&](QAction* a, const QString& nome, const QString& campoIcona) {
+    a->setObjectName(FiltraCaratteri(nome.toUpper(), kCaratteriNome));
+    if (tagNumero && tagFisso != 0)
+      a->setData(tagFisso);
+    else if (!campi.tag.isEmpty())
+      a->setData(valoreCampo(righe, campi.tag).toInt());
+    if (!campoIcona.isEmpty())
+      a->setProperty("ImageIndex", valoreCampo(righe, campoIcona).toInt());
+  };
+  auto collegaClic = [&](QAction* a) {
+    if (clic) QObject::connect(a, &QAction::triggered, a, [clic, a] { clic(a); });
+  };
+
+  int contatore = 0;
+  QString ultimoPrimo;
+  std::optional<QString> ultimoSecondo;
+  do {
+    const QString primo = campi.prefissoPrimo + valoreCampo(righe, campi.campoPrimo).toString();
+    if (primo != ultimoPrimo) {
+      ultimoPrimo = primo;
+      // A new first-level entry starts its own run of second-level captions: otherwise a
+      // second-level caption equal to the previous entry's last one would be lost.
+      ultimoSecondo.reset();
+      if (!figlioConTitolo(padre, primo)) {
+        const QString nome = padre->title() + '_' + primo + '_' + QString::number(contatore);
+        if (dueLivelli) {
+          auto* sotto = new QMenu(primo, owner);
+          prepara(sotto->menuAction(), nome, campi.campoIconaPrimo);
+          sotto->setObjectName(sotto->menuAction()->objectName());
+          padre->addMenu(sotto);
+        } else {
+          auto* a = new QAction(primo, owner);
+          prepara(a, nome, campi.campoIconaPrimo);
+          collegaClic(a);
+          padre->addAction(a);
+        }
+        ++contatore;
+      }
+    }
+    if (dueLivelli) {
+      const QString secondo =
+          campi.prefissoSecondo + valoreCampo(righe, campi.campoSecondo).toString();
+      if (secondo != ultimoSecondo) {
+        ultimoSecondo = secondo;
+        QAction* voce = figlioConTitolo(padre, ultimoPrimo);
+        QMenu* sotto = voce ? voce->menu() : nullptr;
+        if (sotto && !figlioConTitolo(sotto, secondo)) {
+          auto* a = new QAction(secondo, owner);
+          prepara(a,
+                  padre->title() + '_' + ultimoPrimo + '_' + secondo + '_' +
+                      QString::number(contatore),
+                  campi.campoIconaSecondo);
+          collegaClic(a);
+          sotto->addAction(a);
+          ++contatore;
+        }
+      }
+    }
+  } while (righe.next());
+}
+
+// --- text files ---------------------------------------------------------------------------
+
+TTextStream::TTextStream(const QString& file) : file_(file) { file_.open(QIODevice::ReadOnly); }
+
+void TTextStream::ReadLn(QString& riga) {
+  QByteArray byte;
+  bool cr = false;
+  char ch = 0;
+  while (file_.isOpen() && file_.getChar(&ch)) {
+    if (ch == '\n' && cr) break;
+    // A CR is held back until we know whether an LF follows; a lone one is dropped.
+    cr = (ch == '\r');
+    if (!cr) byte.append(ch);
+  }
+  riga = decodificaTesto(byte);
+}
+
+int TTextStream::GetPos() const {
+  if (!file_.isOpen()) return 0;
+  const qint64 dimensione = file_.size();
+  if (dimensione <= 0) return 0;
+  return static_cast<int>(file_.pos() * 100 / dimensione);
+}
+
+bool TTextStream::Eof() const {
+  if (!file_.isOpen()) return true;
+  return file_.pos() >= file_.size();
+}
+
+QString LeggiRigaFileTesto(const QString& file, int n) {
+  if (n < 1) return {};
+  TTextStream testo(file);
+  if (!testo.isOpen()) return {};
+  QString riga;
+  for (int i = 0; i < n; ++i) {
+    if (testo.Eof()) return {};
+    testo.ReadLn(riga);
+  }
+  return riga;
+}
+
+}  // namespace orv
