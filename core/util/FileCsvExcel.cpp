@@ -1,0 +1,426 @@
+#include "core/util/FileCsvExcel.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QNetworkInformation>
+#include <QNetworkInterface>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTime>
+
+#include "core/util/PercorsiProcessi.h"
+#include "platform/FormatoItaliano.h"
+#include "platform/Percorsi.h"
+#include "platform/RecordFissi.h"
+
+namespace orv {
+namespace {
+
+// Qt's filter form of the caller's "description|extension": ".xls" and "*.xls" both mean *.xls.
+QString filtroQt(const QString& descrizione, const QString& maschera) {
+  if (maschera.isEmpty()) return {};
+  QString m = maschera;
+  if (m.startsWith(u'.')) m.prepend(u'*');
+  return QStringLiteral("%1 (%2)").arg(descrizione.isEmpty() ? m : descrizione, m);
+}
+
+QString percorsoLocale(const QString& p) {
+  QString out = p;
+  out.replace(u'\\', u'/');
+  return out;
+}
+
+bool tipoIntero(int id) {
+  switch (id) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return true;
+    default: return false;
+  }
+}
+
+QString testoData(const QDateTime& dt) {
+  QString t = formatoData(dt.date());
+  if (dt.time() != QTime(0, 0)) t += u' ' + dt.time().toString(QStringLiteral("HH:mm:ss"));
+  return t;
+}
+
+QString traVirgolette(QString t) {
+  t.replace(u'"', QStringLiteral("\"\""));
+  return u'"' + t + u'"';
+}
+
+}  // namespace
+
+// ---- file and folder choices --------------------------------------------------------------
+
+ProposteFileDestinazione PreparaFileDestinazione(const QString& nomeDefault, const QString& cartella,
+                                                 const QString& estensione,
+                                                 const QString& descrizioneFiltro, bool pulisciNome,
+                                                 const QString& titolo) {
+  ProposteFileDestinazione p;
+  QString nome = nomeDefault.isEmpty() ? QStringLiteral("NUOVO") : nomeDefault;
+  if (pulisciNome)
+    nome = FiltraCaratteri(nome, QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_~"));
+  p.nomeFile = nome + estensione;
+  p.cartella = cartella.isEmpty() ? cartellaDesktop() : percorsoLocale(cartella);
+  p.titolo = titolo.isEmpty() ? QStringLiteral("Seleziona file di destinazione") : titolo;
+  p.filtro = filtroQt(descrizioneFiltro, estensione);
+  return p;
+}
+
+QString CompletaFileDestinazione(const QString& scelto, const QString& estensione,
+                                 bool cancellaEsistente) {
+  if (scelto.isEmpty()) return {};
+  QString file = scelto;
+  if (!estensione.isEmpty() && QFileInfo(file).suffix().isEmpty()) {
+    QString e = estensione;
+    if (e.startsWith(u'*')) e.remove(0, 1);
+    if (!e.startsWith(u'.')) e.prepend(u'.');
+    file += e;
+  }
+  if (cancellaEsistente && QFileInfo::exists(file) && !QFile::remove(file)) return {};
+  return file;
+}
+
+QString ScegliFileDestinazione(const QString& nomeDefault, const QString& cartella,
+                               const QString& estensione, const QString& descrizioneFiltro,
+                               bool pulisciNome, bool cancellaEsistente, const QString& titolo,
+                               QWidget* proprietario) {
+  const ProposteFileDestinazione p =
+      PreparaFileDestinazione(nomeDefault, cartella, estensione, descrizioneFiltro, pulisciNome, titolo);
+  const QString scelto = QFileDialog::getSaveFileName(
+      proprietario, p.titolo, QDir(p.cartella).filePath(p.nomeFile), p.filtro);
+  return CompletaFileDestinazione(scelto, estensione, cancellaEsistente);
+}
+
+ProposteFileOrigine PreparaFileOrigine(const QString& cartella, const QString& fileDefault,
+                                       const QString& maschera, const QString& descrizioneFiltro) {
+  ProposteFileOrigine p;
+  const QString c = percorsoLocale(cartella);
+  if (!c.isEmpty() && QFileInfo(c).isDir())
+    p.cartella = c;
+  else if (QFileInfo(cartellaDesktop()).isDir())
+    p.cartella = cartellaDesktop();
+  else
+    p.cartella = QDir::rootPath();
+  p.nomeFile = QFileInfo(percorsoLocale(fileDefault)).fileName().trimmed();
+  p.filtro = filtroQt(descrizioneFiltro, maschera);
+  return p;
+}
+
+QString CompletaFileOrigine(const QString& scelto, bool deveEsistere) {
+  if (scelto.isEmpty() || (deveEsistere && !QFileInfo::exists(scelto))) return {};
+  return scelto;
+}
+
+QString ScegliFileOrigine(const QString& cartella, const QString& fileDefault, const QString& titolo,
+                          const QString& maschera, const QString& descrizioneFiltro,
+                          bool deveEsistere, QWidget* proprietario) {
+  const ProposteFileOrigine p = PreparaFileOrigine(cartella, fileDefault, maschera, descrizioneFiltro);
+  const QString scelto = QFileDialog::getOpenFileName(proprietario, titolo,
+                                                      QDir(p.cartella).filePath(p.nomeFile), p.filtro);
+  return CompletaFileOrigine(scelto, deveEsistere);
+}
+
+QString SelezionaCartella(QWidget* proprietario, const QString& cartellaIniziale) {
+  QFileDialog d(proprietario, QStringLiteral("Seleziona cartella"));
+  d.setFileMode(QFileDialog::Directory);
+  d.setOption(QFileDialog::ShowDirsOnly, true);
+  d.setAcceptMode(QFileDialog::AcceptOpen);
+  d.setLabelText(QFileDialog::Accept, QStringLiteral("Seleziona"));
+  const QString inizio = cartellaIniziale.isEmpty() ? cartellaDesktop() : percorsoLocale(cartellaIniziale);
+  d.setDirectory(inizio);
+  d.selectFile(inizio);
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  const QString scelta = d.selectedFiles().constFirst();
+  return QFileInfo(scelta).isDir() ? scelta : QString();
+}
+
+QString GetCartellaSpeciale(const QString& nome) {
+  if (nome.compare(u"APPDATA", Qt::CaseInsensitive) == 0)
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  return cartellaDesktop();
+}
+
+bool CancellaCartella(const QString& cartella) {
+  const QString c = percorsoLocale(cartella).trimmed();
+  if (c.isEmpty()) return false;
+  QDir d(c);
+  if (!d.exists() || d.isRoot() || QDir::cleanPath(d.absolutePath()) == QDir::homePath()) return false;
+  return d.removeRecursively();
+}
+
+void ElencoFile(const QString& percorsoConJolly, QStringList& lista) {
+  lista.clear();
+  const QFileInfo fi(percorsoLocale(percorsoConJolly));
+  QDir d(fi.path());
+  d.setNameFilters({fi.fileName()});
+  d.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+  d.setSorting(QDir::Name | QDir::IgnoreCase);
+  lista = d.entryList();
+}
+
+bool SalvaTestoSuFile(const QString& testo, const QString& nomeFile) {
+  const QFileInfo fi(percorsoLocale(nomeFile));
+  if (!assicuraCartella(fi.absolutePath())) return false;
+  QSaveFile f(fi.absoluteFilePath());
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  const QByteArray dati = testo.toUtf8();
+  if (f.write(dati) != dati.size()) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit() && fi.exists();
+}
+
+bool InternetConnesso() {
+  if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+    if (const QNetworkInformation* ni = QNetworkInformation::instance();
+        ni && ni->reachability() != QNetworkInformation::Reachability::Unknown)
+      return ni->reachability() == QNetworkInformation::Reachability::Online;
+  }
+  // No reachability service: an active interface with a global address is the best we know.
+  for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+    const auto f = i.flags();
+    if (!f.testFlag(QNetworkInterface::IsUp) || !f.testFlag(QNetworkInterface::IsRunning) ||
+        f.testFlag(QNetworkInterface::IsLoopBack))
+      continue;
+    for (const QNetworkAddressEntry& e : i.addressEntries())
+      if (e.ip().isGlobal() && !e.ip().isLinkLocal()) return true;
+  }
+  return false;
+}
+
+// ---- CSV -------------------------------------------------------------------------------
+
+QString ValoreToCSV(const QVariant& valore, QMetaType tipo) {
+  const int id = tipo.isValid() ? tipo.id() : valore.metaType().id();
+  const bool nullo = !valore.isValid() || valore.isNull();
+  if (tipoIntero(id)) return nullo ? QString() : QString::number(valore.toLongLong());
+  switch (id) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QChar:
+    case QMetaType::UnknownType: return traVirgolette(nullo ? QString() : valore.toString());
+    case QMetaType::Bool:
+      return nullo ? QString() : (valore.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      if (nullo) return {};
+      bool ok = false;
+      const double v = valore.toDouble(&ok);
+      return ok ? formatoNumero(v, 5, false) : QString();
+    }
+    case QMetaType::QDate:
+      return nullo || !valore.toDate().isValid() ? QString() : traVirgolette(formatoData(valore.toDate()));
+    case QMetaType::QDateTime:
+      return nullo || !valore.toDateTime().isValid() ? QString()
+                                                     : traVirgolette(testoData(valore.toDateTime()));
+    case QMetaType::QTime:
+      return nullo || !valore.toTime().isValid()
+                 ? QString()
+                 : traVirgolette(valore.toTime().toString(QStringLiteral("HH:mm:ss")));
+    default: return {};
+  }
+}
+
+bool ScriviCSV(const TabellaEsportazione& prima, const TabellaEsportazione& seconda,
+               const QStringList& campi, const QString& nomeFile) {
+  QString testo;
+  QStringList intestazione;
+  for (const QString& c : campi) intestazione.append(traVirgolette(c.toUpper()));
+  testo += intestazione.join(u';') + QStringLiteral("\r\n");
+  for (const TabellaEsportazione* t : {&prima, &seconda}) {
+    QList<int> indici;
+    for (const QString& c : campi) {
+      int trovato = -1;
+      for (qsizetype i = 0; i < t->colonne.size(); ++i)
+        if (t->colonne[i].compare(c, Qt::CaseInsensitive) == 0) {
+          trovato = static_cast<int>(i);
+          break;
+        }
+      indici.append(trovato);
+    }
+    for (const QVariantList& riga : t->righe) {
+      QStringList valori;
+      for (int i : indici)
+        valori.append(i < 0 || i >= riga.size()
+                          ? QString()
+                          : ValoreToCSV(riga[i], i < t->tipi.size() ? t->tipi[i] : QMetaType()));
+      testo += valori.join(u';') + QStringLiteral("\r\n");
+    }
+  }
+  QSaveFile f(nomeFile);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  // The byte-order mark lets spreadsheet programs read the UTF-8 accents right.
+  const QByteArray dati = QByteArray("\xEF\xBB\xBF") + testo.toUtf8();
+  if (f.write(dati) != dati.size()) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
+}
+
+// Without a qualifier every separator ends a field (a trailing one opens none). With one, a
+// field that starts with it runs to the closing qualifier, a doubled qualifier inside standing
+// for one (as ScriviCSV writes it); other fields run to the next separator.
+void DividiRigaCSV(QStringList& lista, const QString& riga, const QString& separatore,
+                   const QString& qualificatore) {
+  lista.clear();
+  const QString q = riga.contains(qualificatore) ? qualificatore : QString();
+  if (separatore.isEmpty()) {
+    lista.append(riga);
+    return;
+  }
+  if (q.isEmpty()) {
+    QString r = riga;
+    if (!r.endsWith(separatore)) r += separatore;
+    int pos = 1;
+    while (pos <= r.size()) {
+      QString campo;
+      EstraiCampoDaPos(r, separatore, pos, campo);
+      lista.append(campo);
+    }
+    return;
+  }
+  qsizetype pos = 0;
+  const qsizetype n = riga.size();
+  while (pos < n) {
+    if (riga.mid(pos, q.size()) == q) {
+      QString campo;
+      qsizetype i = pos + q.size();
+      while (i < n) {
+        if (riga.mid(i, q.size()) == q) {
+          if (riga.mid(i + q.size(), q.size()) == q) {
+            campo += q;
+            i += 2 * q.size();
+            continue;
+          }
+          break;
+        }
+        campo += riga[i];
+        ++i;
+      }
+      lista.append(campo);
+      const qsizetype sep = riga.indexOf(separatore, i);
+      pos = sep < 0 ? n : sep + separatore.size();
+    } else {
+      const qsizetype sep = riga.indexOf(separatore, pos);
+      const qsizetype fine = sep < 0 ? n : sep;
+      lista.append(riga.mid(pos, fine - pos));
+      pos = sep < 0 ? n : sep + separatore.size();
+    }
+  }
+}
+
+void EstraiCampoDaPos(const QString& riga, const QString& separatore, int& posizione,
+                      QString& campo) {
+  const qsizetype da = std::max(posizione, 1) - 1;
+  const qsizetype sep = separatore.isEmpty() ? -1 : riga.indexOf(separatore, da);
+  const qsizetype fine = sep < 0 ? riga.size() : sep;
+  campo = riga.mid(da, fine - da);
+  posizione = static_cast<int>((sep < 0 ? riga.size() : sep + separatore.size()) + 1);
+}
+
+void PrimaESecondaPosizione(const QString& testo, const QString& cercato, int& prima, int& seconda) {
+  prima = 0;
+  seconda = 0;
+  if (cercato.isEmpty()) return;
+  const qsizetype p = testo.indexOf(cercato);
+  if (p < 0) return;
+  prima = static_cast<int>(p) + 1;
+  const qsizetype s = testo.indexOf(cercato, p + cercato.size());
+  if (s >= 0) seconda = static_cast<int>(s) + 1;
+}
+
+// ---- fixed-width bank fields ----------------------------------------------------------------
+
+void AggiungiCampoFisso(int primaColonna, int ultimaColonna, const QString& valore,
+                        const QString& allineamento, const QString& tipo, QString& record) {
+  AllineamentoCampo a;
+  if (allineamento == u"s")
+    a = AllineamentoCampo::Sinistra;
+  else if (allineamento == u"d")
+    a = AllineamentoCampo::Destra;
+  else
+    return;
+  const int larghezza = ultimaColonna - primaColonna + 1;
+  if (larghezza <= 0) return;
+  const auto campo = formattaCampoFisso(
+      valore, larghezza, tipo == u"a" ? TipoCampoFisso::Alfanumerico : TipoCampoFisso::Numerico, a,
+      true);
+  if (campo) record += *campo;
+  record.truncate(kLunghezzaRecordBanca);
+}
+
+QString ImportoSoloCifre(double importo) {
+  QString t = QString::number(std::abs(importo), 'f', 2).remove(u'.');
+  const bool zero = std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c == u'0'; });
+  return importo < 0 && !zero ? u'-' + t : t;
+}
+
+void CaricaImageCombo(QComboBox* combo, const QList<QIcon>& immagini) {
+  if (!combo) return;
+  combo->clear();
+  for (qsizetype i = 0; i < immagini.size(); ++i) combo->addItem(immagini[i], QString(), static_cast<int>(i));
+}
+
+// ---- Excel -----------------------------------------------------------------------------
+
+bool ApriFileExcel(const QString& nomeFile, CartellaExcel& excel, QTabBar* schede, int numeroFoglio) {
+  excel.chiudi();
+  if (!QFileInfo(percorsoLocale(nomeFile)).isFile()) return false;
+  if (!excel.apri(percorsoLocale(nomeFile))) return false;
+  if (schede) {
+    while (schede->count() > 0) schede->removeTab(0);
+    for (int i = 1; i <= excel.numeroFogli(); ++i) schede->addTab(excel.foglio(i).nome());
+  }
+  if (numeroFoglio == 0 || !excel.selezionaFoglio(numeroFoglio)) excel.selezionaFoglio(1);
+  if (schede) schede->setCurrentIndex(excel.numeroFoglioAttivo() - 1);
+  return true;
+}
+
+int TrovaColonnaExcel(const CartellaExcel& excel, const QString& intestazione) {
+  const FoglioExcel* f = excel.foglioAttivo();
+  if (!f) return -1;
+  int trovata = -1;
+  for (int c = 1; c <= f->ultimaColonna(); ++c) {
+    const QVariant v = f->cella(1, c);
+    if (v.isValid() && v.toString().toUpper() == intestazione) trovata = c;
+  }
+  return trovata;
+}
+
+void ScriviFoglioDati(CartellaExcel& excel, const TabellaEsportazione& tabella) {
+  const bool esisteDati = excel.aperta() && excel.indiceFoglio(QStringLiteral("Dati")) != 0;
+  if (excel.aperta())
+    excel.inserisciFoglio(1);
+  else
+    excel.nuova(QStringLiteral("Dati"));
+  excel.selezionaFoglio(1);
+  FoglioExcel& f = excel.foglio(1);
+  if (!esisteDati) f.rinomina(QStringLiteral("Dati"));
+  for (qsizetype c = 0; c < tabella.colonne.size(); ++c)
+    f.impostaCella(1, static_cast<int>(c) + 1, tabella.colonne[c].toUpper());
+  for (qsizetype r = 0; r < tabella.righe.size(); ++r) {
+    const QVariantList& riga = tabella.righe[r];
+    for (qsizetype c = 0; c < riga.size() && c < tabella.colonne.size(); ++c)
+      if (!riga[c].isNull()) f.impostaCella(static_cast<int>(r) + 2, static_cast<int>(c) + 1, riga[c]);
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,140 @@
+#pragma once
+// File routines of the main program: file and folder choices with their defaults, CSV and
+// Excel exports of tables, an Excel sheet read into a table, CSV line splitting, fixed-width
+// bank-record fields, and small folder, text-file and connection helpers.
+// None shows a message: failures come back as false, an empty text or a negative code.
+#include <QIcon>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "platform/Excel.h"
+
+class QComboBox;
+class QTabBar;
+class QWidget;
+
+namespace orv {
+
+// ---- file and folder choices --------------------------------------------------------------
+
+// What the save dialog is opened with; built apart from the dialog so it can be checked.
+struct ProposteFileDestinazione {
+  QString cartella;
+  QString nomeFile;  // without folder, extension included
+  QString titolo;
+  QString filtro;    // empty: no filter
+};
+// An empty name becomes "NUOVO"; with `pulisciNome` it keeps only 0-9, A-Z, "_" and "~";
+// the extension is appended; an empty folder becomes the desktop.
+ProposteFileDestinazione PreparaFileDestinazione(const QString& nomeDefault, const QString& cartella,
+                                                 const QString& estensione,
+                                                 const QString& descrizioneFiltro, bool pulisciNome,
+                                                 const QString& titolo);
+// After confirmation: the extension is added when the chosen name has none, and with
+// `cancellaEsistente` an existing file is deleted. Empty when `scelto` is empty or the old file
+// cannot be deleted.
+QString CompletaFileDestinazione(const QString& scelto, const QString& estensione,
+                                 bool cancellaEsistente);
+// The save dialog ("Seleziona file di destinazione" when no title is given); empty on cancel.
+QString ScegliFileDestinazione(const QString& nomeDefault, const QString& cartella,
+                               const QString& estensione, const QString& descrizioneFiltro,
+                               bool pulisciNome, bool cancellaEsistente, const QString& titolo = {},
+                               QWidget* proprietario = nullptr);
+
+struct ProposteFileOrigine {
+  QString cartella;
+  QString nomeFile;
+  QString filtro;
+};
+ProposteFileOrigine PreparaFileOrigine(const QString& cartella, const QString& fileDefault,
+                                       const QString& maschera, const QString& descrizioneFiltro);
+// With `deveEsistere` a path that does not exist counts as no choice.
+QString CompletaFileOrigine(const QString& scelto, bool deveEsistere);
+QString ScegliFileOrigine(const QString& cartella, const QString& fileDefault, const QString& titolo,
+                          const QString& maschera, const QString& descrizioneFiltro,
+                          bool deveEsistere, QWidget* proprietario = nullptr);
+
+// Existing folders only, titled "Seleziona cartella" with the button "Seleziona"; starts at
+// `cartellaIniziale` (the desktop when empty). Empty on cancel.
+QString SelezionaCartella(QWidget* proprietario, const QString& cartellaIniziale);
+
+// "DESKTOP" the desktop, "APPDATA" the user's application-data folder, anything else the desktop.
+QString GetCartellaSpeciale(const QString& nome);
+
+// Deletes the folder with everything in it, without asking. False for an empty path or a root,
+// which no caller means to wipe.
+bool CancellaCartella(const QString& cartella);
+
+// The names (no path) of the files matching `percorsoConJolly` ("dir/*.txt"), hidden files
+// included, folders left out, compared without regard to case.
+void ElencoFile(const QString& percorsoConJolly, QStringList& lista);
+
+// Writes the text (UTF-8) replacing the file; the folder is created when missing.
+bool SalvaTestoSuFile(const QString& testo, const QString& nomeFile);
+
+bool InternetConnesso();
+
+// ---- CSV -------------------------------------------------------------------------------
+
+// The CSV text of one value whose field has type `tipo` (a null value still carries its type):
+// texts and dates quoted, inner quotes doubled; integers plain (empty when null); booleans
+// "True"/"False"; decimals with 5 digits after the Italian comma; others empty.
+QString ValoreToCSV(const QVariant& valore, QMetaType tipo);
+
+// One exported table: column names with types and rows in that column order. The dataset
+// adapters fill it; the CSV writer needs nothing else.
+struct TabellaEsportazione {
+  QStringList colonne;
+  QList<QMetaType> tipi;
+  QList<QVariantList> righe;
+};
+
+// The CSV file of the listed fields: a header of the names in capitals and quotes, then the rows
+// of the first table and of the second; ";" between values, CR LF at the end of each line.
+// A listed field missing from a table gives empty values. Written atomically.
+bool ScriviCSV(const TabellaEsportazione& prima, const TabellaEsportazione& seconda,
+               const QStringList& campi, const QString& nomeFile);
+
+// Fields of a line: see the implementation notes. `qualificatore` may be empty.
+void DividiRigaCSV(QStringList& lista, const QString& riga, const QString& separatore,
+                   const QString& qualificatore);
+// The text from `posizione` (from 1) to the next separator (or the end); `posizione` moves
+// past that separator.
+void EstraiCampoDaPos(const QString& riga, const QString& separatore, int& posizione,
+                      QString& campo);
+// Positions (from 1; 0 when absent) of the first and second occurrence; the second is searched
+// after the end of the first.
+void PrimaESecondaPosizione(const QString& testo, const QString& cercato, int& prima, int& seconda);
+
+// ---- fixed-width bank fields ----------------------------------------------------------------
+
+// Appends value trimmed, cut to last - first + 1 characters, padded by blanks (kind "a") or
+// zeros (any other kind), left ("s") or right ("d") aligned; any other alignment appends
+// nothing. Accented letters are transliterated to ASCII. The record keeps at most 120 characters.
+void AggiungiCampoFisso(int primaColonna, int ultimaColonna, const QString& valore,
+                        const QString& allineamento, const QString& tipo, QString& record);
+inline constexpr int kLunghezzaRecordBanca = 120;
+
+// Two decimals, digits only: 9876.5 gives "987650", -1.5 gives "-150".
+QString ImportoSoloCifre(double importo);
+
+void CaricaImageCombo(QComboBox* combo, const QList<QIcon>& immagini);
+
+// ---- Excel -----------------------------------------------------------------------------
+
+// Opens an Excel workbook (.xlsx or .xls, recognised by content), fills `schede` with one tab per
+// sheet when given, and selects `numeroFoglio` (sheet 1 when 0 or missing).
+bool ApriFileExcel(const QString& nomeFile, CartellaExcel& excel, QTabBar* schede, int numeroFoglio);
+// The column (from 1) of the active sheet whose row-1 cell in capitals equals `intestazione`;
+// the last one when several match; -1 when none.
+int TrovaColonnaExcel(const CartellaExcel& excel, const QString& intestazione);
+
+// Puts `tabella` into `excel` as the first sheet: a sheet inserted in front of an open workbook,
+// or the only sheet of a new one; named "Dati" unless a sheet already has that name.
+// Row 1 holds the column names in capitals, the rows follow with their own types.
+void ScriviFoglioDati(CartellaExcel& excel, const TabellaEsportazione& tabella);
+
+}  // namespace orv
