@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/datamodule/TabelleFPA.h"
+#include "core/util/TWGauge_RK.h"
+#include "platform/Excel.h"
+#include "platform/Zip.h"
+#include "tests/support/ServerHttpLocale.h"
+
+namespace {
+
+using orv::TabelleFPA;
+
+// A workbook of six sheets, each with a header row and `righe` code rows.
+QByteArray zipConCartella(const QTemporaryDir& lavoro, int fogli = 6) {
+  orv::CartellaExcel c;
+  c.nuova("RegimeFiscale");
+  for (int i = 1; i <= fogli; ++i) {
+    orv::FoglioExcel& f = i == 1 ? c.foglio(1) : c.inserisciFoglio(i);
+    f.impostaCella(1, 1, "CODICE");
+    f.impostaCella(1, 2, "DESCRIZIONE");
+    f.impostaCella(2, 1, QStringLiteral("RF0%1").arg(i));
+    f.impostaCella(2, 2, QStringLiteral("Voce %1").arg(i));
+    f.impostaCella(3, 1, 10.0 + i);
+    f.impostaCella(3, 2, "Numerica");
+  }
+  const QString xlsx = lavoro.filePath("TabelleFPA.xlsx");
+  EXPECT_TRUE(c.salva(xlsx));
+  const QString zip = lavoro.filePath("TabFPA.zip");
+  EXPECT_TRUE(orv::creaZip(zip, {xlsx}));
+  QFile f(zip);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+// Downloads through the progress window's real download over HTTP.
+TabelleFPA::Scaricatore scaricatoreReale() {
+  return [](const QString& url, const QString& dest) {
+    orv::TWGauge_RK g;
+    g.setVerificaConnessione([] { return true; });
+    return g.DoDownload(url, dest, "TabFPA");
+  };
+}
+
+TEST(TabelleFPA, ScaricaCaricaENonRicarica) {
+  QTemporaryDir utente, lavoro;
+  orv::test::ServerHttpLocale server;
+  server.pubblica("/downloads/Varie/TabFPA.zip", zipConCartella(lavoro));
+  TabelleFPA t(utente.path(), server.url("/downloads/Varie/TabFPA.zip"), scaricatoreReale());
+  EXPECT_EQ(t.AggiornaTabelleFPA(false), 0);
+  ASSERT_EQ(t.tabella(TabelleFPA::TRegimeFiscale).size(), 2);
+  EXPECT_EQ(t.tabella(TabelleFPA::TEsigibilita).at(0).CODICE, "RF06");
+  EXPECT_EQ(t.tabella(TabelleFPA::TNatura).at(1).CODICE, "13");
+  EXPECT_FALSE(QFile::exists(QDir(utente.path()).filePath("TabFPA.zip")));
+  const int richieste = server.richieste();
+  EXPECT_EQ(t.AggiornaTabelleFPA(false), 0);  // already loaded: no download
+  EXPECT_EQ(server.richieste(), richieste);
+
+  // Workbook on disk, tables empty: loaded without downloading.
+  TabelleFPA t2(utente.path(), server.url("/downloads/Varie/TabFPA.zip"), scaricatoreReale());
+  EXPECT_EQ(t2.AggiornaTabelleFPA(false), 0);
+  EXPECT_EQ(server.richieste(), richieste);
+  EXPECT_EQ(t2.tabella(TabelleFPA::TTipoCassa).size(), 2);
+}
+
+TEST(TabelleFPA, DownloadFallitoTieneLaCopiaBuona) {
+  QTemporaryDir utente, lavoro;
+  orv::test::ServerHttpLocale server;
+  server.pubblica("/ok.zip", zipConCartella(lavoro));
+  EXPECT_EQ(TabelleFPA(utente.path(), server.url("/ok.zip"), scaricatoreReale())
+                .AggiornaTabelleFPA(true),
+            0);
+  // Forced again against an address that answers 404: the old workbook stays and is loaded.
+  TabelleFPA t(utente.path(), server.url("/manca.zip"), scaricatoreReale());
+  EXPECT_EQ(t.AggiornaTabelleFPA(true), 155);
+  EXPECT_EQ(t.tabella(TabelleFPA::TRegimeFiscale).size(), 2);
+}
+
+TEST(TabelleFPA, SenzaReteNeCartella) {
+  QTemporaryDir utente;
+  TabelleFPA t(utente.path(), "http://127.0.0.1:1/x.zip", scaricatoreReale());
+  EXPECT_EQ(t.AggiornaTabelleFPA(false), -201);
+  EXPECT_TRUE(t.tabella(TabelleFPA::TRegimeFiscale).isEmpty());
+}
+
+TEST(TabelleFPA, FoglioMancanteDaIlSuoCodice) {
+  QTemporaryDir utente, lavoro;
+  orv::test::ServerHttpLocale server;
+  server.pubblica("/z.zip", zipConCartella(lavoro, 3));
+  TabelleFPA t(utente.path(), server.url("/z.zip"), scaricatoreReale());
+  EXPECT_EQ(t.AggiornaTabelleFPA(true), -41);
+}
+
+TEST(Zip, RifiutaPercorsiCheEsconoDallaCartella) {
+  QTemporaryDir dir;
+  // Build an archive whose entry climbs out of the target folder.
+  {
+    QFile f(dir.filePath("x.txt"));
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+  }
+  const QString zip = dir.filePath("cattivo.zip");
+  ASSERT_TRUE(orv::creaZip(zip, {dir.filePath("x.txt")}));
+  QFile z(zip);
+  z.open(QIODevice::ReadWrite);
+  QByteArray dati = z.readAll();
+  dati.replace("x.txt", "../xy");  // same length in both local and central headers
+  z.seek(0);
+  z.write(dati);
+  z.close();
+  QString errore;
+  EXPECT_FALSE(orv::estraiZip(zip, dir.filePath("dentro"), &errore));
+  EXPECT_FALSE(QFile::exists(dir.filePath("xy")));
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "tests/support/ServerHttpLocale.h"
+
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace orv::test {
+
+class ServerHttpWorker : public QTcpServer {
+ public:
+  explicit ServerHttpWorker(ServerHttpLocale* owner) : owner_(owner) {
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = nextPendingConnection()) {
+        connect(s, &QTcpSocket::readyRead, s, [this, s] { rispondi(s); });
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+      }
+    });
+  }
+
+ private:
+  void rispondi(QTcpSocket* s) {
+    buffer_[s] += s->readAll();
+    if (!buffer_[s].contains("\r\n\r\n")) return;
+    const QByteArray prima = buffer_[s].left(buffer_[s].indexOf("\r\n"));
+    buffer_.remove(s);
+    const QList<QByteArray> parti = prima.split(' ');
+    const QString percorso = parti.size() > 1 ? QString::fromLatin1(parti.at(1)) : QString();
+    QByteArray corpo;
+    bool trovato = false;
+    {
+      QMutexLocker l(&owner_->mutex_);
+      ++owner_->richieste_;
+      trovato = owner_->contenuti_.contains(percorso);
+      if (trovato) corpo = owner_->contenuti_.value(percorso);
+    }
+    QByteArray risposta = trovato ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
+    risposta += "Content-Length: " + QByteArray::number(corpo.size()) +
+                "\r\nConnection: close\r\n\r\n" + corpo;
+    s->write(risposta);
+    s->disconnectFromHost();
+  }
+
+  ServerHttpLocale* owner_;
+  QMap<QTcpSocket*, QByteArray> buffer_;
+};
+
+ServerHttpLocale::ServerHttpLocale() {
+  QSemaphore pronto;
+  ServerHttpWorker* w = nullptr;
+  QObject::connect(&thread_, &QThread::started, [&] {
+    w = new ServerHttpWorker(this);
+    w->listen(QHostAddress::LocalHost, 0);
+    porta_ = w->serverPort();
+    QObject::connect(&thread_, &QThread::finished, w, &QObject::deleteLater);
+    pronto.release();
+  });
+  thread_.start();
+  pronto.acquire();
+}
+
+ServerHttpLocale::~ServerHttpLocale() {
+  thread_.quit();
+  thread_.wait();
+}
+
+void ServerHttpLocale::pubblica(const QString& percorso, const QByteArray& contenuto) {
+  QMutexLocker l(&mutex_);
+  contenuti_[percorso] = contenuto;
+}
+
+QString ServerHttpLocale::url(const QString& percorso) const {
+  return QStringLiteral("http://127.0.0.1:%1%2").arg(porta_).arg(percorso);
+}
+
+int ServerHttpLocale::richieste() const {
+  QMutexLocker l(&mutex_);
+  return richieste_;
+}
+
+}  // namespace orv::test

@@ -1,0 +1,30 @@
+#pragma once
+// A tiny HTTP server on 127.0.0.1 for download tests, on a thread of its own (the code under
+// test downloads blocking the GUI thread). GET /path answers the registered bytes or 404.
+#include <QByteArray>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+namespace orv::test {
+
+class ServerHttpLocale {
+ public:
+  ServerHttpLocale();
+  ~ServerHttpLocale();
+  void pubblica(const QString& percorso, const QByteArray& contenuto);
+  quint16 porta() const { return porta_; }
+  QString url(const QString& percorso) const;
+  int richieste() const;
+
+ private:
+  QThread thread_;
+  quint16 porta_ = 0;
+  mutable QMutex mutex_;
+  QMap<QString, QByteArray> contenuti_;
+  int richieste_ = 0;
+  friend class ServerHttpWorker;
+};
+
+}  // namespace orv::test
