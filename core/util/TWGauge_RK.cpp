@@ -5,26 +5,16 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QNetworkInformation>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/util/FileCsvExcel.h"
+
 namespace orv {
 
 namespace {
-
-bool connessioneDiSistema() {
-  if (!QNetworkInformation::instance())
-    QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-  const QNetworkInformation* info = QNetworkInformation::instance();
-  // Without a backend we cannot tell: let the download itself decide.
-  if (!info) return true;
-  const auto r = info->reachability();
-  return r == QNetworkInformation::Reachability::Online ||
-         r == QNetworkInformation::Reachability::Unknown;
-}
 
 struct Scaricamento {
   QPointer<TWGauge_RK> finestra;
@@ -61,7 +51,7 @@ int avanzamento(void* utente, curl_off_t totale, curl_off_t ricevuti, curl_off_t
 TWGauge_RK::TWGauge_RK(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
-      verificaConnessione_(connessioneDiSistema) {
+      verificaConnessione_(InternetConnesso) {
   setObjectName(QStringLiteral("WGauge_RK"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Calcoli in corso..."));

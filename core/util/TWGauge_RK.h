@@ -28,8 +28,8 @@ class TWGauge_RK : public QDialog {
   QProgressBar* PB() const { return pb_; }
   void setPB(QProgressBar* barra) { pb_ = barra; }
 
-  // Whether the computer can reach the Internet; the default asks the system's network
-  // information. A caller or a test may replace it.
+  // Whether the computer can reach the Internet; InternetConnesso unless replaced (tests
+  // against a local server do).
   void setVerificaConnessione(std::function<bool()> verifica) {
     verificaConnessione_ = std::move(verifica);
   }
