@@ -1,0 +1,354 @@
+#include "pricelist/data/UDMPexoral.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "core/config/Configurazione.h"
+#include "platform/FbClient.h"
+#include "platform/IniFile.h"
+#include "platform/Percorsi.h"
+#include "pricelist/data/DatabaseIniziale.h"
+#include "pricelist/data/SqlListini.h"
+#include "pricelist/data/StrutturaListino.h"
+
+namespace orv {
+namespace {
+
+constexpr char kGenerale[] = "Generale";
+constexpr char kFileDb[] = "Pexoral.FDB";
+
+// Connection parameters of a section, the missing or empty ones taken from Generale.
+struct Parametri {
+  QString utente, password, protocollo, server, database;
+  bool embedded() const {
+    return protocollo.trimmed().isEmpty() ||
+           protocollo.trimmed().compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0;
+  }
+};
+
+Parametri leggiParametri(const IniFile& ini, const QString& sezione) {
+  auto chiave = [&](const char* nome, const QString& predefinito) {
+    const QString proprio = ini.valore(sezione, QString::fromLatin1(nome), QString()).trimmed();
+    if (!proprio.isEmpty()) return proprio;
+    const QString generale = ini.valore(kGenerale, QString::fromLatin1(nome), QString()).trimmed();
+    return generale.isEmpty() ? predefinito : generale;
+  };
+  Parametri p;
+  p.utente = chiave(cfg::UserName, cfg::UtenteAmministratore);
+  p.password = chiave(cfg::Password, cfg::PasswordAmministratore);
+  // A section present with an empty Protocol means the embedded engine, as decided for the
+  // suite; only a missing key falls back to Generale and then to TCPIP.
+  const auto propria = ini.valore(sezione, QString::fromLatin1(cfg::Protocol));
+  if (propria.has_value()) {
+    p.protocollo = propria->trimmed();
+  } else {
+    const auto generale = ini.valore(kGenerale, QString::fromLatin1(cfg::Protocol));
+    p.protocollo = generale.has_value() ? generale->trimmed() : QStringLiteral("TCPIP");
+  }
+  p.server = chiave(cfg::Server, QStringLiteral("localhost"));
+  p.database = ini.valore(sezione, QString::fromLatin1(cfg::Database), QString()).trimmed();
+  return p;
+}
+
+// The image database sits beside the price lists: only the file name changes, the folder keeps
+// its case (paths here are case-sensitive).
+QString rinomina(const QString& percorso, const QString& vecchio, const QString& nuovo) {
+  const int pos = percorso.indexOf(vecchio, 0, Qt::CaseInsensitive);
+  if (pos < 0) return percorso;
+  return percorso.left(pos) + nuovo.toUpper() + percorso.mid(pos + vecchio.size());
+}
+
+}  // namespace
+
+TDMPexoral::TDMPexoral(const AvvioListini& avvio, QObject* parent) : QObject(parent) {
+  static QAtomicInt contatore;
+  const int n = contatore.fetchAndAddRelaxed(1);
+  nomeConnessione_ = QStringLiteral("orv_listini_%1").arg(n);
+  nomeConnessioneImmagini_ = QStringLiteral("orv_listini_img_%1").arg(n);
+  connessione_ = QSqlDatabase::addDatabase("QIBASE", nomeConnessione_);
+  connessioneImmagini_ = QSqlDatabase::addDatabase("QIBASE", nomeConnessioneImmagini_);
+
+  Lettere = listino::Lettere();
+  CampiListino = listino::CampiListino();
+  PRGDIR = avvio.cartellaProgramma.isEmpty() ? cartellaProgramma() : avvio.cartellaProgramma;
+  Progetto = avvio.progetto;
+  Is_DLL = avvio.isDll;
+  VERSIONE_ARCHIVI = QStringLiteral("4.0.2.0");
+  // Addresses of the download server: configured values, none built in.
+  Metel_Ver2 = MarcheGros_Ver2 = Messaggi_Ver2 = QString();
+  FILE_CONFIGURAZIONE = trovaFile(PRGDIR, cfg::FileConfigurazione);
+  SEZIONE_CONFIGURAZIONE = QStringLiteral("Listini");
+}
+
+TDMPexoral::~TDMPexoral() {
+  DataModuleDestroy();
+  connessione_ = QSqlDatabase();
+  connessioneImmagini_ = QSqlDatabase();
+  QSqlDatabase::removeDatabase(nomeConnessione_);
+  QSqlDatabase::removeDatabase(nomeConnessioneImmagini_);
+}
+
+void TDMPexoral::avvisa(const QString& testo) {
+  if (MostraAvviso) {
+    MostraAvviso(testo);
+    return;
+  }
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    QMessageBox::warning(nullptr, QCoreApplication::applicationName(), testo);
+  else
+    qWarning("%s", qPrintable(testo));
+}
+
+void TDMPexoral::scriviSezioneConnessione(const QString& sezione, const QString& database,
+                                          bool cancella) {
+  IniFile ini(FILE_CONFIGURAZIONE);
+  ini.carica();
+  if (cancella && ini.haSezione(sezione)) ini.rimuoviSezione(sezione);
+  ini.impostaValore(sezione, "User_name", cfg::UtenteAmministratore);
+  ini.impostaValore(sezione, "Password", cfg::PasswordAmministratore);
+  ini.impostaValore(sezione, "DriverID", "IB");
+  ini.impostaValore(sezione, "InstanceName", "");
+  if (!database.isEmpty()) ini.impostaValore(sezione, "Database", database);
+  ini.salva();  // errors ignored: the connection that follows tells
+}
+
+bool TDMPexoral::apriConnessione(QSqlDatabase& db, const QString& sezione,
+                                 const QString& vecchioNome, const QString& nuovoNome, bool crea,
+                                 QString* percorso, int* tipoErrore) {
+  db.close();
+  IniFile ini(FILE_CONFIGURAZIONE);
+  if (!ini.carica()) {
+    // The file named, or one of that name beside the program.
+    ini = IniFile(trovaFile(PRGDIR, QFileInfo(FILE_CONFIGURAZIONE).fileName()));
+    ini.carica();
+  }
+  Parametri p = leggiParametri(ini, sezione);
+  if (vecchioNome.compare(nuovoNome, Qt::CaseInsensitive) != 0)
+    p.database = rinomina(p.database, vecchioNome, nuovoNome);
+  if (percorso) *percorso = p.database;
+  if (p.database.isEmpty()) return false;
+  const QString nome = FbClient::nomeConnessione(p.server, p.database, p.embedded());
+  FbEsito esito = FbClient::provaConnessione(nome, p.utente, p.password);
+  if (!esito.ok && crea && esito.tipo == FbEsito::Tipo::FileAssente) {
+    if (p.embedded()) assicuraCartella(QFileInfo(p.database).absolutePath());
+    esito = FbClient::creaDatabase(nome, p.utente, p.password);
+  }
+  if (!esito.ok) {
+    if (tipoErrore) *tipoErrore = int(esito.tipo);
+    return false;
+  }
+  db.setDatabaseName(nome);
+  db.setUserName(p.utente);
+  db.setPassword(p.password);
+  db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+  return db.open();
+}
+
+bool TDMPexoral::DataModuleCreate() {
+  ultimoErrore_.clear();
+  // Default path of the database.
+  QString predefinito = trovaFile(unisciPercorso(PRGDIR, "Archivio"), kFileDb);
+  if (Is_DLL == QLatin1String("SI")) predefinito = trovaFile(PRGDIR, kFileDb);
+  if (!QFileInfo::exists(predefinito)) predefinito = trovaFile(PRGDIR, kFileDb);
+
+  if (!QFileInfo::exists(FILE_CONFIGURAZIONE)) {
+    scriviSezioneConnessione(kGenerale, QString(), false);
+    // A fresh installation works on the embedded engine (nothing asks for a server).
+    IniFile ini(FILE_CONFIGURAZIONE);
+    ini.carica();
+    ini.impostaValore(kGenerale, cfg::Protocol, "Local");
+    ini.salva();
+    scriviSezioneConnessione(SEZIONE_CONFIGURAZIONE, predefinito, false);
+  }
+
+  int tipo = 0;
+  QString percorso;
+  bool connesso = apriConnessione(connessione_, SEZIONE_CONFIGURAZIONE, QString(), QString(),
+                                  false, &percorso, &tipo);
+  if (!connesso) {
+    // A server that is down or refuses the login keeps its settings: rewriting the section
+    // would silently move the next start onto an empty local database.
+    const auto t = FbEsito::Tipo(tipo);
+    if (t != FbEsito::Tipo::Rete && t != FbEsito::Tipo::Login) {
+      scriviSezioneConnessione(SEZIONE_CONFIGURAZIONE, predefinito, true);
+      scriviSezioneConnessione(kGenerale, QString(), false);
+      connesso = apriConnessione(connessione_, SEZIONE_CONFIGURAZIONE, QString(), QString(),
+                                 true, &percorso, &tipo);
+    }
+  }
+  if (!connesso) {
+    ultimoErrore_ = QStringLiteral("Impossibile connettersi al DB.\rL'applicazione verrà arrestata.");
+    avvisa(ultimoErrore_);
+    return false;
+  }
+  percorsoDatabase_ = percorso;
+
+  CreaOggettiIniziali(connessione_);
+  CreaModificaTabelleConfigurazione();
+  CreaTriggerSchedeSconto(connessione_);
+  const bool ok = manutenzioneListini();
+  caricaElenchi();
+  return ok;
+}
+
+bool TDMPexoral::manutenzioneListini() {
+  QSqlQuery gruppi(connessione_);
+  if (!gruppi.exec("Select distinct(GRUPPO) from ELENCOLIS")) {
+    ultimoErrore_ = gruppi.lastError().text();
+    return false;
+  }
+  QStringList elenco;
+  while (gruppi.next()) elenco << gruppi.value(0).toString().trimmed();
+  gruppi.finish();
+
+  bool ok = true;
+  bool versioneLetta = false;
+  QString versione;
+  auto leggiVersione = [&] {
+    bool riuscito = false;
+    const QVariant v = sql::Valore(connessione_, "Select VERSIONE_PRG from TRACCIATO", {}, &riuscito);
+    versioneLetta = riuscito && v.isValid();
+    versione = v.toString().trimmed();
+  };
+  leggiVersione();
+  bool gaugeAperto = false;
+  for (const QString& gruppo : elenco) {
+    if (gruppo.isEmpty()) continue;
+    // The DEFAULT sheet of every group, written with its own transaction.
+    const QVariant esiste = sql::Valore(
+        connessione_, "Select count(*) from SCHEDESCONTO where IDSCHEDA='DEFAULT' and LISTINO=?",
+        {gruppo});
+    if (esiste.toInt() == 0)
+      sql::Esegui(connessione_,
+                  "Insert into SCHEDESCONTO (ID, IDSCHEDA, LISTINO, SUBSTBASE, SUBSTEXTRA) "
+                  "values (0, 'DEFAULT', ?, 'N', 'N')",
+                  {gruppo});
+    if (!versioneLetta) {
+      sql::Esegui(connessione_, "Insert into TRACCIATO (VERSIONE_PRG) values ('0000')");
+      leggiVersione();
+    }
+    if (ok && versione < VERSIONE_ARCHIVI) {
+      if (!gaugeAperto && elenco.size() > 3 && gauge.apri) {
+        gauge.apri(QStringLiteral("Adeguamento archivi..."), int(elenco.size()), false);
+        gaugeAperto = true;
+      }
+      QString errore;
+      if (listino::NormalizzaGruppo(gruppo, &errore).isEmpty()) {
+        ultimoErrore_ = errore;
+        ok = false;
+      } else if (!AdeguaTabellaListino(listino::PrefissoGruppo(gruppo))) {
+        ok = false;
+      }
+      if (gaugeAperto && gauge.avanza) gauge.avanza();
+    }
+  }
+  if (gaugeAperto && gauge.chiudi) gauge.chiudi();
+  // The version moves forward only when every list was brought up to date; a failed list is
+  // tried again at the next start.
+  if (ok) {
+    if (!versioneLetta)
+      sql::Esegui(connessione_, "Insert into TRACCIATO (VERSIONE_PRG) values (?)",
+                  {VERSIONE_ARCHIVI});
+    else if (versione != VERSIONE_ARCHIVI)
+      sql::Esegui(connessione_, "Update TRACCIATO set VERSIONE_PRG=?", {VERSIONE_ARCHIVI});
+  } else {
+    avvisa(QStringLiteral("Adeguamento archivi non riuscito.\r%1").arg(ultimoErrore_));
+  }
+  return ok;
+}
+
+void TDMPexoral::caricaElenchi() {
+  ListiniPresenti.clear();
+  QSqlQuery q(connessione_);
+  if (q.exec("select GRUPPO from (select distinct(gruppo), 1 as ordinamento  from elencolis "
+             "where gruppo='LISTINI_METEL' union  select distinct(gruppo), 2 as ordinamento "
+             "from elencolis where gruppo<>'LISTINI_METEL')  order by ordinamento")) {
+    while (q.next()) ListiniPresenti << q.value(0).toString().trimmed();
+  }
+  EsportaInBaseAScheda.clear();
+  EsportaInBaseAListino.clear();
+  ListaSchedeSconto = QStringList{QStringLiteral("DEFAULT")};
+  if (q.exec("Select distinct(IDSCHEDA) from SCHEDESCONTO where IDSCHEDA<>'DEFAULT' "
+             "order by IDSCHEDA")) {
+    while (q.next()) ListaSchedeSconto << q.value(0).toString().trimmed();
+  }
+  ListaNomiLogiciSchedeSconto.clear();
+  for (const QString& s : ListaSchedeSconto)
+    ListaNomiLogiciSchedeSconto << Calc_Nome_Logico_Scheda_Sconto(s);
+  Scheda_Sconto_Attiva = IniLeggiValore(FILE_CONFIGURAZIONE, SEZIONE_CONFIGURAZIONE,
+                                        "SchedaScontiDefault", "DEFAULT");
+  if (Scheda_Sconto_Attiva != QLatin1String("DEFAULT"))
+    SchedeAttive = QStringList{Scheda_Sconto_Attiva};
+}
+
+void TDMPexoral::AfterCreate() {
+  if (afterCreateFatto_) return;
+  afterCreateFatto_ = true;
+  int tipo = 0;
+  QString percorso;
+  bool ok = apriConnessione(connessioneImmagini_, SEZIONE_CONFIGURAZIONE, "PEXORAL.FDB",
+                            "PEXORAL_I.FDB", false, &percorso, &tipo);
+  if (!ok) {
+    connessioneImmagini_.close();
+    ok = apriConnessione(connessioneImmagini_, SEZIONE_CONFIGURAZIONE, "PEXORAL.FDB",
+                         "PEXORAL_I.FDB", true, &percorso, &tipo);
+  }
+  if (ok) DoTracciatiImmagine();
+  ImmaginiArticoli = ok;
+}
+
+void TDMPexoral::DataModuleDestroy() {
+  while (dllHandle_TermoIdraulica_) DeallocaDllTermoIdraulica();
+  if (connessione_.isOpen()) connessione_.close();
+  if (connessioneImmagini_.isOpen()) connessioneImmagini_.close();
+}
+
+QString TDMPexoral::Calc_Nome_Logico_Scheda_Sconto(const QString& nome) {
+  QString s = nome;
+  for (const QChar c : {QChar(' '), QChar('.'), QChar('-'), QChar('/'), QChar('\\')})
+    s.replace(c, QChar('_'));
+  s.replace(QStringLiteral("ò"), "O");
+  s.replace(QStringLiteral("à"), "A");
+  s.replace(QStringLiteral("è"), "E");
+  s.replace(QStringLiteral("é"), "E");
+  s.replace(QStringLiteral("ù"), "U");
+  s = s.toUpper();
+  QString r;
+  for (const QChar c : s)
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_') r += c;
+  return QStringLiteral("MenuItem_") + r;
+}
+
+QString TDMPexoral::NomeCompValido(const QString& testo) {
+  QString r;
+  for (QChar c : testo) {
+    if (c == ' ') c = '_';
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        c == '-' || c == '_')
+      r += c;
+  }
+  return r;
+}
+
+bool TDMPexoral::EsisteUniqueOnSchedeSconto() {
+  QSqlQuery q(connessione_);
+  q.prepare("select RDB$CONSTRAINT_NAME from RDB$RELATION_CONSTRAINTS "
+            "where RDB$RELATION_NAME = ? and RDB$CONSTRAINT_NAME = ?");
+  q.addBindValue("SCHEDESCONTO");
+  q.addBindValue("UNQ1_SCHEDESCONTO");
+  if (!q.exec()) return false;
+  int righe = 0;
+  while (q.next()) ++righe;
+  return righe == 1;
+}
+
+QString TDMPexoral::GetNomeTabella(const QString& gruppo, const QString& sigla) {
+  return orv::GetNomeTabella(gruppo, sigla);
+}
+
+}  // namespace orv

@@ -1,0 +1,163 @@
+// The image database PEXORAL_I.FDB and the IMMAGINI flags of the list tables.
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+#include "pricelist/data/SqlListini.h"
+#include "pricelist/data/StrutturaListino.h"
+#include "pricelist/data/UDMPexoral.h"
+
+namespace orv {
+namespace {
+
+struct DominioImmagini {
+  const char* nome;
+  const char* tipo;
+  const char* predefinito;  // nullptr: none
+  int tipoCampo;            // RDB$FIELD_TYPE of the wanted type
+  int lunghezza;            // characters, for texts
+};
+
+// 37 VARCHAR, 16 BIGINT, 12 DATE, 261 BLOB.
+const DominioImmagini kDomini[] = {
+    {"CHIAVE_INT", "BIGINT", "0", 16, 0},
+    {"STRINGA5", "VARCHAR(5)", "''", 37, 5},
+    {"STRINGA10", "VARCHAR(10)", "''", 37, 10},
+    {"CODICE18", "VARCHAR(18)", "''", 37, 18},
+    {"STRINGA18", "VARCHAR(18)", "''", 37, 18},
+    {"STRINGA50", "VARCHAR(50)", "''", 37, 50},
+    {"STRINGA100", "VARCHAR(100)", "''", 37, 100},
+    {"STRINGA250", "VARCHAR(250)", "''", 37, 250},
+    {"DATA_STD", "DATE", nullptr, 12, 0},
+    {"MYBLOB", "BLOB SUB_TYPE 0 SEGMENT SIZE 80", nullptr, 261, 0},
+};
+
+const struct {
+  const char* nome;
+  const char* dominio;
+} kColonne[] = {
+    {"ID", "CHIAVE_INT"},          {"PROPRIETARIO", "STRINGA5"},  {"LISTINO", "STRINGA50"},
+    {"CODICE", "STRINGA50"},       {"LISCOD", "STRINGA100"},      {"DESCRIZIONE", "STRINGA250"},
+    {"NOMEORIGINALE", "STRINGA250"}, {"ESTENSIONE", "STRINGA10"}, {"DATAINSE", "DATA_STD"},
+    {"DOCUMENTO", "MYBLOB"},
+};
+
+void CreaDominio(QSqlDatabase& db, const DominioImmagini& d) {
+  const QString nome = QString::fromLatin1(d.nome).toUpper();
+  if (sql::EsisteDominio(db, nome)) {
+    if (QByteArray(d.tipo).contains("BLOB")) return;
+    // Retyping a domain gives every table that uses it a new format, and a table has only 255:
+    // done only when the type really differs.
+    QSqlQuery q(db);
+    q.prepare("select RDB$FIELD_TYPE, coalesce(RDB$CHARACTER_LENGTH, 0) from RDB$FIELDS "
+              "where RDB$FIELD_NAME = ?");
+    q.addBindValue(nome);
+    if (q.exec() && q.next() && q.value(0).toInt() == d.tipoCampo &&
+        q.value(1).toInt() == d.lunghezza)
+      return;
+    q.finish();
+    sql::Esegui(db, QStringLiteral("ALTER DOMAIN %1 TYPE %2").arg(nome, d.tipo));
+    return;
+  }
+  QString s = QStringLiteral("CREATE DOMAIN %1 AS %2").arg(nome, d.tipo);
+  if (d.predefinito) s += QStringLiteral(" DEFAULT ") + d.predefinito;
+  sql::Esegui(db, s);
+}
+
+int nuovoFlag(bool pdf, int prima) {
+  if (!pdf) {
+    if (prima == 0) return 1;
+    if (prima == 2) return 3;
+  } else {
+    if (prima == 0) return 2;
+    if (prima == 1) return 3;
+  }
+  return prima;
+}
+
+}  // namespace
+
+void TDMPexoral::DoTracciatiImmagine() {
+  QSqlDatabase& db = connessioneImmagini_;
+  for (const DominioImmagini& d : kDomini) CreaDominio(db, d);
+  for (const auto& c : kColonne)
+    AdeguaTabellaCampo(db, "IMMAGINI", c.nome, c.dominio, QByteArray(c.nome) == "ID");
+  CreaPrimaryKey(db, "IMMAGINI", "PK_IMMAGINI", "ID");
+  if (!sql::EsisteGeneratore(db, "GEN_IMMAGINI_ID"))
+    sql::Esegui(db, "CREATE GENERATOR GEN_IMMAGINI_ID");
+  sql::Esegui(db,
+              "CREATE OR ALTER TRIGGER IMMAGINI_BI FOR IMMAGINI ACTIVE BEFORE INSERT POSITION 0\r"
+              "AS\rBEGIN\r  IF ((NEW.ID IS NULL) OR (NEW.ID = 0)) THEN\r"
+              "    NEW.ID = GEN_ID(GEN_IMMAGINI_ID, 1);\rEND");
+  sql::Esegui(db,
+              "CREATE OR ALTER PROCEDURE SP_GEN_IMMAGINI_ID\rRETURNS (ID BIGINT)\rAS\rBEGIN\r"
+              "  ID = GEN_ID(GEN_IMMAGINI_ID, 1);\r  SUSPEND;\rEND");
+}
+
+void TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
+                                             IndicatoreAvanzamento* barra, bool mostraGauge) {
+  QString errore;
+  const QString gruppo = listino::NormalizzaGruppo(gruppoDato, &errore);
+  if (gruppo.isEmpty()) {
+    ultimoErrore_ = errore;
+    return;
+  }
+  if (!connessioneImmagini_.isOpen()) return;
+  const int conteggio =
+      sql::Valore(connessioneImmagini_, "Select count(ID) from IMMAGINI where LISTINO=?", {gruppo})
+          .toInt();
+  const bool conBarra = barra && conteggio > 199;
+  if (conBarra) {
+    barra->impostaMassimo(conteggio);
+    barra->impostaPosizione(0);
+    QCoreApplication::processEvents();
+  }
+
+  // Every flag back to 0, without trigger and index work.
+  const QString prefisso = listino::PrefissoGruppo(gruppo);
+  CreaTabellaListino(prefisso);
+  AttivaDisattivaIndiciTriggerListino(prefisso, false);
+  for (const QString& lettera : Lettere)
+    sql::Esegui(connessione_, QStringLiteral("Update %1_%2 set IMMAGINI=0 where ((IMMAGINI<>0) "
+                                             "or (IMMAGINI is null))")
+                                  .arg(prefisso, lettera));
+  AttivaDisattivaIndiciTriggerListino(prefisso, true);
+
+  const bool gaugeAperto = mostraGauge && gauge.apri;
+  if (gaugeAperto) gauge.apri(QStringLiteral("Adeguamento database immagini..."), conteggio, false);
+
+  QSqlQuery immagini(connessioneImmagini_);
+  immagini.setForwardOnly(true);
+  immagini.prepare("Select CODICE, ESTENSIONE from IMMAGINI where LISTINO=?");
+  immagini.addBindValue(gruppo);
+  if (immagini.exec()) {
+    while (immagini.next()) {
+      const QString codice = immagini.value(0).toString();
+      const bool pdf =
+          immagini.value(1).toString().trimmed().compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0;
+      // The prefix search by code, made exact, over the same tables.
+      QueryListino cerca;
+      PreparaQuery(cerca, QString(), gruppo, codice, QString(), false, 0, false);
+      cerca.chiudi();
+      QString esatta = cerca.sql;
+      esatta.replace(QStringLiteral(" LIKE "), QStringLiteral(" = "));
+      esatta.remove('%');
+      cerca.sql = esatta;
+      if (!codice.trimmed().isEmpty() && cerca.apri(connessione_) && cerca.query.next()) {
+        const QString siglaCodice = cerca.query.value("SIGLACODICE").toString();
+        const int prima = cerca.query.value("IMMAGINI").toInt();
+        const int dopo = nuovoFlag(pdf, prima);
+        const QString tabella = GetNomeTabella(prefisso, siglaCodice);
+        cerca.chiudi();
+        if (dopo != prima && !tabella.isEmpty())
+          sql::Esegui(connessione_,
+                      QStringLiteral("Update %1 set IMMAGINI=? where SIGLACODICE=?").arg(tabella),
+                      {dopo, siglaCodice});
+      }
+      if (conBarra) barra->impostaPosizione(barra->posizione() + 1);
+      if (gaugeAperto && gauge.avanza) gauge.avanza();
+    }
+  }
+  if (gaugeAperto && gauge.chiudi) gauge.chiudi();
+}
+
+}  // namespace orv

@@ -1,0 +1,381 @@
+// Search over the partition tables of a list and the export prices of a discount sheet.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
+#include "pricelist/data/SqlListini.h"
+#include "pricelist/data/StrutturaListino.h"
+#include "pricelist/data/UDMPexoral.h"
+
+namespace orv {
+namespace {
+
+constexpr int kSogliaConteggio = 15000;
+constexpr int kRighePerPartizione = 250;
+
+// The wait cursor while a search opens, back to normal however it ends.
+class CursoreAttesa {
+ public:
+  CursoreAttesa() : attivo_(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (attivo_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~CursoreAttesa() {
+    if (attivo_) QGuiApplication::restoreOverrideCursor();
+  }
+
+ private:
+  bool attivo_;
+};
+
+QString modello27() {
+  QStringList parti;
+  for (const QString& l : listino::Lettere())
+    parti << QStringLiteral("Select * from ###LISTINO###_") + l + QStringLiteral(" where ###CONDIZIONE###");
+  return parti.join(QStringLiteral(" union "));
+}
+
+const QString& modelloSingolo() {
+  static const QString s = QStringLiteral("Select * from ###LISTINO### where ###CONDIZIONE###");
+  return s;
+}
+
+// Every placeholder of the condition stands once per select: the values are repeated.
+QVariantList ripeti(const QVariantList& valori, int volte) {
+  QVariantList r;
+  for (int i = 0; i < volte; ++i) r += valori;
+  return r;
+}
+
+struct Ricerca {
+  QString sql;
+  QVariantList valori;
+  bool valida = false;
+};
+
+Ricerca costruisci(const QString& gruppoDato, QString codice, QString filtro, bool use_like,
+                   bool usa_codice2, QString* errore) {
+  Ricerca r;
+  const QString gruppo = listino::NormalizzaGruppo(gruppoDato, errore);
+  if (gruppo.isEmpty()) return r;
+  filtro = filtro.trimmed().toUpper();
+  codice = codice.trimmed().toUpper();
+  filtro.replace('&', '+');
+  filtro.replace(QStringLiteral(" + "), QStringLiteral("+"));
+  filtro.replace(QStringLiteral("+ "), QStringLiteral("+"));
+  filtro.replace(QStringLiteral(" +"), QStringLiteral("+"));
+
+  QString sql = modello27();
+  sql.replace(QStringLiteral("###LISTINO###"), listino::PrefissoGruppo(gruppo));
+  int selects = 27;
+  QString condizione;
+  QVariantList valori;
+
+  bool barcode = codice.size() == 13;
+  for (const QChar c : codice)
+    if (c < '0' || c > '9') barcode = false;
+  if (barcode) {
+    condizione = QStringLiteral("((EAN = ?) or (EANCONFEZIONE = ?))");
+    valori = {codice, codice};
+  } else {
+    if (!use_like && !codice.isEmpty() && !usa_codice2) {
+      const QString tabella = GetNomeTabella(gruppo, codice);
+      if (tabella.isEmpty()) {
+        // A Metel code that no table holds finds nothing.
+        sql = modelloSingolo();
+        sql.replace(QStringLiteral("###LISTINO###"), QStringLiteral("MET_0"));
+        condizione = QStringLiteral("(1 = 0)");
+        r.sql = sql.replace(QStringLiteral("###CONDIZIONE###"), condizione);
+        r.valida = true;
+        return r;
+      }
+      sql = modelloSingolo();
+      sql.replace(QStringLiteral("###LISTINO###"), tabella);
+      selects = 1;
+    }
+    if (!codice.isEmpty()) {
+      if (!use_like) {
+        condizione = usa_codice2
+                         ? QStringLiteral("((SIGLACODICE LIKE ? || '%') or (CODICE2 LIKE ? || '%'))")
+                         : QStringLiteral("(SIGLACODICE LIKE ? || '%')");
+      } else {
+        condizione = usa_codice2 ? QStringLiteral(
+                                       "((SIGLACODICE LIKE '%' || ? || '%') or (CODICE2 LIKE '%' "
+                                       "|| ? || '%'))")
+                                 : QStringLiteral("(SIGLACODICE LIKE '%' || ? || '%')");
+      }
+      valori << codice;
+      if (usa_codice2) valori << codice;
+    }
+    if (!filtro.isEmpty()) {
+      QStringList parole;
+      for (const QString& p : filtro.split('+', Qt::SkipEmptyParts)) {
+        parole << QStringLiteral("(DESCRIZIONE CONTAINING ?)");
+        valori << p.toUpper();
+      }
+      if (!parole.isEmpty()) {
+        const QString gruppoParole = '(' + parole.join(QStringLiteral(" and ")) + ')';
+        condizione = condizione.isEmpty() ? gruppoParole : condizione + " and " + gruppoParole;
+      }
+    }
+  }
+  if (!condizione.isEmpty())
+    sql.replace(QStringLiteral("###CONDIZIONE###"), condizione);
+  else
+    sql.remove(QStringLiteral(" where ###CONDIZIONE###"));
+  r.sql = sql;
+  r.valori = ripeti(valori, selects);
+  r.valida = true;
+  return r;
+}
+
+}  // namespace
+
+bool QueryListino::apri(QSqlDatabase& db, QString* errore) {
+  chiudi();
+  query = QSqlQuery(db);
+  bool ok = query.prepare(sql);
+  if (ok) {
+    for (const QVariant& v : valori) query.addBindValue(v);
+    ok = query.exec();
+  }
+  if (!ok && errore) *errore = query.lastError().text();
+  aperta = ok;
+  return ok;
+}
+
+void QueryListino::chiudi() {
+  if (query.isActive()) query.finish();
+  aperta = false;
+}
+
+int TDMPexoral::PreparaQuery(QueryListino& Q, const QString& old, const QString& listino,
+                             const QString& codice, const QString& filtro, bool use_like,
+                             int max_record, bool usa_codice2) {
+  Q_UNUSED(old);
+  Q_UNUSED(max_record);
+  QString errore;
+  Ricerca r = costruisci(listino, codice, filtro, use_like, usa_codice2, &errore);
+  Q.chiudi();
+  Q.sql.clear();
+  Q.valori.clear();
+  Q.limiteRighe = 0;
+  if (!r.valida) {
+    ultimoErrore_ = errore;
+    Q.tag = 0;
+    return -1;
+  }
+  // Each partition counts on its own: a union would fold equal counts into one.
+  QString conteggio = r.sql;
+  conteggio.replace('*', QStringLiteral("count(SIGLACODICE) as TTT"));
+  conteggio.replace(QStringLiteral(" union "), QStringLiteral(" union all "));
+  conteggio = QStringLiteral("Select sum(TTT) from (") + conteggio + ')';
+  bool ok = false;
+  const QVariant totale = sql::Valore(connessione_, conteggio, r.valori, &ok);
+  if (!ok) {
+    ultimoErrore_ = QStringLiteral("Errore nel conteggio degli articoli.");
+    Q.tag = 0;
+    return -1;
+  }
+  const int n = totale.toInt();
+  QString testo = r.sql;
+  if (n > kSogliaConteggio && codice.trimmed().isEmpty())
+    testo.replace(QStringLiteral("Select *"),
+                  QStringLiteral("Select first %1 *").arg(kRighePerPartizione));
+  Q.sql = QStringLiteral("Select * from (") + testo + QStringLiteral(") order by SIGLACODICE");
+  Q.valori = r.valori;
+  Q.tag = n;
+  CursoreAttesa cursore;
+  if (!Q.apri(connessione_, &errore)) {
+    ultimoErrore_ = errore;
+    Q.chiudi();
+    return -1;
+  }
+  return n;
+}
+
+int TDMPexoral::PreparaQueryDescr(QueryListino& Q, const QString& listinoDato, const QString& descr,
+                                  bool use_sigla, int max_record) {
+  Q.chiudi();
+  Q.sql.clear();
+  Q.valori.clear();
+  Q.tag = 0;
+  Q.limiteRighe = max_record;
+  QString errore;
+  const QString gruppo = listino::NormalizzaGruppo(listinoDato, &errore);
+  if (gruppo.isEmpty()) {
+    ultimoErrore_ = errore;
+    return -1;
+  }
+  QString sql;
+  if (!use_sigla) {
+    sql = modello27();
+    sql.replace(QStringLiteral("###LISTINO###"), listino::PrefissoGruppo(gruppo));
+    sql.replace(QStringLiteral("###CONDIZIONE###"), QStringLiteral("(DESCRIZIONE like ?||'%')"));
+    Q.valori = ripeti({descr}, 27);
+  } else {
+    const QString tabella = GetNomeTabella(gruppo, descr);
+    if (tabella.isEmpty()) return -1;
+    sql = modelloSingolo();
+    sql.replace(QStringLiteral("###LISTINO###"), tabella);
+    sql.replace(QStringLiteral("###CONDIZIONE###"),
+                QStringLiteral("(SIGLA=?) and ((DESCRIZIONE like ?||'%') or (DESCRIZIONE like ?||'%'))"));
+    Q.valori = {descr.left(3).trimmed().toUpper(), descr, descr.mid(3, 100).trimmed().toUpper()};
+  }
+  // The fetch limit: no more than max_record rows reach the caller.
+  if (max_record > 0)
+    sql = QStringLiteral("Select first %1 * from (").arg(max_record) + sql + ')';
+  Q.sql = sql;
+  CursoreAttesa cursore;
+  if (!Q.apri(connessione_, &errore)) {
+    ultimoErrore_ = errore;
+    Q.chiudi();
+    return -1;
+  }
+  return 0;
+}
+
+qint64 TDMPexoral::SchedaSconti_Da_Applicare(const QString& ID_SCHEDA, const QString& listino,
+                                             const QString& sigla, const QString& famsco,
+                                             const QString& famstat, const QString& articolo) {
+  QSqlQuery q(connessione_);
+  q.setForwardOnly(true);
+  // Rules of equal rank: the first by ID wins.
+  q.prepare("Select ID, ARTICOLO, FAMSTAT, FAMSCO, SIGLA from SCHEDESCONTO "
+            "where IDSCHEDA=? and LISTINO=? order by ID");
+  q.addBindValue(ID_SCHEDA);
+  q.addBindValue(listino);
+  if (!q.exec()) return -1;
+  qint64 migliore = -1;
+  int rangoMigliore = 99;
+  while (q.next()) {
+    const QString rArt = q.value(1).toString(), rStat = q.value(2).toString(),
+                  rSco = q.value(3).toString(), rSigla = q.value(4).toString();
+    auto compatibile = [](const QString& regola, const QString& articolo) {
+      return regola.isEmpty() || regola == articolo;
+    };
+    if (!compatibile(rArt, articolo) || !compatibile(rStat, famstat) ||
+        !compatibile(rSco, famsco) || !compatibile(rSigla, sigla))
+      continue;
+    int rango = 6;
+    if (rArt == articolo)
+      rango = 1;
+    else if (rSigla == sigla && rSco == famsco && rStat == famstat)
+      rango = 2;
+    else if (rSigla == sigla && rSco == famsco)
+      rango = 3;
+    else if (rSco == famsco)
+      rango = 4;
+    else if (rSigla == sigla)
+      rango = 5;
+    if (rango < rangoMigliore) {
+      rangoMigliore = rango;
+      migliore = q.value(0).toLongLong();
+    }
+  }
+  return migliore;
+}
+
+void RoundMioListini(double& valore, int decimali, const QString& modo) {
+  const double scala = std::pow(10.0, decimali);
+  double v = valore * scala;
+  const double frazione = v - std::trunc(v);
+  if (std::fabs(frazione) < 1e-7) {
+    v = std::round(v);
+  } else if (modo == QLatin1String("d")) {
+    v = std::floor(v);
+  } else if (modo == QLatin1String("e")) {
+    v = std::ceil(v);
+  } else if (modo == QLatin1String("v")) {
+    v = std::round(v);  // half away from zero
+  }
+  valore = v / scala;
+}
+
+CampiExport CalcolaCampiExport(const QSqlRecord& riga, const std::optional<RegolaSconto>& regola) {
+  auto num = [&riga](const QString& nome) { return riga.value(nome).toDouble(); };
+  CampiExport e;
+  for (int i = 0; i < 5; ++i) {
+    e.S_BASELIS[i] = num(QStringLiteral("SC%1").arg(i + 1));
+    e.S_EXTRALIS[i] = num(QStringLiteral("SCE%1").arg(i + 1));
+  }
+  e.S_BASELISACC = num("SCACC");
+  e.S_EXTRALISACC = num("SCEACC");
+  e.PRZPUBBLICO = num("PRZPUBBLICO");
+  e.PRZNETTOBASE = num("PRZNETTOBASE");
+  e.PRZNETTISSIMO = num("PRZNETTISSIMO");
+  if (regola) {
+    const RegolaSconto& r = *regola;
+    e.SUBST_BASE = r.substBase;
+    e.SUBST_EXTRA = r.substExtra;
+    e.S_SC = r.sc;
+    e.S_SCE = r.sce;
+    e.RIC = r.ric;
+    e.S_BASEACC = r.scAcc;
+    e.S_EXTRAACC = r.sceAcc;
+    e.RIC_ACC = r.ricAcc;
+    e.SCHEDA = r.idScheda;
+    if (e.SUBST_BASE == QLatin1String("S")) {
+      e.S_BASELIS.fill(0);
+      e.S_BASELISACC = 0;
+    }
+    if (e.SUBST_EXTRA == QLatin1String("S")) {
+      e.S_EXTRALIS.fill(0);
+      e.S_EXTRALISACC = 0;
+    }
+    double p = e.PRZPUBBLICO;
+    auto applica = [&p](double percentuale, double segno) {
+      if (percentuale == 0) return;
+      p = p * (100 + segno * percentuale) / 100;
+      RoundMioListini(p, 5, QStringLiteral("v"));
+    };
+    applica(e.S_BASELISACC, -1);
+    applica(e.S_BASEACC, -1);
+    e.PRZNETTOBASE = p;
+    applica(e.S_EXTRALISACC, -1);
+    applica(e.S_EXTRAACC, -1);
+    e.PRZNETTISSIMO = p;
+    applica(e.RIC_ACC, +1);
+    e.PREZZOVENDITA = p;
+  }
+  e.RICARICO = e.RIC_ACC;
+  if (e.PREZZOVENDITA == 0) e.PREZZOVENDITA = e.PRZPUBBLICO;
+  return e;
+}
+
+CampiExport TDMPexoral::QExportCalcFields(const QSqlRecord& riga) {
+  std::optional<RegolaSconto> regola;
+  if (!EsportaInBaseAScheda.isEmpty() && !EsportaInBaseAListino.isEmpty()) {
+    const qint64 id = SchedaSconti_Da_Applicare(
+        EsportaInBaseAScheda, EsportaInBaseAListino, riga.value("SIGLA").toString(),
+        riga.value("COD_FAMSCO").toString(), riga.value("COD_FAMSTAT").toString(),
+        riga.value("SIGLACODICE").toString());
+    if (id > 0) {
+      QSqlQuery q(connessione_);
+      q.setForwardOnly(true);
+      q.prepare("Select * from SCHEDESCONTO where ID=?");
+      q.addBindValue(id);
+      // A rule that cannot be read leaves the list's own values.
+      if (q.exec() && q.next()) {
+        RegolaSconto r;
+        r.id = id;
+        r.idScheda = q.value("IDSCHEDA").toString();
+        r.substBase = q.value("SUBSTBASE").toString();
+        r.substExtra = q.value("SUBSTEXTRA").toString();
+        for (int i = 0; i < 5; ++i) {
+          r.sc[i] = q.value(QStringLiteral("SC%1").arg(i + 1)).toDouble();
+          r.sce[i] = q.value(QStringLiteral("SCE%1").arg(i + 1)).toDouble();
+          r.ric[i] = q.value(QStringLiteral("RIC%1").arg(i + 1)).toDouble();
+        }
+        r.scAcc = q.value("SCACC").toDouble();
+        r.sceAcc = q.value("SCEACC").toDouble();
+        r.ricAcc = q.value("RICACC").toDouble();
+        regola = r;
+      }
+    }
+  }
+  return CalcolaCampiExport(riga, regola);
+}
+
+}  // namespace orv

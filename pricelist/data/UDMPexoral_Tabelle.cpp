@@ -1,0 +1,452 @@
+// Structure upkeep of the price-list database: the partition tables of a list, the fixed
+// configuration and catalogue tables, the wholesaler tables.
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <vector>
+
+#include "pricelist/data/SqlListini.h"
+#include "pricelist/data/StrutturaListino.h"
+#include "pricelist/data/UDMPexoral.h"
+
+namespace orv {
+namespace {
+
+struct Campo {
+  const char* nome;
+  const char* dominio;
+  bool nn;
+};
+
+struct TabellaFissa {
+  const char* nome;
+  std::vector<Campo> campi;
+  const char* chiave;         // primary key name, or nullptr
+  const char* colonneChiave;
+  const char* unico;          // unique constraint name, or nullptr
+  const char* colonneUnico;
+};
+
+const std::vector<TabellaFissa>& tabelleConfigurazione() {
+  static const std::vector<TabellaFissa> tabelle{
+      {"CONFIG_T",
+       {{"GRUPPO_CFG", "STRINGA50", true}, {"SIGLA_CFG", "STRINGA10", true},
+        {"TIPOF_CFG", "STRINGA25", true}, {"COMPRESSIONE", "STRINGA5", false},
+        {"NOMEF_COMPR", "STRINGA150", false}, {"NOMEF", "STRINGA150", false},
+        {"EXTF", "STRINGA10", false}, {"USER", "STRINGA25", false},
+        {"PWD", "STRINGA25", false}, {"SEPA", "STRINGA25", false},
+        {"QUALIF", "STRINGA25", false}, {"NOME_FG_TAB", "STRINGA25", false}},
+       "PK_CONFIG_T", "GRUPPO_CFG, SIGLA_CFG, TIPOF_CFG", nullptr, nullptr},
+      {"CONFIG_D",
+       {{"GRUPPO_CFG_D", "STRINGA50", true}, {"SIGLA_CFG_D", "STRINGA10", true},
+        {"TIPOF_CFG_D", "STRINGA25", true}, {"CAMPO_CFG_D", "STRINGA25", true},
+        {"USATO", "SI_NO_STR", false}, {"POSIZIONE", "INTERO_STD", false},
+        {"DIMENSIONE", "INTERO_STD", false}, {"FORMATO", "STRINGA25", false},
+        {"COMANDO", "STRINGA100", false}, {"VALDEFAULT", "STRINGA50", false},
+        {"POSIZIONE_INT", "INTERO_STD", false}, {"TIPO", "STRINGA1", false}},
+       "PK_CONFIG_D", "GRUPPO_CFG_D, SIGLA_CFG_D, TIPOF_CFG_D, CAMPO_CFG_D", nullptr, nullptr},
+      {"CONFIG_LIS", {{"CODCLI", "STRINGA25", false}}, nullptr, nullptr, nullptr, nullptr},
+      {"MESSAGGI", {{"ULTIMO", "INTERO_STD", false}}, nullptr, nullptr, nullptr, nullptr},
+      {"ELENCOLIS",
+       {{"GRUPPO", "STRINGA50", true}, {"SIGLA", "STRINGA10", true},
+        {"ICO", "IMMAGINE", false}, {"DENOMINAZIONE", "STRINGA50", false},
+        {"ULTIMOAGGIORNAMENTO", "DATAD_STD", false}, {"TIPO", "STRINGA5", false},
+        {"ZIPPATO", "STRINGA5", false}, {"CONFIGURAZIONE", "TESTOMEMO", false},
+        {"FILETIPO", "STRINGA500", false}, {"ESTENSIONEFILE", "STRINGA5", false}},
+       "PK_ELENCOLIS", "GRUPPO, SIGLA", nullptr, nullptr},
+      {"TRACCIATO",
+       {{"VERSIONE_PRG", "STRINGA50", false}, {"VERSIONE_ARC", "STRINGA50", false}},
+       nullptr, nullptr, nullptr, nullptr},
+      {"AZIENDEMETEL",
+       {{"SIGLA", "SIGLA3", true}, {"RAGSOC", "STRINGA50", false},
+        {"SITO", "STRINGA100", false}, {"SIGLAAZIENDA", "SIGLA3", false},
+        {"FLGSMF", "INTERO_STD", false}, {"ULTAGG", "DATAD_STD", false},
+        {"NLISTINO", "STRINGA50", false}, {"DECORRENZA", "DATAD_STD", false},
+        {"DATAULTLIS", "DATAD_STD", false}, {"DATAULTFST", "DATAD_STD", false},
+        {"DATAULTFSC", "DATAD_STD", false}, {"DATAULTBAR", "DATAD_STD", false},
+        {"DATAULTCTRL", "DATAD_STD", false}, {"DATAULTDWL", "DATAD_STD", false},
+        {"ATTIVATA", "INTERO_STD", false}, {"URL", "STRINGA150", false}},
+       "PK_AZIENDEMETEL", "SIGLA", nullptr, nullptr},
+      {"SCHEDESCONTO",
+       {{"ID", "CODINTLUNGHI", true},     {"IDSCHEDA", "STRINGA25", true},
+        {"LISTINO", "STRINGA50", false},  {"SIGLA", "STRINGA5", false},
+        {"FAMSCO", "CODICE18", false},    {"FAMSTAT", "CODICE18", false},
+        {"ARTICOLO", "STRINGA50", false}, {"SC1", "PERC", false},
+        {"SC2", "PERC", false},           {"SC3", "PERC", false},
+        {"SC4", "PERC", false},           {"SC5", "PERC", false},
+        {"SCACC", "PERC", false},         {"SUBSTBASE", "STRINGA1", false},
+        {"SCE1", "PERC", false},          {"SCE2", "PERC", false},
+        {"SCE3", "PERC", false},          {"SCE4", "PERC", false},
+        {"SCE5", "PERC", false},          {"SCEACC", "PERC", false},
+        {"SUBSTEXTRA", "STRINGA1", false}, {"RIC1", "PERC", false},
+        {"RIC2", "PERC", false},          {"RIC3", "PERC", false},
+        {"RIC4", "PERC", false},          {"RIC5", "PERC", false},
+        {"RICACC", "PERC", false},        {"NPZBLOCCATO", "INTERO_STD", false},
+        {"PRZBLOCCATO", "SOLDI", false},  {"COSTOBLOCCATO", "SOLDI", false}},
+       nullptr, nullptr, "UNQ1_SCHEDESCONTO", "ARTICOLO, FAMSTAT, FAMSCO, SIGLA, LISTINO, IDSCHEDA"},
+  };
+  return tabelle;
+}
+
+QString sostituisciTabella(QString testo, const QString& tabella) {
+  return testo.replace(QStringLiteral("***"), tabella);
+}
+
+}  // namespace
+
+bool TDMPexoral::eseguiDDL(const QString& testo, const QString& tabella, QString* errore) {
+  return sql::Esegui(connessione_, sostituisciTabella(testo, tabella), {}, errore);
+}
+
+bool TDMPexoral::EsisteTabella(const QString& nome, int& colonne) {
+  const int trovate = sql::ContaColonne(connessione_, nome);
+  if (trovate < 0) return false;
+  const int voluto = colonne;
+  colonne = trovate;
+  return voluto == -1 ? trovate > 0 : trovate == voluto;
+}
+
+bool TDMPexoral::CreaTabellaListino(const QString& prefissoDato) {
+  QString errore;
+  const QString prefisso = listino::NormalizzaGruppo(prefissoDato, &errore);
+  if (prefisso.isEmpty()) {
+    ultimoErrore_ = errore;
+    return false;
+  }
+  QStringList definizioni;
+  for (const QString& riga : CampiListino)
+    definizioni << QString(riga).remove(QStringLiteral("ALTER TABLE ##NOME_TABELLA## ADD")).trimmed();
+  const QString creazione =
+      QStringLiteral("CREATE TABLE *** (") + definizioni.join(QStringLiteral(",  ")) + ")";
+  const bool grossista = listino::EdizioneGrossista(Progetto);
+  QString trigger =
+      "CREATE OR ALTER TRIGGER ***_CFIELDS FOR ***  ACTIVE BEFORE INSERT OR UPDATE POSITION 0  "
+      "AS declare variable netto SOLDI; declare variable extra SOLDI; begin "
+      "execute procedure ACCORPA8S(NEW.SC1, NEW.SC2, NEW.SC3, NEW.SC4, NEW.SC5, 0, 0, 0) "
+      "returning_values NEW.SCACC; "
+      "execute procedure ACCORPA8S(NEW.SCE1, NEW.SCE2, NEW.SCE3, NEW.SCE4, NEW.SCE5, 0, 0, 0) "
+      "returning_values NEW.SCEACC; ";
+  if (!grossista)
+    trigger +=
+        "netto = NEW.PRZPUBBLICO - (NEW.PRZPUBBLICO * NEW.SCACC) / 100; "
+        "extra = netto - (netto * NEW.SCEACC) / 100; "
+        "NEW.PRZNETTOBASE = netto; NEW.PRZNETTISSIMO = extra; ";
+  trigger += "end";
+
+  bool risultato = true;
+  for (const QString& lettera : Lettere) {
+    const QString tabella = prefisso + '_' + lettera;
+    int colonne = -1;
+    if (EsisteTabella(tabella, colonne)) continue;
+    QStringList istruzioni{creazione};
+    if (tabella.startsWith(QLatin1String("MET_")))
+      istruzioni << "ALTER TABLE *** ADD CONSTRAINT PK_*** PRIMARY KEY (SIGLACODICE)";
+    for (const listino::Indice& i : listino::Indici())
+      istruzioni << QStringLiteral("CREATE INDEX ***_%1 ON *** (%2)").arg(i.suffisso, i.colonna);
+    istruzioni << trigger;
+    // An error stops this table only; the other tables are still made.
+    for (const QString& s : istruzioni) {
+      if (!eseguiDDL(s, tabella, &errore)) {
+        ultimoErrore_ = errore;
+        risultato = false;
+        break;
+      }
+    }
+  }
+  return risultato;
+}
+
+bool TDMPexoral::AdeguaTabellaListino(const QString& gruppoDato) {
+  QString errore;
+  const QString gruppo = listino::NormalizzaGruppo(gruppoDato, &errore);
+  if (gruppo.isEmpty()) {
+    ultimoErrore_ = errore;
+    return false;
+  }
+  if (gruppo == QLatin1String("MEF")) {
+    int c = 4;
+    if (!EsisteTabella("BARCODE_MEF", c)) {
+      for (const char* s :
+           {"CREATE TABLE BARCODE_MEF (CODICE1        STRINGA50 NOT NULL, CODICE2        "
+            "STRINGA50 NOT NULL, EAN            STRINGA50 NOT NULL, CONFEZIONEQTA  SOLDI)",
+            "ALTER TABLE BARCODE_MEF ADD CONSTRAINT PK_BARCODE_MEF PRIMARY KEY (CODICE1, "
+            "CODICE2, EAN)",
+            "CREATE INDEX BM_CODICE1 ON BARCODE_MEF (CODICE1)",
+            "CREATE INDEX BM_CODICE2 ON BARCODE_MEF (CODICE2)",
+            "CREATE INDEX BM_EAN     ON BARCODE_MEF (EAN)"})
+        sql::Esegui(connessione_, QString::fromLatin1(s));
+    }
+  }
+  int colonne = 0;
+  EsisteTabella(GetNomeTabella(gruppo, "0"), colonne);
+  if (colonne <= 0) return CreaTabellaListino(listino::PrefissoGruppo(gruppo));
+  if (colonne == CampiListino.size()) return true;
+
+  bool creatiMancanti = false;
+  for (const QString& lettera : Lettere) {
+    const QString tabella = GetNomeTabella(gruppo, lettera);
+    int n = 0;
+    EsisteTabella(tabella, n);
+    if (n <= 0 && !creatiMancanti) {
+      // A partition lost while its list stayed: made again, complete, instead of failing the
+      // upkeep at every start.
+      creatiMancanti = true;
+      if (!CreaTabellaListino(listino::PrefissoGruppo(gruppo))) return false;
+      n = 0;
+      EsisteTabella(tabella, n);
+    }
+    for (int i = n; i < CampiListino.size(); ++i) {
+      QString riga = CampiListino.at(i);
+      riga.replace(QStringLiteral("##NOME_TABELLA##"), tabella);
+      if (!sql::Esegui(connessione_, riga, {}, &errore)) {
+        ultimoErrore_ = errore;
+        return false;
+      }
+    }
+    // The barcode columns are widened by retyping them, only when their domain differs.
+    for (const char* campo : {"EAN", "EANCONFEZIONE"}) {
+      const QVariant dominio = sql::Valore(
+          connessione_,
+          "select RDB$FIELD_SOURCE from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? and "
+          "RDB$FIELD_NAME = ?",
+          {tabella, QString::fromLatin1(campo)});
+      if (dominio.toString().trimmed() == QLatin1String("STRINGA50")) continue;
+      if (!sql::Esegui(connessione_,
+                       QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE STRINGA50").arg(tabella, campo),
+                       {}, &errore)) {
+        ultimoErrore_ = errore;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool TDMPexoral::DropTabellaListino(const QString& prefissoDato) {
+  QString errore;
+  const QString prefisso = listino::NormalizzaGruppo(prefissoDato, &errore);
+  if (prefisso.isEmpty()) {
+    ultimoErrore_ = errore;
+    return false;
+  }
+  bool ok = true;
+  for (const QString& lettera : Lettere) {
+    const QString tabella = prefisso + '_' + lettera;
+    int c = -1;
+    if (!EsisteTabella(tabella, c)) continue;
+    if (!eseguiDDL("Drop TABLE ***", tabella, &errore)) {
+      ultimoErrore_ = errore;
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato, bool attiva,
+                                                     IndicatoreAvanzamento* barra) {
+  QString errore;
+  const QString prefisso = listino::NormalizzaGruppo(prefissoDato, &errore);
+  if (prefisso.isEmpty()) {
+    ultimoErrore_ = errore;
+    return true;
+  }
+  if (barra) {
+    barra->impostaMassimo(26);
+    barra->impostaPosizione(0);
+    barra->impostaTesto(QStringLiteral("Indicizzazione..."));
+  }
+  const QString stato = attiva ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE");
+  for (const QString& lettera : Lettere) {
+    const QString tabella = prefisso + '_' + lettera;
+    int c = -1;
+    if (EsisteTabella(tabella, c)) {
+      eseguiDDL(QStringLiteral("ALTER TRIGGER ***_CFIELDS ") + stato, tabella);
+      for (const listino::Indice& i : listino::Indici())
+        eseguiDDL(QStringLiteral("ALTER INDEX ***_%1 %2").arg(i.suffisso, stato), tabella);
+    }
+    if (barra) barra->impostaPosizione(barra->posizione() + 1);
+    QCoreApplication::processEvents();
+  }
+  if (barra) barra->impostaPosizione(26);
+  return true;
+}
+
+// --- configuration and catalogue tables ------------------------------------------------------
+
+int TDMPexoral::AdeguaTabellaCampo(QSqlDatabase& db, const QString& tabellaData,
+                                   const QString& campoDato, const QString& dominio,
+                                   bool nonNullo) {
+  const QString tabella = tabellaData.trimmed().toUpper();
+  const QString campo = campoDato.trimmed().toUpper();
+  QSqlQuery q(db);
+  q.prepare("select F.RDB$FIELD_SOURCE, F.RDB$NULL_FLAG from RDB$RELATION_FIELDS F "
+            "join RDB$RELATIONS R on R.RDB$RELATION_NAME = F.RDB$RELATION_NAME "
+            "where F.RDB$RELATION_NAME = ? and F.RDB$FIELD_NAME = ? and R.RDB$VIEW_BLR is null "
+            "and coalesce(R.RDB$SYSTEM_FLAG, 0) = 0");
+  q.addBindValue(tabella);
+  q.addBindValue(campo);
+  int righe = 0;
+  QString sorgente;
+  int nullFlag = 0;
+  if (q.exec()) {
+    while (q.next()) {
+      ++righe;
+      sorgente = q.value(0).toString().trimmed();
+      nullFlag = q.value(1).toInt();
+    }
+  }
+  q.finish();
+  if (righe == 1) {
+    int esito = 0;
+    // Firebird 3 keeps its catalogue read-only: a column is retyped and made required through
+    // ALTER TABLE.
+    if (sorgente.compare(dominio, Qt::CaseInsensitive) != 0) {
+      sql::Esegui(db, QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE %3").arg(tabella, campo, dominio));
+      esito = 1;
+    }
+    if (nonNullo && nullFlag != 1) {
+      sql::Esegui(db, QStringLiteral("ALTER TABLE %1 ALTER %2 SET NOT NULL").arg(tabella, campo));
+      esito = 1;
+    }
+    return esito;
+  }
+  const QString nn = nonNullo ? QStringLiteral(" NOT NULL") : QString();
+  if (sql::ContaColonne(db, tabella) > 0) {
+    sql::Esegui(db, QStringLiteral("ALTER TABLE %1 ADD %2 %3%4").arg(tabella, campo, dominio, nn));
+    return 3;
+  }
+  sql::Esegui(db, QStringLiteral("CREATE TABLE %1 ( %2 %3%4)").arg(tabella, campo, dominio, nn));
+  return 2;
+}
+
+void TDMPexoral::CreaPrimaryKey(QSqlDatabase& db, const QString& tabella, const QString& nome,
+                                const QString& colonne) {
+  if (sql::EsisteVincolo(db, nome)) return;
+  sql::Esegui(db, QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)")
+                      .arg(tabella, nome, colonne));
+}
+
+void TDMPexoral::CreaUnique(QSqlDatabase& db, const QString& tabella, const QString& nome,
+                            const QString& colonne) {
+  if (sql::EsisteVincolo(db, nome)) return;
+  sql::Esegui(db,
+              QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 UNIQUE (%3)").arg(tabella, nome, colonne));
+}
+
+namespace {
+
+void adegua(QSqlDatabase& db, const TabellaFissa& t) {
+  for (const Campo& c : t.campi)
+    TDMPexoral::AdeguaTabellaCampo(db, t.nome, c.nome, c.dominio, c.nn);
+  if (t.chiave) TDMPexoral::CreaPrimaryKey(db, t.nome, t.chiave, t.colonneChiave);
+  if (t.unico) TDMPexoral::CreaUnique(db, t.nome, t.unico, t.colonneUnico);
+}
+
+}  // namespace
+
+void TDMPexoral::CreaModificaTabelleConfigurazione() {
+  for (const TabellaFissa& t : tabelleConfigurazione()) adegua(connessione_, t);
+  if (listino::EdizioneGrossista(Progetto)) {
+    const QString g = Progetto.toUpper();
+    // The triggers and the view exist only through the two routines: a new edition database
+    // gets them here, once, before its columns are completed.
+    int c = -1;
+    if (!EsisteTabella("AZIENDE" + g, c)) CreaTabellaAziendeGrossista(Progetto);
+    c = -1;
+    if (!EsisteTabella("TABSCO" + g, c)) CreaTabellaScontiGrossista(Progetto);
+    const QByteArray az = ("AZIENDE" + g).toLatin1(), pkAz = ("PK_AZIENDE" + g).toLatin1();
+    const QByteArray ts = ("TABSCO" + g).toLatin1(), pkTs = ("PK_TABSCO" + g).toLatin1();
+    adegua(connessione_,
+           {az.constData(),
+            {{"SIGLA1", "STRINGA25", true}, {"SIGLA2", "STRINGA25", true},
+             {"SIGLA3", "STRINGA25", true}, {"RAGSOC", "STRINGA50", false},
+             {"ICO", "IMMAGINE", false}, {"ATTIVA", "SI_NO_STR", false},
+             {"ULTAGG", "DATAD_STD", false}, {"ULTDATADISP", "DATAD_STD", false},
+             {"QUANDO", "DATAD_STD", false}},
+            pkAz.constData(), "SIGLA1,SIGLA2,SIGLA3", nullptr, nullptr});
+    adegua(connessione_,
+           {ts.constData(),
+            {{"CODFOR", "STRINGA25", true}, {"CODSCO", "STRINGA25", true},
+             {"LIS", "STRINGA25", false}, {"CODCLI", "STRINGA25", false},
+             {"DESCSCO", "STRINGA50", false}, {"SC1", "PERC", false},
+             {"SC2", "PERC", false}, {"SC3", "PERC", false}, {"SC4", "PERC", false},
+             {"SC5", "PERC", false}, {"SCACC", "PERC", false}, {"TIPO", "INTERO_STD", false},
+             {"PREZZO", "NUMERO", false}, {"MOLT", "INTERO_STD", false},
+             {"DATAULT", "DATAD_STD", false}, {"APPLY_EXTRA", "STRINGA1", false}},
+            pkTs.constData(), "CODFOR,CODSCO", nullptr, nullptr});
+  } else {
+    CreaTabellaListino(listino::PrefissoMetel);
+  }
+}
+
+// --- wholesaler editions -----------------------------------------------------------------
+
+namespace {
+
+// The edition code names tables: the same rule as a group name.
+QString codiceEdizione(const QString& edizione) {
+  static const QRegularExpression valido(QStringLiteral("^[A-Z][A-Z0-9_]{0,14}$"));
+  const QString g = edizione.trimmed().toUpper();
+  return valido.match(g).hasMatch() ? g : QString();
+}
+
+}  // namespace
+
+bool TDMPexoral::CreaTabellaAziendeGrossista(const QString& edizione) {
+  const QString g = codiceEdizione(edizione);
+  if (g.isEmpty()) return false;
+  const QStringList istruzioni{
+      "CREATE TABLE AZIENDE" + g +
+          " (SIGLA1        STRINGA25 NOT NULL, SIGLA2        STRINGA25 NOT NULL, "
+          "SIGLA3        STRINGA25 NOT NULL, RAGSOC        STRINGA50, ICO           IMMAGINE, "
+          "ATTIVA        SI_NO_STR, ULTAGG        DATAD_STD, ULTDATADISP   DATAD_STD, "
+          "QUANDO        DATAD_STD)",
+      "ALTER TABLE AZIENDE" + g + " ADD CONSTRAINT PK_AZIENDE" + g +
+          " PRIMARY KEY (SIGLA1,SIGLA2,SIGLA3)",
+      "CREATE trigger AZIENDE" + g + "_biu0 for AZIENDE" + g + " " +
+          "active before insert or update position 0 " + "AS " + "begin " +
+          "  if (NEW.ATTIVA is null) then NEW.ATTIVA = 'N'; "
+          "  if (NEW.ULTAGG is null) then NEW.ULTAGG = '2000-01-01'; "
+          "  if (NEW.ULTDATADISP is null) then NEW.ULTDATADISP = '2000-01-01'; "
+          "  if (NEW.QUANDO is null) then NEW.QUANDO = CURRENT_DATE; " + "end ",
+  };
+  for (const QString& s : istruzioni) sql::Esegui(connessione_, s);
+  return true;
+}
+
+bool TDMPexoral::CreaTabellaScontiGrossista(const QString& edizione) {
+  const QString g = codiceEdizione(edizione);
+  if (g.isEmpty()) return false;
+  const QStringList istruzioni{
+      "CREATE TABLE TABSCO" + g +
+          " (CODFOR        STRINGA25 NOT NULL, CODSCO        STRINGA25 NOT NULL, "
+          "LIS           STRINGA25, CODCLI        STRINGA25, DESCSCO       STRINGA50, "
+          "SC1           PERC, SC2           PERC, SC3           PERC, SC4           PERC, "
+          "SC5           PERC, SCACC         PERC, TIPO          INTERO_STD, "
+          "PREZZO        NUMERO, MOLT          INTERO_STD, DATAULT       DATAD_STD)",
+      "ALTER TABLE TABSCO" + g + " ADD CONSTRAINT PK_TABSCO" + g + " PRIMARY KEY (CODFOR,CODSCO)",
+      "CREATE trigger TABSCO" + g + "_biu0 for TABSCO" + g + " " +
+          "active before insert or update position 0 " + "AS " + "begin " +
+          "  if (NEW.SC1 is null) then NEW.SC1 = 0; "
+          "  if (NEW.SC2 is null) then NEW.SC2 = 0; "
+          "  if (NEW.SC3 is null) then NEW.SC3 = 0; "
+          "  if (NEW.SC4 is null) then NEW.SC4 = 0; "
+          "  if (NEW.SC5 is null) then NEW.SC5 = 0; "
+          "  execute procedure ACCORPA8S(NEW.SC1, NEW.SC2, NEW.SC3, NEW.SC4, NEW.SC5, 0, 0, 0) "
+          "returning_values NEW.SCACC; "
+          "  if (NEW.PREZZO is null) then NEW.PREZZO = 0; "
+          "  if (NEW.MOLT is null) then NEW.MOLT = 1; "
+          "  if (NEW.TIPO is null) then NEW.TIPO = 0; "
+          "  NEW.DATAULT=CURRENT_DATE; " + "end ",
+      "CREATE VIEW ELENCOSCONTI" + g +
+          " as select distinct AZ.RAGSOC, SCO.DESCSCO, SCO.SC1, SCO.SC2, SCO.SC3, SCO.SC4, "
+          "SCO.SC5, SCO.SCACC, SCO.CODFOR, SCO.CODSCO from TABSCO" + g +
+          " SCO left join aziende" + g +
+          " AZ on AZ.SIGLA3 = SCO.CODFOR where SCO.CODSCO <> 'SYS'",
+  };
+  for (const QString& s : istruzioni) sql::Esegui(connessione_, s);
+  return true;
+}
+
+}  // namespace orv

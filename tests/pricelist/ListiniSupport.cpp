@@ -1,0 +1,114 @@
+#include "tests/pricelist/ListiniSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "platform/IniFile.h"
+#include "pricelist/data/StrutturaListino.h"
+
+namespace orv::test {
+namespace {
+
+// The started database of the general edition and of a wholesaler one, made once.
+QString modello(const QString& progetto) {
+  static QTemporaryDir radice;  // lives for the whole run
+  const QString sotto = progetto.isEmpty() ? QStringLiteral("generale") : progetto;
+  const QString cartella = QDir(radice.path()).filePath(sotto);
+  const QString file = QDir(cartella).filePath("Pexoral.FDB");
+  if (QFile::exists(file)) return file;
+  QDir().mkpath(cartella);
+  {
+    TDMPexoral dm(AvvioListini{cartella, progetto, QString()});
+    dm.MostraAvviso = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+    EXPECT_TRUE(dm.DataModuleCreate()) << dm.UltimoErrore().toStdString();
+  }
+  return file;
+}
+
+}  // namespace
+
+CartellaListini::CartellaListini(const QString& progetto) : progetto_(progetto) {
+  EXPECT_TRUE(QFile::copy(modello(progetto), database()));
+  IniFile ini(QDir(dir_.path()).filePath("CFGDB.txt"));
+  ini.impostaValore("Generale", "Protocol", "Local");
+  ini.impostaValore("Listini", "Database", database());
+  EXPECT_TRUE(ini.salva());
+}
+
+QString CartellaListini::database() const { return QDir(dir_.path()).filePath("Pexoral.FDB"); }
+
+std::unique_ptr<TDMPexoral> CartellaListini::avvia(bool* ok) {
+  auto dm = std::make_unique<TDMPexoral>(AvvioListini{dir_.path(), progetto_, QString()});
+  dm->MostraAvviso = [this](const QString& t) { avvisi << t; };
+  const bool riuscito = dm->DataModuleCreate();
+  if (ok)
+    *ok = riuscito;
+  else
+    EXPECT_TRUE(riuscito) << dm->UltimoErrore().toStdString();
+  return dm;
+}
+
+void InserisciArticoli(QSqlDatabase& db, const QString& prefisso, const QList<Articolo>& articoli) {
+  ASSERT_TRUE(db.transaction());
+  QHash<QString, QSqlQuery> preparate;
+  for (const Articolo& a : articoli) {
+    const QString tabella = GetNomeTabella(prefisso, a.sigla);
+    if (!preparate.contains(tabella)) {
+      QSqlQuery q(db);
+      ASSERT_TRUE(q.prepare(QStringLiteral("insert into %1 (SIGLACODICE, SIGLA, CODICE, "
+                                           "DESCRIZIONE, EAN, EANCONFEZIONE, CODICE2, PRZPUBBLICO) "
+                                           "values (?, ?, ?, ?, ?, ?, ?, ?)")
+                                .arg(tabella)))
+          << q.lastError().text().toStdString();
+      preparate.insert(tabella, q);
+    }
+    QSqlQuery& q = preparate[tabella];
+    q.addBindValue(a.sigla + a.codice);
+    q.addBindValue(a.sigla);
+    q.addBindValue(a.codice);
+    q.addBindValue(a.descrizione);
+    q.addBindValue(a.ean);
+    q.addBindValue(a.eanConf);
+    q.addBindValue(a.codice2);
+    q.addBindValue(a.prezzo);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+  }
+  preparate.clear();
+  ASSERT_TRUE(db.commit());
+}
+
+QVariant ValoreSql(QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
+  QSqlQuery q(db);
+  EXPECT_TRUE(q.prepare(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+  for (const QVariant& v : valori) q.addBindValue(v);
+  EXPECT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+  return q.next() ? q.value(0) : QVariant();
+}
+
+void EseguiSql(QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
+  QSqlQuery q(db);
+  EXPECT_TRUE(q.prepare(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+  for (const QVariant& v : valori) q.addBindValue(v);
+  EXPECT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+QString FotografiaStruttura(QSqlDatabase& db) {
+  QStringList parti;
+  for (const char* s :
+       {"select count(*) from RDB$RELATION_FIELDS where RDB$SYSTEM_FLAG = 0",
+        "select count(*) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0",
+        "select count(*) from RDB$RELATION_CONSTRAINTS",
+        "select count(*) from RDB$TRIGGERS where coalesce(RDB$SYSTEM_FLAG, 0) = 0",
+        "select count(*) from RDB$FORMATS",
+        "select count(*) from RDB$FIELDS where RDB$FIELD_NAME not starting with 'RDB$'",
+        "select count(*) from TRACCIATO", "select max(VERSIONE_PRG) from TRACCIATO",
+        "select count(*) from SCHEDESCONTO"})
+    parti << ValoreSql(db, QString::fromLatin1(s)).toString();
+  return parti.join('|');
+}
+
+}  // namespace orv::test

@@ -1,0 +1,45 @@
+#pragma once
+// A price-list database made once per run by a real start-up, copied for each test into its
+// own program folder with a CFGDB.txt that names the copy.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantList>
+#include <memory>
+
+#include "pricelist/data/UDMPexoral.h"
+
+namespace orv::test {
+
+class CartellaListini {
+ public:
+  // A program folder holding a copy of the started database; `progetto` is the edition.
+  explicit CartellaListini(const QString& progetto = QString());
+  QString cartella() const { return dir_.path(); }
+  QString database() const;
+  // A started module on the copy (its messages collected instead of shown).
+  std::unique_ptr<TDMPexoral> avvia(bool* ok = nullptr);
+  QStringList avvisi;
+
+ private:
+  QTemporaryDir dir_;
+  QString progetto_;
+};
+
+// One row of a partition table, the columns given by name.
+struct Articolo {
+  QString sigla, codice, descrizione, ean, eanConf, codice2;
+  double prezzo = 0;
+};
+void InserisciArticoli(QSqlDatabase& db, const QString& prefisso, const QList<Articolo>& articoli);
+
+// Runs a statement and returns the first value, failing the test when it fails.
+QVariant ValoreSql(QSqlDatabase& db, const QString& sql, const QVariantList& valori = {});
+void EseguiSql(QSqlDatabase& db, const QString& sql, const QVariantList& valori = {});
+
+// What the structure of a database looks like: columns, indexes, constraints, triggers,
+// formats and the fixed rows, as one comparable text.
+QString FotografiaStruttura(QSqlDatabase& db);
+
+}  // namespace orv::test
