@@ -1,0 +1,122 @@
+#pragma once
+// Structure version check and upgrade of the main database (and of the imported-documents
+// database): one instance for the program's whole run, on the GUI thread.
+#include <QObject>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "schema/Passi.h"
+#include "schema/Tracciato.h"
+
+class QSqlQuery;
+
+namespace orv {
+
+class TWIntro;
+
+// Structure version this program is built for.
+inline constexpr const char* VersioneArchiviCorrente = "5.64";
+inline constexpr const char* TitoloProgrammaPrincipale = "Orvilant_RK";
+inline constexpr const char* FileForzaRistrutturazione = "FORCE_RESTRUCTURE.txt";
+inline constexpr const char* FileRicreaManutenzioni = "DROP_MANUTENZIONI.txt";
+inline constexpr const char* FileLogAdeguamento = "LogAdeguamentoArchivi.txt";
+
+class TDMTracciati : public QObject {
+  Q_OBJECT
+ public:
+  explicit TDMTracciati(QObject* parent = nullptr);
+  ~TDMTracciati() override;
+
+  // Set by the owner before ControlloTracciati.
+  QString VERSIONE_ARCHIVI = VersioneArchiviCorrente;
+  QSqlDatabase Connessione;
+  QSqlQuery* QParametri = nullptr;  // not owned; for the default records that follow a run
+
+  // Where the marker files are looked up; empty = the program's folder.
+  QString CartellaProgramma;
+  // Where the log goes; empty = the Desktop.
+  QString CartellaLog;
+  // Compared with "Orvilant_RK"; empty = the application's name.
+  QString TitoloApplicazione;
+  // Shows the progress window, the questions and the error message, and opens the log.
+  bool Interattivo = false;
+  // Without a window nobody can confirm: the maintenance rebuild then needs this as well.
+  bool ConsentiRicreaManutenzioni = false;
+  // How long a second copy waits for the upgrade of the first one.
+  int AttesaBloccoMs = 10 * 60 * 1000;
+  // Backup taken before the maintenance tables are dropped; false (with a message) stops the
+  // rebuild. Unset means no rebuild can happen.
+  std::function<bool(QString& errore)> CopiaDiSicurezza;
+
+  QStringList StringListErrori;
+
+  // True when the upgrade steps ran. The version row is written only after a run with no
+  // failed statement, so a failed run is repeated at the next start.
+  bool ControlloTracciati();
+  bool ControlloTracciatiIMPODOC();
+  // Outcome of the last ControlloTracciati that ran the steps.
+  bool UltimaEsecuzioneRiuscita() const { return ultimaRiuscita_; }
+  QString VersionePrecedente() const { return versionePrecedente_; }
+  QString PercorsoLog() const;
+  bool RicreaManutenzioni() const { return ricreaManutenzioni_; }
+
+  // Stored version: greatest VER ("0.0" when the table has no row).
+  QString VersioneArchivio();
+  static bool VersioneAggiornata(const QString& archivio, const QString& programma);
+
+  void setPassi(QList<Passo> passi) { passi_ = std::move(passi); }
+  const QList<Passo>& passi() const { return passi_; }
+
+  // Steps (in the order of PassiAdeguamento).
+  void CreaStoredProcedureIniziali();
+  void Processa_From_ALBEROARTICOLI_TO_DOCAPERTI();
+  void Processa_From_DOCD_TO_DOCT();
+  void Processa_From_FORZAVOCI_TO_USERS();
+  void Processa_DROP_TRIGGERS_MANUT();
+  void Processa_DROP_TABLE_MANUT();
+  void Processa_Tabelle_Manutenzioni();
+  void Processa_From_ALBEROARTICOLI_TO_DOCAPERTI_TRIGGERS();
+  void Processa_From_DOCD_TO_DOCT_TRIGGERS();
+  void Processa_Tabelle_Manutenzioni_TRIGGERS();
+  void CreaUltimiTriggers();
+  void CreaStoredProcedureFinali();
+  void DoQueryDiAdeguamento();
+
+  // Object routines that other subsystems call as well.
+  void AdeguaIndice(const QString& tabella, const QString& campo, const QString& nome_indice);
+  void CancellaTriggersPerNomeTabella(const QString& tb);
+  // Drops the procedure of exactly this name when it exists.
+  void CancellaStoredProcPerNome(const QString& nome);
+  void CancellaTabellaPerNome(const QString& tb);
+
+  // Runs each statement on its own; a failure adds "Errore: " and its first line.
+  void EseguiIstruzioni(const QList<IstruzioneSQL>& istruzioni);
+  bool EseguiIstruzione(const QString& sql, const QString& rigaErrore = QString());
+  // Aligns the tables in order; `trigger` are sent right after their table.
+  void ApplicaTabelle(const QList<Tabella>& tabelle, const QList<TriggerTabella>& trigger = {});
+
+ private:
+  struct Catalogo;
+  void leggiCatalogo(Catalogo& c);
+  void creaTabella(const Tabella& t, Catalogo& c);
+  void verificaTabelle(const QList<Tabella>& tabelle);
+  bool preparaTracciati();
+  bool decidiRicreaManutenzioni();
+  void scriviLog();
+  void avanza();
+  QString titolo() const;
+  QString cartellaProgramma() const;
+  QString cartellaLog() const;
+  QString nomeDatabaseClient() const;
+
+  QList<Passo> passi_;
+  TWIntro* intro_ = nullptr;
+  bool ricreaManutenzioni_ = false;
+  bool ultimaRiuscita_ = false;
+  QString versionePrecedente_;
+};
+
+}  // namespace orv
