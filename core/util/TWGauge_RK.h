@@ -23,6 +23,7 @@ class TWGauge_RK : public QDialog {
   bool AnnullaVisible() const { return annullaVisible_; }
   void setAnnullaVisible(bool visibile);
   // Set once "ANNULLA" is pressed; it stays set for the window's life.
+  // The press also sets the bar's "Tag" property to 1.
   bool Annullato() const { return annullato_; }
   // When set, download progress goes to this bar instead of Gauge1.
   QProgressBar* PB() const { return pb_; }

@@ -92,10 +92,8 @@ TEST(Gauge, ChiusuraRiempieLaBarraELaFinestraGiaChiusaNonDisturba) {
   QPointer<TWGauge_RK> g = CreaGauge(nullptr, 10, false, "x");
   AvanzaGauge(g);
   QProgressBar* barra = g->Gauge1();
-  int valoreAllaChiusura = -1;
-  QObject::connect(g, &QObject::destroyed, [&] {});
   g->close();  // closed by the user, not by the caller
-  valoreAllaChiusura = barra->value();
+  const int valoreAllaChiusura = barra->value();
   eseguiEliminazioni();
   EXPECT_EQ(valoreAllaChiusura, 10);
   EXPECT_FALSE(g);
