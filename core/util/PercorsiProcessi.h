@@ -49,7 +49,8 @@ QString GetNomeComputer();
 bool IsWindows64();
 
 // Running processes whose executable file name or full path equals `nomeEseguibile`, compared
-// without regard to case.
+// without regard to case. A name ending ".exe" also matches the executable without it, as the
+// programs of the suite are named here.
 int ContaProcessiAttivi(const QString& nomeEseguibile);
 
 // Error raised by VerificaOSolleva.
