@@ -381,7 +381,8 @@ bool leggiXlsx(const QString& percorso, QList<FoglioExcel>& fogli, QString* erro
 bool leggiXls(const QString& percorso, QList<FoglioExcel>& fogli, QString* errore) {
   const void* h = nullptr;
   const QByteArray nomeFile = QFile::encodeName(percorso);
-  if (freexl_open(nomeFile.constData(), &h) != FREEXL_OK) {
+  // FreeXL may answer OK with no handle when a record of the file cannot be parsed.
+  if (freexl_open(nomeFile.constData(), &h) != FREEXL_OK || !h) {
     if (h) freexl_close(h);
     return fallisci(errore, QStringLiteral("File Excel non leggibile."));
   }
@@ -390,7 +391,8 @@ bool leggiXls(const QString& percorso, QList<FoglioExcel>& fogli, QString* error
     ~Chiudi() { freexl_close(h); }
   } chiudi{h};
   unsigned int info = 0;
-  if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
+  // Anything but "plain" means protected (FreeXL does not always answer "obfuscated").
+  if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info != FREEXL_BIFF_PLAIN)
     return fallisci(errore, QStringLiteral("File Excel protetto da password."));
   unsigned int quanti = 0;
   if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &quanti) != FREEXL_OK)

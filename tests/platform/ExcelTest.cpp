@@ -259,3 +259,44 @@ TEST(ExcelLettura, UnXlsxConNomeXlsSiLeggeDalContenuto) {
   ASSERT_TRUE(letta.apri(p));
   EXPECT_EQ(letta.foglio(1).cella(1, 1), QVariant(QString("CODICE")));
 }
+
+TEST(ExcelLettura, XlsLegacyConTestiDateENumeri) {
+  QTemporaryDir dir;
+  // Named without extension: the content decides.
+  const QString p = dir.filePath("listino");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ORV_TEST_DATA "/listino_biff8.xls"), p));
+  CartellaExcel c;
+  QString err;
+  ASSERT_TRUE(c.apri(p, &err)) << err.toStdString();
+  ASSERT_EQ(c.numeroFogli(), 2);
+  EXPECT_EQ(c.foglio(1).nome(), "Articoli");
+  EXPECT_EQ(c.foglio(2).nome(), "Vuoto");
+  const FoglioExcel& f = c.foglio(1);
+  EXPECT_EQ(f.ultimaRiga(), 2);
+  EXPECT_EQ(f.cella(1, 1), QVariant(QString("Codice")));
+  EXPECT_EQ(f.cella(1, 3), QVariant(QString("Data")));
+  EXPECT_FALSE(f.cella(1, 4).isValid());
+  EXPECT_EQ(f.cella(2, 2), QVariant(QString::fromUtf8("Caffè in grani")));
+  EXPECT_EQ(f.cella(2, 3), QVariant(QDate(2023, 3, 15)));
+  EXPECT_EQ(f.cella(2, 4), QVariant(12.25));
+}
+
+TEST(ExcelLettura, XlsConUnRecordRottoFalsoSenzaCrash) {
+  QTemporaryDir dir;
+  QFile sorgente(QStringLiteral(ORV_TEST_DATA "/listino_biff8.xls"));
+  ASSERT_TRUE(sorgente.open(QIODevice::ReadOnly));
+  QByteArray dati = sorgente.readAll();
+  // The sheet's DIMENSIONS record (type 0x0200) claims one column fewer than the cells use.
+  const qsizetype dim = dati.indexOf(QByteArray("\x00\x02\x0e\x00", 4));
+  ASSERT_GT(dim, 0);
+  dati[dim + 4 + 10] = 3;
+  const QString p = dir.filePath("rotto.xls");
+  QFile f(p);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(dati);
+  f.close();
+  CartellaExcel c;
+  QString err;
+  EXPECT_FALSE(c.apri(p, &err));
+  EXPECT_FALSE(err.isEmpty());
+}
