@@ -2,7 +2,10 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "platform/BloccoVersione.h"
 #include "platform/FbClient.h"
+
+ORV_BLOCCO_VERSIONE("Gestionale Orvilant", "Orvilant_RK", "Orvilant_RK");
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
