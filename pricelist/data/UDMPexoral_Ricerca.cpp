@@ -213,7 +213,7 @@ int TDMPexoral::PreparaQueryDescr(QueryListino& Q, const QString& listinoDato, c
     sql = modello27();
     sql.replace(QStringLiteral("###LISTINO###"), listino::PrefissoGruppo(gruppo));
     sql.replace(QStringLiteral("###CONDIZIONE###"), QStringLiteral("(DESCRIZIONE like ?||'%')"));
-    Q.valori = ripeti({descr}, 27);
+    Q.valori = ripeti({descr.isNull() ? QStringLiteral("") : descr}, 27);
   } else {
     const QString tabella = GetNomeTabella(gruppo, descr);
     if (tabella.isEmpty()) return -1;
@@ -221,7 +221,10 @@ int TDMPexoral::PreparaQueryDescr(QueryListino& Q, const QString& listinoDato, c
     sql.replace(QStringLiteral("###LISTINO###"), tabella);
     sql.replace(QStringLiteral("###CONDIZIONE###"),
                 QStringLiteral("(SIGLA=?) and ((DESCRIZIONE like ?||'%') or (DESCRIZIONE like ?||'%'))"));
-    Q.valori = {descr.left(3).trimmed().toUpper(), descr, descr.mid(3, 100).trimmed().toUpper()};
+    // Texts bound empty, never null: "like NULL" would match nothing.
+    auto testo = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
+    Q.valori = {testo(descr.left(3).trimmed().toUpper()), testo(descr),
+                testo(descr.mid(3, 100).trimmed().toUpper())};
   }
   // The fetch limit: no more than max_record rows reach the caller.
   if (max_record > 0)
