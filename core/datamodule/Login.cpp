@@ -52,6 +52,15 @@ bool ServizioLogin::verificaUtente(const QString& utente, const QString& passwor
     u.exec();  // a failed re-store leaves the old value; the login still succeeds
     trovato.setValue("PWD", QString());
   }
+  // Fixed-length flags come back padded to the connection's character width.
+  for (int i = 0; i < trovato.count(); ++i) {
+    const QVariant v = trovato.value(i);
+    if (v.typeId() == QMetaType::QString) {
+      QString t = v.toString();
+      while (t.endsWith(' ')) t.chop(1);
+      trovato.setValue(i, t);
+    }
+  }
   if (riga) *riga = trovato;
   return true;
 }

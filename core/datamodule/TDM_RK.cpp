@@ -1,0 +1,254 @@
+#include "core/datamodule/TDM_RK.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTime>
+
+#include "core/config/Configurazione.h"
+#include "core/config/Connessioni.h"
+#include "core/datamodule/Login.h"
+#include "core/ui/TDMSkin.h"
+#include "core/ui/TWDialogs_RK.h"
+#include "core/ui/TWPwd.h"
+#include "core/util/MostraMessaggio.h"
+#include "core/util/TWGauge_RK.h"
+#include "platform/Percorsi.h"
+
+namespace orv {
+namespace {
+
+TDM_RK* gDM = nullptr;
+
+constexpr char kIndirizzoTabelleFPA[] = "IndirizzoTabelleFPA";
+
+}  // namespace
+
+TDM_RK* DM_RK() { return gDM; }
+void ImpostaDM_RK(TDM_RK* dm) { gDM = dm; }
+
+TDM_RK::TDM_RK(TDMSkin* skin, const QString& cartellaProgramma, const QString& cartellaUtente,
+               QObject* parent)
+    : QObject(parent), skin_(skin), cartellaUtente_(cartellaUtente) {
+  setObjectName("DM_RK");
+  Cartella_Programma = cartellaProgramma.isEmpty() ? orv::cartellaProgramma() : cartellaProgramma;
+  DMCreate();
+}
+
+TDM_RK::~TDM_RK() {
+  for (QSqlDatabase* c : {&Connessione, &ConneDocExt, &ConnessioneLudrafin,
+                          &ConnessioneDocGrossisti, &ConneListini}) {
+    const QString nome = c->connectionName();
+    c->close();
+    *c = QSqlDatabase();
+    if (!nome.isEmpty()) QSqlDatabase::removeDatabase(nome);
+  }
+  if (gDM == this) gDM = nullptr;
+}
+
+void TDM_RK::DMCreate() {
+  AmministrazioneSbloccata = false;
+  UltUpdClienti = QDateTime::currentDateTime();
+  VERSIONE_ARCHIVI = QStringLiteral("5.64");
+  CreaArticoliAutomatico = true;
+  Preleva_Campi_Cliente = {"PROGRESSIVO", "RAGSOC", "CAP",      "NAZIONE",   "CITTA",
+                           "PROV",        "PIVA",   "CFISC",    "TELEF",     "TELEF2",
+                           "CELLULARE",   "FAX",    "EMAIL",    "EMAILCERT", "LISTINO",
+                           "PROVVBASE",   "IDPADRE", "INDIRIZZO"};
+  FILE_CONFIGURAZIONE = trovaFile(Cartella_Programma, cfg::FileConfigurazione);
+  // One named connection per database, unique to this module.
+  const QString prefisso = QStringLiteral("DM_RK_%1_").arg(reinterpret_cast<quintptr>(this));
+  Connessione = QSqlDatabase::addDatabase("QIBASE", prefisso + "Connessione");
+  ConneDocExt = QSqlDatabase::addDatabase("QIBASE", prefisso + "ConneDocExt");
+  ConnessioneLudrafin = QSqlDatabase::addDatabase("QIBASE", prefisso + "ConnessioneLudrafin");
+  ConnessioneDocGrossisti =
+      QSqlDatabase::addDatabase("QIBASE", prefisso + "ConnessioneDocGrossisti");
+  ConneListini = QSqlDatabase::addDatabase("QIBASE", prefisso + "ConneListini");
+  connettore_ = [this](QSqlDatabase& conn, const QString& file, bool soloLettura,
+                       const QString& nomeFile, const QString& sezioneBase,
+                       const QString& sezione) {
+    AmbienteConnessione ambiente;
+    ambiente.cartellaProgramma = Cartella_Programma;
+    return ConnettiDatabase(conn, file, soloLettura, nomeFile, sezioneBase, sezione, ambiente);
+  };
+  GoogleContactsAttivato =
+      QFile::exists(trovaFile(Cartella_Programma, QStringLiteral("libDLLGoogleContacts.so")));
+  Cartella_Temporanea_Locale = cartellaUtente_.isEmpty() ? cartellaUtente() : cartellaUtente_;
+  assicuraCartella(Cartella_Temporanea_Locale);
+  tabelleFPA_ = std::make_unique<TabelleFPA>(
+      Cartella_Temporanea_Locale,
+      IniLeggiValore(FILE_CONFIGURAZIONE, cfg::Generale, kIndirizzoTabelleFPA,
+                     TabelleFPA::IndirizzoPredefinito),
+      [](const QString& url, const QString& dest) {
+        TWGauge_RK gauge;
+        return gauge.DoDownload(url, dest, QStringLiteral("Aggiornamento tabelle FatturaPA"));
+      });
+}
+
+void TDM_RK::setStrutturaDatabase(std::unique_ptr<IStrutturaDatabase> s) {
+  struttura_ = std::move(s);
+}
+
+void TDM_RK::avvisa(const QString& testo) {
+  emit avviso(testo);
+  if (Interattivo) MostraMessaggio(testo, TMAvviso, QStringLiteral("Ok"));
+}
+
+bool TDM_RK::connetti(QSqlDatabase& conn, const QString& nomeFile, const QString& sezioneBase,
+                      const QString& sezione) {
+  if (!connettore_) return false;
+  try {
+    return connettore_(conn, FILE_CONFIGURAZIONE, false, nomeFile, sezioneBase, sezione);
+  } catch (...) {
+    return false;  // an error counts as a failed connection
+  }
+}
+
+void TDM_RK::creaCartella(const QString& cartella, bool messaggi) {
+  if (!assicuraCartella(cartella) && messaggi)
+    avvisa(QStringLiteral("Impossibile creare cartella: \r") + cartella);
+}
+
+bool TDM_RK::AfterCreate() {
+  const QString f = FILE_CONFIGURAZIONE;
+  Cartella_Stampa_Old = IniLeggiValore(f, cfg::ModuliDiStampa);
+  Cartella_Documenti = IniLeggiValore(f, cfg::Documenti);
+  Cartella_Doc_Ext = IniLeggiValore(f, cfg::CartellaDocExt);
+  Cartella_Griglie = IniLeggiValore(f, cfg::ImpostazioniGriglie);
+  if (Cartella_Griglie.isEmpty())
+    Cartella_Griglie = QDir(Cartella_Temporanea_Locale).filePath(QStringLiteral("Griglie"));
+  FlagAggioCosti = IniLeggiValore(f, cfg::ArticoliAggioCosti);
+  FlagAggioPrezzi = IniLeggiValore(f, cfg::ArticoliAggioPrezzi);
+  Conversioni = IniLeggiValore(f, cfg::DatabaseConversioni);
+  GrossistiAttivi = IniLeggiValore(f, cfg::GrossistiAttivi);
+  ObsolescenzaPrezzi = IniLeggiIntero(f, cfg::ObsolescenzaPrezzi, 0);
+  SchedaScontiPredefinita = IniLeggiValore(f, cfg::SchedaScontiDefault);
+  DragCosto = IniLeggiValore(f, cfg::DragCosto) == QLatin1String("S");
+  Do_RigheRiferimento_Auto = IniLeggiValore(f, cfg::RiferimentiAutomatici) == QLatin1String("S");
+  CampoTotalizzazioni = IniLeggiValore(f, cfg::CampiTotalizzazioni);
+  NoteCommessa = IniLeggiValore(f, cfg::NoteCommessa.sezione, cfg::NoteCommessa.chiave,
+                                QDir(Cartella_Programma).filePath(cfg::NoteCommessaFile));
+  Voce_Menu_Rapportini = IniLeggiValore(f, cfg::VoceMenuRapportini);
+  ForzaKQ = IniLeggiValore(f, cfg::ForzaKQ) == QLatin1String("1");
+  ScontiCGM = IniLeggiValore(f, cfg::PoliticaSconti);
+  Conversioni2 = IniLeggiValore(f, cfg::ConversioneArticoli);
+
+  // Folder messages only for an installed program, not for a copy run from elsewhere.
+  const bool messaggi = QCoreApplication::applicationFilePath().toUpper().contains("ORVILANT");
+  creaCartella(Cartella_Griglie, messaggi);
+  if (!Cartella_Documenti.isEmpty()) {
+    creaCartella(Cartella_Documenti, messaggi);
+    for (const char* sotto : {"Articoli", "Soggetti", "Documenti", "Cantieri", "Impianti"})
+      creaCartella(QDir(Cartella_Documenti).filePath(sotto), messaggi);
+  }
+
+  if (!connetti(Connessione, cfg::Archivio.file, QString(), cfg::Archivio.sezione)) {
+    avvisa(QStringLiteral("Impossibile connettersi al DB \"Archivio\".\rL'applicazione verrà "
+                          "arrestata."));
+    return false;
+  }
+  if (!connetti(ConneDocExt, cfg::DocExt.file, cfg::Archivio.sezione, cfg::DocExt.sezione))
+    avvisa(QStringLiteral("Impossibile connettersi al DB \"DocExtOV\".\rL'applicazione potrebbe "
+                          "non funzionare correttamente."));
+
+  if (struttura_ && struttura_->ControlloTracciati(Connessione, VERSIONE_ARCHIVI)) {
+    struttura_->DoRecordPredefiniti(Connessione);
+    AggiornaTabelleFPA(true);
+  }
+
+  ListaGrossistiCODICE2 = {"Dravoni", "LISTINO_Dravoni", "Halveno", "LISTINO_Halveno",
+                           "Pelvaro", "LISTINO_Pelvaro", "MAZZI", "SONEPAR", "MAZZI-SONEPAR",
+                           "ELETTROVENETA", "MARCHIOL", "SONEPAR", "LELETTRICA"};
+  QStringList righe;
+  IniLeggiSezione(f, cfg::AssociaDocumentiSezione, righe);
+  AssociaDocumenti_1.clear();
+  AssociaDocumenti_2.clear();
+  AssociaDocumenti_3.clear();
+  for (const QString& r : righe) {
+    const AssociazioneDocumenti a = DividiAssociazione(r);
+    AssociaDocumenti_1 << a.origine;
+    AssociaDocumenti_2 << a.destinazione;
+    AssociaDocumenti_3 << a.azione;
+  }
+  return true;
+}
+
+void TDM_RK::AfterCheckRegistrazioni() {
+  if (!connetti(ConnessioneLudrafin, cfg::Ludrafin.file, cfg::Archivio.sezione,
+                cfg::Ludrafin.sezione))
+    avvisa(QStringLiteral("Impossibile connettersi al DB \"LUDRAFIN\".\rL'applicazione potrebbe "
+                          "non funzionare correttamente."));
+  if (connetti(ConnessioneDocGrossisti, cfg::DocumentiImportati.file, cfg::Archivio.sezione,
+               cfg::DocumentiImportati.sezione)) {
+    if (struttura_) struttura_->ControlloTracciatiIMPODOC(ConnessioneDocGrossisti);
+  } else {
+    avvisa(QStringLiteral("Impossibile connettersi al DB DOC_GROSSISTI.\rL'applicazione "
+                          "potrebbe non funzionare correttamente."));
+  }
+}
+
+bool TDM_RK::DoLogin(const QString& utente, const QString& password) {
+  const ServizioLogin login(Connessione, FILE_CONFIGURAZIONE);
+  bool errore = false;
+  if (login.tabellaUtentiVuota(&errore) && !errore) {
+    QUtente = QSqlRecord();
+    return true;
+  }
+  QSqlRecord riga;
+  if (!utente.isEmpty() && !password.isEmpty() && login.verificaUtente(utente, password, &riga)) {
+    QUtente = riga;
+    return true;
+  }
+  if (!Interattivo) return false;
+  TWPwd dlg(QStringLiteral("Accedi a ") + QCoreApplication::applicationName() +
+                QStringLiteral("..."),
+            [&](const QString& u, const QString& p) { return login.verificaUtente(u, p, &riga); });
+  if (skin_) skin_->SettaGrafica(&dlg, 0, true);
+  dlg.exec();
+  if (dlg.logato()) QUtente = riga;
+  return dlg.logato();
+}
+
+void TDM_RK::OperazioneSuFinestra(int quale, const QVariant& parametri_init) {
+  finestre_.OperazioneSuFinestra(quale, parametri_init);
+}
+
+int TDM_RK::DoDialogs(int tipo, const QString& capt, bool is_modale, QVariant& risultato,
+                      const QVariant& valore_default, const QVariant& valori_input,
+                      const QVariant& lista_input) {
+  auto* d = new TWDialogs_RK();
+  const QTime ora = QTime::currentTime();
+  d->setObjectName(QStringLiteral("WD%1%2%3%4")
+                       .arg(ora.hour())
+                       .arg(ora.minute())
+                       .arg(ora.second())
+                       .arg(ora.msec()));
+  d->IsModale = is_modale;
+  d->Connessione = Connessione;
+  if (skin_) skin_->SettaGrafica(d, 0, true);
+  d->lista_input = lista_input;
+  d->valori_input = valori_input;
+  d->valore_default = valore_default;
+  d->SetCaption(capt);
+  d->SetTipo(tipo);
+  if (!is_modale) {
+    d->show();  // frees itself when closed; its answer is not used
+    return 0;
+  }
+  const std::unique_ptr<TWDialogs_RK> proprietario(d);
+  const int esito = d->exec();
+  risultato = d->risultato;
+  return esito;
+}
+
+int TDM_RK::AggiornaTabelleFPA(bool forzaDownload) {
+  return tabelleFPA_->AggiornaTabelleFPA(forzaDownload);
+}
+
+QStringList TDM_RK::VariantToStringList(const QVariant& v) const {
+  QStringList out;
+  for (const QVariant& e : v.toList()) out << e.toString();
+  return out;
+}
+
+}  // namespace orv

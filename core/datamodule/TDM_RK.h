@@ -1,0 +1,127 @@
+#pragma once
+// The main program's data module: its connections, the configuration read at start, the fixed
+// lists, and the services the windows of every subsystem call. Services that belong to later
+// subsystems are interfaces here, registered at start-up by their own folders, so this module
+// never depends on them.
+#include <QDateTime>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+#include "core/datamodule/ApriFinestre.h"
+#include "core/datamodule/TabelleFPA.h"
+
+namespace orv {
+
+class TDMSkin;
+class TWDialogs_RK;
+
+// Structure check and upgrade of the databases (implemented with the database structure).
+class IStrutturaDatabase {
+ public:
+  virtual ~IStrutturaDatabase() = default;
+  // True when upgrade steps ran.
+  virtual bool ControlloTracciati(QSqlDatabase connessione, const QString& versione) = 0;
+  virtual void DoRecordPredefiniti(QSqlDatabase connessione) = 0;
+  virtual bool ControlloTracciatiIMPODOC(QSqlDatabase connessione) = 0;
+};
+
+class TDM_RK : public QObject {
+  Q_OBJECT
+ public:
+  // Opens one database of CFGDB.txt: (connection, file, read-only, database file, base
+  // section, section) -> success. The application's connection routine by default.
+  using Connettore = std::function<bool(QSqlDatabase& conn, const QString& fileConfigurazione,
+                                        bool soloLettura, const QString& nomeFile,
+                                        const QString& sezioneBase, const QString& sezione)>;
+
+  // `cartellaProgramma`/`cartellaUtente` empty: the program's folder and the per-user folder.
+  explicit TDM_RK(TDMSkin* skin, const QString& cartellaProgramma = QString(),
+                  const QString& cartellaUtente = QString(), QObject* parent = nullptr);
+  ~TDM_RK() override;
+
+  // Second start-up step. False when the main database could not be opened (the message was
+  // shown): the program must end.
+  bool AfterCreate();
+  // At the menu bar's first activation: accounting and imported-documents databases.
+  void AfterCheckRegistrazioni();
+
+  bool DoLogin(const QString& utente, const QString& password);
+  void OperazioneSuFinestra(int quale, const QVariant& parametri_init = QVariant());
+  int DoDialogs(int tipo, const QString& capt, bool is_modale, QVariant& risultato,
+                const QVariant& valore_default, const QVariant& valori_input,
+                const QVariant& lista_input);
+  int AggiornaTabelleFPA(bool forzaDownload);
+  QStringList VariantToStringList(const QVariant& v) const;
+
+  // --- registration by the other subsystems at start-up -----------------------------------
+  void setStrutturaDatabase(std::unique_ptr<IStrutturaDatabase> s);
+  void setConnettore(Connettore c) { connettore_ = std::move(c); }
+  ApriFinestre& finestre() { return finestre_; }
+  TabelleFPA& tabelleFPA() { return *tabelleFPA_; }
+  TDMSkin* skin() const { return skin_; }
+  // Whether messages are shown (off for headless runs and tests).
+  bool Interattivo = true;
+
+  // --- connections ----------------------------------------------------------------------------
+  QSqlDatabase Connessione;               // OVRK.FDB, ARCHIVIO
+  QSqlDatabase ConneDocExt;               // DOCEXT.FDB, DOCEXTOV
+  QSqlDatabase ConnessioneLudrafin;       // LUDRAFIN.FDB, LUDRAFIN
+  QSqlDatabase ConnessioneDocGrossisti;   // IMPORTATI.FDB, DOCUMENTI_IMPORTATI
+  QSqlDatabase ConneListini;              // PEXORAL.FDB, LISTINI (on demand)
+
+  // The logged-in user's row of CASTRONE (empty after a first-start login).
+  QSqlRecord QUtente;
+  bool Logato = false;
+
+  // --- fields set at creation and start -------------------------------------------------------
+  QString VERSIONE_ARCHIVI = QStringLiteral("5.64");
+  QString FILE_CONFIGURAZIONE;
+  QString Cartella_Programma;
+  QString Cartella_Temporanea_Locale;
+  QString Cartella_Stampa_Old, Cartella_Documenti, Cartella_Doc_Ext, Cartella_Griglie;
+  QString FlagAggioCosti, FlagAggioPrezzi;
+  int ObsolescenzaPrezzi = 0;
+  QString SchedaScontiPredefinita, CampoTotalizzazioni, NoteCommessa, Voce_Menu_Rapportini,
+      ScontiCGM, Conversioni, Conversioni2, GrossistiAttivi;
+  bool DragCosto = true, Do_RigheRiferimento_Auto = true, ForzaKQ = false;
+  QStringList ListaGrossisti, ListaIconeGrossisti, CodificaGrossistiImpoDoc,
+      ListaGrossistiLISTINI, ListaGrossistiCODICE2;
+  QStringList AssociaDocumenti_1, AssociaDocumenti_2, AssociaDocumenti_3;
+  QStringList Preleva_Campi_Cliente;
+  bool CreaArticoliAutomatico = true;
+  bool GoogleContactsAttivato = false;
+  QString RubricaGoogleAttiva;
+  QDateTime UltUpdClienti;
+  bool AmministrazioneSbloccata = false;
+  QVariant RisultatoModale;
+
+ signals:
+  // Shown by AfterCreate and AfterCheckRegistrazioni when a database fails (for tests and the
+  // menu bar); the message box itself is shown only when Interattivo.
+  void avviso(const QString& testo);
+
+ private:
+  void DMCreate();
+  void avvisa(const QString& testo);
+  bool connetti(QSqlDatabase& conn, const QString& nomeFile, const QString& sezioneBase,
+                const QString& sezione);
+  void creaCartella(const QString& cartella, bool messaggi);
+
+  TDMSkin* skin_;
+  QString cartellaUtente_;
+  Connettore connettore_;
+  std::unique_ptr<IStrutturaDatabase> struttura_;
+  std::unique_ptr<TabelleFPA> tabelleFPA_;
+  ApriFinestre finestre_;
+};
+
+// The program's one main data module (set by the program block; null before and after).
+TDM_RK* DM_RK();
+void ImpostaDM_RK(TDM_RK* dm);
+
+}  // namespace orv

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "core/datamodule/TDM_RK.h"
+#include "core/ui/TDMSkin.h"
+#include "platform/HashPassword.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using orv::TDM_RK;
+
+// Opens (creating when missing) one embedded test database per section; sections listed in
+// `guasti` fail as an unreachable server would.
+TDM_RK::Connettore connettoreDiProva(const QString& cartella, QStringList guasti = {}) {
+  return [cartella, guasti](QSqlDatabase& conn, const QString&, bool, const QString& nomeFile,
+                            const QString&, const QString& sezione) {
+    if (guasti.contains(sezione)) return false;
+    const QString p = QDir(cartella).filePath(nomeFile);
+    if (!QFile::exists(p)) orv::test::creaDatabaseVuoto(cartella, nomeFile);
+    conn = orv::test::apriDatabase(p, "tdm_" + sezione);
+    return conn.isOpen();
+  };
+}
+
+struct Ambiente {
+  QTemporaryDir programma, utente, dati;
+  std::unique_ptr<orv::TDMSkin> skin;
+  std::unique_ptr<TDM_RK> dm;
+
+  explicit Ambiente(const QByteArray& cfg = {}) {
+    if (!cfg.isEmpty()) {
+      QFile f(QDir(programma.path()).filePath("CFGDB.txt"));
+      f.open(QIODevice::WriteOnly);
+      f.write(cfg);
+    }
+    skin = std::make_unique<orv::TDMSkin>(utente.path());
+    dm = std::make_unique<TDM_RK>(skin.get(), programma.path(), utente.path());
+    dm->Interattivo = false;
+  }
+  ~Ambiente() {
+    dm.reset();
+    for (const QString& n : QSqlDatabase::connectionNames()) QSqlDatabase::removeDatabase(n);
+  }
+};
+
+TEST(TDM_RK, AfterCreateLeggeLaConfigurazione) {
+  QTemporaryDir documenti;
+  Ambiente a("[Generale]\nDocumenti=" + documenti.path().toUtf8() +
+             "\nObsolescenzaPrezzi=abc\nForzaKQ=1\nDragCosto=N\n"
+             "[ASSOCIA_DOCUMENTI]\nORC=DDT=EVADI\nPRE=COPIA\n");
+  a.dm->setConnettore(connettoreDiProva(a.dati.path()));
+  ASSERT_TRUE(a.dm->AfterCreate());
+  EXPECT_EQ(a.dm->ObsolescenzaPrezzi, 0);
+  EXPECT_TRUE(a.dm->ForzaKQ);
+  EXPECT_FALSE(a.dm->DragCosto);
+  EXPECT_TRUE(a.dm->Do_RigheRiferimento_Auto);
+  EXPECT_EQ(a.dm->Cartella_Griglie, QDir(a.utente.path()).filePath("Griglie"));
+  EXPECT_TRUE(QDir(a.dm->Cartella_Griglie).exists());
+  for (const char* s : {"Articoli", "Soggetti", "Documenti", "Cantieri", "Impianti"})
+    EXPECT_TRUE(QDir(documenti.path()).exists(s)) << s;
+  EXPECT_EQ(a.dm->AssociaDocumenti_1, QStringList({"ORC", "PRE"}));
+  EXPECT_EQ(a.dm->AssociaDocumenti_2, QStringList({"DDT", ""}));
+  EXPECT_EQ(a.dm->AssociaDocumenti_3, QStringList({"EVADI", "COPIA"}));
+  EXPECT_EQ(a.dm->ListaGrossistiCODICE2.size(), 13);
+  EXPECT_EQ(a.dm->Preleva_Campi_Cliente.size(), 18);
+  EXPECT_TRUE(a.dm->ConneDocExt.isOpen());
+}
+
+TEST(TDM_RK, ArchivioIrraggiungibileFerma) {
+  Ambiente a;
+  a.dm->setConnettore(connettoreDiProva(a.dati.path(), {"ARCHIVIO"}));
+  QSignalSpy avvisi(a.dm.get(), &TDM_RK::avviso);
+  EXPECT_FALSE(a.dm->AfterCreate());
+  ASSERT_EQ(avvisi.count(), 1);
+  EXPECT_EQ(avvisi.at(0).at(0).toString(),
+            "Impossibile connettersi al DB \"Archivio\".\rL'applicazione verrà arrestata.");
+}
+
+TEST(TDM_RK, DatabaseFacoltativiAvvisanoEProseguono) {
+  Ambiente a;
+  a.dm->setConnettore(
+      connettoreDiProva(a.dati.path(), {"DOCEXTOV", "LUDRAFIN", "DOCUMENTI_IMPORTATI"}));
+  QSignalSpy avvisi(a.dm.get(), &TDM_RK::avviso);
+  EXPECT_TRUE(a.dm->AfterCreate());
+  a.dm->AfterCheckRegistrazioni();
+  ASSERT_EQ(avvisi.count(), 3);
+  EXPECT_TRUE(avvisi.at(1).at(0).toString().startsWith("Impossibile connettersi al DB \"LUDRAFIN\""));
+  EXPECT_TRUE(avvisi.at(2).at(0).toString().startsWith("Impossibile connettersi al DB DOC_GROSSISTI."));
+}
+
+TEST(TDM_RK, LoginDaRigaDiComando) {
+  Ambiente a;
+  a.dm->setConnettore(connettoreDiProva(a.dati.path()));
+  ASSERT_TRUE(a.dm->AfterCreate());
+  QSqlQuery q(a.dm->Connessione);
+  ASSERT_TRUE(q.exec("CREATE TABLE CASTRONE (UTENTE VARCHAR(50), PWD VARCHAR(50), "
+                     "RIDOTTO CHAR(1))"));
+  EXPECT_TRUE(a.dm->DoLogin("", ""));  // empty table: the first start lets anyone in
+  EXPECT_TRUE(a.dm->QUtente.isEmpty());
+
+  ASSERT_TRUE(q.exec("INSERT INTO CASTRONE VALUES ('mario', 'vecchia', 'S')"));
+  q.prepare("INSERT INTO CASTRONE VALUES ('anna', ?, 'N')");
+  q.addBindValue(orv::hashPassword("nuova"));
+  ASSERT_TRUE(q.exec());
+  EXPECT_FALSE(a.dm->DoLogin("mario", "sbagliata"));  // no dialog without a display of ours
+  EXPECT_FALSE(a.dm->DoLogin("velko", "qemr58"));     // no built-in way in
+  EXPECT_TRUE(a.dm->DoLogin("anna", "nuova"));
+  EXPECT_EQ(a.dm->QUtente.value("RIDOTTO").toString(), "N");
+  EXPECT_TRUE(a.dm->DoLogin("mario", "vecchia"));
+  ASSERT_TRUE(q.exec("SELECT PWD FROM CASTRONE WHERE UTENTE = 'mario'"));
+  ASSERT_TRUE(q.next());
+  EXPECT_TRUE(orv::eHashPassword(q.value(0).toString()));  // the clear password re-stored
+  EXPECT_TRUE(a.dm->DoLogin("mario", "vecchia"));
+
+  // Two users with the same name and password: refused.
+  ASSERT_TRUE(q.exec("INSERT INTO CASTRONE VALUES ('anna', 'nuova', 'N')"));
+  EXPECT_FALSE(a.dm->DoLogin("anna", "nuova"));
+}
+
+}  // namespace
