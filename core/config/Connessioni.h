@@ -1,0 +1,125 @@
+#pragma once
+// Opening the Firebird databases of the main program from their CFGDB.txt sections, and the
+// backup through gbak that both the settings window and the structure upgrade use.
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/FbClient.h"
+
+namespace orv {
+
+// Connection parameters as "key=value" lines in the order given; keys compared without regard
+// to case, as in the configuration file.
+class ParametriDb {
+ public:
+  ParametriDb() = default;
+  explicit ParametriDb(const QStringList& righe);
+
+  // -1 when missing.
+  int posizione(const QString& chiave) const;
+  bool contiene(const QString& chiave) const { return posizione(chiave) >= 0; }
+  QString valore(const QString& chiave) const;
+  // Replaces the value in place, or appends the key.
+  void imposta(const QString& chiave, const QString& valore);
+  void rimuovi(const QString& chiave);
+  // A line without "=" becomes a key with an empty value.
+  void aggiungiRiga(const QString& riga);
+  void svuota() { righe_.clear(); }
+  const QStringList& righe() const { return righe_; }
+
+ private:
+  QStringList righe_;
+};
+
+// Where and as whom a connection goes, worked out from its parameters.
+struct DestinazioneDb {
+  bool embedded = true;   // the file is opened in-process by its plain path
+  QString host;           // server only
+  int porta = -1;         // server only; -1 the server's default port
+  QString percorso;       // database file, on the server's file system for a server
+  QString utente;
+  QString password;
+  bool creaDatabase = false;
+
+  // The name the Firebird client understands: "path", "host:path" or "host/port:path".
+  QString nomeCompleto() const;
+};
+
+// Effective Protocol empty or "Local" (any case): embedded. Anything else: the server named by
+// Server ("host" or "host/port"); with no Server at all the plain path is opened locally.
+bool ProtocolloEmbedded(const QString& protocollo);
+DestinazioneDb DestinazioneDa(const ParametriDb& parametri);
+// What a QIBASE connection already carries (host, port, file, user, password).
+DestinazioneDb DestinazioneDa(const QSqlDatabase& connessione);
+
+// Sets up a closed QIBASE connection for the destination: UTF8 connection character set.
+void ImpostaConnessione(QSqlDatabase& connessione, const DestinazioneDb& destinazione);
+// Creates the file first when the destination asks for it and it is not there yet (an existing
+// file is never recreated), then opens. The failure, classified through the client library,
+// when it does not open; ok when it does.
+FbEsito ApriConnessione(QSqlDatabase& connessione, const DestinazioneDb& destinazione);
+
+// What ConnettiDatabase needs from outside: injectable so that tests neither write beside the
+// test program nor block on a modal window.
+struct AmbienteConnessione {
+  // Folder of the program: Archivio/ and the Firebird setup programs. Empty: the real one.
+  QString cartellaProgramma;
+  // Shows the connection-settings window modally. Empty: TFConfigDB.
+  std::function<void(const QString& fileConfigurazione, const QString& sezione,
+                     const QString& fileDefault)>
+      mostraImpostazioni;
+  // Shows a message and answers 100 + the index of the pressed button. Empty: MostraMessaggio.
+  std::function<int(const QString& testo, int tipo, const QString& pulsanti)> messaggio;
+  // Told after every attempt, with its number within the call and how it ended.
+  std::function<void(int tentativo, const FbEsito& esito)> dopoTentativo;
+};
+
+inline constexpr int TentativiPerChiamata = 3;
+inline constexpr char SetupFirebird64[] = "Firebird_x64.exe";
+inline constexpr char SetupFirebird32[] = "Firebird_Win32.exe";
+inline constexpr char CartellaArchivio[] = "Archivio";
+
+// Parameters of one section with the Generale defaults written and applied, as ConnettiDatabase
+// loads them. `sezioneNuova` tells whether the section had no line (its Database just written).
+ParametriDb CaricaParametriConnessione(const QString& fileConfigurazione,
+                                       const QString& fileDefault, const QString& sezioneBase,
+                                       const QString& sezione, const AmbienteConnessione& ambiente,
+                                       bool* sezioneNuova = nullptr);
+
+// Opens `connessione` (a QIBASE connection) on the database of `sezione`, creating a missing
+// file, offering to install a server when a setup program sits beside the program, and as a
+// last resort showing the settings window. True when the connection is open at the end; never
+// throws. `soloLettura` is accepted for the callers' sake: QIBASE has no read-only transactions.
+bool ConnettiDatabase(QSqlDatabase& connessione, const QString& fileConfigurazione,
+                      bool soloLettura, const QString& fileDefault, const QString& sezioneBase,
+                      const QString& sezione, const AmbienteConnessione& ambiente = {});
+
+// The first IPv4 address of this computer other than loopback; "" when it has none.
+QString PrimoIndirizzoIp();
+
+// --- backup ---------------------------------------------------------------------------------
+
+// The database path without its extension, "-", yyyyMMddhhmmss and ".gbak"; with `cartella`
+// the file goes there instead of beside the database.
+QString NomeFileBackup(const QString& database, const QDateTime& quando,
+                       const QString& cartella = QString());
+
+struct EsitoBackup {
+  bool ok = false;
+  QString file;     // the backup written (on the server's file system for a server)
+  QString errore;   // gbak's own words, for the administrator
+};
+
+// Backs the database up with gbak: a local file directly, a server's through its service manager
+// so that the server writes the file. The password reaches gbak through its environment, never
+// its command line.
+EsitoBackup BackupDatabase(const DestinazioneDb& destinazione,
+                           const QString& cartella = QString(),
+                           const QDateTime& quando = QDateTime::currentDateTime());
+EsitoBackup BackupDatabase(const QSqlDatabase& connessione, const QString& cartella = QString(),
+                           const QDateTime& quando = QDateTime::currentDateTime());
+
+}  // namespace orv
