@@ -129,6 +129,10 @@ class TDMPexoral : public QObject {
   bool dllTermoIdraulicaCaricata() const { return dllHandle_TermoIdraulica_ != nullptr; }
 
   // --- small services --------------------------------------------------------------------
+  // Modal question: kind 1 a date, 2 a text, 3 one of the elements of `iniziale` (a list).
+  // True on "Conferma" with a value read; `risultato` is left as it was otherwise.
+  static bool ChiediRoba(const QString& contenuto, const QString& istruzione, int tipo,
+                         const QVariant& iniziale, QVariant& risultato);
   static QString Calc_Nome_Logico_Scheda_Sconto(const QString& nome);
   static QString NomeCompValido(const QString& testo);
   bool EsisteUniqueOnSchedeSconto();

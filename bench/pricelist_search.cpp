@@ -1,0 +1,195 @@
+// Search times over one large price list spread over its 27 tables, and the bulk-load rate.
+//   bench_pricelist_search [articles]   (default 1000000)
+// Targets: code prefix under 50 ms, barcode under 50 ms, three description words under 300 ms.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/FbClient.h"
+#include "pricelist/data/StrutturaListino.h"
+#include "pricelist/data/UDMPexoral.h"
+
+namespace {
+
+const char* const kParole[] = {
+    "RACCORDO", "TUBO",     "VALVOLA",  "SFERA",    "OTTONE",    "RAME",     "PVC",
+    "GOMITO",   "MANICOTTO", "RIDOTTO", "FEMMINA",  "MASCHIO",   "CAVO",     "INTERRUTTORE",
+    "PRESA",    "PLACCA",   "BIANCO",   "NERO",     "GRIGIO",    "DOPPIO",   "SINGOLO",
+    "SCATOLA",  "INCASSO",  "ESTERNO",  "LAMPADA",  "LED",       "FARETTO",  "PANNELLO",
+    "CALDAIA",  "RADIATORE", "TERMOSTATO", "POMPA", "FILTRO",    "GUARNIZIONE", "FLANGIA",
+    "ZINCATO",  "INOX",     "ACCIAIO",  "CROMATO",  "MISCELATORE", "LAVABO", "BIDET",
+    "DOCCIA",   "SIFONE",   "SCARICO",  "COLLARE",  "STAFFA",    "VITE",     "DADO",
+    "ROSETTA",  "NASTRO",   "ISOLANTE", "CORRUGATO", "GUAINA",   "MORSETTO", "FUSIBILE",
+    "QUADRO",   "CENTRALINO", "DIFFERENZIALE", "MAGNETOTERMICO", "BIPOLARE", "TRIPOLARE",
+    "UNIPOLARE", "SENSORE", "RELE",     "TIMER",    "CONTATORE", "BOILER",   "SOLARE",
+    "CAMINO",   "CANNA",    "FUMARIA",  "CONDIZIONATORE", "SPLIT", "UNITA", "INTERNA"};
+constexpr int kNumeroParole = int(std::size(kParole));
+
+struct Articolo {
+  QString sigla, codice, ean, descrizione;
+};
+
+// Manufacturer codes spread over the 27 partitions.
+QString sigla(QRandomGenerator& g) {
+  static const QString primi = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  QString s;
+  s += primi.at(int(g.bounded(10 + 26)));
+  for (int i = 0; i < 2; ++i) s += primi.at(10 + int(g.bounded(26)));
+  return s;
+}
+
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <typename F>
+double misura(F&& f, int volte = 5) {
+  std::vector<double> tempi;
+  for (int i = 0; i < volte; ++i) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    tempi.push_back(double(t.nsecsElapsed()) / 1e6);
+  }
+  return mediana(tempi);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  int articoli = 1000000;
+  if (argc > 1) articoli = std::max(1000, QString::fromLocal8Bit(argv[1]).toInt());
+  QTemporaryDir dir;
+  if (orv::preparaFirebirdEmbedded(QDir(dir.path()).filePath("firebird")).isEmpty()) return 2;
+
+  orv::TDMPexoral dm(orv::AvvioListini{dir.path(), {}, {}});
+  dm.MostraAvviso = [](const QString& t) { std::fprintf(stderr, "%s\n", qPrintable(t)); };
+  if (!dm.DataModuleCreate()) return 1;
+  QSqlDatabase& db = dm.Connessione();
+  if (!dm.CreaTabellaListino("BENCH")) return 1;
+
+  QRandomGenerator g(20261219);
+  std::vector<Articolo> dati;
+  dati.reserve(articoli);
+  for (int i = 0; i < articoli; ++i) {
+    Articolo a;
+    a.sigla = sigla(g);
+    a.codice = QString::number(100000000 + i);
+    a.ean = QString::number(8000000000000LL + i);
+    QStringList parole;
+    for (int w = 0; w < 5; ++w) parole << kParole[g.bounded(kNumeroParole)];
+    a.descrizione = parole.join(' ');
+    dati.push_back(a);
+  }
+
+  // Bulk load as the loaders do it: trigger and indexes off, one transaction, then on again
+  // (which rebuilds the indexes).
+  QElapsedTimer t;
+  t.start();
+  dm.AttivaDisattivaIndiciTriggerListino("BENCH", false);
+  db.transaction();
+  {
+    QHash<QString, QSqlQuery> preparate;
+    for (const Articolo& a : dati) {
+      const QString tabella = orv::GetNomeTabella("BENCH", a.sigla);
+      auto it = preparate.find(tabella);
+      if (it == preparate.end()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("insert into %1 (SIGLACODICE, SIGLA, CODICE, EAN, DESCRIZIONE, "
+                                 "PRZPUBBLICO, SC1) values (?, ?, ?, ?, ?, ?, ?)")
+                      .arg(tabella));
+        it = preparate.insert(tabella, q);
+      }
+      it->addBindValue(a.sigla + a.codice);
+      it->addBindValue(a.sigla);
+      it->addBindValue(a.codice);
+      it->addBindValue(a.ean);
+      it->addBindValue(a.descrizione);
+      it->addBindValue(12.5);
+      it->addBindValue(30.0);
+      if (!it->exec()) {
+        std::fprintf(stderr, "%s\n", qPrintable(it->lastError().text()));
+        return 1;
+      }
+    }
+  }
+  db.commit();
+  const double caricamento = double(t.nsecsElapsed()) / 1e9;
+  t.restart();
+  dm.AttivaDisattivaIndiciTriggerListino("BENCH", true);
+  const double indicizzazione = double(t.nsecsElapsed()) / 1e9;
+
+  // The same rows through a bare prepared insert into one plain table.
+  const int campione = std::min(articoli, 200000);
+  QSqlQuery crea(db);
+  crea.exec("create table NUDA (SIGLACODICE VARCHAR(50), SIGLA VARCHAR(5), CODICE VARCHAR(25), "
+            "EAN VARCHAR(50), DESCRIZIONE VARCHAR(100), PRZPUBBLICO DECIMAL(18,5), "
+            "SC1 DOUBLE PRECISION)");
+  t.restart();
+  db.transaction();
+  {
+    QSqlQuery q(db);
+    q.prepare("insert into NUDA values (?, ?, ?, ?, ?, ?, ?)");
+    for (int i = 0; i < campione; ++i) {
+      const Articolo& a = dati[i];
+      q.addBindValue(a.sigla + a.codice);
+      q.addBindValue(a.sigla);
+      q.addBindValue(a.codice);
+      q.addBindValue(a.ean);
+      q.addBindValue(a.descrizione);
+      q.addBindValue(12.5);
+      q.addBindValue(30.0);
+      q.exec();
+    }
+  }
+  db.commit();
+  const double nuda = double(t.nsecsElapsed()) / 1e9;
+
+  // Searches: results read to the end, as a grid that shows them would.
+  auto leggi = [](orv::QueryListino& q) {
+    int n = 0;
+    while (q.query.next()) ++n;
+    return n;
+  };
+  const Articolo& scelto = dati[dati.size() / 2];
+  const QString prefisso = (scelto.sigla + scelto.codice).left(scelto.sigla.size() + 6);
+  int righePrefisso = 0, righeEan = 0, righeParole = 0;
+  orv::QueryListino q;
+  const double tPrefisso = misura([&] {
+    dm.PreparaQuery(q, "", "BENCH", prefisso, "", false, 0, false);
+    righePrefisso = leggi(q);
+  });
+  const double tEan = misura([&] {
+    dm.PreparaQuery(q, "", "BENCH", scelto.ean, "", false, 0, false);
+    righeEan = leggi(q);
+  });
+  const QStringList tre = scelto.descrizione.split(' ').mid(0, 3);
+  const QString parole = tre.join(" + ");
+  const double tParole = misura([&] {
+    dm.PreparaQuery(q, "", "BENCH", "", parole, false, 0, false);
+    righeParole = leggi(q);
+  });
+
+  std::printf("articoli: %d su 27 tabelle\n", articoli);
+  std::printf("caricamento (trigger e indici spenti): %.1f s, %.0f righe/s; riattivazione indici %.1f s\n",
+              caricamento, articoli / caricamento, indicizzazione);
+  std::printf("insert preparata nuda (%d righe, tabella senza indici): %.1f s, %.0f righe/s\n",
+              campione, nuda, campione / nuda);
+  std::printf("ricerca per prefisso di codice '%s': %.1f ms, %d righe (obiettivo < 50 ms)\n",
+              qPrintable(prefisso), tPrefisso, righePrefisso);
+  std::printf("ricerca per EAN %s: %.1f ms, %d righe (obiettivo < 50 ms)\n", qPrintable(scelto.ean),
+              tEan, righeEan);
+  std::printf("ricerca di tre parole '%s': %.1f ms, %d righe (obiettivo < 300 ms)\n",
+              qPrintable(parole), tParole, righeParole);
+  return 0;
+}
