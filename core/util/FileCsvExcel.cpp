@@ -1,5 +1,6 @@
 #include "core/util/FileCsvExcel.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
@@ -9,6 +10,9 @@
 #include <QNetworkInformation>
 #include <QNetworkInterface>
 #include <QSaveFile>
+#include <QSqlField>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTime>
@@ -421,6 +425,145 @@ void ScriviFoglioDati(CartellaExcel& excel, const TabellaEsportazione& tabella) 
     for (qsizetype c = 0; c < riga.size() && c < tabella.colonne.size(); ++c)
       if (!riga[c].isNull()) f.impostaCella(static_cast<int>(r) + 2, static_cast<int>(c) + 1, riga[c]);
   }
+}
+
+// ---- tables shown through models ------------------------------------------------------------
+
+namespace {
+
+QSqlRecord recordDi(const QAbstractItemModel& m) {
+  if (const auto* q = qobject_cast<const QSqlQueryModel*>(&m)) return q->record();
+  return {};
+}
+
+QMetaType tipoColonna(const QAbstractItemModel& m, const QSqlRecord& rec, int colonna) {
+  if (colonna < rec.count()) return rec.field(colonna).metaType();
+  for (int r = 0; r < m.rowCount(); ++r) {
+    const QVariant v = m.data(m.index(r, colonna), Qt::EditRole);
+    if (v.isValid() && !v.isNull()) return v.metaType();
+  }
+  return {};
+}
+
+QString nomeColonna(const QAbstractItemModel& m, const QSqlRecord& rec, int colonna) {
+  if (colonna < rec.count()) return rec.fieldName(colonna);
+  return m.headerData(colonna, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+// The cell as a value its column can hold, or nothing.
+std::optional<QVariant> adattaAlCampo(const QVariant& cella, QMetaType tipo) {
+  if (!tipo.isValid() || cella.metaType() == tipo) return cella;
+  if (cella.typeId() == QMetaType::QString) {
+    const QString t = cella.toString().trimmed();
+    switch (tipo.id()) {
+      case QMetaType::Double:
+      case QMetaType::Float:
+        if (const auto n = leggiNumero(t)) return QVariant(*n);
+        return std::nullopt;
+      case QMetaType::QDate:
+        if (const auto d = leggiData(t)) return QVariant(*d);
+        return std::nullopt;
+      default: break;
+    }
+  }
+  QVariant v = cella;
+  if (tipo.id() == QMetaType::QString && cella.typeId() == QMetaType::Double) {
+    // Codes typed as numbers in the sheet: 1234 rather than "1234.0".
+    return QVariant(QString::number(cella.toDouble(), 'g', 15));
+  }
+  if (!v.convert(tipo)) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+TabellaEsportazione TabellaDaModello(const QAbstractItemModel& modello) {
+  TabellaEsportazione t;
+  const QSqlRecord rec = recordDi(modello);
+  const int colonne = modello.columnCount();
+  for (int c = 0; c < colonne; ++c) {
+    t.colonne.append(nomeColonna(modello, rec, c));
+    t.tipi.append(tipoColonna(modello, rec, c));
+  }
+  for (int r = 0; r < modello.rowCount(); ++r) {
+    QVariantList riga;
+    riga.reserve(colonne);
+    for (int c = 0; c < colonne; ++c) riga.append(modello.data(modello.index(r, c), Qt::EditRole));
+    t.righe.append(std::move(riga));
+  }
+  return t;
+}
+
+QString CampoToCSV(const QAbstractItemModel& modello, int riga, const QString& campo) {
+  if (riga < 0 || riga >= modello.rowCount()) return {};
+  const QSqlRecord rec = recordDi(modello);
+  for (int c = 0; c < modello.columnCount(); ++c)
+    if (nomeColonna(modello, rec, c).compare(campo, Qt::CaseInsensitive) == 0)
+      return ValoreToCSV(modello.data(modello.index(riga, c), Qt::EditRole), tipoColonna(modello, rec, c));
+  return {};
+}
+
+bool EsportaCSV(const QAbstractItemModel& prima, const QAbstractItemModel* seconda,
+                const QStringList& campi, const QString& nomeFile) {
+  return ScriviCSV(TabellaDaModello(prima), seconda ? TabellaDaModello(*seconda) : TabellaEsportazione{},
+                   campi, nomeFile);
+}
+
+QString NomeFileExcelScritto(const QString& nomeFile) {
+  if (QFileInfo(nomeFile).suffix().compare(u"xls", Qt::CaseInsensitive) == 0) return nomeFile + u'x';
+  return nomeFile;
+}
+
+bool EsportaExcelSuFile(const TabellaEsportazione& tabella, const QString& nomeFile, QString* errore) {
+  const QString file = NomeFileExcelScritto(percorsoLocale(nomeFile));
+  CartellaExcel excel;
+  // An older workbook that cannot be read is not replaced: its sheets would be lost.
+  if (QFileInfo::exists(file) && !excel.apri(file, errore)) return false;
+  ScriviFoglioDati(excel, tabella);
+  return excel.salva(file, errore);
+}
+
+bool EsportaExcel(const QAbstractItemModel& tabella, const QString& nomeFile, QWidget* proprietario,
+                  QString* errore) {
+  if (tabella.rowCount() == 0) return true;
+  QString file = nomeFile;
+  if (file.isEmpty()) {
+    file = ScegliFileDestinazione(QString(), cartellaDesktop(), QStringLiteral(".xlsx"),
+                                  QStringLiteral("Cartella MS Excel"), true, false, QString(),
+                                  proprietario);
+    if (file.isEmpty()) return true;
+  }
+  return EsportaExcelSuFile(TabellaDaModello(tabella), file, errore);
+}
+
+int ImportaExcelInDataSet(const QString& nomeFile, int numeroFoglio, CartellaExcel& excel,
+                          QAbstractItemModel& destinazione) {
+  const QString file = percorsoLocale(nomeFile);
+  if (!QFileInfo(file).isFile()) return -1;
+  excel.chiudi();
+  if (!excel.apri(file)) return -2;
+  if (!excel.selezionaFoglio(numeroFoglio)) excel.selezionaFoglio(1);
+  const FoglioExcel& foglio = *excel.foglioAttivo();
+  const int ultima = foglio.ultimaRiga();
+
+  if (destinazione.rowCount() > 0) destinazione.removeRows(0, destinazione.rowCount());
+  const QSqlRecord rec = recordDi(destinazione);
+  const int colonne = destinazione.columnCount();
+  QList<QMetaType> tipi;
+  for (int c = 0; c < colonne; ++c) tipi.append(c < rec.count() ? rec.field(c).metaType() : QMetaType());
+  for (int r = 2; r <= ultima; ++r) {
+    const int riga = destinazione.rowCount();
+    if (!destinazione.insertRows(riga, 1)) break;
+    for (int c = 0; c < colonne; ++c) {
+      // Every column gets a value, null when the cell is empty or does not fit, so that even a
+      // blank sheet row is posted as a record.
+      const QVariant cella = foglio.cella(r, c + 1);
+      const auto v = cella.isValid() ? adattaAlCampo(cella, tipi[c]) : std::nullopt;
+      destinazione.setData(destinazione.index(riga, c), v ? *v : QVariant(tipi[c]), Qt::EditRole);
+    }
+  }
+  excel.chiudi();
+  return 0;
 }
 
 }  // namespace orv

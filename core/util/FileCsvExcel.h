@@ -12,6 +12,7 @@
 
 #include "platform/Excel.h"
 
+class QAbstractItemModel;
 class QComboBox;
 class QTabBar;
 class QWidget;
@@ -92,6 +93,18 @@ struct TabellaEsportazione {
   QList<QVariantList> righe;
 };
 
+// The rows of a table shown through a model (a dataset's grid model, a QSqlQueryModel): column
+// names and types from the SQL record when the model has one, otherwise from the horizontal
+// headers and the values themselves.
+TabellaEsportazione TabellaDaModello(const QAbstractItemModel& modello);
+
+// The CSV text of field `campo` in row `riga` of the model; empty for a missing field or row.
+QString CampoToCSV(const QAbstractItemModel& modello, int riga, const QString& campo);
+
+// The CSV export of the listed fields of both tables (`seconda` may be null); true on success.
+bool EsportaCSV(const QAbstractItemModel& prima, const QAbstractItemModel* seconda,
+                const QStringList& campi, const QString& nomeFile);
+
 // The CSV file of the listed fields: a header of the names in capitals and quotes, then the rows
 // of the first table and of the second; ";" between values, CR LF at the end of each line.
 // A listed field missing from a table gives empty values. Written atomically.
@@ -136,5 +149,23 @@ int TrovaColonnaExcel(const CartellaExcel& excel, const QString& intestazione);
 // or the only sheet of a new one; named "Dati" unless a sheet already has that name.
 // Row 1 holds the column names in capitals, the rows follow with their own types.
 void ScriviFoglioDati(CartellaExcel& excel, const TabellaEsportazione& tabella);
+
+// Writes the table as the first sheet of `nomeFile` (kept sheets of an existing workbook follow).
+// A name ending in ".xls" is written as ".xlsx" under the same base name.
+bool EsportaExcelSuFile(const TabellaEsportazione& tabella, const QString& nomeFile,
+                        QString* errore = nullptr);
+// Nothing for an empty table; with no file name asks one on the desktop ("Cartella MS Excel",
+// name cleaned, existing file kept) and stops on cancel. False only on failure, with the reason.
+bool EsportaExcel(const QAbstractItemModel& tabella, const QString& nomeFile = {},
+                  QWidget* proprietario = nullptr, QString* errore = nullptr);
+
+// The name an Excel file we write actually gets: ".xls" becomes ".xlsx".
+QString NomeFileExcelScritto(const QString& nomeFile);
+
+// Replaces the rows of `destinazione` (an in-memory table's model) with sheet rows 2 to the
+// last: column i + 1 into column i; a cell its column cannot hold is left out. 0 on success,
+// -1 when the file does not exist, -2 when it cannot be opened as a workbook.
+int ImportaExcelInDataSet(const QString& nomeFile, int numeroFoglio, CartellaExcel& excel,
+                          QAbstractItemModel& destinazione);
 
 }  // namespace orv

@@ -383,3 +383,152 @@ TEST(ScriviFoglioDati, NuovaEDavantiAFogliEsistenti) {
   EXPECT_EQ(altra.foglio(1).nome(), "Dati");
   EXPECT_EQ(altra.foglio(2).nome(), "Clienti");
 }
+
+// ---- tables through models (SQLite in memory stands for an in-memory table) ----
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlTableModel>
+#include <QStandardItemModel>
+
+namespace {
+
+class TabelleInMemoria : public testing::Test {
+ protected:
+  void SetUp() override {
+    nome_ = QString("mem_%1").arg(reinterpret_cast<quintptr>(this));
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", nome_);
+    db.setDatabaseName(":memory:");
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("CREATE TABLE DATASET (ID INTEGER, DESCR TEXT, PREZZO REAL)"));
+    ASSERT_TRUE(q.exec("INSERT INTO DATASET VALUES (NULL, 'AB', 1.5)"));
+    ASSERT_TRUE(q.exec("INSERT INTO DATASET VALUES (2, 'tubo 1/2\"', NULL)"));
+  }
+  void TearDown() override { QSqlDatabase::removeDatabase(nome_); }
+  QSqlDatabase db() const { return QSqlDatabase::database(nome_); }
+  QString nome_;
+};
+
+}  // namespace
+
+TEST_F(TabelleInMemoria, EsportaCSVConInteroNulloInTesta) {
+  QTemporaryDir dir;
+  QSqlQueryModel prima;
+  prima.setQuery("SELECT ID, DESCR, PREZZO FROM DATASET ORDER BY DESCR", db());
+  ASSERT_EQ(prima.rowCount(), 2);
+  QSqlQueryModel seconda;
+  seconda.setQuery("SELECT DESCR FROM DATASET WHERE ID = 2", db());
+  const QString p = dir.filePath("righe.csv");
+  ASSERT_TRUE(EsportaCSV(prima, &seconda, {"ID", "DESCR", "PREZZO"}, p));
+  const QStringList righe = QString::fromUtf8(leggi(p)).remove(QChar(0xFEFF)).split("\r\n");
+  ASSERT_EQ(righe.size(), 5);  // header, 2 + 1 rows, and the empty text after the last CR LF
+  EXPECT_EQ(righe[0], "\"ID\";\"DESCR\";\"PREZZO\"");
+  EXPECT_EQ(righe[1], ";\"AB\";1,50000");
+  EXPECT_EQ(righe[2], "2;\"tubo 1/2\"\"\";");
+  EXPECT_EQ(righe[3], ";\"tubo 1/2\"\"\";");
+  EXPECT_EQ(righe[4], "");
+  EXPECT_EQ(CampoToCSV(prima, 0, "descr"), "\"AB\"");
+  EXPECT_EQ(CampoToCSV(prima, 0, "ID"), "");
+  EXPECT_EQ(CampoToCSV(prima, 1, "ID"), "2");
+  EXPECT_EQ(CampoToCSV(prima, 1, "MANCA"), "");
+  EXPECT_EQ(CampoToCSV(prima, 7, "ID"), "");
+}
+
+TEST_F(TabelleInMemoria, EsportaExcelSuCartellaEsistenteTieneIFogliVecchi) {
+  QTemporaryDir dir;
+  QSqlQueryModel tabella;
+  tabella.setQuery("SELECT ID, DESCR, PREZZO FROM DATASET ORDER BY DESCR", db());
+  const QString richiesto = dir.filePath("Export.xls");
+  const QString scritto = dir.filePath("Export.xlsx");
+  QString err;
+  ASSERT_TRUE(EsportaExcel(tabella, richiesto, nullptr, &err)) << err.toStdString();
+  EXPECT_FALSE(QFile::exists(richiesto));
+  ASSERT_TRUE(QFile::exists(scritto));
+  ASSERT_TRUE(EsportaExcel(tabella, richiesto, nullptr, &err)) << err.toStdString();
+
+  CartellaExcel letta;
+  ASSERT_TRUE(letta.apri(scritto));
+  ASSERT_EQ(letta.numeroFogli(), 2);
+  EXPECT_NE(letta.foglio(1).nome(), "Dati");
+  EXPECT_EQ(letta.foglio(2).nome(), "Dati");
+  for (int f = 1; f <= 2; ++f) {
+    const FoglioExcel& g = letta.foglio(f);
+    EXPECT_EQ(g.cella(1, 1), QVariant(QString("ID")));
+    EXPECT_EQ(g.cella(1, 3), QVariant(QString("PREZZO")));
+    EXPECT_FALSE(g.cella(2, 1).isValid());
+    EXPECT_EQ(g.cella(2, 2), QVariant(QString("AB")));
+    EXPECT_EQ(g.cella(2, 3), QVariant(1.5));
+    EXPECT_EQ(g.cella(3, 1), QVariant(2.0));
+  }
+
+  // An existing file that is no workbook is left alone.
+  const QString finto = dir.filePath("finto.xlsx");
+  scrivi(finto, "non un foglio");
+  EXPECT_FALSE(EsportaExcel(tabella, finto, nullptr, &err));
+  EXPECT_EQ(leggi(finto), QByteArray("non un foglio"));
+
+  QSqlQueryModel vuota;
+  vuota.setQuery("SELECT * FROM DATASET WHERE 1 = 0", db());
+  EXPECT_TRUE(EsportaExcel(vuota, dir.filePath("vuota.xlsx")));
+  EXPECT_FALSE(QFile::exists(dir.filePath("vuota.xlsx")));
+}
+
+TEST_F(TabelleInMemoria, ImportaFoglioSaltandoLeCelleNonAmmesse) {
+  QTemporaryDir dir;
+  CartellaExcel sorgente;
+  sorgente.nuova("Listino");
+  FoglioExcel& f = *sorgente.foglioAttivo();
+  const QList<QVariantList> righe = {{QString("ID"), QString("DESCR"), QString("PREZZO")},
+                                     {7.0, QString("Valvola"), 12.5},
+                                     {QString("otto"), 1234.0, QString("3,25")},
+                                     {},
+                                     {9.0, QString("Rubinetto"), QString("n.d.")}};
+  for (int r = 0; r < righe.size(); ++r)
+    for (int c = 0; c < righe[r].size(); ++c) f.impostaCella(r + 1, c + 1, righe[r][c]);
+  const QString p = dir.filePath("listino.xlsx");
+  ASSERT_TRUE(sorgente.salva(p));
+
+  QSqlQuery(db()).exec("INSERT INTO DATASET VALUES (99, 'vecchia', 0)");
+  QSqlTableModel destinazione(nullptr, db());
+  destinazione.setTable("DATASET");
+  destinazione.setEditStrategy(QSqlTableModel::OnManualSubmit);
+  ASSERT_TRUE(destinazione.select());
+  CartellaExcel excel;
+  ASSERT_EQ(ImportaExcelInDataSet(p, 1, excel, destinazione), 0);
+  EXPECT_FALSE(excel.aperta());
+  ASSERT_TRUE(destinazione.submitAll()) << destinazione.lastError().text().toStdString();
+
+  QSqlQuery q(db());
+  ASSERT_TRUE(q.exec("SELECT ID, DESCR, PREZZO FROM DATASET ORDER BY rowid"));
+  QList<QVariantList> lette;
+  while (q.next()) lette.append({q.value(0), q.value(1), q.value(2)});
+  ASSERT_EQ(lette.size(), 4);  // sheet rows 2 to 5, the blank one included
+  EXPECT_EQ(lette[0][0].toInt(), 7);
+  EXPECT_EQ(lette[0][1].toString(), "Valvola");
+  EXPECT_DOUBLE_EQ(lette[0][2].toDouble(), 12.5);
+  EXPECT_TRUE(lette[1][0].isNull());  // "otto" cannot be an integer
+  EXPECT_EQ(lette[1][1].toString(), "1234");
+  EXPECT_DOUBLE_EQ(lette[1][2].toDouble(), 3.25);
+  EXPECT_TRUE(lette[2][0].isNull());
+  EXPECT_TRUE(lette[3][2].isNull());  // "n.d." is no price
+}
+
+TEST_F(TabelleInMemoria, ImportaSoloIntestazioneOFileMancanteORotto) {
+  QTemporaryDir dir;
+  CartellaExcel sorgente;
+  sorgente.nuova("Dati");
+  sorgente.foglioAttivo()->impostaCella(1, 1, QString("ID"));
+  const QString p = dir.filePath("intestazione.xlsx");
+  ASSERT_TRUE(sorgente.salva(p));
+
+  QStandardItemModel destinazione(3, 2);
+  CartellaExcel excel;
+  EXPECT_EQ(ImportaExcelInDataSet(p, 1, excel, destinazione), 0);
+  EXPECT_EQ(destinazione.rowCount(), 0);
+  EXPECT_EQ(ImportaExcelInDataSet(dir.filePath("manca.xls"), 1, excel, destinazione), -1);
+  scrivi(dir.filePath("rotto.xls"), "testo");
+  EXPECT_EQ(ImportaExcelInDataSet(dir.filePath("rotto.xls"), 1, excel, destinazione), -2);
+}
