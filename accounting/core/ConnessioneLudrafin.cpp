@@ -1,0 +1,174 @@
+#include "accounting/core/ConnessioneLudrafin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QStorageInfo>
+
+#include "core/config/Configurazione.h"
+#include "platform/FbClient.h"
+#include "platform/IniFile.h"
+
+namespace orv::contabilita {
+
+int ParametriLudrafin::indice(const QString& chiave) const {
+  for (int i = static_cast<int>(righe_.size()) - 1; i >= 0; --i)
+    if (righe_[i].chiave.compare(chiave, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+void ParametriLudrafin::aggiungi(const QString& chiave, const QString& valore) {
+  righe_.append({chiave, valore});
+}
+
+void ParametriLudrafin::imposta(const QString& chiave, const QString& valore) {
+  const int i = indice(chiave);
+  if (i >= 0)
+    righe_[i].valore = valore;
+  else
+    aggiungi(chiave, valore);
+}
+
+bool ParametriLudrafin::contiene(const QString& chiave) const { return indice(chiave) >= 0; }
+
+QString ParametriLudrafin::valore(const QString& chiave) const {
+  const int i = indice(chiave);
+  return i >= 0 ? righe_[i].valore : QString();
+}
+
+bool ParametriLudrafin::motoreIncorporato() const {
+  const QString p = valore(cfg::Protocol).trimmed();
+  return p.isEmpty() || p.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0;
+}
+
+QString ParametriLudrafin::nomeDatabase() const {
+  return FbClient::nomeConnessione(valore(cfg::Server), valore(cfg::Database), motoreIncorporato());
+}
+
+bool LeggiParametriLudrafin(const QString& fileConf, ParametriLudrafin* parametri) {
+  *parametri = ParametriLudrafin();
+  IniFile ini(fileConf);
+  if (!ini.carica()) return false;
+  for (const QString& riga : ini.righeSezione(cfg::Generale)) {
+    const int uguale = riga.indexOf('=');
+    if (uguale > 0) parametri->aggiungi(riga.left(uguale).trimmed(), riga.mid(uguale + 1).trimmed());
+  }
+  auto leggi = [&](const char* chiave) {
+    const QString v = ini.valore(SezioneLudrafin, chiave, QString());
+    if (!v.isEmpty()) parametri->imposta(chiave, v);
+  };
+  leggi(cfg::Database);
+  leggi(cfg::UserName);
+  leggi(cfg::Password);
+  leggi(cfg::Server);
+  if (!ini.valore(SezioneLudrafin, cfg::Server, QString()).isEmpty()) {
+    leggi(cfg::Protocol);
+    leggi(cfg::InstanceName);
+  }
+  leggi(cfg::DriverID);
+  return true;
+}
+
+bool ApriConnessioneLudrafin(QSqlDatabase& db, const ParametriLudrafin& parametri, QString* errore) {
+  if (db.isOpen()) db.close();
+  db.setDatabaseName(parametri.nomeDatabase());
+  const QString utente = parametri.valore(cfg::UserName);
+  db.setUserName(utente.isEmpty() ? QString::fromLatin1(cfg::UtenteAmministratore) : utente);
+  db.setPassword(parametri.valore(cfg::Password));
+  db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+  if (db.open()) return true;
+  if (errore) *errore = db.lastError().text();
+  return false;
+}
+
+bool CartellaInRete(const QString& cartella) {
+  const QByteArray tipo = QStorageInfo(cartella).fileSystemType().toLower();
+  for (const char* t : {"nfs", "nfs4", "cifs", "smb", "smbfs", "smb3", "fuse.sshfs", "9p"})
+    if (tipo == t) return true;
+  return false;
+}
+
+ConfigDB::ConfigDB(QString cartellaProgramma, QString fileConf)
+    : cartella_(std::move(cartellaProgramma)), fileConf_(std::move(fileConf)) {
+  ProgrammaInRete = CartellaInRete(cartella_);
+  CaricaPredefiniti();
+}
+
+void ConfigDB::CaricaPredefiniti() {
+  IniFile ini(fileConf_);
+  ini.carica();
+  auto leggi = [&ini](const char* chiave, const QString& costante) {
+    QString v = ini.valore(SezioneLudrafin, chiave, QString());
+    if (v.isEmpty()) v = ini.valore(cfg::Generale, chiave, QString());
+    return v.isEmpty() ? costante : v;
+  };
+  Utente = leggi(cfg::UserName, QString::fromLatin1(cfg::UtenteAmministratore));
+  Password = leggi(cfg::Password, QString::fromLatin1(cfg::PasswordAmministratore));
+  Server = leggi(cfg::Server, QString());
+  NomeIstanza = leggi(cfg::InstanceName, QStringLiteral("DefaultInstance"));
+  const QString db = ini.valore(SezioneLudrafin, cfg::Database, QString());
+  Database = db.isEmpty() ? QDir(cartella_).filePath("LUDRAFIN.FDB") : db;
+  TestOk = -1;
+}
+
+int ConfigDB::GoTest(bool gui, const InterazioneConfig& interazione) {
+  auto mostra = [&](const QString& testo) {
+    if (gui && interazione.messaggio) interazione.messaggio(testo);
+  };
+  const QString server = Server.trimmed();
+  if (ProgrammaInRete && (server.isEmpty() || server == QLatin1String("127.0.0.1") ||
+                          server.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)) {
+    mostra(QStringLiteral("Programma eseguito come client. Il campo Server non può essere:\n"
+                          "- <vuoto>\n- 127.0.0.1\n- localhost\n"));
+    return -7;
+  }
+  const bool cursore = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+  if (cursore) QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QString nome = FbClient::nomeConnessione(server, Database, server.isEmpty());
+  const FbEsito e = FbClient::provaConnessione(nome, Utente, Password);
+  if (cursore) QApplication::restoreOverrideCursor();
+  if (e.ok) return 0;
+  switch (e.tipo) {
+    case FbEsito::Tipo::Login:
+      mostra(QStringLiteral("Nome utente o password non corretti"));
+      return -2;
+    case FbEsito::Tipo::Rete: {
+      mostra(QStringLiteral("Il server database non risponde"));
+      const QString installatore = QDir(cartella_).filePath(
+          sizeof(void*) == 8 ? QStringLiteral("Firebird_x64.exe") : QStringLiteral("Firebird_Win32.exe"));
+      if (QFileInfo::exists(installatore) && interazione.domanda &&
+          interazione.domanda(QStringLiteral(
+              "Se il server database non è installato, installalo.\n"
+              "Altrimenti avvia il servizio database o configura meglio i parametri.\n"
+              "Vuoi installare il server database?"))) {
+        QProcess::execute(installatore, {QStringLiteral("/VERYSILENT")});
+        if (interazione.messaggio)
+          interazione.messaggio(QStringLiteral("Il server database è ora installato."));
+      }
+      return -4;
+    }
+    default:
+      mostra(QStringLiteral("Errore generico di configurazione.\nVerificare che il percorso ") +
+             Database + QStringLiteral(" sia corretto."));
+      return -5;
+  }
+}
+
+bool ConfigDB::SalvaImpostazioni() const {
+  IniFile ini(fileConf_);
+  ini.carica();
+  ini.impostaValore(SezioneLudrafin, cfg::UserName, Utente);
+  ini.impostaValore(SezioneLudrafin, cfg::Password, Password);
+  ini.impostaValore(SezioneLudrafin, cfg::Server, Server);
+  if (!Server.trimmed().isEmpty()) {
+    ini.impostaValore(SezioneLudrafin, cfg::Protocol, QStringLiteral("TCPIP"));
+    ini.impostaValore(SezioneLudrafin, cfg::InstanceName, NomeIstanza);
+  }
+  ini.impostaValore(SezioneLudrafin, cfg::DriverID, QStringLiteral("IB"));
+  ini.impostaValore(SezioneLudrafin, cfg::Database, Database);
+  return ini.salva();
+}
+
+}  // namespace orv::contabilita

@@ -1,0 +1,39 @@
+#include "accounting/core/ErroreDatabase.h"
+
+#include <QSqlError>
+
+namespace orv::contabilita {
+
+namespace {
+QSqlQuery prepara(const QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  bool ok;
+  if (valori.isEmpty()) {
+    ok = q.exec(sql);
+  } else {
+    ok = q.prepare(sql);
+    if (ok) {
+      for (const QVariant& v : valori) q.addBindValue(v);
+      ok = q.exec();
+    }
+  }
+  if (!ok) throw ErroreDatabase(q.lastError().text());
+  return q;
+}
+}  // namespace
+
+void EseguiContabile(const QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
+  prepara(db, sql, valori);
+}
+
+QSqlQuery ApriContabile(const QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
+  return prepara(db, sql, valori);
+}
+
+QVariant ValoreContabile(const QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
+  QSqlQuery q = prepara(db, sql, valori);
+  return q.next() ? q.value(0) : QVariant();
+}
+
+}  // namespace orv::contabilita

@@ -1,0 +1,28 @@
+#pragma once
+// The database's own error, handed to the caller as the data module's routines promise.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+namespace orv::contabilita {
+
+class ErroreDatabase : public std::runtime_error {
+ public:
+  explicit ErroreDatabase(const QString& testo)
+      : std::runtime_error(testo.toStdString()), testo_(testo) {}
+  const QString& testo() const { return testo_; }
+
+ private:
+  QString testo_;
+};
+
+// Runs one statement on the connection (in its open transaction, if any); throws on error.
+void EseguiContabile(const QSqlDatabase& db, const QString& sql, const QVariantList& valori = {});
+// Opens a query positioned before its first row; throws on error.
+QSqlQuery ApriContabile(const QSqlDatabase& db, const QString& sql, const QVariantList& valori = {});
+// First column of the first row, or an invalid QVariant when there is no row.
+QVariant ValoreContabile(const QSqlDatabase& db, const QString& sql, const QVariantList& valori = {});
+
+}  // namespace orv::contabilita
