@@ -124,12 +124,8 @@ QDate UltimoGiornoAnno(const QDate& d) { return QDate(d.year(), 12, 31); }
 QDate InizioAnnoCorrente() { return PrimoGiornoAnno(QDate::currentDate()); }
 QDate FineAnnoCorrente() { return UltimoGiornoAnno(QDate::currentDate()); }
 
-QString PrimoGiornoAnnoCorrenteStr() {
-  return QStringLiteral("01/01/") + QString::number(QDate::currentDate().year());
-}
-QString UltimoGiornoAnnoCorrenteStr() {
-  return QStringLiteral("31/12/") + QString::number(QDate::currentDate().year());
-}
+QString PrimoGiornoAnnoCorrenteStr() { return formatoData(InizioAnnoCorrente()); }
+QString UltimoGiornoAnnoCorrenteStr() { return formatoData(FineAnnoCorrente()); }
 
 QDateTime LunediDellaSettimana(const QDateTime& d) {
   return d.addDays(-(d.date().dayOfWeek() - 1));

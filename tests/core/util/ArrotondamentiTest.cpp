@@ -69,6 +69,26 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRound{"grande_sotto_1e18", 999999999999.994, 2, "V", 999999999999.99}),
     nomeRound);
 
+// Amounts already at their decimals must come back unchanged in every mode, although most of
+// them scale to a double just off the whole number (0.29 * 100 is 28.999999999999996).
+TEST(RoundMio, ImportiGiaArrotondatiInvariati) {
+  for (const char* modo : {"V", "E", "D"}) {
+    for (int decimali : {2, 3}) {
+      const double passo = decimali == 2 ? 100.0 : 1000.0;
+      int diversi = 0;
+      for (int k = -20000; k <= 200000; ++k) {
+        const double x = k / passo;
+        double v = x;
+        RoundMio(v, decimali, modo);
+        if (v != x && ++diversi <= 3)
+          ADD_FAILURE() << modo << " " << decimali << ": " << std::setprecision(17) << x
+                        << " -> " << v;
+      }
+      EXPECT_EQ(diversi, 0) << modo << " " << decimali;
+    }
+  }
+}
+
 TEST(RoundMio, NonFinitiInvariati) {
   double inf = std::numeric_limits<double>::infinity();
   RoundMio(inf, 2, "V");
