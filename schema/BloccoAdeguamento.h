@@ -25,6 +25,7 @@ class BloccoAdeguamento {
 
   static constexpr const char* TabellaBlocco = "TRACCIATI_BLOCCO";
   static constexpr const char* CampoBlocco = "CHIAVE";
+  static constexpr const char* DominioBlocco = "BLOCCO_DOM";
 
  private:
   bool collega();

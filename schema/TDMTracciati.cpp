@@ -14,11 +14,13 @@
 
 #include "core/startup/TWIntro.h"
 #include "core/util/MostraMessaggio.h"
-#include "core/util/OggettiDB.h"
+#include "schema/OggettiStruttura.h"
 #include "platform/Percorsi.h"
 #include "schema/BloccoAdeguamento.h"
 
 namespace orv {
+
+using namespace struttura;
 
 namespace {
 
@@ -280,8 +282,19 @@ bool TDMTracciati::ControlloTracciati() {
   preparaTracciati();
   if (titolo() != TitoloProgrammaPrincipale) return false;
 
+  // A domain of its own, never realigned: the held row would otherwise block the upgrade's
+  // own domain changes.
+  {
+    QSqlQuery q(Connessione);
+    q.prepare("SELECT 1 FROM RDB$FIELDS WHERE RDB$FIELD_NAME = ?");
+    q.addBindValue(BloccoAdeguamento::DominioBlocco);
+    if (q.exec() && !q.next()) {
+      q.finish();
+      q.exec(QStringLiteral("CREATE DOMAIN %1 AS VARCHAR(15)").arg(BloccoAdeguamento::DominioBlocco));
+    }
+  }
   AdeguaCampo(Connessione, BloccoAdeguamento::TabellaBlocco, BloccoAdeguamento::CampoBlocco,
-              "STR_15", true);
+              BloccoAdeguamento::DominioBlocco, true);
   CreaChiavePrimaria(Connessione, BloccoAdeguamento::TabellaBlocco,
                      QStringLiteral("PK_%1").arg(BloccoAdeguamento::TabellaBlocco),
                      BloccoAdeguamento::CampoBlocco);

@@ -1,0 +1,82 @@
+// Brings a main database to the current structure without any window:
+//   orv_aggiorna_struttura [--cartella-programma DIR] [--ricrea-manutenzioni] <OVRK.FDB>
+// The file is created when missing. Prints the failed statements; exit code 0 when the
+// database is current, 1 when statements failed, 2 on bad arguments or no connection.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTextStream>
+
+#include "platform/FbClient.h"
+#include "schema/TDMTracciati.h"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(orv::TitoloProgrammaPrincipale);
+  QTextStream out(stdout), err(stderr);
+
+  QCommandLineParser p;
+  p.addHelpOption();
+  p.addPositionalArgument("database", "path of the main database file");
+  QCommandLineOption cartella("cartella-programma", "folder of the marker files", "DIR");
+  QCommandLineOption ricrea("ricrea-manutenzioni",
+                            "allow the maintenance tables to be dropped when DROP_MANUTENZIONI.txt "
+                            "is present (only after a backup)");
+  QCommandLineOption utente("utente", "database user", "NOME", "SYSDBA");
+  QCommandLineOption password("password", "database password (default: ISC_PASSWORD or masterkey)",
+                              "PWD", qEnvironmentVariable("ISC_PASSWORD", "masterkey"));
+  p.addOptions({cartella, ricrea, utente, password});
+  p.process(app);
+  if (p.positionalArguments().size() != 1) {
+    err << "uso: orv_aggiorna_struttura [opzioni] <percorso OVRK.FDB>\n";
+    return 2;
+  }
+  const QString percorso = QFileInfo(p.positionalArguments().first()).absoluteFilePath();
+
+  orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD"));
+  if (!QFileInfo::exists(percorso)) {
+    const orv::FbEsito e =
+        orv::FbClient::creaDatabase(percorso, p.value(utente), p.value(password));
+    if (!e.ok) {
+      err << "Impossibile creare il database: " << e.messaggio << "\n";
+      return 2;
+    }
+  }
+  int esito = 0;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "aggiorna_struttura");
+    db.setDatabaseName(percorso);
+    db.setUserName(p.value(utente));
+    db.setPassword(p.value(password));
+    db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+    if (!db.open()) {
+      err << "Connessione non riuscita: " << db.lastError().text() << "\n";
+      return 2;
+    }
+    orv::TDMTracciati t;
+    t.Connessione = db;
+    t.TitoloApplicazione = orv::TitoloProgrammaPrincipale;
+    if (p.isSet(cartella)) t.CartellaProgramma = p.value(cartella);
+    t.ConsentiRicreaManutenzioni = p.isSet(ricrea);
+    const bool eseguito = t.ControlloTracciati();
+    for (const QString& r : t.StringListErrori) out << r << "\n";
+    if (!eseguito) {
+      const QString v = t.VersioneArchivio();
+      out << "Struttura " << v << (orv::TDMTracciati::VersioneAggiornata(v, t.VERSIONE_ARCHIVI)
+                                       ? ": nessun adeguamento necessario\n"
+                                       : ": adeguamento non eseguito\n");
+      esito = orv::TDMTracciati::VersioneAggiornata(v, t.VERSIONE_ARCHIVI) ? 0 : 1;
+    } else if (t.UltimaEsecuzioneRiuscita()) {
+      out << "Struttura adeguata da " << t.VersionePrecedente() << " a " << t.VERSIONE_ARCHIVI << "\n";
+    } else {
+      out << "Adeguamento con errori, log: " << t.PercorsoLog() << "\n";
+      esito = 1;
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("aggiorna_struttura");
+  return esito;
+}
