@@ -1,0 +1,70 @@
+#pragma once
+// Saved grid layouts and window positions, kept as files of sections and keys in the
+// grid-settings folder (Cartella_Griglie of the main data module, which forwards its
+// SalvaRipristinaGriglia and SalvaRipristinaPosizione here):
+//   "_IMPO_" + grid + "_PREDEFINITA.txt"   the grid's default layout
+//   "_IMPO_" + grid + "_" + NAME + ".txt"  a named layout (NAME: capitals, 0-9, A-Z, "_")
+//   "_POS_" + window + ".txt"               a window's place, section POSIZIONE, keys T L H W
+// Plus the check that every group of a grouped grid is expanded.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace orv {
+
+class GrigliaOrv;
+
+// The name as used in layout file names: capitals, keeping only 0-9, A-Z and "_".
+QString NomeImpostazioneValido(const QString& nome);
+
+class LayoutGriglie {
+ public:
+  enum Operazione {
+    SalvaPredefinita = 0, CancellaPredefinita = 1, SalvaConNome = 2, Scegli = 3,
+    Ripristina = 4, Cancella = 5, SalvaNominata = 6
+  };
+  enum ModoPosizione { ScriviAltoSinistra = 1, ScriviTutto = 2, Leggi = 3, CancellaPosizione = 4 };
+  static constexpr int Mancante = -1000;  // a position value not stored
+
+  explicit LayoutGriglie(QString cartellaGriglie);
+  const QString& Cartella_Griglie() const { return cartella_; }
+
+  // Full path of a layout file ("PREDEFINITA" for the default).
+  QString FileImpostazione(const QString& nomeGriglia, const QString& nome) const;
+  // File names (no folder) of this grid's layouts, in listing order (by name, case-blind).
+  // Only files named "_IMPO_" + grid + "_" ... ".txt" whose view is this grid: another grid
+  // whose name merely begins with this one's keeps its layouts to itself.
+  QStringList ElencoImpostazioni(const QString& nomeGriglia) const;
+  // The layout name inside one of those file names (capitals, 0-9, A-Z, "_"); "" otherwise.
+  static QString NomeDaFile(const QString& nomeGriglia, const QString& nomeFile);
+  // The view's name in a layout file: the text between "[" and ":" of its fourth line when
+  // that line is a section header; "" otherwise.
+  static QString SezioneVista(const QString& percorso);
+
+  // Operations 0-6 (see Operazione). `nome` is the out name; `file` a path, or a file name in
+  // the grid-settings folder. True when the operation stored, restored or deleted a file.
+  // Operations 2 and 3 ask through the choice dialog, owned by `proprietario`.
+  bool SalvaRipristinaGriglia(GrigliaOrv* griglia, const QString& nomeGriglia, QString& nome,
+                              const QString& file, int operazione, QWidget* proprietario = nullptr);
+
+  // Modes 1-4 (see ModoPosizione). Modes 1 and 2 store the window's place (the given values
+  // when no window is given); mode 3 reads the four values (Mancante when missing) and places
+  // the window, when given, on those present (negative top or left become 0); mode 4 deletes.
+  // False when the folder or the file cannot be written, or, for mode 3, when there is no file.
+  bool SalvaRipristinaPosizione(QWidget* finestra, const QString& nomeFinestra, int& altezza,
+                                int& larghezza, int& sinistra, int& alto, int modo,
+                                QWidget* proprietario = nullptr);
+
+ private:
+  QString percorso(const QString& file) const;
+  bool salva(GrigliaOrv* griglia, const QString& nomeGriglia, const QString& nome) const;
+  bool ripristina(GrigliaOrv* griglia, const QString& percorso) const;
+
+  QString cartella_;
+};
+
+// True when the grid has no group rows or every group row it holds is expanded.
+bool GrigliaIsEspansa(const GrigliaOrv* GrigliaView);
+
+}  // namespace orv

@@ -1,0 +1,459 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
+#include <ostream>
+
+#include "core/ui/LayoutGriglie.h"
+#include "core/ui/TWDialogs_RK.h"
+#include "core/util/MostraMessaggio.h"
+#include "platform/IniFile.h"
+#include "platform/griglia/GrigliaOrv.h"
+#include "platform/griglia/ModelloRaggruppato.h"
+#include "tests/platform/griglia/ModelloProva.h"
+
+namespace {
+
+using orv::GrigliaOrv;
+using orv::LayoutGriglie;
+using orv::Riepilogo;
+
+constexpr int CLIENTE = 0, ANNO = 1, IMPORTO = 2, QTA = 3;
+
+// Runs `azione` on the first choice dialog that shows up (polled: it is created inside the call).
+void quandoDialogo(const std::function<void(orv::TWDialogs_RK&)>& azione) {
+  auto* t = new QTimer(qApp);
+  t->setInterval(10);
+  QObject::connect(t, &QTimer::timeout, [t, azione] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<orv::TWDialogs_RK*>(w);
+      if (!d || !d->isVisible()) continue;
+      t->stop();
+      t->deleteLater();
+      azione(*d);
+      return;
+    }
+  });
+  t->start();
+}
+
+void quandoMessaggio(QString* testo) {
+  auto* t = new QTimer(qApp);
+  t->setInterval(10);
+  QObject::connect(t, &QTimer::timeout, [t, testo] {
+    if (orv::TWMessaggio* m = orv::MessaggioAperto()) {
+      t->stop();
+      t->deleteLater();
+      *testo = m->testo();
+      m->premi(0);
+    }
+  });
+  t->start();
+}
+
+void scrivi(const QString& percorso, const QByteArray& dati) {
+  QFile f(percorso);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(dati);
+}
+
+// A grid with a layout no fresh grid has: order, widths, grouping, summaries, a hidden column.
+void personalizza(GrigliaOrv& g) {
+  g.setPosizioneColonna(QTA, 0);
+  g.setLarghezzaColonna(CLIENTE, 155);
+  g.setLarghezzaColonna(IMPORTO, 88);
+  g.setColonnaVisibile(ANNO, false);
+  g.setRaggruppamento({CLIENTE});
+  g.setRiepilogo(IMPORTO, Riepilogo::Somma);
+  g.setRiepilogo(QTA, Riepilogo::Massimo);
+  g.setTagColonna(IMPORTO, 1);
+}
+
+void verificaPersonalizzata(const GrigliaOrv& g) {
+  EXPECT_EQ(g.ordineColonne(), (QList<int>{QTA, CLIENTE, ANNO, IMPORTO}));
+  EXPECT_EQ(g.larghezzaColonna(CLIENTE), 155);
+  EXPECT_EQ(g.larghezzaColonna(IMPORTO), 88);
+  EXPECT_FALSE(g.colonnaVisibile(ANNO));
+  EXPECT_EQ(g.raggruppamento(), QList<int>{CLIENTE});
+  EXPECT_EQ(g.riepilogo(IMPORTO), Riepilogo::Somma);
+  EXPECT_EQ(g.riepilogo(QTA), Riepilogo::Massimo);
+  EXPECT_EQ(g.testoPiede(IMPORTO), "220,00");
+  EXPECT_EQ(g.tagColonna(IMPORTO), 1);
+}
+
+// ---- names --------------------------------------------------------------------------------
+
+struct CasoNome {
+  const char* digitato;
+  const char* atteso;
+};
+void PrintTo(const CasoNome& c, std::ostream* os) { *os << '"' << c.digitato << '"'; }
+
+class NomiImpostazione : public ::testing::TestWithParam<CasoNome> {};
+
+TEST_P(NomiImpostazione, MaiuscoleCifreESottolineato) {
+  EXPECT_EQ(orv::NomeImpostazioneValido(QString::fromUtf8(GetParam().digitato)).toStdString(),
+            GetParam().atteso);
+}
+
+INSTANTIATE_TEST_SUITE_P(LayoutGriglie, NomiImpostazione,
+                         ::testing::Values(CasoNome{"vista ordini 2", "VISTAORDINI2"},
+                                           CasoNome{"my_view", "MY_VIEW"},
+                                           CasoNome{"Città/../x-1.txt", "CITTX1TXT"},
+                                           CasoNome{"  ", ""}));
+
+// ---- the layout list ----------------------------------------------------------------------
+
+TEST(LayoutGriglie, ElencoSoloDellaGriglia) {
+  QTemporaryDir dir;
+  LayoutGriglie lg(dir.path());
+  auto m = orv::test::modelloOrdini();
+  GrigliaOrv g;
+  g.setModel(m.get());
+  QString nome;
+  // Layouts of DOC, and of DOC_RIGHE and DOCX whose names begin like it.
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&g, "DOC", nome, "", LayoutGriglie::SalvaPredefinita));
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&g, "DOC", nome, "MY_VIEW", LayoutGriglie::SalvaNominata));
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&g, "DOC_RIGHE", nome, "", LayoutGriglie::SalvaPredefinita));
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&g, "DOC_RIGHE", nome, "X", LayoutGriglie::SalvaNominata));
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&g, "DOCX", nome, "", LayoutGriglie::SalvaPredefinita));
+  scrivi(dir.filePath("_IMPO_DOC_VECCHIO.txt"), "[Vecchio]\nA=1\n");  // no view line: kept
+  scrivi(dir.filePath("_IMPO_DOC_.txt"), "");                        // no name
+  scrivi(dir.filePath("_IMPO_DOC_COPIA.bak"), "");
+  EXPECT_EQ(lg.ElencoImpostazioni("DOC"),
+            (QStringList{"_IMPO_DOC_MY_VIEW.txt", "_IMPO_DOC_PREDEFINITA.txt", "_IMPO_DOC_VECCHIO.txt"}));
+  EXPECT_EQ(lg.ElencoImpostazioni("DOC_RIGHE"),
+            (QStringList{"_IMPO_DOC_RIGHE_PREDEFINITA.txt", "_IMPO_DOC_RIGHE_X.txt"}));
+  EXPECT_EQ(lg.ElencoImpostazioni("NESSUNA"), QStringList{});
+  EXPECT_EQ(LayoutGriglie::NomeDaFile("DOC", "_IMPO_DOC_MY_VIEW.txt"), "MY_VIEW");
+  EXPECT_EQ(LayoutGriglie::SezioneVista(dir.filePath("_IMPO_DOC_RIGHE_X.txt")), "DOC_RIGHE");
+}
+
+// ---- saving and restoring -----------------------------------------------------------------
+
+TEST(LayoutGriglie, SalvaConNomeDigitatoERipristinaSuUnaGrigliaNuova) {
+  QTemporaryDir dir;
+  LayoutGriglie lg(dir.filePath("Griglie"));  // created on first save
+  auto m = orv::test::modelloOrdini();
+  GrigliaOrv g;
+  g.setModel(m.get());
+  personalizza(g);
+  QString nome = "INIZIALE";
+  QString caption, iniziale;
+  quandoDialogo([&](orv::TWDialogs_RK& d) {
+    caption = d.windowTitle();
+    auto* e = d.pagina()->findChild<QLineEdit*>();
+    iniziale = e->text();
+    e->setText("vista ordini 2");
+    QTest::mouseClick(d.BConferma(), Qt::LeftButton);
+  });
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&g, "ORDINI", nome, "", LayoutGriglie::SalvaConNome));
+  EXPECT_EQ(caption, "Nome configurazione");
+  EXPECT_EQ(iniziale, "INIZIALE");
+  EXPECT_EQ(nome, "VISTAORDINI2");
+  const QString file = dir.filePath("Griglie/_IMPO_ORDINI_VISTAORDINI2.txt");
+  ASSERT_TRUE(QFile::exists(file));
+  EXPECT_EQ(LayoutGriglie::SezioneVista(file), "ORDINI");
+  orv::IniFile ini(file);
+  ASSERT_TRUE(ini.carica());
+  EXPECT_EQ(ini.valore("ORDINI/IMPORTO: TcxGridDBColumn", "Tag", ""), "1");
+  EXPECT_EQ(ini.valore("ORDINI/QTA: TcxGridDBColumn", "Tag", ""), "0");
+
+  GrigliaOrv nuova;
+  nuova.setModel(m.get());
+  nuova.show();
+  QString out;
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&nuova, "ORDINI", out, "_IMPO_ORDINI_VISTAORDINI2.txt",
+                                        LayoutGriglie::Ripristina));
+  verificaPersonalizzata(nuova);
+  EXPECT_TRUE(out.isEmpty());  // restoring leaves the out name alone
+}
+
+TEST(LayoutGriglie, SalvaConNomeAnnullatoONomeVuotoNonScriveNulla) {
+  for (const bool annulla : {true, false}) {
+    QTemporaryDir dir;
+    LayoutGriglie lg(dir.path());
+    auto m = orv::test::modelloOrdini();
+    GrigliaOrv g;
+    g.setModel(m.get());
+    QString nome = "PRIMA";
+    quandoDialogo([&](orv::TWDialogs_RK& d) {
+      d.pagina()->findChild<QLineEdit*>()->setText(annulla ? "salvata" : " -.- ");
+      QTest::mouseClick(annulla ? d.BAnnulla() : d.BConferma(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(lg.SalvaRipristinaGriglia(&g, "ORDINI", nome, "", LayoutGriglie::SalvaConNome));
+    EXPECT_EQ(nome, "PRIMA");
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+  }
+}
+
+TEST(LayoutGriglie, PredefinitaNominataRipristinoECancellazione) {
+  QTemporaryDir dir;
+  LayoutGriglie lg(dir.path());
+  auto m = orv::test::modelloOrdini();
+  GrigliaOrv g;
+  g.setModel(m.get());
+  QString nome;
+  // Operation 4 with nothing stored restores nothing.
+  EXPECT_FALSE(lg.SalvaRipristinaGriglia(&g, "ORDINI", nome, "", LayoutGriglie::Ripristina));
+
+  personalizza(g);
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&g, "ORDINI", nome, "", LayoutGriglie::SalvaPredefinita));
+  EXPECT_EQ(nome, "PREDEFINITA");
+  EXPECT_TRUE(QFile::exists(dir.filePath("_IMPO_ORDINI_PREDEFINITA.txt")));
+
+  g.setRaggruppamento({ANNO});
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&g, "ORDINI", nome, "MY_VIEW", LayoutGriglie::SalvaNominata));
+  EXPECT_EQ(nome, "MY_VIEW");
+  EXPECT_TRUE(QFile::exists(dir.filePath("_IMPO_ORDINI_MY_VIEW.txt")));
+
+  // A missing file falls back to the default.
+  GrigliaOrv h;
+  h.setModel(m.get());
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&h, "ORDINI", nome, "_IMPO_ORDINI_NON_CE.txt",
+                                        LayoutGriglie::Ripristina));
+  verificaPersonalizzata(h);
+  // An absolute path is taken as it is.
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&h, "ORDINI", nome, dir.filePath("_IMPO_ORDINI_MY_VIEW.txt"),
+                                        LayoutGriglie::Ripristina));
+  EXPECT_EQ(h.raggruppamento(), QList<int>{ANNO});
+
+  EXPECT_TRUE(lg.SalvaRipristinaGriglia(&h, "ORDINI", nome, "_IMPO_ORDINI_MY_VIEW.txt",
+                                        LayoutGriglie::Cancella));
+  EXPECT_FALSE(QFile::exists(dir.filePath("_IMPO_ORDINI_MY_VIEW.txt")));
+  EXPECT_FALSE(lg.SalvaRipristinaGriglia(&h, "ORDINI", nome, "_IMPO_ORDINI_MY_VIEW.txt",
+                                         LayoutGriglie::Cancella));
+  EXPECT_TRUE(lg.SalvaRipristinaGriglia(&h, "ORDINI", nome, "", LayoutGriglie::CancellaPredefinita));
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+  EXPECT_FALSE(lg.SalvaRipristinaGriglia(&h, "ORDINI", nome, "", 7));
+  EXPECT_FALSE(lg.SalvaRipristinaGriglia(nullptr, "ORDINI", nome, "", LayoutGriglie::SalvaPredefinita));
+}
+
+TEST(LayoutGriglie, TagMancanteRipristinatoAZero) {
+  QTemporaryDir dir;
+  LayoutGriglie lg(dir.path());
+  auto m = orv::test::modelloOrdini();
+  GrigliaOrv g;
+  g.setModel(m.get());
+  g.setTagColonna(QTA, 1);
+  g.setTagColonna(IMPORTO, 1);
+  QString nome;
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&g, "ORDINI", nome, "", LayoutGriglie::SalvaPredefinita));
+  orv::IniFile ini(dir.filePath("_IMPO_ORDINI_PREDEFINITA.txt"));
+  ASSERT_TRUE(ini.carica());
+  ini.rimuoviChiave("ORDINI/QTA: TcxGridDBColumn", "Tag");
+  ASSERT_TRUE(ini.salva());
+  g.setTagColonna(CLIENTE, 1);
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&g, "ORDINI", nome, "", LayoutGriglie::Ripristina));
+  EXPECT_EQ(g.tagColonna(QTA), 0);
+  EXPECT_EQ(g.tagColonna(IMPORTO), 1);
+  EXPECT_EQ(g.tagColonna(CLIENTE), 0);
+}
+
+TEST(LayoutGriglie, SceltaImpostazioneDalleSoleDellaGriglia) {
+  QTemporaryDir dir;
+  LayoutGriglie lg(dir.path());
+  auto m = orv::test::modelloOrdini();
+  GrigliaOrv g;
+  g.setModel(m.get());
+  QString nome;
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&g, "ORDINI", nome, "", LayoutGriglie::SalvaPredefinita));
+  personalizza(g);
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&g, "ORDINI", nome, "VISTA_B", LayoutGriglie::SalvaNominata));
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&g, "ORDINI_RIGHE", nome, "ALTRA", LayoutGriglie::SalvaNominata));
+
+  GrigliaOrv h;
+  h.setModel(m.get());
+  QString caption;
+  QStringList voci;
+  nome = "PREDEFINITA";
+  int preselezionata = -1;
+  quandoDialogo([&](orv::TWDialogs_RK& d) {
+    caption = d.windowTitle();
+    const auto radio = d.pagina()->findChildren<QRadioButton*>();
+    for (int i = 0; i < radio.size(); ++i) {
+      voci << radio.at(i)->text();
+      if (radio.at(i)->isChecked()) preselezionata = i;
+    }
+    radio.at(voci.indexOf("VISTA_B"))->setChecked(true);
+    QTest::mouseClick(d.BConferma(), Qt::LeftButton);
+  });
+  ASSERT_TRUE(lg.SalvaRipristinaGriglia(&h, "ORDINI", nome, "", LayoutGriglie::Scegli));
+  EXPECT_EQ(caption, "Scelta impostazione");
+  EXPECT_EQ(voci, (QStringList{"PREDEFINITA", "VISTA_B"}));
+  EXPECT_EQ(preselezionata, 0);
+  EXPECT_EQ(nome, "VISTA_B");
+  verificaPersonalizzata(h);
+
+  // Cancelled: nothing restored, the name kept.
+  GrigliaOrv k;
+  k.setModel(m.get());
+  quandoDialogo([](orv::TWDialogs_RK& d) { QTest::mouseClick(d.BAnnulla(), Qt::LeftButton); });
+  EXPECT_FALSE(lg.SalvaRipristinaGriglia(&k, "ORDINI", nome, "", LayoutGriglie::Scegli));
+  EXPECT_EQ(nome, "VISTA_B");
+  EXPECT_TRUE(k.raggruppamento().isEmpty());
+}
+
+// ---- window positions ---------------------------------------------------------------------
+
+struct CasoPosizione {
+  const char* nome;
+  const char* contenuto;  // nullptr: no file
+  int t, l, h, w;         // values read
+  QPoint posizione;       // window afterwards (it starts at 5,6 sized 120x90)
+  QSize dimensione;
+};
+void PrintTo(const CasoPosizione& c, std::ostream* os) { *os << c.nome; }
+
+class LetturaPosizione : public ::testing::TestWithParam<CasoPosizione> {};
+
+TEST_P(LetturaPosizione, ValoriEFinestra) {
+  QTemporaryDir dir;
+  LayoutGriglie lg(dir.path());
+  const CasoPosizione& c = GetParam();
+  if (c.contenuto) scrivi(dir.filePath("_POS_WTest.txt"), c.contenuto);
+  QWidget w;
+  w.move(5, 6);
+  w.resize(120, 90);
+  int h = 1, lw = 1, l = 1, t = 1;
+  EXPECT_EQ(lg.SalvaRipristinaPosizione(&w, "WTest", h, lw, l, t, LayoutGriglie::Leggi),
+            c.contenuto != nullptr);
+  EXPECT_EQ(t, c.t);
+  EXPECT_EQ(l, c.l);
+  EXPECT_EQ(h, c.h);
+  EXPECT_EQ(lw, c.w);
+  EXPECT_EQ(w.pos(), c.posizione);
+  EXPECT_EQ(w.size(), c.dimensione);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LayoutGriglie, LetturaPosizione,
+    ::testing::Values(
+        CasoPosizione{"senzaFile", nullptr, -1000, -1000, -1000, -1000, {5, 6}, {120, 90}},
+        CasoPosizione{"completa", "[POSIZIONE]\nT=10\nL=20\nH=300\nW=400\n", 10, 20, 300, 400,
+                      {20, 10}, {400, 300}},
+        CasoPosizione{"negativiAZero", "[POSIZIONE]\nT=-5\nL=-30\nH=200\nW=250\n", -5, -30, 200, 250,
+                      {0, 0}, {250, 200}},
+        CasoPosizione{"soloAlto", "[posizione]\nt=15\n", 15, -1000, -1000, -1000, {5, 15}, {120, 90}},
+        CasoPosizione{"valoriIllegibili", "[POSIZIONE]\nT=abc\nL=\nH=0\nW=-3\n", -1000, -1000, 0, -3,
+                      {5, 6}, {120, 90}}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(LayoutGriglie, PosizioneScrittaRilettaECancellata) {
+  QTemporaryDir dir;
+  LayoutGriglie lg(dir.filePath("nuova/Griglie"));
+  QWidget w;
+  w.move(30, 40);
+  w.resize(500, 350);
+  int h = 0, lw = 0, l = 0, t = 0;
+  ASSERT_TRUE(lg.SalvaRipristinaPosizione(&w, "WArticoli", h, lw, l, t, LayoutGriglie::ScriviTutto));
+  const QString file = dir.filePath("nuova/Griglie/_POS_WArticoli.txt");
+  orv::IniFile ini(file);
+  ASSERT_TRUE(ini.carica());
+  EXPECT_EQ(ini.valore("POSIZIONE", "T", ""), "40");
+  EXPECT_EQ(ini.valore("POSIZIONE", "L", ""), "30");
+  EXPECT_EQ(ini.valore("POSIZIONE", "H", ""), "350");
+  EXPECT_EQ(ini.valore("POSIZIONE", "W", ""), "500");
+
+  // Mode 1 moves the place and keeps the stored size.
+  w.move(70, 80);
+  w.resize(10, 10);
+  ASSERT_TRUE(lg.SalvaRipristinaPosizione(&w, "WArticoli", h, lw, l, t, LayoutGriglie::ScriviAltoSinistra));
+  QWidget altra;
+  ASSERT_TRUE(lg.SalvaRipristinaPosizione(&altra, "WArticoli", h, lw, l, t, LayoutGriglie::Leggi));
+  EXPECT_EQ(altra.pos(), QPoint(70, 80));
+  EXPECT_EQ(altra.size(), QSize(500, 350));
+
+  // Without a window the given values are stored.
+  h = 11, lw = 12, l = 13, t = 14;
+  ASSERT_TRUE(lg.SalvaRipristinaPosizione(nullptr, "WSenza", h, lw, l, t, LayoutGriglie::ScriviTutto));
+  h = lw = l = t = 0;
+  ASSERT_TRUE(lg.SalvaRipristinaPosizione(nullptr, "WSenza", h, lw, l, t, LayoutGriglie::Leggi));
+  EXPECT_EQ(QList<int>({h, lw, l, t}), QList<int>({11, 12, 13, 14}));
+
+  EXPECT_TRUE(lg.SalvaRipristinaPosizione(&w, "WArticoli", h, lw, l, t, LayoutGriglie::CancellaPosizione));
+  EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST(LayoutGriglie, CartellaNonCreabileAvvisa) {
+  QTemporaryDir dir;
+  scrivi(dir.filePath("file"), "x");
+  LayoutGriglie lg(dir.filePath("file/Griglie"));
+  QString testo;
+  quandoMessaggio(&testo);
+  int h = 0, lw = 0, l = 0, t = 0;
+  QWidget w;
+  EXPECT_FALSE(lg.SalvaRipristinaPosizione(&w, "W", h, lw, l, t, LayoutGriglie::ScriviTutto));
+  EXPECT_TRUE(testo.contains(dir.filePath("file/Griglie")));
+}
+
+// ---- grouped grid expansion check ---------------------------------------------------------
+
+struct CasoEspansa {
+  const char* nome;
+  QList<int> gruppi;
+  std::function<void(GrigliaOrv&)> azione;
+  bool attesa;
+};
+void PrintTo(const CasoEspansa& c, std::ostream* os) { *os << c.nome; }
+
+class Espansa : public ::testing::TestWithParam<CasoEspansa> {};
+
+TEST_P(Espansa, GrigliaIsEspansa) {
+  auto m = orv::test::modelloOrdini();
+  GrigliaOrv g;
+  g.setModel(m.get());
+  g.setRaggruppamento(GetParam().gruppi);
+  g.show();
+  GetParam().azione(g);
+  EXPECT_EQ(orv::GrigliaIsEspansa(&g), GetParam().attesa);
+}
+
+QModelIndex gruppo(GrigliaOrv& g, int riga, int sotto = -1) {
+  const QModelIndex i = g.modelloGruppi()->index(riga, 0);
+  return sotto < 0 ? i : g.modelloGruppi()->index(sotto, 0, i);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LayoutGriglie, Espansa,
+    ::testing::Values(
+        CasoEspansa{"nonRaggruppata", {}, [](GrigliaOrv&) {}, true},
+        CasoEspansa{"tuttoEspanso", {CLIENTE}, [](GrigliaOrv& g) { g.espandiTutto(); }, true},
+        CasoEspansa{"unGruppoChiuso", {CLIENTE},
+                    [](GrigliaOrv& g) {
+                      g.espandiTutto();
+                      g.vista()->collapse(gruppo(g, 2));
+                    },
+                    false},
+        CasoEspansa{"appenaRaggruppata", {CLIENTE}, [](GrigliaOrv&) {}, false},
+        CasoEspansa{"internoChiusoEsternoAperto", {CLIENTE, ANNO},
+                    [](GrigliaOrv& g) {
+                      g.espandiTutto();
+                      g.vista()->collapse(gruppo(g, 1, 1));
+                    },
+                    false},
+        CasoEspansa{"esternoChiusoInterniAperti", {CLIENTE, ANNO},
+                    [](GrigliaOrv& g) {
+                      g.espandiTutto();
+                      g.vista()->collapse(gruppo(g, 0));
+                    },
+                    false},
+        CasoEspansa{"annidataTuttaAperta", {CLIENTE, ANNO}, [](GrigliaOrv& g) { g.espandiTutto(); },
+                    true},
+        CasoEspansa{"filtroSenzaRighe", {CLIENTE},
+                    [](GrigliaOrv& g) { g.setFiltroValori(CLIENTE, {"Nessuno"}); }, true}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(LayoutGriglie, GrigliaNullaEspansa) { EXPECT_TRUE(orv::GrigliaIsEspansa(nullptr)); }
+
+}  // namespace
