@@ -1,18 +1,122 @@
-// Entry point of the main program.
+// Entry point of the main program: one copy per desktop, splash, look, main data module with
+// its databases and structure check, login, then the menu bar and the message loop.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
 #include <QLabel>
+#include <QTextStream>
+#include <cstdio>
 
+#include "apps/Orvilant_RK/ServiziAvvio.h"
+#include "core/datamodule/TDM_RK.h"
+#include "core/startup/TWIntro.h"
+#include "core/ui/TDMSkin.h"
+#include "core/ui/TWDialogs_RK.h"
+#include "core/util/MostraMessaggio.h"
 #include "platform/BloccoVersione.h"
+#include "platform/CanaleProgramma.h"
 #include "platform/FbClient.h"
+#include "platform/Percorsi.h"
 
 ORV_BLOCCO_VERSIONE("Gestionale Orvilant", "Orvilant_RK", "Orvilant_RK");
 
+namespace {
+
+constexpr char kClasseMenu[] = "TWPrincipale_RK";
+
+// Without a screen of ours (tests, remote runs) messages go to the error stream instead of a
+// box nobody can close.
+bool senzaSchermo() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+void avviso(const QString& testo) {
+  if (senzaSchermo()) {
+    std::fprintf(stderr, "%s\n", qPrintable(QString(testo).replace('\r', '\n')));
+    return;
+  }
+  orv::MostraMessaggio(testo, orv::TMAvviso, QStringLiteral("OK"));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Orvilant_RK");
-  orv::preparaFirebirdEmbedded();
-  QLabel finestra(QStringLiteral("Orvilant_RK"));
-  finestra.setWindowTitle(QStringLiteral("Menù principale Orvilant_RK"));
-  finestra.show();
-  return QApplication::exec();
+  // 1. A leftover updater beside the program goes; a locked one stays.
+  QFile::remove(orv::trovaFile(orv::cartellaProgramma(), QStringLiteral("Aggiornamento.exe")));
+
+  // 2. One copy per desktop.
+  orv::IstanzaUnica istanza(QStringLiteral("ORVILANT_RK"));
+  if (!istanza.acquisisci()) {
+    avviso(QStringLiteral("ORVILANT_RK è già in esecuzione."));
+    orv::AttivaIstanzaPrecedente(kClasseMenu);
+    return 0;
+  }
+
+  // 3. The application's title.
+  QApplication::setApplicationName(QStringLiteral("Orvilant_RK"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Orvilant_RK"));
+  if (orv::preparaFirebirdEmbedded().isEmpty()) {
+    avviso(QStringLiteral("Impossibile preparare il motore database incorporato."));
+    return 1;
+  }
+  const bool interattivo = !senzaSchermo();
+
+  // 4. Splash.
+  if (interattivo) {
+    auto* intro = new orv::TWIntro();  // frees itself when closed
+    intro->show();
+    intro->Avanza();
+    intro->close();
+  }
+
+  // 5. Look, read once more as the program block always did.
+  orv::TDMSkin skin;
+  skin.LeggiConfigurazione();
+
+  // 6. Main data module and its start-up step.
+  orv::TDM_RK dm(&skin);
+  orv::ImpostaDM_RK(&dm);
+  dm.Interattivo = interattivo;
+  QObject::connect(&dm, &orv::TDM_RK::avviso, [interattivo](const QString& t) {
+    if (!interattivo) std::fprintf(stderr, "%s\n", qPrintable(QString(t).replace('\r', '\n')));
+  });
+  orv::RegistraServizi(dm, interattivo);
+  if (!dm.AfterCreate()) return 1;
+
+  // 7-8. Login with the first two arguments; a refused login ends the program.
+  const QStringList arg = QCoreApplication::arguments();
+  dm.Logato = dm.DoLogin(arg.value(1), arg.value(2));
+  if (!dm.Logato) return 0;
+
+  // 9. Menu bar, the application's main window.
+  QMainWindow menu;
+  menu.setObjectName(QStringLiteral("WPrincipale_RK"));
+  menu.setWindowTitle(QStringLiteral("Menù principale Orvilant_RK"));
+  auto* etichetta = new QLabel(QStringLiteral("Orvilant_RK"), &menu);
+  etichetta->setObjectName(QStringLiteral("LabelMenuPrincipale"));
+  etichetta->setAlignment(Qt::AlignCenter);
+  menu.setCentralWidget(etichetta);
+  menu.resize(570, 34);
+  skin.SettaGrafica(&menu, 0, true);
+  orv::CanaleProgramma canale;
+  canale.ascolta(kClasseMenu);
+  QObject::connect(&canale, &orv::CanaleProgramma::attivazioneRichiesta, &menu, [&menu] {
+    if (menu.isMinimized()) menu.showNormal();
+    menu.show();
+    menu.raise();
+    menu.activateWindow();
+  });
+
+  // 10. The choice dialog of the run, with the look and the main connection.
+  orv::TWDialogs_RK dialoghi;
+  skin.SettaGrafica(&dialoghi, 0, true);
+  dialoghi.Connessione = dm.Connessione;
+
+  // 11. The message loop; the other databases open at the first activation.
+  menu.show();
+  QMetaObject::invokeMethod(&dm, [&dm] { dm.AfterCheckRegistrazioni(); }, Qt::QueuedConnection);
+  std::fprintf(stderr, "Orvilant_RK avviato\n");
+  const int esito = QApplication::exec();
+  orv::ImpostaDM_RK(nullptr);
+  return esito;
 }

@@ -69,6 +69,15 @@ void TDM_RK::DMCreate() {
                        const QString& sezione) {
     AmbienteConnessione ambiente;
     ambiente.cartellaProgramma = Cartella_Programma;
+    if (!Interattivo) {
+      // Nobody to answer: no settings window, messages reported, questions get their last
+      // answer (the "No").
+      ambiente.mostraImpostazioni = [](const QString&, const QString&, const QString&) {};
+      ambiente.messaggio = [this](const QString& testo, int, const QString& pulsanti) {
+        emit avviso(testo);
+        return 100 + qMax(0, static_cast<int>(pulsanti.split(';').size()) - 1);
+      };
+    }
     return ConnettiDatabase(conn, file, soloLettura, nomeFile, sezioneBase, sezione, ambiente);
   };
   GoogleContactsAttivato =
