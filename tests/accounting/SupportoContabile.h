@@ -1,0 +1,38 @@
+#pragma once
+// A program folder of the accounting program in a temporary directory: CFGDB.txt for the
+// embedded engine and, when asked, LUDRAFIN.FDB created with its base objects.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <ostream>
+
+#include "accounting/core/TDM.h"
+
+// Readable failures for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '[' << l.join("|").toStdString() << ']';
+}
+
+namespace orv::test {
+
+class CartellaLudrafin {
+ public:
+  // `crea`: create the database file with the base objects (not upgraded).
+  explicit CartellaLudrafin(bool crea = true);
+  QString cartella() const { return dir_.path(); }
+  QString database() const;
+  QString fileConf() const;
+  // A data module on the folder, connected and upgraded.
+  std::unique_ptr<contabilita::TDM> apriTDM();
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// A second, independent connection on the same file.
+QSqlDatabase altraConnessione(const QString& percorso, const QString& nome);
+
+}  // namespace orv::test
