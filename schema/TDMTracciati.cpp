@@ -169,7 +169,7 @@ void TDMTracciati::ApplicaTabelle(const QList<Tabella>& tabelle,
       CancellaTriggersPerNomeTabella(t.nome);
       CancellaStoredProcPerNome(QStringLiteral("SP_GEN_%1_ID").arg(t.nome));
       CancellaTabellaPerNome(t.nome);
-      c.tabelle.remove(t.nome);
+      leggiCatalogo(c);  // its key and indexes went with it
     }
     const auto esistente = c.tabelle.constFind(t.nome);
     if (esistente == c.tabelle.cend()) {

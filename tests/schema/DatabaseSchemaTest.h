@@ -1,0 +1,60 @@
+#pragma once
+// Fixture: a fresh copy of the current structure (or an empty database) in a temporary folder
+// that also serves as the program's folder and the Desktop.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "schema/TDMTracciati.h"
+#include "tests/schema/StrutturaCorrente.h"
+#include "tests/support/TestSupport.h"
+
+namespace orv::test {
+
+class DatabaseSchema : public ::testing::Test {
+ protected:
+  void apriCorrente() { apri(copiaDatabaseCorrente(dir.path())); }
+  void apriVuoto() { apri(creaDatabaseVuoto(dir.path(), "OVRK.FDB")); }
+
+  void apri(const QString& percorso) {
+    percorsoDb = percorso;
+    nome = QStringLiteral("schema_%1").arg(reinterpret_cast<quintptr>(this));
+    db = apriDatabase(percorso, nome);
+    tracciati = std::make_unique<TDMTracciati>();
+    configura(*tracciati);
+  }
+
+  void configura(TDMTracciati& t) {
+    t.Connessione = db;
+    t.TitoloApplicazione = TitoloProgrammaPrincipale;
+    t.CartellaProgramma = dir.path();
+    t.CartellaLog = dir.filePath("Desktop");
+  }
+
+  void creaMarker(const char* nomeFile) {
+    QFile f(dir.filePath(nomeFile));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ZEZAZIZ\r\n");
+  }
+
+  int righeTracciati() { return valore(db, "SELECT COUNT(*) FROM TRACCIATI").toInt(); }
+
+  void TearDown() override {
+    tracciati.reset();
+    if (db.isValid()) db.close();
+    db = QSqlDatabase();
+    if (!nome.isEmpty()) QSqlDatabase::removeDatabase(nome);
+  }
+
+  QTemporaryDir dir;
+  QString percorsoDb;
+  QString nome;
+  QSqlDatabase db;
+  std::unique_ptr<TDMTracciati> tracciati;
+};
+
+}  // namespace orv::test
