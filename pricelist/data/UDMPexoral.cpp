@@ -66,10 +66,10 @@ QString rinomina(const QString& percorso, const QString& vecchio, const QString&
 }  // namespace
 
 TDMPexoral::TDMPexoral(const AvvioListini& avvio, QObject* parent) : QObject(parent) {
-  static QAtomicInt contatore;
-  const int n = contatore.fetchAndAddRelaxed(1);
-  nomeConnessione_ = QStringLiteral("orv_listini_%1").arg(n);
-  nomeConnessioneImmagini_ = QStringLiteral("orv_listini_img_%1").arg(n);
+  // Connection names unique per live module: several modules may share one process.
+  const QString n = QString::number(reinterpret_cast<quintptr>(this), 16);
+  nomeConnessione_ = QStringLiteral("orv_listini_") + n;
+  nomeConnessioneImmagini_ = QStringLiteral("orv_listini_img_") + n;
   connessione_ = QSqlDatabase::addDatabase("QIBASE", nomeConnessione_);
   connessioneImmagini_ = QSqlDatabase::addDatabase("QIBASE", nomeConnessioneImmagini_);
 

@@ -96,17 +96,28 @@ Ricerca costruisci(const QString& gruppoDato, QString codice, QString filtro, bo
     }
     if (!codice.isEmpty()) {
       if (!use_like) {
-        condizione = usa_codice2
-                         ? QStringLiteral("((SIGLACODICE LIKE ? || '%') or (CODICE2 LIKE ? || '%'))")
-                         : QStringLiteral("(SIGLACODICE LIKE ? || '%')");
+        // LIKE with a bound pattern cannot use an index; when the code holds no wildcard the
+        // same rows are also those STARTING WITH it, which can. The condition stays right when
+        // a caller turns LIKE into "=" for an exact lookup.
+        const bool senzaJolly = !codice.contains('%') && !codice.contains('_');
+        auto prefisso = [senzaJolly, &valori, &codice](const char* colonna) {
+          valori << codice;
+          if (!senzaJolly) return QStringLiteral("(%1 LIKE ? || '%')").arg(colonna);
+          valori << codice;
+          return QStringLiteral("(%1 LIKE ? || '%' and %1 STARTING WITH ?)").arg(colonna);
+        };
+        condizione = prefisso("SIGLACODICE");
+        if (usa_codice2) condizione = '(' + condizione + " or " + prefisso("CODICE2") + ')';
       } else {
         condizione = usa_codice2 ? QStringLiteral(
                                        "((SIGLACODICE LIKE '%' || ? || '%') or (CODICE2 LIKE '%' "
                                        "|| ? || '%'))")
                                  : QStringLiteral("(SIGLACODICE LIKE '%' || ? || '%')");
       }
-      valori << codice;
-      if (usa_codice2) valori << codice;
+      if (use_like) {
+        valori << codice;
+        if (usa_codice2) valori << codice;
+      }
     }
     if (!filtro.isEmpty()) {
       QStringList parole;

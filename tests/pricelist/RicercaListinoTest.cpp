@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRicerca{"EanNellaPartizioneZero", "8000000000017", "", false, false, {"3MX1"}, 27},
         CasoRicerca{"DodiciCifreEUnaLetteraSonoUnCodice", "801234567890A", "", false, false, {}, 1},
         CasoRicerca{"PrefissoLeggeUnaPartizione", "abb", "", false, false, {"ABB123", "ABB124"}, 1},
+        CasoRicerca{"JollyNelCodiceRestaJolly", "AB_", "", false, false,
+                    {"AB77", "ABB123", "ABB124"}, 1},
         CasoRicerca{"PrefissoConCodice2LeggeTutte", "ABB", "", false, true,
                     {"3MX1", "ABB123", "ABB124"}, 27},
         CasoRicerca{"OvunqueNelCodice", "BB1", "", true, false, {"ABB123", "ABB124", "VIMABB1"}, 27},
