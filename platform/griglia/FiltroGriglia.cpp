@@ -6,6 +6,8 @@
 
 namespace orv {
 
+// A new filter is applied with invalidate(): one layout change, instead of one removal per
+// range of rows, which would make the grouping stage rebuild thousands of times.
 FiltroGriglia::FiltroGriglia(QObject* parent) : QSortFilterProxyModel(parent) {
   setSortRole(Qt::EditRole);
   setDynamicSortFilter(true);
@@ -16,7 +18,7 @@ void FiltroGriglia::setFiltroValori(int colonna, const QStringList& valori) {
     valori_.remove(colonna);
   else
     valori_.insert(colonna, QSet<QString>(valori.begin(), valori.end()));
-  invalidateRowsFilter();
+  invalidate();
 }
 
 QStringList FiltroGriglia::filtroValori(int colonna) const {
@@ -30,21 +32,21 @@ void FiltroGriglia::setFiltroTesto(int colonna, const QString& testo) {
     testi_.remove(colonna);
   else
     testi_.insert(colonna, testo);
-  invalidateRowsFilter();
+  invalidate();
 }
 
 QString FiltroGriglia::filtroTesto(int colonna) const { return testi_.value(colonna); }
 
 void FiltroGriglia::setTestoRicerca(const QString& testo) {
   ricerca_ = testo;
-  invalidateRowsFilter();
+  invalidate();
 }
 
 void FiltroGriglia::rimuoviFiltri() {
   valori_.clear();
   testi_.clear();
   ricerca_.clear();
-  invalidateRowsFilter();
+  invalidate();
 }
 
 bool FiltroGriglia::haFiltri() const {
