@@ -1,0 +1,61 @@
+// Two copies starting on one database: the upgrade runs once.
+#include <QProcess>
+#include <QSqlQuery>
+
+#include "schema/BloccoAdeguamento.h"
+#include "tests/schema/DatabaseSchemaTest.h"
+
+namespace orv::test {
+namespace {
+
+class Blocco : public DatabaseSchema {};
+
+TEST_F(Blocco, UnaSolaCopiaAllaVolta) {
+  apriCorrente();
+  BloccoAdeguamento primo(percorsoDb, "SYSDBA", "masterkey");
+  BloccoAdeguamento secondo(percorsoDb, "SYSDBA", "masterkey");
+  ASSERT_TRUE(primo.prova()) << primo.ultimoErrore().toStdString();
+  EXPECT_FALSE(secondo.prova());
+  EXPECT_FALSE(secondo.acquisisci(300));
+  primo.rilascia();
+  EXPECT_TRUE(secondo.prova()) << secondo.ultimoErrore().toStdString();
+  EXPECT_FALSE(primo.prova());
+}
+
+TEST_F(Blocco, SecondaCopiaAttendeERileggeLaVersione) {
+  apriCorrente();
+  // This copy holds the lock as if it were upgrading; the other copy must wait for it.
+  BloccoAdeguamento occupato(percorsoDb, "SYSDBA", "masterkey");
+  ASSERT_TRUE(occupato.prova());
+  TDMTracciati altra;
+  configura(altra);
+  altra.VERSIONE_ARCHIVI = "5.65";
+  altra.AttesaBloccoMs = 500;
+  EXPECT_FALSE(altra.ControlloTracciati());  // gave up waiting: nothing done
+  EXPECT_EQ(righeTracciati(), 1);
+  occupato.rilascia();
+  EXPECT_TRUE(altra.ControlloTracciati());
+  EXPECT_EQ(altra.VersioneArchivio(), "5.65");
+}
+
+TEST_F(Blocco, DueProcessiSuUnDatabaseVuoto) {
+  const QString programma = QStringLiteral(ORV_BIN_DIR) + "/orv_aggiorna_struttura";
+  if (!QFile::exists(programma)) GTEST_SKIP() << "build orv_aggiorna_struttura first";
+  const QString percorso = creaDatabaseVuoto(dir.path(), "OVRK.FDB");
+  QProcess a, b;
+  for (QProcess* p : {&a, &b}) {
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(programma, {"--cartella-programma", dir.path(), percorso});
+  }
+  for (QProcess* p : {&a, &b}) {
+    ASSERT_TRUE(p->waitForFinished(120000));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+  }
+  apri(percorso);
+  EXPECT_EQ(righeTracciati(), 1);
+  EXPECT_EQ(tracciati->VersioneArchivio(), "5.64");
+  EXPECT_EQ(campiTabella(db, "DOCT").size(), 121);
+}
+
+}  // namespace
+}  // namespace orv::test
