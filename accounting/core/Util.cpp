@@ -125,11 +125,14 @@ double Arrotonda(double valore, int decimali, const QString& modo, double passo)
   if (passo != 0.0) {
     const double q = static_cast<double>(ArrotondaIntero(x / passo)) * passo;
     const double r = x - q;
-    if (r != 0.0) {
-      if (modo == QLatin1String("D")) return q;
-      if (modo == QLatin1String("E")) return q + passo;
+    // The nearest multiple may lie above x: then "D" takes the one below and "E" keeps it.
+    // Differences within binary noise count as none.
+    if (std::fabs(r) > std::fabs(passo) * 1e-9) {
+      if (modo == QLatin1String("D")) return r > 0 ? q : q - passo;
+      if (modo == QLatin1String("E")) return r > 0 ? q + passo : q;
       return r <= passo / 2.0 ? q : q + passo;
     }
+    return q;
   }
   return x;
 }
