@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include "core/config/Connessioni.h"
 #include "core/startup/TWIntro.h"
 #include "core/util/MostraMessaggio.h"
 #include "schema/OggettiStruttura.h"
@@ -67,7 +68,16 @@ struct TDMTracciati::Catalogo {
   QSet<QString> generatori;
 };
 
-TDMTracciati::TDMTracciati(QObject* parent) : QObject(parent), passi_(PassiAdeguamento()) {}
+TDMTracciati::TDMTracciati(QObject* parent) : QObject(parent), passi_(PassiAdeguamento()) {
+  CopiaDiSicurezza = [this](QString& errore) {
+    const EsitoBackup e = BackupDatabase(Connessione);
+    errore = e.errore;
+    return e.ok;
+  };
+  ApriLog = [](const QString& percorso) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(percorso));
+  };
+}
 
 TDMTracciati::~TDMTracciati() = default;
 
@@ -358,8 +368,7 @@ bool TDMTracciati::ControlloTracciati() {
                              .toUtf8();
       for (const QString& r : righe) testo += r.toUtf8() + "\r\n";
       f.write(testo);
-      if (f.commit() && Interattivo)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(PercorsoLog()));
+      if (f.commit() && Interattivo && ApriLog) ApriLog(PercorsoLog());
     }
   }
   return true;

@@ -48,8 +48,10 @@ class TDMTracciati : public QObject {
   // How long a second copy waits for the upgrade of the first one.
   int AttesaBloccoMs = 10 * 60 * 1000;
   // Backup taken before the maintenance tables are dropped; false (with a message) stops the
-  // rebuild. Unset means no rebuild can happen.
+  // rebuild. By default gbak writes it beside the database.
   std::function<bool(QString& errore)> CopiaDiSicurezza;
+  // Opens the written log; by default with the desktop's handler (interactive runs only).
+  std::function<void(const QString& percorso)> ApriLog;
 
   QStringList StringListErrori;
 

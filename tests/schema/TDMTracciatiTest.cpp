@@ -178,7 +178,7 @@ TEST_F(Adeguamento, ChiusuraImpostaDataObbligatoria) {
 struct CasoRicrea {
   const char* nome;
   bool consenti;
-  int backup;  // -1 none, 0 failing, 1 working
+  int backup;  // -1 the real one (gbak), 0 failing, 1 working
   bool ricreate;
 };
 void PrintTo(const CasoRicrea& c, std::ostream* os) { *os << c.nome; }
@@ -214,6 +214,10 @@ TEST_P(RicreaManutenzioni, SoloConConsensoECopia) {
   EXPECT_EQ(valore(db, "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = "
                        "'CONTA_SCADMANUT_APERTE'").toInt(), 1);
   EXPECT_EQ(copie, c.consenti && c.backup >= 0 ? 1 : 0);
+  if (c.backup < 0) {
+    const QStringList copieGbak = QDir(dir.path()).entryList({"OVRK-*.gbak"}, QDir::Files);
+    EXPECT_EQ(copieGbak.size(), 1) << tracciati->StringListErrori.join('\n').toStdString();
+  }
   if (c.ricreate) {
     EXPECT_TRUE(tracciati->UltimaEsecuzioneRiuscita()) << tracciati->StringListErrori.join('\n').toStdString();
     // Recreated with their key machinery: a new plant gets a key after the old ones.
@@ -230,7 +234,7 @@ TEST_P(RicreaManutenzioni, SoloConConsensoECopia) {
 INSTANTIATE_TEST_SUITE_P(
     Casi, RicreaManutenzioni,
     ::testing::Values(CasoRicrea{"SenzaConsenso", false, 1, false},
-                      CasoRicrea{"SenzaCopia", true, -1, false},
+                      CasoRicrea{"CopiaGbak", true, -1, true},
                       CasoRicrea{"CopiaFallita", true, 0, false},
                       CasoRicrea{"ConsensoECopia", true, 1, true}),
     [](const auto& info) { return std::string(info.param.nome); });
