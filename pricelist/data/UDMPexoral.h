@@ -53,7 +53,7 @@ struct QueryListino {
   int tag = 0;
   int limiteRighe = 0;  // 0: no limit
   bool aperta = false;
-  // Rows already read through the query, in order (PreparaQuery reads them all on demand).
+  // Prepares `sql`, binds `valori` in order and runs it.
   bool apri(QSqlDatabase& db, QString* errore = nullptr);
   void chiudi();
 };
@@ -174,6 +174,10 @@ class TDMPexoral : public QObject {
   int PreparaQuery(QueryListino& Q, const QString& old, const QString& listino,
                    const QString& codice, const QString& filtro, bool use_like, int max_record,
                    bool usa_codice2);
+  // The statement PreparaQuery builds (its 27-table or one-table select, before the count and
+  // the ordering) with its values, not run: callers that make a code search exact rewrite it.
+  bool TestoRicerca(QueryListino& Q, const QString& listino, const QString& codice,
+                    const QString& filtro, bool use_like, bool usa_codice2);
   int PreparaQueryDescr(QueryListino& Q, const QString& listino, const QString& descr,
                         bool use_sigla, int max_record);
   // -1 when no rule of the sheet and group applies or reading fails.

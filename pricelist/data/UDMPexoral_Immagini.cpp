@@ -136,8 +136,7 @@ void TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
           immagini.value(1).toString().trimmed().compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0;
       // The prefix search by code, made exact, over the same tables.
       QueryListino cerca;
-      PreparaQuery(cerca, QString(), gruppo, codice, QString(), false, 0, false);
-      cerca.chiudi();
+      TestoRicerca(cerca, gruppo, codice, QString(), false, false);
       QString esatta = cerca.sql;
       esatta.replace(QStringLiteral(" LIKE "), QStringLiteral(" = "));
       esatta.remove('%');

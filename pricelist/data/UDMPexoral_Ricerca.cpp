@@ -161,6 +161,17 @@ void QueryListino::chiudi() {
   aperta = false;
 }
 
+bool TDMPexoral::TestoRicerca(QueryListino& Q, const QString& listino, const QString& codice,
+                              const QString& filtro, bool use_like, bool usa_codice2) {
+  Q.chiudi();
+  QString errore;
+  const Ricerca r = costruisci(listino, codice, filtro, use_like, usa_codice2, &errore);
+  Q.sql = r.sql;
+  Q.valori = r.valori;
+  if (!r.valida) ultimoErrore_ = errore;
+  return r.valida;
+}
+
 int TDMPexoral::PreparaQuery(QueryListino& Q, const QString& old, const QString& listino,
                              const QString& codice, const QString& filtro, bool use_like,
                              int max_record, bool usa_codice2) {

@@ -109,7 +109,7 @@ bool TDMPexoral::EsisteTabella(const QString& nome, int& colonne) {
 
 bool TDMPexoral::CreaTabellaListino(const QString& prefissoDato) {
   QString errore;
-  const QString prefisso = listino::NormalizzaGruppo(prefissoDato, &errore);
+  const QString prefisso = listino::PrefissoGruppo(listino::NormalizzaGruppo(prefissoDato, &errore));
   if (prefisso.isEmpty()) {
     ultimoErrore_ = errore;
     return false;
@@ -225,7 +225,7 @@ bool TDMPexoral::AdeguaTabellaListino(const QString& gruppoDato) {
 
 bool TDMPexoral::DropTabellaListino(const QString& prefissoDato) {
   QString errore;
-  const QString prefisso = listino::NormalizzaGruppo(prefissoDato, &errore);
+  const QString prefisso = listino::PrefissoGruppo(listino::NormalizzaGruppo(prefissoDato, &errore));
   if (prefisso.isEmpty()) {
     ultimoErrore_ = errore;
     return false;
@@ -246,7 +246,7 @@ bool TDMPexoral::DropTabellaListino(const QString& prefissoDato) {
 bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato, bool attiva,
                                                      IndicatoreAvanzamento* barra) {
   QString errore;
-  const QString prefisso = listino::NormalizzaGruppo(prefissoDato, &errore);
+  const QString prefisso = listino::PrefissoGruppo(listino::NormalizzaGruppo(prefissoDato, &errore));
   if (prefisso.isEmpty()) {
     ultimoErrore_ = errore;
     return true;

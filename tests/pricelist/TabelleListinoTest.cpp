@@ -11,6 +11,7 @@
 
 namespace {
 
+using orv::QueryListino;
 using orv::TDMPexoral;
 using orv::test::CartellaListini;
 using orv::test::EseguiSql;
@@ -200,6 +201,21 @@ TEST_F(TabelleListino, AdeguaCreaUnListinoCheNonEsiste) {
   ASSERT_TRUE(dm->AdeguaTabellaListino("NUOVO"));
   int c = 52;
   EXPECT_TRUE(dm->EsisteTabella("NUOVO_Z", c));
+}
+
+TEST_F(TabelleListino, IlGruppoMetelUsaSempreIlPrefissoMet) {
+  const QString prima = FotografiaStruttura(db());
+  EXPECT_TRUE(dm->CreaTabellaListino("LISTINI_METEL"));
+  EXPECT_TRUE(dm->AdeguaTabellaListino("LISTINI_METEL"));
+  EXPECT_EQ(FotografiaStruttura(db()), prima);
+  EXPECT_EQ(conta("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME starting with "
+                  "'LISTINI_METEL'"),
+            0);
+  QueryListino q;
+  ASSERT_TRUE(dm->TestoRicerca(q, "LISTINI_METEL", "ABB1", "", false, false));
+  EXPECT_TRUE(q.sql.contains(" from MET_A where ")) << q.sql.toStdString();
+  EXPECT_EQ(q.valori, (QVariantList{"ABB1", "ABB1"}));
+  EXPECT_FALSE(q.aperta);
 }
 
 TEST_F(TabelleListino, NomiNonValidiNonToccanoIlDatabase) {
