@@ -1,8 +1,12 @@
 #include "core/ui/LayoutGriglie.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
 #include <QTreeView>
 #include <QWidget>
 
@@ -229,6 +233,231 @@ bool LayoutGriglie::SalvaRipristinaPosizione(QWidget* finestra, const QString& n
     default:
       return false;
   }
+}
+
+// ---- the strip of layout buttons ----------------------------------------------------------
+
+TFrameImpostazioniGriglia::TFrameImpostazioniGriglia(const QString& cartellaGriglie, QWidget* parent)
+    : QWidget(parent), servizio_(cartellaGriglie) {
+  setObjectName("FrameImpostazioniGriglia");
+  setMinimumHeight(30);
+  BSalvaImpostazioni = new QPushButton(QStringLiteral("Salva"), this);
+  BSalvaImpostazioni->setObjectName("BSalvaImpostazioni");
+  BSalvaImpostazioni->setToolTip(QStringLiteral("Salva impostazioni di visualizzazione"));
+  BScrollLeft = new QPushButton(QStringLiteral("<"), this);
+  BScrollLeft->setObjectName("BScrollLeft");
+  BScrollLeft->setProperty("Tag", 0);
+  BScrollRight = new QPushButton(QStringLiteral(">"), this);
+  BScrollRight->setObjectName("BScrollRight");
+  BScrollRight->setProperty("Tag", 1);
+  PPP = new QWidget(this);
+  PPP->setObjectName("PPP");
+  PPP->move(SinistraPPP, 2);
+  BInizializza = new QPushButton(QStringLiteral("INIZIALIZZA"), PPP);
+  BInizializza->setObjectName("BInizializza");
+  BInizializza->hide();
+
+  PopRimuovi = new QMenu(this);
+  PopRimuovi->setObjectName("PopRimuovi");
+  connect(PopRimuovi->addAction(QStringLiteral("Rimuovi impostazione")), &QAction::triggered, this,
+          &TFrameImpostazioniGriglia::rimuoviImpostazione);
+  PopSalva = new QMenu(this);
+  PopSalva->setObjectName("PopSalva");
+  const auto voce = [this](const QString& testo, int tag) {
+    QAction* a = PopSalva->addAction(testo);
+    a->setData(tag);
+    connect(a, &QAction::triggered, this, [this, tag] { eseguiSalva(tag); });
+  };
+  voce(QStringLiteral("Salva impostazione come predefinita"), 1);
+  voce(QStringLiteral("Salva impostazione con nome..."), 2);
+  PopSalva->addSeparator();
+  voce(QStringLiteral("Sovrascrivi impostazione"), 3);
+  PopSalva->addSeparator();
+  voce(QStringLiteral("Rimuovi impostazione..."), 4);
+
+  connect(BInizializza, &QPushButton::clicked, this, &TFrameImpostazioniGriglia::Inizializza);
+  connect(BSalvaImpostazioni, &QPushButton::clicked, this, [this] {
+    preparaMenuSalva();
+    PopSalva->popup(QCursor::pos());
+  });
+  connect(BScrollLeft, &QPushButton::clicked, this, [this] { scorri(0); });
+  connect(BScrollRight, &QPushButton::clicked, this, [this] { scorri(1); });
+  resize(600, 30);
+  disponi();
+}
+
+void TFrameImpostazioniGriglia::disponi() {
+  const int alto = height();
+  BSalvaImpostazioni->setGeometry(0, 0, 50, alto);
+  BScrollLeft->setGeometry(50, 0, 30, alto);
+  BScrollRight->setGeometry(width() - 30, 0, 30, alto);
+  BScrollRight->raise();
+  PPP->resize(qMax(ContaBottoni * PassoBottone, width() - 110), qMax(0, alto - 4));
+  for (int i = 0; i < ordine_.size(); ++i)
+    ordine_.at(i)->setGeometry(3 + i * PassoBottone, 0, LarghezzaBottone, PPP->height());
+}
+
+void TFrameImpostazioniGriglia::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  disponi();
+}
+
+void TFrameImpostazioniGriglia::Inizializza() {
+  PPP->resize(PPP->width(), qMax(0, height() - 4));
+  CaricaBottoniImpostazioni(QString());
+}
+
+QList<QPushButton*> TFrameImpostazioniGriglia::bottoni() const { return ordine_; }
+
+QAction* TFrameImpostazioniGriglia::voceSalva(int tag) const {
+  for (QAction* a : PopSalva->actions())
+    if (!a->isSeparator() && a->data().toInt() == tag) return a;
+  return nullptr;
+}
+
+QString TFrameImpostazioniGriglia::nomeBottone(const QPushButton* b) const {
+  return b ? b->objectName().mid(3) : QString();
+}
+
+void TFrameImpostazioniGriglia::CaricaBottoniImpostazioni(const QString& impostazione) {
+  ElencoImpostazioniTotali.clear();
+  for (QPushButton* b : ordine_) {
+    // Out of the lookups now, freed once the current signal (maybe its own) is over.
+    b->hide();
+    b->setParent(nullptr);
+    b->deleteLater();
+  }
+  ordine_.clear();
+  BottoneCliccato = nullptr;
+  BottonePopup = nullptr;
+
+  const QStringList files = servizio_.ElencoImpostazioni(NomeGriglia);
+  ContaBottoni = static_cast<int>(files.size());
+  PPP->resize(qMax(ContaBottoni * PassoBottone, BScrollRight->x() - BScrollLeft->x() - 30), PPP->height());
+  int predefinita = -1;
+  for (int i = 0; i < files.size(); ++i) {
+    const QString nome = LayoutGriglie::NomeDaFile(NomeGriglia, files.at(i));
+    if (nome == kPredefinita) predefinita = i;
+    if (ElencoImpostazioniTotali.contains(files.at(i))) continue;
+    ElencoImpostazioniTotali << files.at(i);
+    auto* b = new QPushButton(QString(nome).replace('_', ' '), PPP);
+    b->setObjectName("BT_" + nome);
+    b->setToolTip(b->text());
+    b->setCheckable(true);
+    b->setFlat(false);
+    b->setProperty("Tag", i + 100);
+    b->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(b, &QPushButton::clicked, this, [this, b] { caricaImpostazione(b); });
+    connect(b, &QPushButton::customContextMenuRequested, this, [this, b] {
+      BottonePopup = b;
+      PopRimuovi->popup(QCursor::pos());
+    });
+    b->show();
+    ordine_ << b;
+  }
+  if (predefinita >= 0) {
+    if (auto* b = PPP->findChild<QPushButton*>("BT_" + kPredefinita)) ordine_.move(ordine_.indexOf(b), 0);
+  }
+  disponi();
+
+  QString nome = impostazione;
+  if (nome.isEmpty())
+    nome = predefinita >= 0 ? kPredefinita
+                            : (files.isEmpty() ? QStringLiteral("-") : LayoutGriglie::NomeDaFile(NomeGriglia, files.first()));
+  if (nome != "-") {
+    if (auto* b = PPP->findChild<QPushButton*>("BT_" + nome)) b->click();
+  }
+}
+
+void TFrameImpostazioniGriglia::caricaImpostazione(QPushButton* b) {
+  const int indice = b->property("Tag").toInt() - 100;
+  const bool valido = indice >= 0 && indice < ElencoImpostazioniTotali.size() &&
+                      QFileInfo(QDir(servizio_.Cartella_Griglie()).filePath(ElencoImpostazioniTotali.at(indice))).isFile();
+  if (!valido) {
+    b->setChecked(b == BottoneCliccato);  // a vanished file: the click does nothing
+    return;
+  }
+  BottoneCliccato = b;
+  for (QPushButton* altro : ordine_) altro->setChecked(altro == b);
+  QString nome;
+  servizio_.SalvaRipristinaGriglia(Griglia, NomeGriglia, nome, ElencoImpostazioniTotali.at(indice),
+                                   LayoutGriglie::Ripristina, this);
+  VisualizzaTotali(Griglia);
+}
+
+void TFrameImpostazioniGriglia::VisualizzaTotali(GrigliaOrv* vista) {
+  if (vista) vista->VisualizzaTotali();
+}
+
+void TFrameImpostazioniGriglia::rimuoviImpostazione() {
+  if (!BottonePopup) return;
+  const int indice = BottonePopup->property("Tag").toInt() - 100;
+  if (indice < 0 || indice >= ElencoImpostazioniTotali.size()) return;
+  QString nome;
+  servizio_.SalvaRipristinaGriglia(Griglia, NomeGriglia, nome, ElencoImpostazioniTotali.at(indice),
+                                   LayoutGriglie::Cancella, this);
+  // Its button is gone after the rebuild, so nothing is loaded.
+  CaricaBottoniImpostazioni(BottonePopup->text());
+}
+
+void TFrameImpostazioniGriglia::preparaMenuSalva() {
+  const bool premuto = BottoneCliccato && BottoneCliccato->isChecked();
+  const QString tra = premuto ? "\"" + BottoneCliccato->text() + "\"" : QString();
+  voceSalva(3)->setText(premuto ? "Sovrascrivi impostazione " + tra : QStringLiteral("Sovrascrivi impostazione..."));
+  voceSalva(4)->setText(premuto ? "Rimuovi impostazione " + tra : QStringLiteral("Rimuovi impostazione..."));
+  voceSalva(3)->setEnabled(premuto);
+  voceSalva(4)->setEnabled(premuto);
+}
+
+void TFrameImpostazioniGriglia::eseguiSalva(int tag) {
+  const bool premuto = BottoneCliccato && BottoneCliccato->isChecked();
+  QString nome = BottoneCliccato ? nomeBottone(BottoneCliccato) : QString();
+  bool scritto = false;
+  switch (tag) {
+    case 1:
+      scritto = servizio_.SalvaRipristinaGriglia(Griglia, NomeGriglia, nome, QString(),
+                                                 LayoutGriglie::SalvaPredefinita, this);
+      break;
+    case 2: {
+      const QString prima = nome;
+      scritto = servizio_.SalvaRipristinaGriglia(Griglia, NomeGriglia, nome, QString(),
+                                                 LayoutGriglie::SalvaConNome, this);
+      if (!scritto && nome == prima) return;  // cancelled: nothing stored, nothing rebuilt
+      break;
+    }
+    case 3:
+      if (!premuto) return;
+      scritto = servizio_.SalvaRipristinaGriglia(Griglia, NomeGriglia, nome, nome,
+                                                 LayoutGriglie::SalvaNominata, this);
+      break;
+    case 4:
+      if (!premuto) return;
+      BottonePopup = BottoneCliccato;
+      rimuoviImpostazione();
+      return;
+    default:
+      return;
+  }
+  if (!scritto) {
+    // A layout that could not be written is not shown as saved.
+    MostraMessaggio(QStringLiteral("Impossibile salvare l'impostazione nella cartella:\r") +
+                        servizio_.Cartella_Griglie(),
+                    TMErrore, QStringLiteral("OK"), this);
+    return;
+  }
+  CaricaBottoniImpostazioni(nome);
+}
+
+void TFrameImpostazioniGriglia::scorri(int tag) {
+  int sinistra = PPP->x();
+  if (tag == 0) {
+    sinistra = qMin(SinistraPPP, sinistra + PassoScorrimento);
+  } else {
+    sinistra -= PassoScorrimento;
+    if (sinistra < SinistraPPP && sinistra + PPP->width() < BScrollRight->x())
+      sinistra = BScrollRight->x() - PPP->width();
+  }
+  PPP->move(sinistra, PPP->y());
 }
 
 bool GrigliaIsEspansa(const GrigliaOrv* GrigliaView) {

@@ -5,11 +5,16 @@
 //   "_IMPO_" + grid + "_PREDEFINITA.txt"   the grid's default layout
 //   "_IMPO_" + grid + "_" + NAME + ".txt"  a named layout (NAME: capitals, 0-9, A-Z, "_")
 //   "_POS_" + window + ".txt"               a window's place, section POSIZIONE, keys T L H W
-// Plus the check that every group of a grouped grid is expanded.
+// Plus the strip of layout buttons that list frames put beside their grid, and the check that
+// every group of a grouped grid is expanded.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
-class QWidget;
+class QAction;
+class QMenu;
+class QPushButton;
 
 namespace orv {
 
@@ -62,6 +67,61 @@ class LayoutGriglie {
   bool ripristina(GrigliaOrv* griglia, const QString& percorso) const;
 
   QString cartella_;
+};
+
+// The strip of buttons a list frame puts beside its grid: one check button per saved layout
+// (one click loads it), a save menu (default, with a name, overwrite, remove) and scrolling.
+// The host sets Griglia and NomeGriglia, then clicks BInizializza (or calls Inizializza()).
+class TFrameImpostazioniGriglia : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int LarghezzaBottone = 100;
+  static constexpr int PassoBottone = 106;  // button plus its margins
+  static constexpr int SinistraPPP = 80;
+  static constexpr int PassoScorrimento = 35;
+
+  explicit TFrameImpostazioniGriglia(const QString& cartellaGriglie, QWidget* parent = nullptr);
+
+  GrigliaOrv* Griglia = nullptr;
+  QString NomeGriglia;
+  QStringList ElencoImpostazioniTotali;
+  QPointer<QPushButton> BottonePopup;
+  QPointer<QPushButton> BottoneCliccato;
+  int ContaBottoni = 0;
+
+  QPushButton* BSalvaImpostazioni = nullptr;
+  QPushButton* BScrollLeft = nullptr;
+  QPushButton* BScrollRight = nullptr;
+  QPushButton* BInizializza = nullptr;
+  QWidget* PPP = nullptr;
+  QMenu* PopRimuovi = nullptr;
+  QMenu* PopSalva = nullptr;
+
+  void Inizializza();
+  void CaricaBottoniImpostazioni(const QString& impostazione);
+  // Totals of the grid rebuilt from its columns' marks (GrigliaOrv::VisualizzaTotali).
+  static void VisualizzaTotali(GrigliaOrv* vista);
+  // The layout buttons, in their place from the left.
+  QList<QPushButton*> bottoni() const;
+  // The entry of PopSalva with the given Tag (1 to 4).
+  QAction* voceSalva(int tag) const;
+  // Fills the entries' captions as the save menu shows them (done before it opens).
+  void preparaMenuSalva();
+  void eseguiSalva(int tag);
+  void rimuoviImpostazione();
+  void scorri(int tag);
+  LayoutGriglie& servizio() { return servizio_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void caricaImpostazione(QPushButton* b);
+  void disponi();
+  QString nomeBottone(const QPushButton* b) const;
+
+  LayoutGriglie servizio_;
+  QList<QPushButton*> ordine_;
 };
 
 // True when the grid has no group rows or every group row it holds is expanded.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 #include "core/ui/LayoutGriglie.h"
@@ -455,5 +457,212 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(LayoutGriglie, GrigliaNullaEspansa) { EXPECT_TRUE(orv::GrigliaIsEspansa(nullptr)); }
+
+// ---- the strip of layout buttons ----------------------------------------------------------
+
+using orv::TFrameImpostazioniGriglia;
+
+struct Striscia {
+  QTemporaryDir dir;
+  std::unique_ptr<QStandardItemModel> m = orv::test::modelloOrdini();
+  GrigliaOrv g;
+  TFrameImpostazioniGriglia f{dir.path()};
+
+  explicit Striscia(const QString& nome = "PAGRISCGEN") {
+    g.setModel(m.get());
+    f.Griglia = &g;
+    f.NomeGriglia = nome;
+    f.resize(600, 30);
+  }
+  QStringList didascalie() const {
+    QStringList l;
+    for (QPushButton* b : f.bottoni()) l << b->text();
+    return l;
+  }
+  QString premuto() const {
+    for (QPushButton* b : f.bottoni())
+      if (b->isChecked()) return b->text();
+    return {};
+  }
+  QString salvaCon(const QString& nome) {
+    QString out;
+    EXPECT_TRUE(f.servizio().SalvaRipristinaGriglia(&g, f.NomeGriglia, out, nome, LayoutGriglie::SalvaNominata));
+    return out;
+  }
+};
+
+TEST(TFrameImpostazioniGriglia, SenzaImpostazioniPoiPredefinita) {
+  Striscia s;
+  s.g.setRaggruppamento({CLIENTE});
+  s.f.BInizializza->click();  // hidden: the host clicks it in code
+  EXPECT_TRUE(s.f.bottoni().isEmpty());
+  EXPECT_EQ(s.f.ContaBottoni, 0);
+  EXPECT_EQ(s.g.raggruppamento(), QList<int>{CLIENTE});  // nothing loaded
+  s.f.preparaMenuSalva();
+  EXPECT_FALSE(s.f.voceSalva(3)->isEnabled());
+  EXPECT_EQ(s.f.voceSalva(3)->text(), "Sovrascrivi impostazione...");
+  EXPECT_EQ(s.f.voceSalva(4)->text(), "Rimuovi impostazione...");
+  s.f.voceSalva(1)->trigger();
+  EXPECT_EQ(s.didascalie(), QStringList{"PREDEFINITA"});
+  EXPECT_EQ(s.premuto(), "PREDEFINITA");
+  EXPECT_TRUE(QFile::exists(s.dir.filePath("_IMPO_PAGRISCGEN_PREDEFINITA.txt")));
+  s.f.show();
+  QTest::mouseClick(s.f.BSalvaImpostazioni, Qt::LeftButton);
+  EXPECT_TRUE(s.f.PopSalva->isVisible());
+  s.f.PopSalva->close();
+  EXPECT_TRUE(s.f.voceSalva(3)->isEnabled());
+  EXPECT_EQ(s.f.voceSalva(3)->text(), "Sovrascrivi impostazione \"PREDEFINITA\"");
+  EXPECT_EQ(s.f.voceSalva(4)->text(), "Rimuovi impostazione \"PREDEFINITA\"");
+}
+
+TEST(TFrameImpostazioniGriglia, SalvaConNomeCreaIlBottoneEAnnullaNonTocca) {
+  Striscia s;
+  s.f.Inizializza();
+  quandoDialogo([](orv::TWDialogs_RK& d) {
+    d.pagina()->findChild<QLineEdit*>()->setText("vista ordini 2");
+    QTest::mouseClick(d.BConferma(), Qt::LeftButton);
+  });
+  s.f.voceSalva(2)->trigger();
+  EXPECT_TRUE(QFile::exists(s.dir.filePath("_IMPO_PAGRISCGEN_VISTAORDINI2.txt")));
+  EXPECT_EQ(s.didascalie(), QStringList{"VISTAORDINI2"});
+  EXPECT_EQ(s.premuto(), "VISTAORDINI2");
+  QPushButton* prima = s.f.bottoni().first();
+  quandoDialogo([](orv::TWDialogs_RK& d) { QTest::mouseClick(d.BAnnulla(), Qt::LeftButton); });
+  s.f.voceSalva(2)->trigger();
+  ASSERT_EQ(s.f.bottoni().size(), 1);
+  EXPECT_EQ(s.f.bottoni().first(), prima);  // not rebuilt
+}
+
+TEST(TFrameImpostazioniGriglia, PredefinitaPrimaECaricataAllAvvio) {
+  Striscia s;
+  s.g.setRaggruppamento({ANNO});
+  s.salvaCon("AAA");
+  s.g.setRaggruppamento({CLIENTE});
+  s.g.setTagColonna(IMPORTO, 1);
+  QString out;
+  ASSERT_TRUE(s.f.servizio().SalvaRipristinaGriglia(&s.g, "PAGRISCGEN", out, "", LayoutGriglie::SalvaPredefinita));
+  s.salvaCon("MY_VIEW");
+  // Another grid whose name begins with this one's.
+  ASSERT_TRUE(s.f.servizio().SalvaRipristinaGriglia(&s.g, "PAGRISCGEN_DETT", out, "", LayoutGriglie::SalvaPredefinita));
+  s.g.setRaggruppamento({});
+  s.g.setTagColonna(IMPORTO, 0);
+  s.f.Inizializza();
+  EXPECT_EQ(s.didascalie(), (QStringList{"PREDEFINITA", "AAA", "MY VIEW"}));
+  EXPECT_EQ(s.f.ContaBottoni, 3);
+  EXPECT_EQ(s.premuto(), "PREDEFINITA");
+  EXPECT_EQ(s.g.raggruppamento(), QList<int>{CLIENTE});
+  // Loading rebuilds the totals from the marks.
+  EXPECT_EQ(s.g.riepilogo(IMPORTO), Riepilogo::Somma);
+  EXPECT_EQ(s.g.testoPiede(IMPORTO), "220,00");
+  EXPECT_EQ(s.f.bottoni().at(2)->toolTip(), "MY VIEW");
+  EXPECT_EQ(s.f.bottoni().at(2)->objectName(), "BT_MY_VIEW");
+
+  s.f.bottoni().at(1)->click();
+  EXPECT_EQ(s.premuto(), "AAA");
+  EXPECT_EQ(s.g.raggruppamento(), QList<int>{ANNO});
+}
+
+TEST(TFrameImpostazioniGriglia, SovrascriveIlProprioFile) {
+  Striscia s;
+  s.salvaCon("MY_VIEW");
+  s.f.Inizializza();
+  ASSERT_EQ(s.premuto(), "MY VIEW");
+  s.g.setRaggruppamento({ANNO, CLIENTE});
+  s.f.voceSalva(3)->trigger();
+  EXPECT_EQ(QDir(s.dir.path()).entryList(QDir::Files), QStringList{"_IMPO_PAGRISCGEN_MY_VIEW.txt"});
+  GrigliaOrv h;
+  h.setModel(s.m.get());
+  QString out;
+  ASSERT_TRUE(s.f.servizio().SalvaRipristinaGriglia(&h, "PAGRISCGEN", out, "_IMPO_PAGRISCGEN_MY_VIEW.txt",
+                                                    LayoutGriglie::Ripristina));
+  EXPECT_EQ(h.raggruppamento(), (QList<int>{ANNO, CLIENTE}));
+  EXPECT_EQ(s.premuto(), "MY VIEW");
+}
+
+TEST(TFrameImpostazioniGriglia, RimuoviDalMenuDelBottone) {
+  Striscia s;
+  s.salvaCon("UNO");
+  s.salvaCon("DUE");
+  s.f.Inizializza();
+  ASSERT_EQ(s.didascalie(), (QStringList{"DUE", "UNO"}));
+  QPushButton* uno = s.f.bottoni().at(1);
+  emit uno->customContextMenuRequested(QPoint(2, 2));
+  EXPECT_EQ(s.f.BottonePopup, uno);
+  s.f.PopRimuovi->close();
+  s.f.PopRimuovi->actions().first()->trigger();
+  EXPECT_FALSE(QFile::exists(s.dir.filePath("_IMPO_PAGRISCGEN_UNO.txt")));
+  EXPECT_EQ(s.didascalie(), QStringList{"DUE"});
+  EXPECT_EQ(s.premuto(), "");  // the removed one's name loads nothing
+  // Through the save menu, on the pressed one.
+  s.f.bottoni().first()->click();
+  s.f.voceSalva(4)->trigger();
+  EXPECT_TRUE(s.f.bottoni().isEmpty());
+  EXPECT_TRUE(QDir(s.dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(TFrameImpostazioniGriglia, FileSparitoNonFaNulla) {
+  Striscia s;
+  s.g.setRaggruppamento({ANNO});
+  s.salvaCon("UNO");
+  s.g.setRaggruppamento({CLIENTE});
+  s.salvaCon("DUE");
+  s.f.Inizializza();
+  ASSERT_EQ(s.premuto(), "DUE");
+  ASSERT_TRUE(QFile::remove(s.dir.filePath("_IMPO_PAGRISCGEN_UNO.txt")));
+  s.g.setRaggruppamento({});
+  s.f.bottoni().at(1)->click();
+  EXPECT_EQ(s.premuto(), "DUE");
+  EXPECT_TRUE(s.g.raggruppamento().isEmpty());
+  emit s.f.bottoni().at(1)->customContextMenuRequested(QPoint());
+  s.f.PopRimuovi->close();
+  s.f.PopRimuovi->actions().first()->trigger();
+  EXPECT_EQ(s.didascalie(), QStringList{"DUE"});
+}
+
+TEST(TFrameImpostazioniGriglia, SalvataggioFallitoAvvisaENonMostraBottoni) {
+  QTemporaryDir dir;
+  scrivi(dir.filePath("file"), "x");
+  auto m = orv::test::modelloOrdini();
+  GrigliaOrv g;
+  g.setModel(m.get());
+  TFrameImpostazioniGriglia f(dir.filePath("file/Griglie"));
+  f.Griglia = &g;
+  f.NomeGriglia = "G";
+  f.Inizializza();
+  QString testo;
+  quandoMessaggio(&testo);
+  f.voceSalva(1)->trigger();
+  EXPECT_TRUE(testo.startsWith("Impossibile salvare l'impostazione"));
+  EXPECT_TRUE(f.bottoni().isEmpty());
+}
+
+TEST(TFrameImpostazioniGriglia, ScorrimentoEntroIMargini) {
+  Striscia s;
+  for (int i = 0; i < 8; ++i) s.salvaCon(QStringLiteral("V%1").arg(i));
+  s.f.Inizializza();
+  ASSERT_EQ(s.f.ContaBottoni, 8);
+  EXPECT_EQ(s.f.PPP->x(), TFrameImpostazioniGriglia::SinistraPPP);
+  EXPECT_EQ(s.f.PPP->width(), 8 * TFrameImpostazioniGriglia::PassoBottone);
+  s.f.BScrollLeft->click();
+  EXPECT_EQ(s.f.PPP->x(), 80);
+  s.f.BScrollRight->click();
+  EXPECT_EQ(s.f.PPP->x(), 45);
+  for (int i = 0; i < 20; ++i) s.f.BScrollRight->click();
+  // The last button stays in view, ending at the right scroll button.
+  EXPECT_EQ(s.f.PPP->x() + s.f.PPP->width(), s.f.BScrollRight->x());
+  for (int i = 0; i < 20; ++i) s.f.BScrollLeft->click();
+  EXPECT_EQ(s.f.PPP->x(), 80);
+  // Few buttons: scrolling right keeps them at the left.
+  Striscia poche("ALTRA");
+  poche.salvaCon("A");
+  poche.f.Inizializza();
+  poche.f.BScrollRight->click();
+  EXPECT_EQ(poche.f.PPP->x(), 80);
+  s.f.show();
+  s.f.resize(900, 40);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(s.f.PPP->height(), 36);
+  EXPECT_EQ(s.f.BScrollRight->x(), 870);
+}
 
 }  // namespace
