@@ -1,0 +1,127 @@
+// Backup and restore with gbak: file names, the BACKUP rows, and a restore that keeps the
+// current database until the restored one is complete.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include "accounting/core/ErroreDatabase.h"
+#include "accounting/core/TDM.h"
+#include "tests/accounting/SupportoContabile.h"
+#include "tests/support/TestSupport.h"
+
+namespace orv::contabilita {
+namespace {
+
+class BackupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dm = cartella.apriTDM(); }
+  int righe(const QString& tabella) {
+    return ValoreContabile(dm->Conn(), "SELECT COUNT(*) FROM " + tabella).toInt();
+  }
+  test::CartellaLudrafin cartella;
+  std::unique_ptr<TDM> dm;
+};
+
+TEST_F(BackupTest, NomeDelFileDallaDataEOra) {
+  const QString atteso = QDir(cartella.cartella()).filePath("LUDRAFIN-20240305140709.gbak");
+  EXPECT_EQ(dm->NomeFileBackup(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))), atteso);
+}
+
+TEST_F(BackupTest, SalvataggioScriveIlFileEUnaRiga) {
+  const EsitoAzione e = dm->SalvataggioArchivi();
+  EXPECT_TRUE(e.ok);
+  EXPECT_EQ(e.messaggio, "Operazione di BACKUP terminata correttamente.");
+  const QString file = dm->UltimoFileBackup();
+  EXPECT_TRUE(QFileInfo(file).isFile());
+  EXPECT_TRUE(QFileInfo(file).fileName().contains(QRegularExpression("^LUDRAFIN-\\d{14}\\.gbak$")));
+  EXPECT_EQ(righe("BACKUP"), 1);
+  EXPECT_EQ(ValoreContabile(dm->Conn(), "SELECT NOME FROM BACKUP").toString(), file);
+}
+
+TEST_F(BackupTest, SalvataggioNonRiuscitoNonLasciaRighe) {
+  dm->Gbak = QDir(cartella.cartella()).filePath("gbak-inesistente");
+  const EsitoAzione e = dm->SalvataggioArchivi();
+  EXPECT_FALSE(e.ok);
+  EXPECT_EQ(e.messaggio, "Impossibile eseguire il BACKUP del database.");
+  EXPECT_EQ(righe("BACKUP"), 0);
+}
+
+TEST_F(BackupTest, RipristinoSenzaBackupTieneLaConnessione) {
+  bool chiesto = false;
+  const EsitoAzione e = dm->RipristinoArchivi([&chiesto](const QString&) { return chiesto = true; });
+  EXPECT_FALSE(e.ok);
+  EXPECT_EQ(e.messaggio, "Impossibile ripristinare il database. BACKUP non esistente.");
+  EXPECT_FALSE(chiesto);
+  EXPECT_TRUE(dm->Connesso());
+  // A recorded file that is gone counts as no backup.
+  dm->ExecSql("INSERT INTO BACKUP (NOME) VALUES (?)", {cartella.cartella() + "/LUDRAFIN-29990101000000.gbak"});
+  EXPECT_EQ(dm->RipristinoArchivi({}).messaggio,
+            "Impossibile ripristinare il database. BACKUP non esistente.");
+}
+
+TEST_F(BackupTest, RipristinoChiedeConfermaERiportaIDati) {
+  dm->ExecSql("INSERT INTO PDC (CONTO) VALUES ('1001')");
+  dm->WriteStringIniFile("Default", "Ragione", "Prima");
+  dm->SaveIniFile();
+  ASSERT_TRUE(dm->Backup());
+  dm->ExecSql("INSERT INTO PDC (CONTO) VALUES ('2001')");
+  dm->WriteStringIniFile("Default", "Ragione", "Dopo");
+
+  EXPECT_EQ(dm->RipristinoArchivi([](const QString&) { return false; }).messaggio, QString());
+  EXPECT_EQ(righe("PDC"), 2);
+
+  QSignalSpy riaperta(dm.get(), &TDM::ConnessioneRiaperta);
+  QString domanda;
+  const EsitoAzione e = dm->RipristinoArchivi([&domanda](const QString& d) {
+    domanda = d;
+    return true;
+  });
+  EXPECT_TRUE(e.ok);
+  EXPECT_EQ(e.messaggio, "Operazione di RIPRISTINO terminata correttamente.");
+  EXPECT_TRUE(domanda.contains(QFileInfo(dm->UltimoFileBackup()).fileName()));
+  EXPECT_EQ(riaperta.count(), 1);
+  ASSERT_TRUE(dm->Connesso());
+  EXPECT_EQ(righe("PDC"), 1);
+  // The settings in memory are the restored ones, so the end of the run does not undo the restore.
+  EXPECT_EQ(dm->ReadStringIniFile("Default", "Ragione", ""), "Prima");
+  EXPECT_FALSE(QFileInfo::exists(cartella.database() + ".precedente"));
+  EXPECT_FALSE(QFileInfo::exists(cartella.database() + ".ripristino"));
+}
+
+TEST_F(BackupTest, RipristinoDiUnFileGuastoLasciaIlDatabase) {
+  dm->ExecSql("INSERT INTO PDC (CONTO) VALUES ('1001')");
+  const QString guasto = QDir(cartella.cartella()).filePath("LUDRAFIN-20240101000000.gbak");
+  QFile f(guasto);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("non è un backup");
+  f.close();
+  dm->ExecSql("INSERT INTO BACKUP (NOME) VALUES (?)", {guasto});
+  const EsitoAzione e = dm->RipristinoArchivi({});
+  EXPECT_FALSE(e.ok);
+  EXPECT_EQ(e.messaggio, "Impossibile ripristinare il database. Potrebbe essere in uso.");
+  ASSERT_TRUE(dm->Connesso());
+  EXPECT_EQ(righe("PDC"), 1);
+}
+
+TEST_F(BackupTest, RipristinoConAltriCollegatiNonSostituisceNulla) {
+  ASSERT_TRUE(dm->Backup());
+  dm->ExecSql("INSERT INTO PDC (CONTO) VALUES ('2001')");
+  {
+    QSqlDatabase altra = test::apriDatabase(cartella.database(), "altra_scrivania");
+    const EsitoAzione e = dm->RipristinoArchivi({});
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.messaggio, "Impossibile ripristinare il database. Potrebbe essere in uso.");
+    EXPECT_EQ(ValoreContabile(altra, "SELECT COUNT(*) FROM PDC").toInt(), 1);
+    altra.close();
+  }
+  QSqlDatabase::removeDatabase("altra_scrivania");
+  ASSERT_TRUE(dm->Connesso());
+  EXPECT_EQ(righe("PDC"), 1);
+}
+
+}  // namespace
+}  // namespace orv::contabilita
