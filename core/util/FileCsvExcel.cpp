@@ -106,8 +106,10 @@ QString ScegliFileDestinazione(const QString& nomeDefault, const QString& cartel
                                QWidget* proprietario) {
   const ProposteFileDestinazione p =
       PreparaFileDestinazione(nomeDefault, cartella, estensione, descrizioneFiltro, pulisciNome, titolo);
+  // The caller's flag decides about an existing file, so the dialog does not ask again.
   const QString scelto = QFileDialog::getSaveFileName(
-      proprietario, p.titolo, QDir(p.cartella).filePath(p.nomeFile), p.filtro);
+      proprietario, p.titolo, QDir(p.cartella).filePath(p.nomeFile), p.filtro, nullptr,
+      QFileDialog::DontConfirmOverwrite);
   return CompletaFileDestinazione(scelto, estensione, cancellaEsistente);
 }
 

@@ -532,3 +532,89 @@ TEST_F(TabelleInMemoria, ImportaSoloIntestazioneOFileMancanteORotto) {
   scrivi(dir.filePath("rotto.xls"), "testo");
   EXPECT_EQ(ImportaExcelInDataSet(dir.filePath("rotto.xls"), 1, excel, destinazione), -2);
 }
+
+// ---- the dialogs themselves, driven offscreen ----
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Runs `azione` on the file dialog once it is shown, then lets the caller's modal loop end.
+void quandoAppareDialogo(std::function<void(QFileDialog*)> azione) {
+  auto tentativo = std::make_shared<std::function<void()>>();
+  *tentativo = [azione, tentativo] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+        azione(d);
+        // A dialog that did not close would hang the test: close it, the checks then fail.
+        QPointer<QFileDialog> aperto(d);
+        QTimer::singleShot(500, [aperto] {
+          if (aperto && aperto->isVisible()) QMetaObject::invokeMethod(aperto, "reject");
+        });
+        return;
+      }
+    QTimer::singleShot(20, *tentativo);
+  };
+  QTimer::singleShot(20, *tentativo);
+}
+
+}  // namespace
+
+TEST(DialoghiFile, DestinazioneConfermataAggiungeEstensioneEVaCancellata) {
+  QTemporaryDir dir;
+  scrivi(dir.filePath("E.csv"), "vecchio");
+  QString titolo;
+  QString proposto;
+  quandoAppareDialogo([&](QFileDialog* d) {
+    titolo = d->windowTitle();
+    proposto = d->findChild<QLineEdit*>("fileNameEdit")->text();
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  const QString scelto = ScegliFileDestinazione("Elenco clienti", dir.path(), ".csv", "File CSV", true, true);
+  EXPECT_EQ(titolo, "Seleziona file di destinazione");
+  EXPECT_EQ(proposto, "E.csv");
+  EXPECT_EQ(scelto, dir.filePath("E.csv"));
+  EXPECT_FALSE(QFile::exists(dir.filePath("E.csv")));  // deleted as asked
+
+  quandoAppareDialogo([](QFileDialog* d) { d->reject(); });
+  EXPECT_EQ(ScegliFileDestinazione("x", dir.path(), ".csv", "File CSV", false, false), "");
+}
+
+TEST(DialoghiFile, CartellaConTitoloEPulsanteSeleziona) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir("Archivio");
+  QString titolo;
+  QString pulsante;
+  QString proposta;
+  // Confirmed as proposed: the starting folder itself.
+  quandoAppareDialogo([&](QFileDialog* d) {
+    titolo = d->windowTitle();
+    if (auto* box = d->findChild<QDialogButtonBox*>())
+      if (QPushButton* ok = box->button(QDialogButtonBox::Open)) pulsante = ok->text();
+    proposta = d->findChild<QLineEdit*>("fileNameEdit")->text();
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  EXPECT_EQ(QDir(SelezionaCartella(nullptr, dir.path())).canonicalPath(), QDir(dir.path()).canonicalPath());
+  EXPECT_EQ(titolo, "Seleziona cartella");
+  EXPECT_EQ(pulsante, "Seleziona");
+  EXPECT_EQ(proposta, QFileInfo(dir.path()).fileName());
+
+  // The user goes into the folder and types a subfolder's name.
+  quandoAppareDialogo([&](QFileDialog* d) {
+    d->setDirectory(dir.path());
+    d->findChild<QLineEdit*>("fileNameEdit")->setText("Archivio");
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  EXPECT_EQ(QDir(SelezionaCartella(nullptr, dir.path())).canonicalPath(),
+            QDir(dir.filePath("Archivio")).canonicalPath());
+
+  quandoAppareDialogo([](QFileDialog* d) { QMetaObject::invokeMethod(d, "reject"); });
+  EXPECT_EQ(SelezionaCartella(nullptr, dir.path()), "");
+}
