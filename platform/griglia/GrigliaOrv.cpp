@@ -119,7 +119,10 @@ GrigliaOrv::GrigliaOrv(QWidget* parent) : QWidget(parent) {
   });
 }
 
-GrigliaOrv::~GrigliaOrv() = default;
+GrigliaOrv::~GrigliaOrv() {
+  // The view lets go of the tree before the stages below it are freed.
+  vista_->setModel(nullptr);
+}
 
 void GrigliaOrv::setModel(QAbstractItemModel* modello) {
   modello_ = modello;

@@ -17,6 +17,7 @@
 #include <ostream>
 
 #include "core/ui/LayoutGriglie.h"
+#include "core/ui/TDMSkin.h"
 #include "core/ui/TWDialogs_RK.h"
 #include "core/util/MostraMessaggio.h"
 #include "platform/IniFile.h"
@@ -455,6 +456,18 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEspansa{"filtroSenzaRighe", {CLIENTE},
                     [](GrigliaOrv& g) { g.setFiltroValori(CLIENTE, {"Nessuno"}); }, true}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(LayoutGriglie, LaGrigliaPrendeIlLook) {
+  QTemporaryDir dir;
+  orv::TDMSkin skin(dir.path());
+  auto m = orv::test::modelloOrdini();
+  QWidget finestra;
+  auto* g = new GrigliaOrv(&finestra);
+  g->setModel(m.get());
+  skin.SettaGrafica(&finestra, 0, true);
+  EXPECT_NE(qobject_cast<orv::RigaSkinDelegate*>(g->vista()->itemDelegate()), nullptr);
+  EXPECT_TRUE(g->vista()->alternatingRowColors());
+}
 
 TEST(LayoutGriglie, GrigliaNullaEspansa) { EXPECT_TRUE(orv::GrigliaIsEspansa(nullptr)); }
 

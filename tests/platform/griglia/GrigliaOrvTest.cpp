@@ -190,6 +190,22 @@ TEST(Griglia, VisualizzaTotaliDaiTagSuQueryFirebird) {
 
 // ---- filter and sort ------------------------------------------------------------------------
 
+TEST(Griglia, NuovoFiltroUnaSolaRicostruzione) {
+  // Rows scattered so that the filter drops many separate ranges at once.
+  QStandardItemModel m(0, 1);
+  for (int r = 0; r < 2000; ++r) m.appendRow(new QStandardItem(r % 2 ? "pari" : "dispari"));
+  GrigliaOrv g;
+  g.setModel(&m);
+  g.setRaggruppamento({0});
+  QSignalSpy reset(g.modelloGruppi(), &QAbstractItemModel::modelReset);
+  g.setFiltroValori(0, {"pari"});
+  EXPECT_EQ(reset.count(), 1);
+  EXPECT_EQ(gruppi(g), QStringList{"pari:1000"});
+  g.rimuoviFiltri();
+  EXPECT_EQ(reset.count(), 2);
+  EXPECT_EQ(g.righeVisibili(), 2000);
+}
+
 struct CasoFiltro {
   const char* nome;
   QStringList valoriCliente;
