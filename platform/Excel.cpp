@@ -521,8 +521,10 @@ bool scriviXlsx(const QList<FoglioExcel>& fogli, const QString& destinazione, QS
       problema = QStringLiteral("Nome di foglio non ammesso: \"%1\".").arg(f.nome());
       break;
     }
-    for (int r = 1; r <= f.ultimaRiga() && problema.isEmpty(); ++r) {
-      for (int c = 1; c <= f.ultimaColonna(); ++c) {
+    const int righe = f.ultimaRiga();
+    const int colonne = f.ultimaColonna();
+    for (int r = 1; r <= righe && problema.isEmpty(); ++r) {
+      for (int c = 1; c <= colonne; ++c) {
         const QVariant v = f.cella(r, c);
         if (!v.isValid() || v.isNull()) continue;
         const auto rr = static_cast<lxw_row_t>(r - 1);

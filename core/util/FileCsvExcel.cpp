@@ -404,7 +404,8 @@ int TrovaColonnaExcel(const CartellaExcel& excel, const QString& intestazione) {
   const FoglioExcel* f = excel.foglioAttivo();
   if (!f) return -1;
   int trovata = -1;
-  for (int c = 1; c <= f->ultimaColonna(); ++c) {
+  const int colonne = f->ultimaColonna();
+  for (int c = 1; c <= colonne; ++c) {
     const QVariant v = f->cella(1, c);
     if (v.isValid() && v.toString().toUpper() == intestazione) trovata = c;
   }
