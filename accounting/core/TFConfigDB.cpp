@@ -75,11 +75,9 @@ TFConfigDB::TFConfigDB(const QString& cartellaProgramma, const QString& fileConf
                                                    config_.cartellaProgramma());
     if (!f.isEmpty()) database_->setText(f);
   });
-  connect(test_, &QPushButton::clicked, this, [this] {
-    if (GoTestGui()) interazione.messaggio(QStringLiteral("Connessione ai database riuscita."));
-  });
+  connect(test_, &QPushButton::clicked, this, [this] { Test(); });
   connect(conferma_, &QPushButton::clicked, this, [this] {
-    if (config_.TestOk != 0) GoTestGui();
+    if (config_.TestOk != 0) Test();
     accept();
   });
   connect(annulla_, &QPushButton::clicked, this, [this] {
@@ -109,6 +107,11 @@ bool TFConfigDB::GoTestGui() {
   campiAConfig();
   config_.TestOk = config_.GoTest(true, interazione);
   return config_.TestOk == 0;
+}
+
+void TFConfigDB::Test() {
+  if (GoTestGui() && interazione.messaggio)
+    interazione.messaggio(QStringLiteral("Connessione ai database riuscita."));
 }
 
 void TFConfigDB::done(int r) {

@@ -32,8 +32,10 @@ class TFConfigDB : public QDialog {
   QPushButton* pulsanteConferma() const { return conferma_; }
   QPushButton* pulsanteAnnulla() const { return annulla_; }
 
-  // "Test": runs the test with messages; true when it passed.
+  // The test with messages; true when it passed.
   bool GoTestGui();
+  // "Test": the test, and "Connessione ai database riuscita." when it passed.
+  void Test();
   void done(int r) override;
 
  protected:

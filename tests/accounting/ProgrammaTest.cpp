@@ -1,0 +1,59 @@
+// The accounting program's switches that work without a window.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "accounting/core/ErroreDatabase.h"
+#include "tests/support/TestSupport.h"
+
+namespace orv::contabilita {
+namespace {
+
+QString programma() { return QDir(QStringLiteral(ORV_BIN_DIR)).filePath("LudrafinRK"); }
+
+int esegui(const QStringList& argomenti, QString* uscita = nullptr) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(programma(), argomenti);
+  if (!p.waitForFinished(120000)) return -1;
+  if (uscita) *uscita = QString::fromLocal8Bit(p.readAll());
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+TEST(Programma, CreaAggiornaSalvaERipristinaSenzaFinestra) {
+  if (!QFileInfo(programma()).isExecutable()) GTEST_SKIP() << "LudrafinRK not built";
+  QTemporaryDir dir;
+  const QString cartella = QDir(dir.path()).filePath("nuova");
+  QString uscita;
+  ASSERT_EQ(esegui({"--crea-aggiorna", cartella}, &uscita), 0) << uscita.toStdString();
+  const QString db = QDir(cartella).filePath("LUDRAFIN.FDB");
+  ASSERT_TRUE(QFileInfo(db).isFile());
+  ASSERT_EQ(esegui({"--crea-aggiorna", cartella}, &uscita), 0) << uscita.toStdString();
+  EXPECT_TRUE(uscita.contains("versione 36"));
+
+  ASSERT_EQ(esegui({"--backup", "--cartella", cartella}, &uscita), 0) << uscita.toStdString();
+  const QStringList backup = QDir(cartella).entryList({"LUDRAFIN-*.gbak"});
+  ASSERT_EQ(backup.size(), 1);
+  {
+    QSqlDatabase c = test::apriDatabase(db, "programma");
+    EXPECT_EQ(ValoreContabile(c, "SELECT COUNT(*) FROM BACKUP").toInt(), 1);
+    EseguiContabile(c, "DELETE FROM TUTTECAUSALI WHERE CAUSALE = 1");
+    c.close();
+  }
+  QSqlDatabase::removeDatabase("programma");
+  EXPECT_NE(esegui({"--ripristina", QDir(cartella).filePath("manca.gbak"), "--cartella", cartella}), 0);
+  ASSERT_EQ(esegui({"--ripristina", QDir(cartella).filePath(backup[0]), "--cartella", cartella}, &uscita), 0)
+      << uscita.toStdString();
+  {
+    QSqlDatabase c = test::apriDatabase(db, "programma2");
+    EXPECT_EQ(ValoreContabile(c, "SELECT COUNT(*) FROM TUTTECAUSALI WHERE CAUSALE = 1").toInt(), 1);
+    c.close();
+  }
+  QSqlDatabase::removeDatabase("programma2");
+}
+
+}  // namespace
+}  // namespace orv::contabilita
