@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTreeView>
@@ -112,6 +113,11 @@ GrigliaOrv::GrigliaOrv(QWidget* parent) : QWidget(parent) {
   connect(vista_->horizontalScrollBar(), &QScrollBar::valueChanged, piede_, ridisegna);
   connect(h, &QHeaderView::sortIndicatorChanged, this,
           [this](int c, Qt::SortOrder o) { gruppi_->setOrdineGruppi(c, o); });
+  h->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(h, &QHeaderView::customContextMenuRequested, this, [this, h](const QPoint& p) {
+    const int c = h->logicalIndexAt(p);
+    if (c >= 0) menuIntestazione(c)->popup(h->viewport()->mapToGlobal(p));
+  });
   connect(gruppi_, &QAbstractItemModel::modelAboutToBeReset, this, &GrigliaOrv::ricordaEspansi);
   connect(gruppi_, &QAbstractItemModel::modelReset, this, [this] {
     ripristinaEspansi();
@@ -379,6 +385,49 @@ bool GrigliaOrv::ripristinaLayout(const IniFile& file) {
   aggiornaRiepiloghi();
   aggiornaDidascalia();
   return true;
+}
+
+QMenu* GrigliaOrv::menuIntestazione(int colonna) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QList<int> gruppi = raggruppamento();
+  if (gruppi.contains(colonna)) {
+    menu->addAction(QStringLiteral("Non raggruppare per questa colonna"), this, [this, colonna] {
+      QList<int> g = raggruppamento();
+      g.removeAll(colonna);
+      setRaggruppamento(g);
+    });
+  } else {
+    menu->addAction(QStringLiteral("Raggruppa per questa colonna"), this, [this, colonna] {
+      setRaggruppamento(raggruppamento() << colonna);
+    });
+  }
+  if (!gruppi.isEmpty()) {
+    menu->addAction(QStringLiteral("Espandi tutto"), this, &GrigliaOrv::espandiTutto);
+    menu->addAction(QStringLiteral("Comprimi tutto"), this, &GrigliaOrv::comprimiTutto);
+  }
+  menu->addSeparator();
+  QMenu* totale = menu->addMenu(QStringLiteral("Totale"));
+  for (Riepilogo r : {Riepilogo::Nessuno, Riepilogo::Somma, Riepilogo::Conteggio, Riepilogo::Minimo,
+                      Riepilogo::Massimo, Riepilogo::Media}) {
+    QAction* a = totale->addAction(nomeRiepilogo(r), this, [this, colonna, r] { setRiepilogo(colonna, r); });
+    a->setCheckable(true);
+    a->setChecked(riepilogo(colonna) == r);
+  }
+  menu->addSeparator();
+  menu->addAction(QStringLiteral("Nascondi colonna"), this, [this, colonna] { setColonnaVisibile(colonna, false); });
+  QMenu* colonne = menu->addMenu(QStringLiteral("Colonne"));
+  for (int c = 0; c < numeroColonne(); ++c) {
+    QAction* a = colonne->addAction(modello_->headerData(c, Qt::Horizontal).toString(), this,
+                                    [this, c](bool v) { setColonnaVisibile(c, v); });
+    a->setCheckable(true);
+    a->setChecked(colonnaVisibile(c));
+  }
+  if (filtro_->haFiltri()) {
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Rimuovi filtri"), this, &GrigliaOrv::rimuoviFiltri);
+  }
+  return menu;
 }
 
 void GrigliaOrv::aggiornaRiepiloghi() {

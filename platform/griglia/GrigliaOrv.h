@@ -24,6 +24,7 @@
 #include "platform/griglia/Riepilogo.h"
 
 class QAbstractItemModel;
+class QMenu;
 class QModelIndex;
 class QTreeView;
 
@@ -105,6 +106,11 @@ class GrigliaOrv : public QWidget {
   // False when the file holds no view section.
   bool ripristinaLayout(const IniFile& file);
   QString nomeVista() const;
+
+  // The header's context menu for a column (group by it, expand or collapse, its summary,
+  // hide it, show the others, drop the filters); the right click on the header opens it.
+  // The menu belongs to the grid and is freed when closed.
+  QMenu* menuIntestazione(int colonna);
 
  signals:
   void riepiloghiCambiati();

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -295,6 +296,44 @@ TEST(Griglia, ModificaFuoriDaiGruppiNonRicostruisce) {
   ASSERT_GE(cambiati.count(), 1);
   const QModelIndex i = cambiati.last().at(0).value<QModelIndex>();
   EXPECT_EQ(i.data().toInt(), 2030);
+}
+
+// ---- header menu -------------------------------------------------------------------------
+
+QAction* voce(QMenu* m, const QString& testo) {
+  for (QAction* a : m->actions()) {
+    if (a->text() == testo) return a;
+    if (a->menu())
+      if (QAction* b = voce(a->menu(), testo)) return b;
+  }
+  return nullptr;
+}
+
+TEST(Griglia, MenuDellIntestazione) {
+  auto m = orv::test::modelloOrdini();
+  GrigliaOrv g;
+  g.setModel(m.get());
+  voce(g.menuIntestazione(CLIENTE), "Raggruppa per questa colonna")->trigger();
+  voce(g.menuIntestazione(ANNO), "Raggruppa per questa colonna")->trigger();
+  EXPECT_EQ(g.raggruppamento(), (QList<int>{CLIENTE, ANNO}));
+  voce(g.menuIntestazione(ANNO), "Espandi tutto")->trigger();
+  EXPECT_TRUE(g.vista()->isExpanded(g.modelloGruppi()->index(0, 0)));
+  voce(g.menuIntestazione(CLIENTE), "Non raggruppare per questa colonna")->trigger();
+  EXPECT_EQ(g.raggruppamento(), QList<int>{ANNO});
+  QMenu* menu = g.menuIntestazione(IMPORTO);
+  EXPECT_TRUE(voce(menu, "Nessuno")->isChecked());
+  EXPECT_EQ(voce(menu, "Rimuovi filtri"), nullptr);
+  voce(menu, "Media")->trigger();
+  EXPECT_EQ(g.riepilogo(IMPORTO), Riepilogo::Media);
+  voce(g.menuIntestazione(QTA), "Nascondi colonna")->trigger();
+  EXPECT_FALSE(g.colonnaVisibile(QTA));
+  QAction* qta = voce(g.menuIntestazione(CLIENTE), "QTA");
+  EXPECT_FALSE(qta->isChecked());
+  qta->trigger();
+  EXPECT_TRUE(g.colonnaVisibile(QTA));
+  g.setTestoRicerca("Rossi");
+  voce(g.menuIntestazione(CLIENTE), "Rimuovi filtri")->trigger();
+  EXPECT_EQ(g.righeVisibili(), 7);
 }
 
 // ---- layout --------------------------------------------------------------------------------
