@@ -251,3 +251,25 @@ TEST(ConfigDB_OK, SenzaCfgdbLaFinestraDecide) {
 
 }  // namespace
 }  // namespace orv::contabilita
+
+namespace orv::contabilita {
+namespace {
+
+TEST(TDM, AllaCreazionePeriodoDellAnnoECambi) {
+  QTemporaryDir dir;
+  TDM dm(dir.path());
+  const int anno = QDate::currentDate().year();
+  EXPECT_EQ(dm.DaData, QDate(anno, 1, 1));
+  EXPECT_EQ(dm.AData, QDate(anno, 12, 31));
+  ASSERT_EQ(dm.Valute().size(), 4);
+  const Valuta& litEur = dm.Valute()[1];
+  EXPECT_EQ(litEur.DAVALUTA, "LIT");
+  EXPECT_EQ(litEur.AVALUTA, "EUR");
+  EXPECT_DOUBLE_EQ(litEur.CAMBIOD, 1936.27);
+  EXPECT_EQ(litEur.PRECISIONE, 2);
+  EXPECT_DOUBLE_EQ(dm.Valute()[3].CAMBIOM, 1936.27);
+  EXPECT_EQ(dm.Valute()[3].PRECISIONE, 0);
+}
+
+}  // namespace
+}  // namespace orv::contabilita
