@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 #include <vector>
 
@@ -196,7 +197,19 @@ bool TDMPexoral::AdeguaTabellaListino(const QString& gruppoDato) {
       n = 0;
       EsisteTabella(tabella, n);
     }
-    for (int i = n; i < CampiListino.size(); ++i) {
+    // Missing columns are found by name, in template order: a table whose columns were
+    // changed by hand is completed too instead of failing on a column it already has.
+    QSet<QString> presenti;
+    {
+      QSqlQuery q(connessione_);
+      q.prepare("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ?");
+      q.addBindValue(tabella);
+      if (q.exec())
+        while (q.next()) presenti.insert(q.value(0).toString());
+    }
+    const auto& colonneModello = listino::Colonne();
+    for (int i = 0; i < CampiListino.size(); ++i) {
+      if (presenti.contains(QString::fromLatin1(colonneModello[size_t(i)].nome))) continue;
       QString riga = CampiListino.at(i);
       riga.replace(QStringLiteral("##NOME_TABELLA##"), tabella);
       if (!sql::Esegui(connessione_, riga, {}, &errore)) {

@@ -93,6 +93,34 @@ TEST(AvvioListini, IlDatabaseInArchivioHaLaPrecedenza) {
             "4.0.2.0");
 }
 
+struct CasoPercorso {
+  const char* nome;
+  bool archivioEsiste;
+  const char* isDll;
+  bool inArchivio;  // expected: the database in Archivio/
+};
+void PrintTo(const CasoPercorso& c, std::ostream* os) { *os << c.nome; }
+class PercorsoPredefinito : public ::testing::TestWithParam<CasoPercorso> {};
+
+TEST_P(PercorsoPredefinito, ArchivioSoloFuoriDallaLibreriaEQuandoEsiste) {
+  const CasoPercorso& c = GetParam();
+  QTemporaryDir dir;
+  const QString archivio = QDir(dir.path()).filePath("Archivio");
+  if (c.archivioEsiste) {
+    QDir().mkpath(archivio);
+    orv::test::creaDatabaseVuoto(archivio, "Pexoral.FDB");
+  }
+  TDMPexoral dm(AvvioListini{dir.path(), {}, c.isDll});
+  ASSERT_TRUE(dm.DataModuleCreate()) << dm.UltimoErrore().toStdString();
+  EXPECT_EQ(dm.PercorsoDatabase(), QDir(c.inArchivio ? archivio : dir.path()).filePath("Pexoral.FDB"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Listini, PercorsoPredefinito,
+                         ::testing::Values(CasoPercorso{"ArchivioPresente", true, "", true},
+                                           CasoPercorso{"ArchivioAssente", false, "", false},
+                                           CasoPercorso{"DentroLaLibreria", true, "SI", false}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
 TEST(AvvioListini, ServerIrraggiungibileAvvisaNonTermina_ELaSezioneResta) {
   QTemporaryDir dir;
   IniFile ini(QDir(dir.path()).filePath("CFGDB.txt"));

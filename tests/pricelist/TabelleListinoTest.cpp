@@ -185,6 +185,18 @@ TEST_F(TabelleListino, CompletaUnaTabellaACuiMancanoLeUltimeColonne) {
   EXPECT_EQ(FotografiaStruttura(db()), prima);
 }
 
+TEST_F(TabelleListino, CompletaPerNomeAncheSeMancaUnaColonnaInMezzo) {
+  ASSERT_TRUE(dm->CreaTabellaListino("EDIL"));
+  EseguiSql(db(), "alter table EDIL_B drop DATADECOR");  // FILLER stays last
+  EseguiSql(db(), "alter table EDIL_C drop FAMSTAT");
+  EseguiSql(db(), "alter table EDIL_0 drop FILLER");  // the first table tells a list is old
+  ASSERT_TRUE(dm->AdeguaTabellaListino("EDIL")) << dm->UltimoErrore().toStdString();
+  for (const char* t : {"EDIL_0", "EDIL_B", "EDIL_C"}) {
+    int c = 52;
+    EXPECT_TRUE(dm->EsisteTabella(t, c)) << t << " " << c;
+  }
+}
+
 TEST_F(TabelleListino, AdeguaRifaUnaPartizioneMancanteECreaBarcodeMef) {
   ASSERT_TRUE(dm->CreaTabellaListino("MEF"));
   EseguiSql(db(), "drop table MEF_K");
