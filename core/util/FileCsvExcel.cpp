@@ -33,6 +33,19 @@ QString filtroQt(const QString& descrizione, const QString& maschera) {
   return QStringLiteral("%1 (%2)").arg(descrizione.isEmpty() ? m : descrizione, m);
 }
 
+// Excel files are written as .xlsx and read in either form.
+bool estensioneXls(const QString& e) {
+  QString t = e;
+  while (t.startsWith(u'*') || t.startsWith(u'.')) t.remove(0, 1);
+  return t.compare(u"xls", Qt::CaseInsensitive) == 0;
+}
+
+QString estensioneScritta(const QString& e) { return estensioneXls(e) ? QStringLiteral(".xlsx") : e; }
+
+QString mascheraLetta(const QString& m) {
+  return estensioneXls(m) ? QStringLiteral("*.xls *.xlsx") : m;
+}
+
 QString percorsoLocale(const QString& p) {
   QString out = p;
   out.replace(u'\\', u'/');
@@ -79,10 +92,11 @@ ProposteFileDestinazione PreparaFileDestinazione(const QString& nomeDefault, con
   QString nome = nomeDefault.isEmpty() ? QStringLiteral("NUOVO") : nomeDefault;
   if (pulisciNome)
     nome = FiltraCaratteri(nome, QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_~"));
-  p.nomeFile = nome + estensione;
+  const QString ext = estensioneScritta(estensione);
+  p.nomeFile = nome + ext;
   p.cartella = cartella.isEmpty() ? cartellaDesktop() : percorsoLocale(cartella);
   p.titolo = titolo.isEmpty() ? QStringLiteral("Seleziona file di destinazione") : titolo;
-  p.filtro = filtroQt(descrizioneFiltro, estensione);
+  p.filtro = filtroQt(descrizioneFiltro, ext);
   return p;
 }
 
@@ -90,8 +104,9 @@ QString CompletaFileDestinazione(const QString& scelto, const QString& estension
                                  bool cancellaEsistente) {
   if (scelto.isEmpty()) return {};
   QString file = scelto;
+  if (estensioneXls(estensione)) file = NomeFileExcelScritto(file);
   if (!estensione.isEmpty() && QFileInfo(file).suffix().isEmpty()) {
-    QString e = estensione;
+    QString e = estensioneScritta(estensione);
     if (e.startsWith(u'*')) e.remove(0, 1);
     if (!e.startsWith(u'.')) e.prepend(u'.');
     file += e;
@@ -124,7 +139,7 @@ ProposteFileOrigine PreparaFileOrigine(const QString& cartella, const QString& f
   else
     p.cartella = QDir::rootPath();
   p.nomeFile = QFileInfo(percorsoLocale(fileDefault)).fileName().trimmed();
-  p.filtro = filtroQt(descrizioneFiltro, maschera);
+  p.filtro = filtroQt(descrizioneFiltro, mascheraLetta(maschera));
   return p;
 }
 

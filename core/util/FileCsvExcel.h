@@ -29,7 +29,8 @@ struct ProposteFileDestinazione {
   QString filtro;    // empty: no filter
 };
 // An empty name becomes "NUOVO"; with `pulisciNome` it keeps only 0-9, A-Z, "_" and "~";
-// the extension is appended; an empty folder becomes the desktop.
+// the extension is appended (".xls" as ".xlsx", the form Excel files are written in); an empty
+// folder becomes the desktop.
 ProposteFileDestinazione PreparaFileDestinazione(const QString& nomeDefault, const QString& cartella,
                                                  const QString& estensione,
                                                  const QString& descrizioneFiltro, bool pulisciNome,
@@ -52,7 +53,8 @@ struct ProposteFileOrigine {
 };
 ProposteFileOrigine PreparaFileOrigine(const QString& cartella, const QString& fileDefault,
                                        const QString& maschera, const QString& descrizioneFiltro);
-// With `deveEsistere` a path that does not exist counts as no choice.
+// A mask "*.xls" also shows .xlsx files. With `deveEsistere` a path that does not exist counts
+// as no choice.
 QString CompletaFileOrigine(const QString& scelto, bool deveEsistere);
 QString ScegliFileOrigine(const QString& cartella, const QString& fileDefault, const QString& titolo,
                           const QString& maschera, const QString& descrizioneFiltro,

@@ -225,6 +225,9 @@ TEST(FileDestinazione, ProposteEConferma) {
   EXPECT_EQ(vuoto.titolo, "Esporta");
   EXPECT_EQ(PreparaFileDestinazione("Ab_1~x!", "", "", "", true, "").nomeFile, "A_1~");
   EXPECT_EQ(PreparaFileDestinazione("Ab_1~x!", "", "", "", true, "").filtro, "");
+  const auto excel = PreparaFileDestinazione("", "", ".xls", "Cartella MS Excel", true, "");
+  EXPECT_EQ(excel.nomeFile, "NUOVO.xlsx");
+  EXPECT_EQ(excel.filtro, "Cartella MS Excel (*.xlsx)");
 
   QTemporaryDir dir;
   const QString esistente = dir.filePath("vecchio.csv");
@@ -235,6 +238,8 @@ TEST(FileDestinazione, ProposteEConferma) {
   EXPECT_EQ(CompletaFileDestinazione(esistente, ".csv", true), esistente);
   EXPECT_FALSE(QFile::exists(esistente));
   EXPECT_EQ(CompletaFileDestinazione("", ".csv", true), "");
+  EXPECT_EQ(CompletaFileDestinazione(dir.filePath("export"), ".xls", false), dir.filePath("export.xlsx"));
+  EXPECT_EQ(CompletaFileDestinazione(dir.filePath("export.xls"), ".xls", false), dir.filePath("export.xlsx"));
 }
 
 TEST(FileOrigine, ProposteEConferma) {
@@ -242,7 +247,8 @@ TEST(FileOrigine, ProposteEConferma) {
   const auto p = PreparaFileOrigine(dir.path(), "C:\\vecchi\\ listino.xls ", "*.xls", "Excel");
   EXPECT_EQ(p.cartella, dir.path());
   EXPECT_EQ(p.nomeFile, "listino.xls");
-  EXPECT_EQ(p.filtro, "Excel (*.xls)");
+  EXPECT_EQ(p.filtro, "Excel (*.xls *.xlsx)");
+  EXPECT_EQ(PreparaFileOrigine(dir.path(), "", "*.qvx", "Configurazioni").filtro, "Configurazioni (*.qvx)");
   EXPECT_EQ(PreparaFileOrigine(dir.filePath("manca"), "", "", "").cartella, cartellaDesktop());
   EXPECT_EQ(CompletaFileOrigine(dir.filePath("manca.txt"), true), "");
   EXPECT_EQ(CompletaFileOrigine(dir.filePath("manca.txt"), false), dir.filePath("manca.txt"));
