@@ -1,0 +1,10 @@
+#include "schema/procedures/Procedure.h"
+
+namespace orv {
+
+const QList<IstruzioneSQL>& ProcedureProvvigioniImpianti() {
+  static const QList<IstruzioneSQL> istruzioni;
+  return istruzioni;
+}
+
+}  // namespace orv
