@@ -35,12 +35,22 @@ bool IniFile::carica() {
   QFile f(percorso_);
   esiste_ = f.open(QIODevice::ReadOnly);
   if (!esiste_) return false;
-  QString testo = decodificaTesto(f.readAll());
-  testo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  testo.replace('\r', '\n');
-  righe_ = testo.split('\n');
-  if (!righe_.isEmpty() && righe_.last().isEmpty()) righe_.removeLast();
+  caricaTesto(decodificaTesto(f.readAll()));
   return true;
+}
+
+void IniFile::caricaTesto(const QString& testo) {
+  QString t = testo;
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  t.replace('\r', '\n');
+  righe_ = t.split('\n');
+  if (!righe_.isEmpty() && righe_.last().isEmpty()) righe_.removeLast();
+}
+
+QString IniFile::testo() const {
+  QString out;
+  for (const QString& r : righe_) out += r + '\n';
+  return out;
 }
 
 IniFile::Posizione IniFile::trovaSezione(const QString& sezione) const {
@@ -149,8 +159,7 @@ void IniFile::impostaSezione(const QString& sezione, const QStringList& righe) {
 bool IniFile::salva() const {
   QSaveFile f(percorso_);
   if (!f.open(QIODevice::WriteOnly)) return false;
-  QByteArray dati;
-  for (const QString& r : righe_) dati += r.toUtf8() + "\n";
+  const QByteArray dati = testo().toUtf8();
   if (f.write(dati) != dati.size()) {
     f.cancelWriting();
     return false;

@@ -17,6 +17,9 @@ class IniFile {
 
   // Reads the file; false (and an empty content) when it does not exist or cannot be read.
   bool carica();
+  // The same format held in a text instead of a file (e.g. a settings row of a table).
+  void caricaTesto(const QString& testo);
+  QString testo() const;
   bool esiste() const { return esiste_; }
   const QString& percorso() const { return percorso_; }
 

@@ -103,3 +103,15 @@ TEST(Codifica, Windows1252AndataRitorno) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IniFile, DaTestoEATesto) {
+  orv::IniFile ini(QString{});
+  ini.caricaTesto("[Generale]\r\nVersione=36\r\n");
+  EXPECT_EQ(ini.valore("GENERALE", "versione", ""), "36");
+  ini.impostaValore("Generale", "Anno", "2024");
+  EXPECT_EQ(ini.testo(), "[Generale]\nVersione=36\nAnno=2024\n");
+}
+
+}  // namespace
