@@ -119,8 +119,7 @@ QString TDMTracciati::VersioneArchivio() {
 }
 
 bool TDMTracciati::EseguiIstruzione(const QString& sql, const QString& rigaErrore) {
-  QSqlQuery q(Connessione);
-  if (q.exec(sql)) return true;
+  if (EseguiDDL(Connessione, sql)) return true;
   StringListErrori << "Errore: " + (rigaErrore.isEmpty() ? sql.section('\n', 0, 0) : rigaErrore);
   return false;
 }
@@ -161,8 +160,7 @@ void TDMTracciati::leggiCatalogo(Catalogo& c) {
 void TDMTracciati::creaTabella(const Tabella& t, Catalogo& c) {
   QStringList campi;
   for (const CampoTabella& f : t.campi) campi << definizioneCampo(f);
-  QSqlQuery q(Connessione);
-  if (q.exec("CREATE TABLE " + quotato(t.nome) + " (" + campi.join(", ") + ")")) {
+  if (EseguiDDL(Connessione, "CREATE TABLE " + quotato(t.nome) + " (" + campi.join(", ") + ")")) {
     auto& tab = c.tabelle[t.nome];
     for (const CampoTabella& f : t.campi) tab[f.nome] = Catalogo::Campo{f.dominio, f.nonNullo};
     return;
@@ -300,7 +298,7 @@ bool TDMTracciati::ControlloTracciati() {
     q.addBindValue(BloccoAdeguamento::DominioBlocco);
     if (q.exec() && !q.next()) {
       q.finish();
-      q.exec(QStringLiteral("CREATE DOMAIN %1 AS VARCHAR(15)").arg(BloccoAdeguamento::DominioBlocco));
+      EseguiDDL(Connessione, QStringLiteral("CREATE DOMAIN %1 AS VARCHAR(15)").arg(BloccoAdeguamento::DominioBlocco));
     }
   }
   AdeguaCampo(Connessione, BloccoAdeguamento::TabellaBlocco, BloccoAdeguamento::CampoBlocco,
@@ -309,7 +307,14 @@ bool TDMTracciati::ControlloTracciati() {
                      QStringLiteral("PK_%1").arg(BloccoAdeguamento::TabellaBlocco),
                      BloccoAdeguamento::CampoBlocco);
   BloccoAdeguamento blocco(nomeDatabaseClient(), Connessione.userName(), Connessione.password());
-  if (!blocco.acquisisci(AttesaBloccoMs)) return false;
+  if (!blocco.prova()) {
+    // Another copy is upgrading: wait for it with the splash showing, then check again.
+    TWIntro* attesa = Interattivo ? new TWIntro() : nullptr;
+    if (attesa) attesa->show();
+    const bool ottenuto = blocco.acquisisci(AttesaBloccoMs);
+    if (attesa) attesa->close();
+    if (!ottenuto) return false;
+  }
 
   // Read under the lock: a copy that waited sees the version the other one wrote.
   const bool forza = QFile::exists(trovaFile(cartellaProgramma(), FileForzaRistrutturazione));
@@ -450,7 +455,8 @@ void TDMTracciati::AdeguaIndice(const QString& tabella, const QString& campo,
   q.addBindValue(nome);
   if (!q.exec() || q.next()) return;
   q.finish();
-  q.exec("CREATE INDEX " + quotato(nome) + " ON " + quotato(tabella) + " (" + listaQuotata(campo) + ")");
+  EseguiDDL(Connessione, "CREATE INDEX " + quotato(nome) + " ON " + quotato(tabella) + " (" +
+                             listaQuotata(campo) + ")");
 }
 
 void TDMTracciati::CancellaTriggersPerNomeTabella(const QString& tb) {
