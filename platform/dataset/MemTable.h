@@ -1,0 +1,94 @@
+#pragma once
+// Memory table: its rows live in a private in-memory SQLite database, in a table named DATASET,
+// so that local SQL over the rows is real SQL. Fields are declared while the table is closed.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QHash>
+#include <memory>
+
+#include "platform/dataset/DataSet.h"
+
+namespace orv {
+
+class MemTable : public DataSet {
+  Q_OBJECT
+ public:
+  explicit MemTable(QObject* parent = nullptr);
+  ~MemTable() override;
+
+  // Field definitions; ignored (false) while the table is open.
+  bool AggiungiCampo(const QString& nome, TipoDato tipo, int dimensione = 0, int decimali = 0,
+                     bool calcolato = false);
+  // Takes the field definitions of another dataset (for example a query's columns).
+  bool CopiaStruttura(const DataSet& origine);
+  bool PulisciCampi();
+
+  // Open creates an empty DATASET the first time; Close discards the rows.
+  bool Open() override;
+  void Close() override;
+  // Removes every row, keeping the table open.
+  bool EmptyTable();
+
+  bool Append() override;
+  bool Insert() override;
+  bool Edit() override;
+  bool Post() override;
+  void Cancel() override;
+  bool Delete() override;
+  bool Editabile() const override { return true; }
+
+  int RecordCount() const override { return static_cast<int>(righe_.size()); }
+  bool Locate(const QString& campi, const QVariant& valori) override;
+  Bookmark GetBookmark() const override;
+  bool GotoBookmark(Bookmark segno) override;
+  void Refresh() override;
+  void SetFilter(const QString& condizione) override;
+  void SetFiltered(bool attivo) override;
+  void SetIndexFieldNames(const QString& campi) override;
+  QVariant ValoreRiga(int riga, int campo) const override;
+
+  // Adds an SQLite index on fields separated by ';' (kept until the fields change).
+  bool AggiungiIndice(const QString& campi);
+  // Appends rows without events, in one SQLite transaction; each row holds the data fields in
+  // field order (calculated fields excluded).
+  bool AggiungiRighe(const QVector<QVector<QVariant>>& righe);
+
+  // Local SQL over DATASET. Parameters are bound by name P0, P1, ... in order. A command with
+  // `eventi` set posts every row it changed through BeforePost/AfterPost (a handler may change
+  // the row again or refuse it, which restores the row). The cursor is refreshed afterwards.
+  bool EseguiComandoLocale(const QString& sql, const QVariantList& parametri, bool eventi);
+  // The in-memory database holding DATASET (for selects: QueryDataSet on it, or a QSqlQuery).
+  QSqlDatabase Connessione() const;
+
+ protected:
+  bool CaricaRiga(int posizione) override;
+
+ private:
+  bool Prepara(QSqlQuery& query, const QString& sql) const;
+  bool CreaTabella();
+  bool RicaricaRighe(Bookmark resta);
+  bool Scrivi(qint64 rowid);
+  int PosizioneDi(Bookmark segno) const;
+  QVariant DaSqlite(const QVariant& valore, TipoDato tipo) const;
+  static QVariant PerSqlite(const QVariant& valore, TipoDato tipo);
+  QStringList ColonneDati() const;
+  bool IniziaBlocco();
+  void FineBlocco(bool conferma);
+
+  QString nomeConnessione_;
+  QVector<qint64> righe_;  // rowids of the visible rows, in order
+  mutable QHash<qint64, int> posizioni_;
+  mutable bool posizioniValide_ = false;
+  qint64 rowidCorrente_ = -1;
+  bool tabellaCreata_ = false;
+  QStringList indici_;
+  std::unique_ptr<QSqlQuery> qInserisci_;
+  std::unique_ptr<QSqlQuery> qAggiorna_;
+  std::unique_ptr<QSqlQuery> qLeggi_;
+  mutable std::unique_ptr<QSqlQuery> qLeggiRiga_;
+  mutable qint64 rigaLetta_ = -1;
+  mutable QVector<QVariant> valoriLetti_;
+  bool inBlocco_ = false;
+};
+
+}  // namespace orv
