@@ -13,7 +13,11 @@ namespace orv {
 namespace {
 
 QString cartellaRuntime() {
-  QString c = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  // Without a session's runtime folder, one of our own in the temporary folder (asking Qt
+  // would only print a warning and pick a similar place).
+  QString c = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+                  ? QString()
+                  : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (c.isEmpty()) c = QDir::temp().filePath(QStringLiteral("orv-%1").arg(getuid()));
   QDir().mkpath(c);
   QFile::setPermissions(c, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
