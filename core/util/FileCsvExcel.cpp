@@ -234,7 +234,6 @@ QString ValoreToCSV(const QVariant& valore, QMetaType tipo) {
   if (tipoIntero(id)) return nullo ? QString() : QString::number(valore.toLongLong());
   switch (id) {
     case QMetaType::QString:
-    case QMetaType::QByteArray:
     case QMetaType::QChar:
     case QMetaType::UnknownType: return traVirgolette(nullo ? QString() : valore.toString());
     case QMetaType::Bool:
@@ -579,6 +578,103 @@ int ImportaExcelInDataSet(const QString& nomeFile, int numeroFoglio, CartellaExc
       const auto v = cella.isValid() ? adattaAlCampo(cella, tipi[c]) : std::nullopt;
       destinazione.setData(destinazione.index(riga, c), v ? *v : QVariant(tipi[c]), Qt::EditRole);
     }
+  }
+  excel.chiudi();
+  return 0;
+}
+
+// ---- datasets -----------------------------------------------------------------------------
+
+QMetaType TipoCampoQt(TipoDato tipo) {
+  switch (tipo) {
+    case TipoDato::Intero: return QMetaType::fromType<int>();
+    case TipoDato::Intero64: return QMetaType::fromType<qint64>();
+    case TipoDato::Decimale:
+    case TipoDato::Reale: return QMetaType::fromType<double>();
+    case TipoDato::Testo:
+    case TipoDato::Memo: return QMetaType::fromType<QString>();
+    case TipoDato::Data: return QMetaType::fromType<QDate>();
+    case TipoDato::DataOra: return QMetaType::fromType<QDateTime>();
+    case TipoDato::Ora: return QMetaType::fromType<QTime>();
+    case TipoDato::Booleano: return QMetaType::fromType<bool>();
+    case TipoDato::Blob: return QMetaType::fromType<QByteArray>();
+    case TipoDato::Altro: break;
+  }
+  return {};
+}
+
+TabellaEsportazione TabellaDaDataSet(const DataSet& dataset) {
+  TabellaEsportazione t;
+  if (!dataset.Active()) return t;
+  QList<int> campi;
+  for (int i = 0; i < dataset.FieldCount(); ++i) {
+    const CampoDataSet& c = dataset.Field(i);
+    if (c.Calcolato) continue;
+    campi.append(i);
+    t.colonne.append(c.Nome);
+    t.tipi.append(TipoCampoQt(c.Tipo));
+  }
+  const int righe = dataset.RecordCount();
+  t.righe.reserve(righe);
+  for (int r = 0; r < righe; ++r) {
+    QVariantList riga;
+    riga.reserve(campi.size());
+    for (int i : campi) riga.append(dataset.ValoreRiga(r, i));
+    t.righe.append(std::move(riga));
+  }
+  return t;
+}
+
+QString CampoToCSV(const DataSet& dataset, const QString& campo) {
+  const int i = dataset.FindField(campo);
+  if (i < 0 || !dataset.Active() || dataset.RecNo() < 0) return {};
+  return ValoreToCSV(dataset.Value(i), TipoCampoQt(dataset.Field(i).Tipo));
+}
+
+bool EsportaCSV(const DataSet& prima, const DataSet* seconda, const QStringList& campi,
+                const QString& nomeFile) {
+  return ScriviCSV(TabellaDaDataSet(prima), seconda ? TabellaDaDataSet(*seconda) : TabellaEsportazione{},
+                   campi, nomeFile);
+}
+
+bool EsportaExcel(const DataSet& tabella, const QString& nomeFile, QWidget* proprietario,
+                  QString* errore) {
+  if (!tabella.Active() || tabella.RecordCount() == 0) return true;
+  QString file = nomeFile;
+  if (file.isEmpty()) {
+    file = ScegliFileDestinazione(QString(), cartellaDesktop(), QStringLiteral(".xlsx"),
+                                  QStringLiteral("Cartella MS Excel"), true, false, QString(),
+                                  proprietario);
+    if (file.isEmpty()) return true;
+  }
+  return EsportaExcelSuFile(TabellaDaDataSet(tabella), file, errore);
+}
+
+int ImportaExcelInDataSet(const QString& nomeFile, int numeroFoglio, CartellaExcel& excel,
+                          DataSet& destinazione) {
+  const QString file = percorsoLocale(nomeFile);
+  if (!QFileInfo(file).isFile()) return -1;
+  excel.chiudi();
+  if (!excel.apri(file)) return -2;
+  if (!excel.selezionaFoglio(numeroFoglio)) excel.selezionaFoglio(1);
+  const FoglioExcel& foglio = *excel.foglioAttivo();
+  const int ultima = foglio.ultimaRiga();
+
+  destinazione.Close();
+  if (!destinazione.Open()) {
+    excel.chiudi();
+    return -3;
+  }
+  for (int r = 2; r <= ultima; ++r) {
+    if (!destinazione.Append()) continue;
+    for (int i = 0; i < destinazione.FieldCount(); ++i) {
+      const CampoDataSet& campo = destinazione.Field(i);
+      if (campo.Calcolato) continue;
+      const QVariant cella = foglio.cella(r, i + 1);
+      if (!cella.isValid()) continue;
+      if (const auto v = adattaAlCampo(cella, TipoCampoQt(campo.Tipo))) destinazione.SetValue(i, *v);
+    }
+    if (!destinazione.Post()) destinazione.Cancel();
   }
   excel.chiudi();
   return 0;

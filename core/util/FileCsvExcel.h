@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include "platform/Excel.h"
+#include "platform/dataset/DataSet.h"
 
 class QAbstractItemModel;
 class QComboBox;
@@ -151,6 +152,28 @@ int TrovaColonnaExcel(const CartellaExcel& excel, const QString& intestazione);
 // or the only sheet of a new one; named "Dati" unless a sheet already has that name.
 // Row 1 holds the column names in capitals, the rows follow with their own types.
 void ScriviFoglioDati(CartellaExcel& excel, const TabellaEsportazione& tabella);
+
+// ---- the same routines on datasets ---------------------------------------------------------
+
+// The data fields of a dataset (calculated and lookup fields left out), with their types, and
+// its visible rows; the cursor does not move.
+TabellaEsportazione TabellaDaDataSet(const DataSet& dataset);
+QMetaType TipoCampoQt(TipoDato tipo);
+
+// The CSV text of one field of the current record; empty for a missing field or no record.
+QString CampoToCSV(const DataSet& dataset, const QString& campo);
+// `seconda` may be null; a closed dataset adds no rows.
+bool EsportaCSV(const DataSet& prima, const DataSet* seconda, const QStringList& campi,
+                const QString& nomeFile);
+// Nothing for a closed or empty dataset; otherwise as the model form below.
+bool EsportaExcel(const DataSet& tabella, const QString& nomeFile = {},
+                  QWidget* proprietario = nullptr, QString* errore = nullptr);
+// Closes and reopens the dataset (a memory table comes back empty), then appends one record per
+// sheet row from 2 to the last, field i from column i + 1; a cell its field cannot hold is left
+// out, a record the dataset refuses to post is dropped. 0, -1 (no file), -2 (not a workbook),
+// -3 (the dataset does not reopen).
+int ImportaExcelInDataSet(const QString& nomeFile, int numeroFoglio, CartellaExcel& excel,
+                          DataSet& destinazione);
 
 // Writes the table as the first sheet of `nomeFile` (kept sheets of an existing workbook follow).
 // A name ending in ".xls" is written as ".xlsx" under the same base name.

@@ -179,6 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValore{"data_ora", QDateTime(QDate(2024, 3, 5), QTime(8, 5, 9)), QMetaType::fromType<QDateTime>(),
                    "\"05/03/2024 08:05:09\""},
         CasoValore{"data_nulla", QVariant(QMetaType::fromType<QDate>()), QMetaType::fromType<QDate>(), ""},
+        CasoValore{"blob", QByteArray("\x01\x02"), QMetaType::fromType<QByteArray>(), ""},
+        CasoValore{"ora", QTime(7, 30), QMetaType::fromType<QTime>(), "\"07:30:00\""},
         CasoValore{"altro_tipo", QVariant::fromValue(QSize(1, 2)), QMetaType::fromType<QSize>(), ""}),
     [](const testing::TestParamInfo<CasoValore>& i) { return std::string(i.param.nome); });
 
