@@ -72,8 +72,6 @@ class MemTable : public DataSet {
   QVariant DaSqlite(const QVariant& valore, TipoDato tipo) const;
   static QVariant PerSqlite(const QVariant& valore, TipoDato tipo);
   QStringList ColonneDati() const;
-  bool IniziaBlocco();
-  void FineBlocco(bool conferma);
 
   QString nomeConnessione_;
   QVector<qint64> righe_;  // rowids of the visible rows, in order
@@ -88,7 +86,6 @@ class MemTable : public DataSet {
   mutable std::unique_ptr<QSqlQuery> qLeggiRiga_;
   mutable qint64 rigaLetta_ = -1;
   mutable QVector<QVariant> valoriLetti_;
-  bool inBlocco_ = false;
 };
 
 }  // namespace orv

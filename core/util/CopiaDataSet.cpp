@@ -1,0 +1,372 @@
+#include "core/util/CopiaDataSet.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QProgressBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "core/util/Query.h"
+#include "core/util/TWGauge_RK.h"
+#include "platform/dataset/MemTable.h"
+#include "platform/dataset/QueryDataSet.h"
+
+namespace orv {
+
+namespace {
+
+const QString kTrasferimento = QStringLiteral("Trasferimento in corso...");
+
+QString Quota(const QString& nome) {
+  QString n = nome;
+  n.replace('"', "\"\"");
+  return '"' + n + '"';
+}
+
+// Source field that feeds a column: same name, otherwise "V_" + name; -1 when none.
+int CampoOrigine(const DataSet& origine, const QString& nome) {
+  const int i = origine.FindField(nome);
+  return i >= 0 ? i : origine.FindField("V_" + nome);
+}
+
+bool ChiaviValide(const QString& tabella, const QStringList& chiavi, QString* errore) {
+  bool ok = IdentificatoreValido(tabella);
+  for (const auto& k : chiavi) ok = ok && IdentificatoreValido(k);
+  if (!ok && errore) *errore = QStringLiteral("Nome di tabella o di campo non valido.");
+  return ok;
+}
+
+QString Condizione(const QStringList& chiavi) {
+  QStringList parti;
+  for (const auto& k : chiavi) parti << Quota(k.toUpper()) + "=?";
+  return parti.isEmpty() ? QString() : " where " + parti.join(" and ");
+}
+
+void Errore(QString* errore, const QString& testo) {
+  if (errore) *errore = testo;
+}
+
+}  // namespace
+
+void CopiaCampo(DataSet& destinazione, const DataSet& origine, int indice) {
+  if (indice < 0 || indice >= destinazione.FieldCount()) return;
+  const CampoDataSet& campo = destinazione.Field(indice);
+  if (campo.Calcolato) return;
+  const int sorgente = CampoOrigine(origine, campo.Nome);
+  if (sorgente < 0) return;
+  // The 32-bit target keeps the low 32 bits of a 64-bit source: the conversion does it.
+  destinazione.SetValue(indice, origine.Value(sorgente));
+}
+
+bool CopiaRecord(DataSet& destinazione, DataSet& origine, bool cancellaOrigine, bool posta,
+                 int numeroRiga) {
+  if (!destinazione.Active() && !destinazione.Open()) return false;
+  if (destinazione.State() != StatoDataSet::Modifica &&
+      destinazione.State() != StatoDataSet::Inserimento && !destinazione.Append())
+    return false;
+  for (int i = 0; i < destinazione.FieldCount(); ++i) CopiaCampo(destinazione, origine, i);
+  if (numeroRiga != 0) {
+    for (int i = 0; i < destinazione.FieldCount(); ++i) {
+      if (destinazione.Field(i).Nome == QLatin1String("NRIGA")) destinazione.SetValue(i, numeroRiga);
+    }
+  }
+  if (posta && !destinazione.Post()) return false;
+  if (cancellaOrigine) origine.Delete();
+  return true;
+}
+
+QString TrasferisciQueryInDataSet(const QString& sql, const QSqlDatabase& db,
+                                  DataSet& destinazione, const QString& posizioneFinale,
+                                  const QVariant& valori, const QVariant& tipi,
+                                  const QString& caption, QProgressBar* barra, int massimo) {
+  if (!destinazione.Active() && !destinazione.Open()) return destinazione.UltimoErrore();
+  QueryDataSet query(db);
+  query.SetSQL(sql);
+  query.MaxRows = massimo < 0 ? 0 : massimo;
+  if (valori.metaType().id() == QMetaType::QVariantList) {
+    const QVariantList v = valori.toList();
+    const QVariantList t = tipi.toList();
+    for (int k = 0; k < v.size(); ++k) {
+      QVariant valore = v[k];
+      const int tipo = t.value(k).toInt();
+      if (!valore.isNull() && tipo == TipoParametro::Testo) valore = valore.toString();
+      if (!valore.isNull() && tipo == TipoParametro::Intero) valore = valore.toInt();
+      if (!valore.isNull() && tipo == TipoParametro::Reale) valore = valore.toDouble();
+      if (!valore.isNull() && tipo == TipoParametro::DataOra) valore = valore.toDateTime();
+      query.SetParametro("P" + QString::number(k), valore);
+    }
+  }
+  if (!query.Open()) return query.UltimoErrore().isEmpty() ? QStringLiteral("Errore") : query.UltimoErrore();
+  const int m = massimo < 0 ? query.RecordCount() : massimo;
+  QPointer<TWGauge_RK> gauge;
+  if ((!caption.isEmpty() || m > 100) && !barra && caption != QLatin1String("NESSUNA_BARRA")) {
+    gauge = CreaGauge(nullptr, query.RecordCount() - 1, false,
+                      caption.isEmpty() ? kTrasferimento : caption);
+  } else if (barra) {
+    barra->setMaximum(m);
+    barra->setValue(0);
+  }
+  QCoreApplication::processEvents();
+  destinazione.DisableControls();
+  QString esito = QStringLiteral("OK");
+  int copiati = 0;
+  query.First();
+  while (!query.Eof() && copiati < m) {
+    if (!CopiaRecord(destinazione, query, false, true, 0)) {
+      esito = destinazione.UltimoErrore().isEmpty() ? QStringLiteral("Errore")
+                                                    : destinazione.UltimoErrore();
+      destinazione.Cancel();
+      break;
+    }
+    ++copiati;
+    query.Next();
+    if (gauge) {
+      AvanzaGauge(gauge);
+    } else if (barra) {
+      barra->setValue(barra->value() + 1);
+      QCoreApplication::processEvents();
+    }
+  }
+  if (esito == QLatin1String("OK")) {
+    if (posizioneFinale == QLatin1String("FIRST"))
+      destinazione.First();
+    else if (posizioneFinale == QLatin1String("LAST"))
+      destinazione.Last();
+  }
+  destinazione.EnableControls();
+  ChiudiGauge(gauge);
+  return esito;
+}
+
+void FiltraMemTable(MemTable& origine, MemTable& destinazione, const QString& sql,
+                    bool svuotaDestinazione) {
+  if (svuotaDestinazione) {
+    destinazione.Close();
+    destinazione.Open();
+  }
+  if (!origine.Active() && !origine.Open()) return;
+  QueryDataSet risultato(origine.Connessione());
+  risultato.SetSQL(sql);
+  if (!risultato.Open()) return;
+  if (risultato.RecordCount() > 0) CopiaDataSet(destinazione, risultato, "NOGAUGE", false);
+}
+
+void CopiaDataSet(DataSet& destinazione, DataSet& origine, const QString& caption,
+                  bool annullabile) {
+  if (!destinazione.Active() && !destinazione.Open()) return;
+  if (!origine.Active() && !origine.Open()) return;
+  destinazione.DisableControls();
+  origine.DisableControls();
+  const DataSet::Bookmark segno = origine.GetBookmark();
+  origine.First();
+  const int r = origine.RecordCount();
+  QPointer<TWGauge_RK> gauge;
+  if ((r > 0 || !caption.isEmpty()) && caption != QLatin1String("NOGAUGE")) {
+    gauge = CreaGauge(nullptr, r - 1, annullabile, caption.isEmpty() ? kTrasferimento : caption);
+  }
+  const bool conGauge = !gauge.isNull();
+  while (!origine.Eof() && !(conGauge && (!gauge || gauge->Annullato()))) {
+    if (!CopiaRecord(destinazione, origine, false, true, 0)) destinazione.Cancel();
+    origine.Next();
+    if (gauge) AvanzaGauge(gauge);
+  }
+  ChiudiGauge(gauge);
+  if (segno != DataSet::BookmarkNullo) origine.GotoBookmark(segno);
+  origine.EnableControls();
+  destinazione.EnableControls();
+}
+
+bool CancellaPerChiave(const QString& tabella, const QSqlDatabase& db, const QStringList& chiavi,
+                       const QVariantList& valori, QString* errore) {
+  if (chiavi.isEmpty()) return true;
+  if (!ChiaviValide(tabella, chiavi, errore)) return false;
+  QSqlQuery q(db);
+  if (!q.prepare("Delete from " + Quota(tabella.toUpper()) + Condizione(chiavi))) {
+    Errore(errore, q.lastError().text());
+    return false;
+  }
+  for (int k = 0; k < chiavi.size(); ++k) q.bindValue(k, valori.value(k));
+  if (!q.exec()) {
+    Errore(errore, q.lastError().text());
+    return false;
+  }
+  return true;
+}
+
+bool ScriviPerChiave(const DataSet& origine, const QString& tabella, const QSqlDatabase& db,
+                     const QStringList& chiavi, const QVariantList& valori, int primoCampo,
+                     QString* errore) {
+  if (!ChiaviValide(tabella, chiavi, errore)) return false;
+  const QString nome = Quota(tabella.toUpper());
+  const QString condizione = Condizione(chiavi);
+  QSqlQuery sel(db);
+  sel.setForwardOnly(true);
+  if (!sel.prepare("Select * from " + nome + condizione)) {
+    Errore(errore, sel.lastError().text());
+    return false;
+  }
+  for (int k = 0; k < chiavi.size(); ++k) sel.bindValue(k, valori.value(k));
+  if (!sel.exec()) {
+    Errore(errore, sel.lastError().text());
+    return false;
+  }
+  const QSqlRecord colonne = sel.record();
+  const bool esiste = sel.next();
+  sel.finish();
+  QStringList nomi;
+  QVariantList dati;
+  for (int c = qMax(0, primoCampo); c < colonne.count(); ++c) {
+    const int sorgente = CampoOrigine(origine, colonne.fieldName(c));
+    if (sorgente < 0) continue;
+    nomi << Quota(colonne.fieldName(c));
+    dati << origine.Value(sorgente);
+  }
+  if (nomi.isEmpty()) {
+    if (esiste) return true;
+  }
+  QSqlQuery scr(db);
+  QString testo;
+  if (esiste) {
+    QStringList assegna;
+    for (const auto& n : nomi) assegna << n + "=?";
+    testo = "Update " + nome + " set " + assegna.join(", ") + condizione;
+  } else if (nomi.isEmpty()) {
+    testo = "Insert into " + nome + " default values";
+  } else {
+    testo = "Insert into " + nome + " (" + nomi.join(", ") + ") values (" +
+            QStringList(QList<QString>(nomi.size(), "?")).join(", ") + ")";
+  }
+  if (!scr.prepare(testo)) {
+    Errore(errore, scr.lastError().text());
+    return false;
+  }
+  int p = 0;
+  for (const auto& v : dati) scr.bindValue(p++, v);
+  if (esiste) {
+    for (int k = 0; k < chiavi.size(); ++k) scr.bindValue(p++, valori.value(k));
+  }
+  if (!scr.exec()) {
+    Errore(errore, scr.lastError().text());
+    return false;
+  }
+  return true;
+}
+
+bool RicaricaRecordDaDB(MemTable& tabellaMemoria, const QString& tabella, const QSqlDatabase& db,
+                        const QString& campoChiave, const QVariant& valoreChiave,
+                        QString* errore) {
+  if (!ChiaviValide(tabella, {campoChiave}, errore)) return false;
+  if (!tabellaMemoria.Active() && !tabellaMemoria.Open()) return false;
+  const bool trovato = tabellaMemoria.Locate(campoChiave, valoreChiave);
+  QueryDataSet query(db);
+  query.SetSQL("Select * from " + Quota(tabella.toUpper()) + " where " +
+               Quota(campoChiave.toUpper()) + "=:A");
+  query.SetParametro("A", valoreChiave);
+  if (!query.Open()) {
+    Errore(errore, query.UltimoErrore());
+    return false;
+  }
+  if (query.RecordCount() != 1) return true;
+  const bool pronto = trovato ? tabellaMemoria.Edit() : tabellaMemoria.Append();
+  if (!pronto) {
+    Errore(errore, tabellaMemoria.UltimoErrore());
+    return false;
+  }
+  for (int i = 0; i < query.FieldCount(); ++i) CopiaCampo(tabellaMemoria, query, i);
+  if (!tabellaMemoria.Post()) {
+    Errore(errore, tabellaMemoria.UltimoErrore());
+    tabellaMemoria.Cancel();
+    return false;
+  }
+  return true;
+}
+
+bool SalvaDataSetSuDB(MemTable& tabellaMemoria, const QString& tabella, const QSqlDatabase& db,
+                      const QStringList& chiavi, QString* errore) {
+  if (!tabellaMemoria.Active() || tabellaMemoria.RecordCount() == 0) {
+    if (!tabellaMemoria.Active() || !tabellaMemoria.Filtered() ||
+        tabellaMemoria.Filter().trimmed().isEmpty())
+      return true;
+  }
+  if (!ChiaviValide(tabella, chiavi, errore)) return false;
+  if (tabellaMemoria.State() == StatoDataSet::Modifica ||
+      tabellaMemoria.State() == StatoDataSet::Inserimento) {
+    if (!tabellaMemoria.Post()) {
+      Errore(errore, tabellaMemoria.UltimoErrore());
+      return false;
+    }
+  }
+  const int cancellato = tabellaMemoria.FindField("CANCELLATO");
+  const int cancellato2 = tabellaMemoria.FindField("_CANCELLATO");
+  const int flag = cancellato >= 0 ? cancellato : cancellato2;
+  tabellaMemoria.DisableControls();
+  // Rows hidden by a filter (typically the deleted ones) are written too.
+  const bool filtroTolto = flag >= 0 && tabellaMemoria.Filtered();
+  if (filtroTolto) tabellaMemoria.SetFiltered(false);
+
+  QVector<int> sorgenti;
+  for (const auto& k : chiavi) {
+    int i = tabellaMemoria.FindField("OLD_" + k);
+    if (i < 0) i = tabellaMemoria.FindField(k);
+    sorgenti << i;
+  }
+  QSqlDatabase connessione = db;
+  // One transaction for the whole save, so a failure leaves the table as it was.
+  const bool propria = connessione.transaction();
+  bool ok = true;
+  QString testo;
+  for (bool riga = tabellaMemoria.First(); riga && !tabellaMemoria.Eof();
+       riga = tabellaMemoria.Next()) {
+    QVariantList valori;
+    for (int i : sorgenti) valori << tabellaMemoria.Value(i);
+    const bool daCancellare =
+        flag >= 0 && tabellaMemoria.Value(flag).toString() == QLatin1String("S");
+    ok = daCancellare ? CancellaPerChiave(tabella, db, chiavi, valori, &testo)
+                      : ScriviPerChiave(tabellaMemoria, tabella, db, chiavi, valori, 0, &testo);
+    if (!ok) break;
+  }
+  if (propria) {
+    if (ok) {
+      if (!connessione.commit()) {
+        ok = false;
+        testo = connessione.lastError().text();
+        connessione.rollback();
+      }
+    } else {
+      connessione.rollback();
+    }
+  }
+  if (filtroTolto) tabellaMemoria.SetFiltered(true);
+  tabellaMemoria.EnableControls();
+  if (!ok) Errore(errore, testo);
+  return ok;
+}
+
+int TipoCampo(const DataSet& dataset, int indice) {
+  if (indice < 0 || indice >= dataset.FieldCount()) return -1;
+  switch (dataset.Field(indice).Tipo) {
+    case TipoDato::Intero:
+    case TipoDato::Intero64:
+      return 0;
+    case TipoDato::Decimale:
+      return 1;
+    case TipoDato::Testo:
+    case TipoDato::Memo:
+      return 2;
+    case TipoDato::Data:
+    case TipoDato::DataOra:
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+bool DataSetInModifica(const DataSet& dataset, const QString& campo) {
+  if (!dataset.Active()) return false;
+  if (dataset.State() == StatoDataSet::Modifica || dataset.State() == StatoDataSet::Inserimento)
+    return false;
+  return campo.isEmpty() || !dataset.IsNull(campo);
+}
+
+}  // namespace orv
