@@ -8,9 +8,6 @@
 
 namespace orv::struttura {
 
-// One statement in a transaction of its own, rolled back when it or its commit fails.
-bool EseguiDDL(QSqlDatabase& db, const QString& sql);
-
 bool CreaDomini(QSqlDatabase& db, bool soloStr15);
 void AdeguaCampo(QSqlDatabase& db, const QString& tabella, const QString& campo,
                  const QString& dominio, bool nonNullo);

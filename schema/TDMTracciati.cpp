@@ -18,6 +18,7 @@
 #include "schema/OggettiStruttura.h"
 #include "platform/Percorsi.h"
 #include "schema/BloccoAdeguamento.h"
+#include "schema/IstruzioniDDL.h"
 
 namespace orv {
 

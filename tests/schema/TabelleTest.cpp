@@ -42,7 +42,11 @@ QList<Tabella> tutteLeTabelle() {
 // Positional inserts of other subsystems rely on the order, the defaults on the domains.
 TEST_F(Struttura, OgniTabellaHaICampiNellOrdineEDominioDescritti) {
   const QList<Tabella> tabelle = tutteLeTabelle();
-  EXPECT_EQ(tabelle.size(), 63);
+  EXPECT_EQ(TabelleDaAlberoArticoliADocAperti().size(), 19);
+  EXPECT_EQ(TabelleDocumenti().size(), 3);
+  EXPECT_EQ(TabelleDaForzaVociARicarichi().size(), 15);
+  EXPECT_EQ(TabelleDaScadenzeATraduzioni().size(), 12);
+  EXPECT_EQ(TabelleManutenzioni().size(), 14);
   for (const Tabella& t : tabelle) {
     QStringList attesi, trovati;
     for (const CampoTabella& c : t.campi)
