@@ -626,3 +626,116 @@ TEST(DialoghiFile, CartellaConTitoloEPulsanteSeleziona) {
   quandoAppareDialogo([](QFileDialog* d) { QMetaObject::invokeMethod(d, "reject"); });
   EXPECT_EQ(SelezionaCartella(nullptr, dir.path()), "");
 }
+
+// ---- the same routines on a memory table ----
+
+#include "platform/dataset/MemTable.h"
+
+namespace {
+
+// CODICE, QTA (integer), PREZZO, DATA and a calculated field that no export may carry.
+void preparaTabella(MemTable& t) {
+  ASSERT_TRUE(t.AggiungiCampo("CODICE", TipoDato::Testo, 20));
+  ASSERT_TRUE(t.AggiungiCampo("QTA", TipoDato::Intero));
+  ASSERT_TRUE(t.AggiungiCampo("PREZZO", TipoDato::Decimale, 15, 5));
+  ASSERT_TRUE(t.AggiungiCampo("DATA", TipoDato::Data));
+  ASSERT_TRUE(t.AggiungiCampo("CALC", TipoDato::Testo, 10, 0, true));
+  ASSERT_TRUE(t.Open());
+}
+
+void aggiungi(MemTable& t, const QVariantList& valori) {
+  ASSERT_TRUE(t.Append());
+  for (int i = 0; i < valori.size(); ++i) t.SetValue(i, valori[i]);
+  ASSERT_TRUE(t.Post()) << t.UltimoErrore().toStdString();
+}
+
+}  // namespace
+
+TEST(DataSetFile, EsportaCSVDaDueTabelle) {
+  MemTable prima;
+  preparaTabella(prima);
+  aggiungi(prima, {QString("AB"), QVariant(), 2.5, QDate(2024, 5, 1)});
+  aggiungi(prima, {QString("tubo 3/4\""), 3, QVariant(), QVariant()});
+  MemTable seconda;
+  preparaTabella(seconda);
+  aggiungi(seconda, {QString("Z"), 1, 0.12345, QDate(2025, 1, 2)});
+  ASSERT_TRUE(prima.First());
+  EXPECT_EQ(CampoToCSV(prima, "codice"), "\"AB\"");
+  EXPECT_EQ(CampoToCSV(prima, "QTA"), "");
+  EXPECT_EQ(CampoToCSV(prima, "MANCA"), "");
+
+  QTemporaryDir dir;
+  const QString p = dir.filePath("dati.csv");
+  ASSERT_TRUE(EsportaCSV(prima, &seconda, {"QTA", "CODICE", "PREZZO", "DATA", "CALC"}, p));
+  EXPECT_EQ(QString::fromUtf8(leggi(p)).remove(QChar(0xFEFF)),
+            "\"QTA\";\"CODICE\";\"PREZZO\";\"DATA\";\"CALC\"\r\n"
+            ";\"AB\";2,50000;\"01/05/2024\";\r\n"
+            "3;\"tubo 3/4\"\"\";;;\r\n"
+            "1;\"Z\";0,12345;\"02/01/2025\";\r\n");
+  EXPECT_EQ(prima.RecNo(), 0);  // the cursor did not move
+}
+
+TEST(DataSetFile, EsportaExcelSoloCampiDatiConTipi) {
+  MemTable t;
+  preparaTabella(t);
+  aggiungi(t, {QString("A1"), 4, 10.5, QDate(2024, 2, 29)});
+  QTemporaryDir dir;
+  const QString p = dir.filePath("Elenco.xls");
+  QString err;
+  ASSERT_TRUE(EsportaExcel(t, p, nullptr, &err)) << err.toStdString();
+  CartellaExcel letta;
+  ASSERT_TRUE(letta.apri(dir.filePath("Elenco.xlsx")));
+  const FoglioExcel& f = letta.foglio(1);
+  EXPECT_EQ(f.nome(), "Dati");
+  EXPECT_EQ(f.ultimaColonna(), 4);  // CALC left out
+  EXPECT_EQ(f.cella(1, 4), QVariant(QString("DATA")));
+  EXPECT_EQ(f.cella(2, 1), QVariant(QString("A1")));
+  EXPECT_EQ(f.cella(2, 2), QVariant(4.0));
+  EXPECT_EQ(f.cella(2, 3), QVariant(10.5));
+  EXPECT_EQ(f.cella(2, 4), QVariant(QDate(2024, 2, 29)));
+
+  MemTable chiusa;
+  EXPECT_TRUE(EsportaExcel(chiusa, dir.filePath("chiusa.xlsx")));
+  EXPECT_FALSE(QFile::exists(dir.filePath("chiusa.xlsx")));
+}
+
+TEST(DataSetFile, ImportaSvuotaEScartaCelleERecordRifiutati) {
+  QTemporaryDir dir;
+  CartellaExcel sorgente;
+  sorgente.nuova("Foglio1");
+  FoglioExcel& f = *sorgente.foglioAttivo();
+  const QList<QVariantList> righe = {{QString("CODICE"), QString("QTA"), QString("PREZZO"), QString("DATA")},
+                                     {QString("A1"), 2.0, 1.25, QDate(2024, 1, 31)},
+                                     {QString("A2"), QString("molti"), QString("3,5"), QString("31/12/2024")},
+                                     {QString("SCARTA"), 1.0, 1.0, QVariant()}};
+  for (int r = 0; r < righe.size(); ++r)
+    for (int c = 0; c < righe[r].size(); ++c) f.impostaCella(r + 1, c + 1, righe[r][c]);
+  const QString p = dir.filePath("import.xlsx");
+  ASSERT_TRUE(sorgente.salva(p));
+
+  MemTable t;
+  preparaTabella(t);
+  aggiungi(t, {QString("VECCHIA"), 1, 1.0, QVariant()});
+  t.BeforePost = [](DataSet& d) { return d.Value("CODICE").toString() != "SCARTA"; };
+  CartellaExcel excel;
+  ASSERT_EQ(ImportaExcelInDataSet(p, 1, excel, t), 0);
+  ASSERT_EQ(t.RecordCount(), 2);
+  ASSERT_TRUE(t.First());
+  EXPECT_EQ(t.Value("CODICE").toString(), "A1");
+  EXPECT_EQ(t.Value("QTA").toInt(), 2);
+  EXPECT_DOUBLE_EQ(t.Value("PREZZO").toDouble(), 1.25);
+  EXPECT_EQ(t.Value("DATA").toDate(), QDate(2024, 1, 31));
+  ASSERT_TRUE(t.Next());
+  EXPECT_EQ(t.Value("CODICE").toString(), "A2");
+  EXPECT_TRUE(t.Value("QTA").isNull());
+  EXPECT_DOUBLE_EQ(t.Value("PREZZO").toDouble(), 3.5);
+  EXPECT_EQ(t.Value("DATA").toDate(), QDate(2024, 12, 31));
+
+  CartellaExcel soloIntestazione;
+  soloIntestazione.nuova("Dati");
+  soloIntestazione.foglioAttivo()->impostaCella(1, 1, QString("CODICE"));
+  ASSERT_TRUE(soloIntestazione.salva(dir.filePath("vuoto.xlsx")));
+  EXPECT_EQ(ImportaExcelInDataSet(dir.filePath("vuoto.xlsx"), 1, excel, t), 0);
+  EXPECT_EQ(t.RecordCount(), 0);
+  EXPECT_EQ(ImportaExcelInDataSet(dir.filePath("manca.xlsx"), 1, excel, t), -1);
+}
