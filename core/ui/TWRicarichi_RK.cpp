@@ -86,6 +86,7 @@ QWidget* RegistroFrame::creaFrame(TWRicarichi_RK& host, int quale, const QVarian
 
 TWRicarichi_RK::TWRicarichi_RK(TDM_RK& dm, QWidget* parent) : QWidget(parent, Qt::Window), dm_(dm) {
   setWindowTitle(QString::fromUtf8(CaptionDesign));
+  setAttribute(Qt::WA_DeleteOnClose);  // hosts with pending changes turn it off (Init)
   setFont(QFont(QStringLiteral("Tahoma"), 8));
   resize(LarghezzaDesign, AltezzaDesign);
   auto* l = new QVBoxLayout(this);
@@ -154,6 +155,7 @@ void TWRicarichi_RK::InitFrameRicarichi(int quale, const QVariant& parametri) {
   // A second inventory request on a host that has its inventory changes nothing at all.
   if (quale == 45 && frame_ && Quale == 45) return;
   Quale = quale;
+  setAttribute(Qt::WA_DeleteOnClose, !siNascondeAllaChiusura());
 
   int h = LayoutGriglie::Mancante, w = h, l = h, t = h;
   LayoutGriglie posizioni(dm_.Cartella_Griglie);
@@ -193,8 +195,7 @@ bool TWRicarichi_RK::siNascondeAllaChiusura() const {
 
 void TWRicarichi_RK::closeEvent(QCloseEvent* e) {
   if (!siNascondeAllaChiusura()) {
-    e->accept();
-    deleteLater();
+    e->accept();  // freed on close
     return;
   }
   if (auto* m = dynamic_cast<IFrameModifiche*>(frame_.data()); m && m->ModifichePendenti()) {

@@ -62,6 +62,8 @@ class TWRicarichi_RK : public QWidget {
   static constexpr int MemorizzaPosizione = 1025;
   static constexpr int AnnullaPosizione = 1026;
 
+  // Made on the heap: a host frees itself when closed, except those that keep pending
+  // changes (first-note journal, discount sheets), which are only hidden.
   explicit TWRicarichi_RK(TDM_RK& dm, QWidget* parent = nullptr);
 
   void InitFrameRicarichi(int quale, const QVariant& parametri);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 
 #include "core/ui/TWSQLAdmin.h"
 #include "core/util/MostraMessaggio.h"
@@ -222,6 +223,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks before SELECT: executed, not opened, so the grid stays empty.
         CasoEsecuzione{"spazi_prima_di_select", "  select CODICE from ARTICOLI", false, true, 10},
         CasoEsecuzione{"selezione_fallita", "select NIENTE from ARTICOLI", false, false, 10}));
+
+TEST(ConsoleSQL, DatabaseIrraggiungibileLasciaEseguiDisabilitato) {
+  Console c;
+  c.connetti(0);
+  c.esegui("select CODICE from ARTICOLI");
+  ASSERT_TRUE(c.w->BEsegui->isEnabled());
+  c.w->setConnettore([](QSqlDatabase&, const QString&, bool, const QString&, const QString&,
+                        const QString&) -> bool { throw std::runtime_error("rete"); });
+  c.connetti(4);
+  EXPECT_FALSE(c.w->BEsegui->isEnabled());
+  EXPECT_FALSE(c.w->connessione().isOpen());
+  EXPECT_TRUE(c.w->ListaComandi.isEmpty());
+  EXPECT_EQ(c.w->cxComboBox1->count(), 0);
+  EXPECT_EQ(c.w->modello()->rowCount(), 0);
+}
 
 TEST(ConsoleSQL, NonSiChiudeMentreUnoStatementGira) {
   Console c;

@@ -91,14 +91,18 @@ struct CasoPosizione {
   QRect barra;
   bool ruotata;
   const char* etichetta;
+  QRect area = kArea;
 };
-void PrintTo(const CasoPosizione& c, std::ostream* os) { *os << "posizione " << c.posizione; }
+void PrintTo(const CasoPosizione& c, std::ostream* os) {
+  *os << "posizione " << c.posizione << " su " << c.area.width() << "x" << c.area.height();
+}
 
 class Posizionamento : public ::testing::TestWithParam<CasoPosizione> {};
 
 TEST_P(Posizionamento, BarraAlBordoGiustoEPosizioneScritta) {
   const CasoPosizione& c = GetParam();
   Ambiente a("[Generale]\nAzienda=Rossi Impianti\n", c.posizione);
+  a.bar->setSchermo(c.area, c.area);
   a.bar->show();
   a.bar->Posiziona();
   EXPECT_EQ(a.bar->geometry(), c.barra);
@@ -108,7 +112,7 @@ TEST_P(Posizionamento, BarraAlBordoGiustoEPosizioneScritta) {
   EXPECT_EQ(a.posizioneScritta(), c.posizione);
   // The dock stands beside the bar, never over it.
   EXPECT_FALSE(a.bar->AdvSmoothDock1->geometry().intersects(a.bar->geometry()));
-  EXPECT_TRUE(kArea.contains(a.bar->AdvSmoothDock1->geometry()));
+  EXPECT_TRUE(c.area.contains(a.bar->AdvSmoothDock1->geometry()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,7 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPosizione{1, QRect(782, 15, 18, 570), true,
                       "Orvilant RK   \"Rossi Impianti\"  Gestionale Orvilant"},
         CasoPosizione{2, QRect(115, 566, 570, 34), false,
-                      "Orvilant RK  \"Rossi Impianti\"\nGestionale Orvilant"}));
+                      "Orvilant RK  \"Rossi Impianti\"\nGestionale Orvilant"},
+        // Odd sizes: the halves are truncated.
+        CasoPosizione{0, QRect(115, 0, 570, 34), false,
+                      "Orvilant RK  \"Rossi Impianti\"\nGestionale Orvilant", QRect(0, 0, 801, 601)},
+        CasoPosizione{1, QRect(783, 15, 18, 570), true,
+                      "Orvilant RK   \"Rossi Impianti\"  Gestionale Orvilant", QRect(0, 0, 801, 601)},
+        CasoPosizione{2, QRect(115, 567, 570, 34), false,
+                      "Orvilant RK  \"Rossi Impianti\"\nGestionale Orvilant", QRect(0, 0, 801, 601)}));
 
 TEST(TWPrincipale_RK, TimerPiazzaLaBarraAllaPartenza) {
   Ambiente a;
@@ -172,6 +183,16 @@ TEST(TWPrincipale_RK, InBassoIlMenuSiApreTuttoSopraLaBarra) {
   }
   QMenu vuoto;
   EXPECT_EQ(TWPrincipale_RK::AltezzaMenu(&vuoto), 0);
+}
+
+TEST(TWPrincipale_RK, InAltoIlMenuSiApreSottoLaBarra) {
+  Ambiente a;
+  a.bar->show();
+  a.bar->Posiziona();
+  for (int i : {0, 1, 2, 4, 6, 9}) {
+    const QPoint p = a.bar->PosizionePopup(i);
+    EXPECT_EQ(p, QPoint(a.bar->x() + a.bar->elementoDock(i)->geometry().left(), 95 + 34 - 12)) << i;
+  }
 }
 
 struct CasoPopupDestra {
