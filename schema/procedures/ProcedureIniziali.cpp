@@ -1,13 +1,36 @@
 // Procedures that the triggers of the later steps call: created first, so that every
-// trigger compiles whatever the state of the database.
+// trigger compiles whatever the state of the database. The placeholders touch no table (on a
+// new database none exists yet); the final step gives them their bodies. The hour, date and
+// trigger-switch utilities are final as created here.
 #include "schema/Tracciato.h"
 
 namespace orv {
 
+namespace {
+
+IstruzioneSQL istruzione(const char* testo) { return {QString::fromUtf8(testo).split(u'\n')}; }
+
+}  // namespace
+
 const QList<IstruzioneSQL>& ProcedureIniziali() {
-  // EPSTRINGA is final as created here: the subjects' insert trigger builds identifiers with it.
-  // The placeholders and the hour, date and table utilities join this list in their order.
+  // Placeholders keep the final signatures exactly: a trigger depends on the parameters, so a
+  // later change of a parameter's type would be refused while the trigger exists.
   static const QList<IstruzioneSQL> istruzioni = {
+      istruzione(R"SQL(create or alter procedure SET_STATO_ORDINE (
+  ID_ORDINE CHIAVE_INT)
+as
+begin
+end)SQL"),
+      istruzione(R"SQL(create or alter procedure SET_STATO_ORDINE2 (
+  ID_ORDINE CHIAVE_INT)
+returns (
+  STATOORD STR_15)
+as
+begin
+  STATOORD = null;
+  suspend;
+end)SQL"),
+      // The subjects' insert trigger builds identifiers with it.
       {{"create or alter procedure EPSTRINGA ( ",
         "  INP_STRINGA STR_250,",
         "  INP_LEN INTERO_STD)",
@@ -33,6 +56,270 @@ const QList<IstruzioneSQL>& ProcedureIniziali() {
         "  end",
         "  suspend;",
         "end"}},
+      istruzione(R"SQL(CREATE OR ALTER PROCEDURE HHMM2OREFLOAT (
+  HH INTEGER,
+  MM INTEGER = 0)
+returns (
+  OREFLOAT NUMERIC(15,2))
+as
+begin
+  OREFLOAT = HH + round(cast(MM as double precision) / 60, 2);
+  suspend;
+end)SQL"),
+      istruzione(R"SQL(CREATE OR ALTER PROCEDURE OREFLOAT2HHMM (
+  OREFLOAT NUMERIC(15,2) = 0)
+returns (
+  HH INTEGER,
+  MM INTEGER)
+as
+begin
+  HH = trunc(OREFLOAT);
+  -- the assignment rounds to the nearest minute
+  MM = (OREFLOAT - HH) * 60;
+  suspend;
+end)SQL"),
+      istruzione(R"SQL(CREATE OR ALTER PROCEDURE ORESTR2HHMM (
+  ORASTR VARCHAR(5) = '')
+returns (
+  HH INTEGER,
+  MM INTEGER)
+as
+begin
+  if (ORASTR is null or ORASTR = '') then
+  begin
+    HH = 0;
+    MM = 0;
+  end
+  else
+  begin
+    HH = cast(substring(ORASTR from 1 for 2) as integer);
+    MM = cast(substring(ORASTR from 4 for 2) as integer);
+  end
+  suspend;
+end)SQL"),
+      istruzione(R"SQL(CREATE OR ALTER PROCEDURE OREFLOAT2ORESTR (
+  OREFLOAT NUMERIC(15,2) = 0)
+returns (
+  ORESTR VARCHAR(5))
+as
+declare variable H integer;
+declare variable M integer;
+begin
+  execute procedure OREFLOAT2HHMM(:OREFLOAT) returning_values :H, :M;
+  -- from 100 hours on the text no longer fits and the server refuses it
+  ORESTR = iif(H < 10, '0' || H, cast(H as varchar(11))) || ':'
+        || iif(M < 10, '0' || M, cast(M as varchar(11)));
+  suspend;
+end)SQL"),
+      istruzione(R"SQL(CREATE OR ALTER PROCEDURE HHMM2ORESTR (
+  HH INTEGER,
+  MM INTEGER)
+returns (
+  ORESTR VARCHAR(5))
+as
+declare variable F numeric(15,2);
+begin
+  execute procedure HHMM2OREFLOAT(:HH, :MM) returning_values :F;
+  execute procedure OREFLOAT2ORESTR(:F) returning_values :ORESTR;
+  suspend;
+end)SQL"),
+      istruzione(R"SQL(CREATE OR ALTER PROCEDURE ORESTR2FLOAT (
+  ORESTR VARCHAR(5) = '')
+returns (
+  OREFLOAT NUMERIC(15,2))
+as
+declare variable H integer;
+declare variable M integer;
+begin
+  execute procedure ORESTR2HHMM(:ORESTR) returning_values :H, :M;
+  execute procedure HHMM2OREFLOAT(:H, :M) returning_values :OREFLOAT;
+  suspend;
+end)SQL"),
+      istruzione(R"SQL(CREATE OR ALTER PROCEDURE PROC_DECODEDATE (
+  ADATE DATE)
+returns (
+  AYEAR INTEGER,
+  AMONTH INTEGER,
+  ADAY INTEGER)
+as
+begin
+  AYEAR = extract(year from ADATE);
+  AMONTH = extract(month from ADATE);
+  ADAY = extract(day from ADATE);
+  suspend;
+end)SQL"),
+      istruzione(R"SQL(CREATE OR ALTER PROCEDURE PROC_ENCODEDATE (
+  AYEAR INTEGER,
+  AMONTH INTEGER,
+  ADAY INTEGER)
+returns (
+  RESULT DATE)
+as
+begin
+  RESULT = cast(ADAY || '.' || AMONTH || '.' || AYEAR as date);
+  suspend;
+end)SQL"),
+      istruzione(R"SQL(CREATE OR ALTER PROCEDURE SOMMAHH1MM1HH2MM2 (
+  HH1 INTEGER,
+  MM1 INTEGER,
+  HH2 INTEGER,
+  MM2 INTEGER)
+returns (
+  HH3 INTEGER,
+  MM3 INTEGER)
+as
+begin
+  HH3 = HH1 + HH2 + (MM1 + MM2) / 60;
+  MM3 = mod(MM1 + MM2, 60);
+  suspend;
+end)SQL"),
+      istruzione(R"SQL(CREATE OR ALTER PROCEDURE SOMMAOREFLOAT (
+  ORA1 NUMERIC(15,2) = 0,
+  ORA2 NUMERIC(15,2) = 0)
+returns (
+  ORA3 NUMERIC(15,2))
+as
+declare variable H1 integer;
+declare variable M1 integer;
+declare variable H2 integer;
+declare variable M2 integer;
+declare variable H3 integer;
+declare variable M3 integer;
+begin
+  execute procedure OREFLOAT2HHMM(:ORA1) returning_values :H1, :M1;
+  execute procedure OREFLOAT2HHMM(:ORA2) returning_values :H2, :M2;
+  execute procedure SOMMAHH1MM1HH2MM2(:H1, :M1, :H2, :M2) returning_values :H3, :M3;
+  execute procedure HHMM2OREFLOAT(:H3, :M3) returning_values :ORA3;
+  suspend;
+end)SQL"),
+      istruzione(R"SQL(CREATE OR ALTER PROCEDURE SOMMAORESTR (
+  ORA1 VARCHAR(5) = '',
+  ORA2 VARCHAR(5) = '')
+returns (
+  ORA3 VARCHAR(5))
+as
+declare variable H1 integer;
+declare variable M1 integer;
+declare variable H2 integer;
+declare variable M2 integer;
+declare variable H3 integer;
+declare variable M3 integer;
+begin
+  execute procedure ORESTR2HHMM(:ORA1) returning_values :H1, :M1;
+  execute procedure ORESTR2HHMM(:ORA2) returning_values :H2, :M2;
+  execute procedure SOMMAHH1MM1HH2MM2(:H1, :M1, :H2, :M2) returning_values :H3, :M3;
+  execute procedure HHMM2ORESTR(:H3, :M3) returning_values :ORA3;
+  suspend;
+end)SQL"),
+      // The trigger catalogue is read-only on current servers: the switch goes through DDL, in
+      // a transaction of its own so that it holds at once for every connection, as the catalogue
+      // write did.
+      istruzione(R"SQL(create or alter procedure ABILITA_DISABILITA_TRIGGERS (
+  P INTEGER)
+as
+declare variable NOME varchar(63);
+begin
+  if (P is null or P not in (0, 1)) then exit;
+  for select trim(RDB$TRIGGER_NAME) from RDB$TRIGGERS
+      where RDB$TRIGGER_NAME in ('DOCD_AD0', 'DOCD_AIUD0')
+        and RDB$TRIGGER_SOURCE is not null
+        and coalesce(RDB$SYSTEM_FLAG, 0) = 0
+      into :NOME do
+    execute statement 'ALTER TRIGGER ' || NOME || iif(P = 1, ' INACTIVE', ' ACTIVE')
+      with autonomous transaction;
+end)SQL"),
+      istruzione(R"SQL(create or alter procedure AGGIO_QTAEVASA (
+  INP_ARTICOLO CHIAVE_INT,
+  INP_RIGA CHIAVE_INT)
+as
+begin
+end)SQL"),
+      istruzione(R"SQL(create or alter procedure GET_LAST_CONSOLIDATO (
+  INPUT_ANNO INTERO_STD,
+  INPUT_ARTICOLO CHIAVE_INT)
+returns (
+  RES_ANNO INTERO_STD,
+  RES_ARTICOLO CHIAVE_INT,
+  RES_TOTCAR NUMERI_15_2,
+  RES_TOTSCAR NUMERI_15_2,
+  RES_TOTVAL_CAR NUMERI_15_2,
+  RES_TOTVAL_SCAR NUMERI_15_2,
+  RES_RIMANENZA NUMERI_15_2,
+  RES_VALORE NUMERI_15_2)
+as
+begin
+  RES_ANNO = null;
+  RES_ARTICOLO = null;
+  RES_TOTCAR = null;
+  RES_TOTSCAR = null;
+  RES_TOTVAL_CAR = null;
+  RES_TOTVAL_SCAR = null;
+  RES_RIMANENZA = null;
+  RES_VALORE = null;
+  suspend;
+end)SQL"),
+      istruzione(R"SQL(create or alter procedure CALCOLA_GIACENZA2 (
+  INPUT_ANNO INTERO_STD,
+  INPUT_ARTICOLO CHIAVE_INT)
+returns (
+  RES_TOTCAR NUMERI_15_2,
+  RES_TOTSCAR NUMERI_15_2,
+  RES_TOTVAL_CAR NUMERI_15_2,
+  RES_TOTVAL_SCAR NUMERI_15_2)
+as
+begin
+  RES_TOTCAR = null;
+  RES_TOTSCAR = null;
+  RES_TOTVAL_CAR = null;
+  RES_TOTVAL_SCAR = null;
+  suspend;
+end)SQL"),
+      istruzione(R"SQL(create or alter procedure CALCOLA_GIACENZA (
+  INP_ARTICOLO CHIAVE_INT,
+  INP_ANNO INTERO_STD,
+  INP_MAG STR_5)
+as
+begin
+end)SQL"),
+      istruzione(R"SQL(create or alter procedure CALCOLA_ODC_OAF (
+  INP_ARTICOLO CHIAVE_INT,
+  CALC_ODC CHIAVE_STR3,
+  CALC_OAF CHIAVE_STR3)
+as
+begin
+end)SQL"),
+      istruzione(R"SQL(create or alter procedure CALCOLACANTIERIDOCS (
+  CODCOMMESSA STR_250)
+as
+begin
+end)SQL"),
+      istruzione(R"SQL(create or alter procedure SETFREQSUBIMP (
+  INP_IMP CHIAVE_INT,
+  INP_FREQ STR_50)
+as
+begin
+end)SQL"),
+      istruzione(R"SQL(create or alter procedure SPALMAPROVVIGIONI (
+  ID_DOC CHIAVE_INT)
+as
+begin
+end)SQL"),
+      istruzione(R"SQL(create or alter procedure SPALMAPROVVIGIONI2 (
+  ID_SCADENZA CHIAVE_INT)
+as
+begin
+end)SQL"),
+      istruzione(R"SQL(create or alter procedure CALCOLAPROVVMATELIQADATA (
+  V_IDDOC CHIAVE_INT,
+  V_DATAMAX DATA_STD)
+returns (
+  V_MATURATA NUMERI_15_2,
+  V_LIQUIDATA NUMERI_15_2)
+as
+begin
+  V_MATURATA = null;
+  V_LIQUIDATA = null;
+end)SQL"),
   };
   return istruzioni;
 }
