@@ -154,9 +154,13 @@ void TWSQLAdmin::BConnessioneADBClick() {
   const int i = CBConnessione->currentIndex();
   if (i >= 0 && i < static_cast<int>(Databases().size()) && connettore_) {
     const Database& d = Databases()[static_cast<size_t>(i)];
+    // The main database is its own base: a missing section then goes to the archive folder
+    // instead of a bare file name in the current folder.
+    const QString base = qstrcmp(d.sezioneBase, d.sezione) == 0 ? QString()
+                                                                 : QString::fromLatin1(d.sezioneBase);
     try {
       connesso = connettore_(connessione_, fileConfigurazione_, false,
-                             QString::fromLatin1(d.fileDefault), QString::fromLatin1(d.sezioneBase),
+                             QString::fromLatin1(d.fileDefault), base,
                              QString::fromLatin1(d.sezione));
     } catch (...) {
       connesso = false;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -32,8 +33,8 @@ struct Ambiente {
 
   orv::TDM_RK::Connettore connettore() {
     return [this](QSqlDatabase& conn, const QString&, bool, const QString& nomeFile,
-                  const QString&, const QString& sezione) {
-      sezioniChieste << sezione + "|" + nomeFile;
+                  const QString& base, const QString& sezione) {
+      sezioniChieste << sezione + "|" + nomeFile + "|" + base;
       const QString p = QDir(dati.path()).filePath(nomeFile);
       if (!QFile::exists(p)) {
         orv::test::creaDatabaseVuoto(dati.path(), nomeFile);
@@ -113,7 +114,7 @@ TEST(ConsoleSQL, AllaComparsaNullaScelto) {
 
 struct CasoDatabase {
   int indice;
-  const char* attesa;  // section|default file
+  const char* attesa;  // section|default file|base section
 };
 void PrintTo(const CasoDatabase& c, std::ostream* os) { *os << c.attesa; }
 
@@ -141,12 +142,12 @@ TEST_P(SceltaDatabase, ConnetteLaSezioneGiusta) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, SceltaDatabase,
-                         ::testing::Values(CasoDatabase{0, "ARCHIVIO|OVRK.FDB"},
-                                           CasoDatabase{1, "DOCEXTOV|DOCEXT.FDB"},
-                                           CasoDatabase{2, "DOCUMENTI_IMPORTATI|IMPORTATI.FDB"},
-                                           CasoDatabase{3, "GCONTACTS|GCONTACTS.FDB"},
-                                           CasoDatabase{4, "LUDRAFIN|LUDRAFIN.FDB"},
-                                           CasoDatabase{5, "LISTINI|PEXORAL.FDB"}));
+                         ::testing::Values(CasoDatabase{0, "ARCHIVIO|OVRK.FDB|"},
+                                           CasoDatabase{1, "DOCEXTOV|DOCEXT.FDB|ARCHIVIO"},
+                                           CasoDatabase{2, "DOCUMENTI_IMPORTATI|IMPORTATI.FDB|ARCHIVIO"},
+                                           CasoDatabase{3, "GCONTACTS|GCONTACTS.FDB|ARCHIVIO"},
+                                           CasoDatabase{4, "LUDRAFIN|LUDRAFIN.FDB|ARCHIVIO"},
+                                           CasoDatabase{5, "LISTINI|PEXORAL.FDB|ARCHIVIO"}));
 
 TEST(ConsoleSQL, SelezioneDueVolteUnaSolaVoltaInStoria) {
   Console c;
@@ -237,6 +238,30 @@ TEST(ConsoleSQL, DatabaseIrraggiungibileLasciaEseguiDisabilitato) {
   EXPECT_TRUE(c.w->ListaComandi.isEmpty());
   EXPECT_EQ(c.w->cxComboBox1->count(), 0);
   EXPECT_EQ(c.w->modello()->rowCount(), 0);
+}
+
+TEST(ConsoleSQL, ConnessioneDalFileDiConfigurazione) {
+  // The console's own connection routine on a fresh single-desk install.
+  QTemporaryDir programma;
+  const QString cfg = QDir(programma.path()).filePath("CFGDB.txt");
+  QFile f(cfg);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[Generale]\nProtocol=Local\n");
+  f.close();
+  auto* w = new TWSQLAdmin(cfg, programma.path());  // frees itself when closed
+  QPointer<TWSQLAdmin> guardia(w);
+  w->show();
+  w->CBConnessione->setCurrentIndex(0);
+  QTest::mouseClick(w->BConnessioneADB, Qt::LeftButton);
+  ASSERT_TRUE(w->BEsegui->isEnabled());
+  EXPECT_TRUE(QFile::exists(QDir(programma.path()).filePath("Archivio/OVRK.FDB")));
+  EXPECT_FALSE(QFile::exists(QDir::current().filePath("OVRK.FDB")));
+  w->MemoSQL->setPlainText("select 1 from rdb$database");
+  QTest::mouseClick(w->BEsegui, Qt::LeftButton);
+  EXPECT_EQ(w->modello()->rowCount(), 1);
+  EXPECT_TRUE(w->close());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(guardia.isNull());
 }
 
 TEST(ConsoleSQL, NonSiChiudeMentreUnoStatementGira) {
