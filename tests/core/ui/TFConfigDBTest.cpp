@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -228,6 +229,46 @@ TEST_F(TFConfigDBServer, PasswordErrata) {
   QTest::mouseClick(f.BtnTest(), Qt::LeftButton);
   EXPECT_EQ(messaggi.testi, (QStringList{"Nome utente o password non corretti", Impossibile}));
   EXPECT_FALSE(f.BtnSalva()->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// ConnettiDatabase's own last resort: the real window, modal, closed by the user.
+TEST(TFConfigDB, ConnettiDatabaseMostraLaFinestraComeUltimaRisorsa) {
+  QTemporaryDir dir;
+  const QString porta = QString::number(test::PortaChiusa());
+  const QString cfgFile = dir.filePath("CFGDB.txt");
+  scrivi(cfgFile, ("[ARCHIVIO]\nProtocol=TCPIP\nServer=127.0.0.1/" + porta +
+                   "\nDatabase=/x/OVRK.FDB\n")
+                      .toUtf8());
+  int viste = 0;
+  QString server, caption;
+  QTimer guarda;
+  guarda.setInterval(10);
+  QObject::connect(&guarda, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<TFConfigDB*>(w); f && f->isVisible()) {
+        ++viste;
+        server = f->EdServer()->text();
+        caption = f->BtnSalva()->text();
+        QTest::mouseClick(f->BtnEsci(), Qt::LeftButton);
+      }
+  });
+  guarda.start();
+  QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "ultima_risorsa");
+  AmbienteConnessione a;
+  a.cartellaProgramma = dir.path();
+  EXPECT_FALSE(ConnettiDatabase(db, cfgFile, false, "OVRK.FDB", "", "ARCHIVIO", a));
+  guarda.stop();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase("ultima_risorsa");
+  EXPECT_EQ(viste, 1);
+  EXPECT_EQ(server, "127.0.0.1/" + porta);
+  EXPECT_EQ(caption, "Salva impostazioni ed esci");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TFConfigDB*>(w), nullptr);
 }
 
 }  // namespace
