@@ -109,6 +109,7 @@ TEST_P(Posizionamento, BarraAlBordoGiustoEPosizioneScritta) {
   EXPECT_EQ(a.bar->LabelMenuPrincipale->text(), QString::fromUtf8(c.etichetta));
   EXPECT_EQ(a.bar->LabelMenuPrincipale->ruotata(), c.ruotata);
   EXPECT_EQ(a.bar->LabelMenuPrincipale->size(), c.barra.size());
+  EXPECT_FALSE(a.bar->LabelMenuPrincipale->grab().isNull());  // drawn, turned or not
   EXPECT_EQ(a.posizioneScritta(), c.posizione);
   // The dock stands beside the bar, never over it.
   EXPECT_FALSE(a.bar->AdvSmoothDock1->geometry().intersects(a.bar->geometry()));
