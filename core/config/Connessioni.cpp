@@ -1,6 +1,8 @@
 #include "core/config/Connessioni.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -147,8 +149,12 @@ QString cartellaDi(const AmbienteConnessione& a) {
   return a.cartellaProgramma.isEmpty() ? cartellaProgramma() : a.cartellaProgramma;
 }
 
+// Headless tools connect too: without a QApplication there is no one to ask or show.
+bool conFinestre() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
 int chiedi(const AmbienteConnessione& a, const QString& testo, int tipo, const QString& pulsanti) {
   if (a.messaggio) return a.messaggio(testo, tipo, pulsanti);
+  if (!conFinestre()) return PrimoPulsante + 1;  // as "No"
   return MostraMessaggio(testo, tipo, pulsanti);
 }
 
@@ -205,17 +211,20 @@ void tentativo(QSqlDatabase& c, const ParametriDb& parametri, StatoChiamata& s,
     tentativo(c, parametri, s, a, soloLettura);
 }
 
-void mostraFinestraImpostazioni(const AmbienteConnessione& a, const QString& file,
+// False when no window could be shown.
+bool mostraFinestraImpostazioni(const AmbienteConnessione& a, const QString& file,
                                 const QString& sezione, const QString& fileDefault) {
   if (a.mostraImpostazioni) {
     a.mostraImpostazioni(file, sezione, fileDefault);
-    return;
+    return true;
   }
+  if (!conFinestre()) return false;
   QPointer<TFConfigDB> f = new TFConfigDB(nullptr, cartellaDi(a));
   f->setAttribute(Qt::WA_DeleteOnClose);
   f->PreShow(false, file, sezione, fileDefault, QStringLiteral("IB"));
   f->exec();
   if (f) f->deleteLater();
+  return true;
 }
 
 }  // namespace
@@ -275,7 +284,8 @@ bool ConnettiDatabase(QSqlDatabase& connessione, const QString& fileConfigurazio
     };
     tentativo(connessione, carica(), stato, ambiente, soloLettura);
     if (connessione.isOpen()) return true;
-    mostraFinestraImpostazioni(ambiente, fileConfigurazione, sezione, fileDefault);
+    if (!mostraFinestraImpostazioni(ambiente, fileConfigurazione, sezione, fileDefault))
+      return false;
     tentativo(connessione, carica(), stato, ambiente, soloLettura);
     return connessione.isOpen();
   } catch (const std::exception&) {
@@ -320,6 +330,7 @@ EsitoBackup BackupDatabase(const DestinazioneDb& d, const QString& cartella,
               << (d.porta > 0 ? d.host + '/' + QString::number(d.porta) : d.host) +
                      QStringLiteral(":service_mgr");
   argomenti << d.percorso << r.file;
+  const bool cerano = QFileInfo::exists(r.file);
   QProcess p;
   // Only this user can read a process's environment; anyone can read its command line.
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -333,7 +344,11 @@ EsitoBackup BackupDatabase(const DestinazioneDb& d, const QString& cartella,
     return r;
   }
   r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-  if (!r.ok) r.errore = QString::fromLocal8Bit(p.readAll()).trimmed();
+  if (!r.ok) {
+    r.errore = QString::fromLocal8Bit(p.readAll()).trimmed();
+    // A half-written copy must not pass for a backup later.
+    if (!cerano && QFileInfo::exists(r.file)) QFile::remove(r.file);
+  }
   return r;
 }
 

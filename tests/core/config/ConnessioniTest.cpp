@@ -472,6 +472,7 @@ TEST(BackupDatabase, EmbeddedScriveIlFileAccantoAlDatabase) {
   const EsitoBackup manca = BackupDatabase(d, QString(), quando);
   EXPECT_FALSE(manca.ok);
   EXPECT_FALSE(manca.errore.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(manca.file));
 }
 
 // --- a real server on 127.0.0.1 ---------------------------------------------------------------
