@@ -1,5 +1,6 @@
 #include "core/util/OggettiDB.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -45,6 +46,20 @@ constexpr Dominio kDomini[] = {
 
 QString Normale(const QString& nome) { return nome.trimmed().toUpper(); }
 
+// A type is words, sizes and commas; a default is one literal (number, quoted text, NULL or a
+// context variable): neither can carry a second statement.
+bool TipoValido(const QString& tipo) {
+  static const QRegularExpression valido(QStringLiteral("^[A-Za-z][A-Za-z0-9_ ]*(\\(\\s*\\d+\\s*(,\\s*\\d+\\s*)?\\))?[A-Za-z0-9_ ]*$"));
+  return valido.match(tipo.trimmed()).hasMatch();
+}
+
+bool PredefinitoValido(const QString& predefinito) {
+  static const QRegularExpression valido(
+      QStringLiteral("^(-?\\d+(\\.\\d+)?|'([^']|'')*'|NULL|CURRENT_DATE|CURRENT_TIMESTAMP|CURRENT_TIME)$"),
+      QRegularExpression::CaseInsensitiveOption);
+  return predefinito.isEmpty() || valido.match(predefinito.trimmed()).hasMatch();
+}
+
 // True when the one-parameter lookup returns a row.
 bool Esiste(const QSqlDatabase& db, const QString& sql, const QString& valore) {
   QSqlQuery q(db);
@@ -82,7 +97,8 @@ bool EsisteDominio(const QSqlDatabase& db, const QString& nome) {
 bool CreaDominio(const QSqlDatabase& db, const QString& nome, const QString& tipo,
                  const QString& predefinito) {
   const QString n = Normale(nome);
-  if (!IdentificatoreValido(n)) return false;
+  if (!IdentificatoreValido(n) || !TipoValido(tipo) || !PredefinitoValido(predefinito))
+    return false;
   if (EsisteDominio(db, n)) {
     // An existing domain keeps its default; its type is realigned, BLOBs left alone.
     if (tipo.contains("BLOB", Qt::CaseInsensitive)) return true;

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include "platform/dataset/QueryDataSet.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace orv;
+
+TEST(QueryDataSetFirebird, RigheTipiELimiteSuFirebird) {
+  QTemporaryDir dir;
+  const QString nome = "qds_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  {
+    QSqlDatabase db = test::apriDatabase(test::creaDatabaseVuoto(dir.path()), nome);
+    ASSERT_TRUE(db.isOpen());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("create table T (ID bigint, N integer, P numeric(15,5), D date, S varchar(10))"));
+    for (int i = 1; i <= 25; ++i)
+      ASSERT_TRUE(q.exec(QStringLiteral("insert into T values (%1, %1, %1.12345, '2024-01-%2', 'r%1')")
+                             .arg(i)
+                             .arg(i, 2, 10, QChar('0'))));
+    QueryDataSet ds(db);
+    ds.SetSQL("select * from T where ID > :P0 order by ID");
+    ds.SetParametro("P0", 5);
+    ds.MaxRows = 10;
+    ASSERT_TRUE(ds.Open()) << ds.UltimoErrore().toStdString();
+    EXPECT_EQ(ds.RecordCount(), 10);
+    EXPECT_EQ(ds.Field(ds.FindField("id")).Tipo, TipoDato::Intero64);
+    EXPECT_EQ(ds.Field(ds.FindField("N")).Tipo, TipoDato::Intero);
+    EXPECT_EQ(ds.Field(ds.FindField("D")).Tipo, TipoDato::Data);
+    EXPECT_EQ(ds.Field(ds.FindField("S")).Tipo, TipoDato::Testo);
+    EXPECT_EQ(ds.Value("ID").toInt(), 6);
+    EXPECT_DOUBLE_EQ(ds.Value("P").toDouble(), 6.12345);
+    EXPECT_FALSE(ds.Edit());
+    ds.Last();
+    EXPECT_EQ(ds.Value("S").toString(), "r15");
+    EXPECT_TRUE(ds.Locate("S", "r9"));
+    EXPECT_EQ(ds.RecNo(), 3);
+
+    QueryDataSet errato(db);
+    errato.SetSQL("select * from NONCE");
+    EXPECT_FALSE(errato.Open());
+    EXPECT_FALSE(errato.UltimoErrore().isEmpty());
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(nome);
+}
+
+}  // namespace
