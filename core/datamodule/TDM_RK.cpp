@@ -7,6 +7,7 @@
 
 #include "core/config/Configurazione.h"
 #include "core/config/Connessioni.h"
+#include "core/config/DatabaseLocale.h"
 #include "core/datamodule/Login.h"
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TWDialogs_RK.h"
@@ -36,6 +37,7 @@ TDM_RK::TDM_RK(TDMSkin* skin, const QString& cartellaProgramma, const QString& c
 }
 
 TDM_RK::~TDM_RK() {
+  struttura_.reset();  // it holds copies of the main connection
   for (QSqlDatabase* c : {&Connessione, &ConneDocExt, &ConnessioneLudrafin,
                           &ConnessioneDocGrossisti, &ConneListini}) {
     const QString nome = c->connectionName();
@@ -164,6 +166,9 @@ bool TDM_RK::AfterCreate() {
     struttura_->DoRecordPredefiniti(Connessione);
     AggiornaTabelleFPA(true);
   }
+
+  // Any error opening it is ignored: the module stays, its users check it before reading.
+  if (!_DMSQLite) _DMSQLite = TDM_SQLite::CreaDaConfigurazione(FILE_CONFIGURAZIONE, this);
 
   ListaGrossistiCODICE2 = {"Dravoni", "LISTINO_Dravoni", "Halveno", "LISTINO_Halveno",
                            "Pelvaro", "LISTINO_Pelvaro", "MAZZI", "SONEPAR", "MAZZI-SONEPAR",

@@ -18,6 +18,7 @@
 namespace orv {
 
 class TDMSkin;
+class TDM_SQLite;
 class TWDialogs_RK;
 
 // Structure check and upgrade of the databases (implemented with the database structure).
@@ -99,6 +100,8 @@ class TDM_RK : public QObject {
   QDateTime UltUpdClienti;
   bool AmministrazioneSbloccata = false;
   QVariant RisultatoModale;
+  // The local conversion database, when configured (owned by this module).
+  TDM_SQLite* _DMSQLite = nullptr;
 
  signals:
   // Shown by AfterCreate and AfterCheckRegistrazioni when a database fails (for tests and the

@@ -1,0 +1,34 @@
+#include "schema/StrutturaDatabase.h"
+
+#include "core/config/Connessioni.h"
+
+namespace orv {
+
+StrutturaDatabase::StrutturaDatabase(const QString& cartellaProgramma, bool interattivo) {
+  tracciati_.Interattivo = interattivo;
+  tracciati_.CartellaProgramma = cartellaProgramma;
+  // A destructive rebuild always keeps a copy first.
+  tracciati_.CopiaDiSicurezza = [this](QString& errore) {
+    const EsitoBackup e = BackupDatabase(tracciati_.Connessione);
+    if (!e.ok) errore = e.errore;
+    return e.ok;
+  };
+}
+
+bool StrutturaDatabase::ControlloTracciati(QSqlDatabase connessione, const QString& versione) {
+  tracciati_.Connessione = connessione;
+  tracciati_.VERSIONE_ARCHIVI = versione;
+  return tracciati_.ControlloTracciati();
+}
+
+void StrutturaDatabase::DoRecordPredefiniti(QSqlDatabase) {}
+
+bool StrutturaDatabase::ControlloTracciatiIMPODOC(QSqlDatabase connessione) {
+  const QSqlDatabase principale = tracciati_.Connessione;
+  tracciati_.Connessione = connessione;
+  const bool esito = tracciati_.ControlloTracciatiIMPODOC();
+  tracciati_.Connessione = principale;
+  return esito;
+}
+
+}  // namespace orv

@@ -1,0 +1,23 @@
+#pragma once
+// The main data module's structure service, done by the upgrade module: one instance for the
+// whole run (list windows call AdeguaIndice on it).
+#include <memory>
+
+#include "core/datamodule/TDM_RK.h"
+#include "schema/TDMTracciati.h"
+
+namespace orv {
+
+class StrutturaDatabase : public IStrutturaDatabase {
+ public:
+  StrutturaDatabase(const QString& cartellaProgramma, bool interattivo);
+  bool ControlloTracciati(QSqlDatabase connessione, const QString& versione) override;
+  void DoRecordPredefiniti(QSqlDatabase connessione) override;
+  bool ControlloTracciatiIMPODOC(QSqlDatabase connessione) override;
+  TDMTracciati& tracciati() { return tracciati_; }
+
+ private:
+  TDMTracciati tracciati_;
+};
+
+}  // namespace orv
