@@ -70,6 +70,10 @@ TEST(SqlCipher, PagineCifrateLeggibiliSoloConLaChiave) {
   EXPECT_DOUBLE_EQ(r->righe[0][2].toDouble(), 1.5);
   EXPECT_EQ(r->righe[0][3].toByteArray(), QByteArray("\x00\x01", 2));
   EXPECT_TRUE(r->righe[0][4].isNull());
+  // Text written by an outside program in the Windows code page still reads right.
+  const auto ansi = c.esegui("SELECT CAST(x'5065726368E8' AS TEXT)");
+  ASSERT_TRUE(ansi);
+  EXPECT_EQ(ansi->righe[0][0].toString(), QString::fromUtf8("Perchè"));
   EXPECT_FALSE(c.esegui("SELECT * FROM MANCA"));
   EXPECT_FALSE(c.ultimoErrore().isEmpty());
   EXPECT_TRUE(c.aperto());  // a failed statement leaves the connection usable
