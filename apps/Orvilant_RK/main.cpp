@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMainWindow>
-#include <QLabel>
 #include <QTextStream>
 #include <cstdio>
 
@@ -12,6 +10,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "core/startup/TWIntro.h"
 #include "core/ui/TDMSkin.h"
+#include "core/ui/TWPrincipale_RK.h"
 #include "core/ui/TWDialogs_RK.h"
 #include "core/util/MostraMessaggio.h"
 #include "platform/BloccoVersione.h"
@@ -22,8 +21,6 @@
 ORV_BLOCCO_VERSIONE("Gestionale Orvilant", "Orvilant_RK", "Orvilant_RK");
 
 namespace {
-
-constexpr char kClasseMenu[] = "TWPrincipale_RK";
 
 // Without a screen of ours (tests, remote runs) messages go to the error stream instead of a
 // box nobody can close.
@@ -48,7 +45,7 @@ int main(int argc, char** argv) {
   orv::IstanzaUnica istanza(QStringLiteral("ORVILANT_RK"));
   if (!istanza.acquisisci()) {
     avviso(QStringLiteral("ORVILANT_RK è già in esecuzione."));
-    orv::AttivaIstanzaPrecedente(kClasseMenu);
+    orv::AttivaIstanzaPrecedente(orv::TWPrincipale_RK::ClasseFinestra);
     return 0;
   }
 
@@ -88,18 +85,10 @@ int main(int argc, char** argv) {
   dm.Logato = dm.DoLogin(arg.value(1), arg.value(2));
   if (!dm.Logato) return 0;
 
-  // 9. Menu bar, the application's main window.
-  QMainWindow menu;
-  menu.setObjectName(QStringLiteral("WPrincipale_RK"));
-  menu.setWindowTitle(QStringLiteral("Menù principale Orvilant_RK"));
-  auto* etichetta = new QLabel(QStringLiteral("Orvilant_RK"), &menu);
-  etichetta->setObjectName(QStringLiteral("LabelMenuPrincipale"));
-  etichetta->setAlignment(Qt::AlignCenter);
-  menu.setCentralWidget(etichetta);
-  menu.resize(570, 34);
-  skin.SettaGrafica(&menu, 0, true);
+  // 9. Menu bar, the application's main window; a second copy asks it to come forward.
+  orv::TWPrincipale_RK menu(dm, skin);
   orv::CanaleProgramma canale;
-  canale.ascolta(kClasseMenu);
+  canale.ascolta(orv::TWPrincipale_RK::ClasseFinestra);
   QObject::connect(&canale, &orv::CanaleProgramma::attivazioneRichiesta, &menu, [&menu] {
     if (menu.isMinimized()) menu.showNormal();
     menu.show();
@@ -112,9 +101,8 @@ int main(int argc, char** argv) {
   skin.SettaGrafica(&dialoghi, 0, true);
   dialoghi.Connessione = dm.Connessione;
 
-  // 11. The message loop; the other databases open at the first activation.
+  // 11. The message loop; the bar opens the other databases at its first activation.
   menu.show();
-  QMetaObject::invokeMethod(&dm, [&dm] { dm.AfterCheckRegistrazioni(); }, Qt::QueuedConnection);
   std::fprintf(stderr, "Orvilant_RK avviato\n");
   const int esito = QApplication::exec();
   orv::ImpostaDM_RK(nullptr);

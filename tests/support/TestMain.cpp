@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("OrvilantTest");
   QStandardPaths::setTestModeEnabled(true);  // per-user files go to a test location
   QTemporaryDir fb;
+  // Lock tables of our own: a program left running on this machine must not hold up the tests
+  // (the children a test starts inherit the same folder).
+  if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) qputenv("FIREBIRD_LOCK", QFile::encodeName(fb.filePath("lock")));
   if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) {
     std::fprintf(stderr, "cannot prepare the embedded Firebird configuration\n");
     return 2;
