@@ -370,6 +370,21 @@ TEST_F(RegoleDatabase, StockStartsFromTheLatestConsolidation) {
             "0 " + QString::number(art));
 }
 
+TEST_F(RegoleDatabase, RowMovedToAnotherItemOrWarehouseRecountsBoth) {
+  const qint64 a = articolo("MV1");
+  const qint64 b = articolo("MV2");
+  const qint64 r = riga(0, "FAF", a, 6, 0, "carico", 2022);
+  eseguiSql(db, "UPDATE DOCD SET MAG = 'SEC' WHERE PROGRESSIVO = ?", {r});
+  EXPECT_DOUBLE_EQ(giacenza(a), 6) << "the stock covers every warehouse";
+  eseguiSql(db, "UPDATE DOCD SET ARTICOLO = ? WHERE PROGRESSIVO = ?", {b, r});
+  EXPECT_DOUBLE_EQ(giacenza(a), 0) << "the previous item is recomputed";
+  EXPECT_DOUBLE_EQ(giacenza(b), 6);
+  eseguiSql(db, "UPDATE DOCD SET ANNO = 2023 WHERE PROGRESSIVO = ?", {r});
+  EXPECT_DOUBLE_EQ(giacenza(b), 6);
+  eseguiSql(db, "DELETE FROM DOCD WHERE PROGRESSIVO = ?", {r});
+  EXPECT_DOUBLE_EQ(giacenza(b), 0);
+}
+
 // ---- order fulfilment ----
 
 TEST_F(RegoleDatabase, DerivedRowsFulfilTheOrderRowAndItsState) {
