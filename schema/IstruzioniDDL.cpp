@@ -14,11 +14,13 @@ namespace orv {
 // attachment in a transaction of our own, rolled back when it or its commit fails.
 bool EseguiDDL(const QSqlDatabase& db, const QString& sql) {
   const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
-  if (!h.isValid() || qstrcmp(h.typeName(), "isc_db_handle") != 0) {
+  // The driver hands out its attachment handle (an unsigned integer on this client library).
+  if (!h.isValid() || (h.typeId() != QMetaType::UInt && qstrcmp(h.typeName(), "isc_db_handle") != 0)) {
     QSqlQuery query(db);
     return query.exec(sql);
   }
   isc_db_handle att = *static_cast<const isc_db_handle*>(h.constData());
+  if (!att) return false;
   isc_tr_handle tr = 0;
   ISC_STATUS_ARRAY st;
   if (isc_start_transaction(st, &tr, 1, &att, 0, nullptr)) return false;

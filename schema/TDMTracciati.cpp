@@ -414,10 +414,48 @@ void TDMTracciati::Processa_From_FORZAVOCI_TO_USERS() {
 void TDMTracciati::Processa_DROP_TRIGGERS_MANUT() {
   for (const QString& t : TabelleManutenzioniDaRicreare()) CancellaTriggersPerNomeTabella(t);
   for (const QString& p : ProcedureManutenzioniDaRicreare()) CancellaStoredProcPerNome(p);
+  CancellaDipendenti(TabelleManutenzioniDaRicreare());
 }
 
 void TDMTracciati::Processa_DROP_TABLE_MANUT() {
   for (const QString& t : TabelleManutenzioniDaRicreare()) CancellaTabellaPerNome(t);
+  // The triggers of the later steps call procedures that went with the tables: their
+  // placeholders come back now, their final bodies in the final procedure step.
+  CreaStoredProcedureIniziali();
+}
+
+// Triggers of other tables and procedures that use these tables: the engine refuses to drop a
+// table while they exist. Found by their recorded dependencies, never by name.
+void TDMTracciati::CancellaDipendenti(const QStringList& tabelle) {
+  QStringList trigger, procedure;
+  {
+    QSqlQuery q(Connessione);
+    q.prepare("SELECT DISTINCT TRIM(RDB$DEPENDENT_NAME), RDB$DEPENDENT_TYPE FROM RDB$DEPENDENCIES "
+              "WHERE RDB$DEPENDED_ON_NAME = ? AND RDB$DEPENDED_ON_TYPE = 0 "
+              "AND RDB$DEPENDENT_TYPE IN (2, 5)");
+    for (const QString& t : tabelle) {
+      q.addBindValue(t);
+      if (q.exec())
+        while (q.next()) {
+          const QString nome = q.value(0).toString();
+          QStringList& lista = q.value(1).toInt() == 2 ? trigger : procedure;
+          if (!lista.contains(nome)) lista << nome;
+        }
+    }
+  }
+  for (const QString& t : trigger)
+    EseguiIstruzione("DROP TRIGGER " + quotatoEsatto(t), "DROP TRIGGER " + t);
+  // A procedure called by another one goes only after its caller: retry while drops succeed.
+  while (!procedure.isEmpty()) {
+    QStringList rimaste;
+    for (const QString& p : procedure)
+      if (!EseguiDDL(Connessione, "DROP PROCEDURE " + quotatoEsatto(p))) rimaste << p;
+    if (rimaste.size() == procedure.size()) {
+      for (const QString& p : rimaste) StringListErrori << "Errore: DROP PROCEDURE " + p;
+      break;
+    }
+    procedure = rimaste;
+  }
 }
 
 void TDMTracciati::Processa_Tabelle_Manutenzioni() { ApplicaTabelle(TabelleManutenzioni()); }

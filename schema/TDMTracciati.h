@@ -93,6 +93,7 @@ class TDMTracciati : public QObject {
   // Drops the procedure of exactly this name when it exists.
   void CancellaStoredProcPerNome(const QString& nome);
   void CancellaTabellaPerNome(const QString& tb);
+  void CancellaDipendenti(const QStringList& tabelle);
 
   // Runs each statement on its own; a failure adds "Errore: " and its first line.
   void EseguiIstruzioni(const QList<IstruzioneSQL>& istruzioni);

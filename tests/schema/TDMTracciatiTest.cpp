@@ -146,8 +146,9 @@ TEST_F(Adeguamento, DebugRicreatoVuotoAdOgniEsecuzione) {
 
 TEST_F(Adeguamento, CampoMancanteAggiuntoInCoda) {
   apriCorrente();
-  ASSERT_TRUE(eseguiSql(db, "INSERT INTO ARTICOLI (PROGRESSIVO, CODART) VALUES (0, 'A1')"));
+  ASSERT_TRUE(eseguiSql(db, "INSERT INTO ALIVA (CODICE, DESCALIQUOTA) VALUES ('22', 'Ordinaria')"));
   ASSERT_TRUE(eseguiSql(db, "ALTER TABLE ARTICOLI DROP CODALTSUSTAMPA"));
+  ASSERT_TRUE(eseguiSql(db, "ALTER TABLE ALIVA DROP BOLLOVIRTUALE"));
   const QStringList prima = campiTabella(db, "ARTICOLI");
   creaMarker(FileForzaRistrutturazione);
   EXPECT_TRUE(tracciati->ControlloTracciati());
@@ -155,10 +156,12 @@ TEST_F(Adeguamento, CampoMancanteAggiuntoInCoda) {
   const QStringList dopo = campiTabella(db, "ARTICOLI");
   EXPECT_EQ(dopo.mid(0, prima.size()), prima);
   EXPECT_EQ(dopo.last(), "CODALTSUSTAMPA");
+  EXPECT_EQ(campiTabella(db, "ALIVA").last(), "BOLLOVIRTUALE");
   // The existing row holds null; a new row takes the domain's default.
-  EXPECT_TRUE(valore(db, "SELECT CODALTSUSTAMPA FROM ARTICOLI WHERE CODART = 'A1'").isNull());
-  ASSERT_TRUE(eseguiSql(db, "INSERT INTO ARTICOLI (PROGRESSIVO, CODART) VALUES (0, 'A2')"));
-  EXPECT_EQ(valore(db, "SELECT CODALTSUSTAMPA FROM ARTICOLI WHERE CODART = 'A2'").toString().trimmed(), "S");
+  EXPECT_TRUE(valore(db, "SELECT BOLLOVIRTUALE FROM ALIVA WHERE CODICE = '22'").isNull());
+  ASSERT_TRUE(eseguiSql(db, "INSERT INTO ALIVA (CODICE) VALUES ('10')"));
+  EXPECT_EQ(valore(db, "SELECT BOLLOVIRTUALE FROM ALIVA WHERE CODICE = '10'").toDouble(), 0.0);
+  EXPECT_FALSE(valore(db, "SELECT BOLLOVIRTUALE FROM ALIVA WHERE CODICE = '10'").isNull());
 }
 
 TEST_F(Adeguamento, ChiusuraImpostaDataObbligatoria) {
