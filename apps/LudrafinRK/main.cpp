@@ -14,9 +14,12 @@
 #include "accounting/core/TDM.h"
 #include "accounting/core/TFConfigDB.h"
 #include "core/config/Configurazione.h"
+#include "platform/BloccoVersione.h"
 #include "platform/FbClient.h"
 #include "platform/IniFile.h"
 #include "platform/Percorsi.h"
+
+ORV_BLOCCO_VERSIONE("Contabilita Orvilant", "LudrafinRK", "LudrafinRK");
 
 namespace {
 
