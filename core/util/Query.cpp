@@ -1,5 +1,7 @@
 #include "core/util/Query.h"
 
+#include <functional>
+
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -7,6 +9,7 @@
 #include <QSqlRecord>
 
 #include "platform/dataset/MemTable.h"
+#include "platform/dataset/ValoriLetti.h"
 
 namespace orv {
 
@@ -135,26 +138,57 @@ bool ImpostaParametri(QSqlQuery& query, const QVariant& valori, const QVariant& 
   const QVariantList v = valori.toList();
   const QVariantList t = isLista(tipi) ? tipi.toList() : QVariantList();
   if (t.size() != v.size()) return false;
-  const QList<int> usati = ParametriUsati(query.lastQuery());
+  // A name the statement lacks binds nothing; the names are built once, as this runs per row.
+  static const QStringList nomi = [] {
+    QStringList n;
+    for (int k = 0; k < 64; ++k) n << ":P" + QString::number(k);
+    return n;
+  }();
   for (int k = 0; k < v.size(); ++k) {
-    if (!usati.contains(k)) continue;
-    query.bindValue(":P" + QString::number(k), ValorePerTipo(v[k], t[k].toInt()));
+    query.bindValue(k < nomi.size() ? nomi[k] : ":P" + QString::number(k),
+                    ValorePerTipo(v[k], t[k].toInt()));
   }
   return true;
 }
 
+namespace {
+
+// Without an open transaction the driver commits each statement by itself and does not report
+// a failing commit, and Firebird runs DDL at commit: so such a statement gets a transaction
+// that lives exactly as long as the automatic one would, and its commit is checked. Inside
+// the caller's transaction nothing changes.
+bool Esegui(const QSqlDatabase& db, const std::function<bool(QSqlQuery&)>& lavoro) {
+  QSqlDatabase connessione = db;
+  const bool propria = connessione.driverName() == QLatin1String("QIBASE") &&
+                       connessione.isOpen() && connessione.transaction();
+  bool ok = false;
+  {
+    QSqlQuery q(connessione);
+    ok = lavoro(q);
+    if (!ok) qWarning("DBG exec %s", qPrintable(q.lastError().text()));
+  }
+  if (propria) {
+    if (ok)
+      ok = connessione.commit();
+    if (!ok) qWarning("DBG commit %s", qPrintable(connessione.lastError().text()));
+    if (!ok) connessione.rollback();
+  }
+  return ok;
+}
+
+}  // namespace
+
 bool EseguiSQL(const QString& sql, const QSqlDatabase& db) {
-  QSqlQuery q(db);
-  return q.exec(sql);
+  return Esegui(db, [&](QSqlQuery& q) { return q.exec(sql); });
 }
 
 bool EseguiSQL(const QString& sql, const QSqlDatabase& db, const QVariant& valori,
                const QVariant& tipi) {
   if (!isLista(valori)) return EseguiSQL(sql, db);
-  QueryPtr q;
-  const bool ok = CreaQuery(q, sql, db) && ImpostaParametri(*q, valori, tipi) && q->exec();
-  LiberaQuery(q);
-  return ok;
+  return Esegui(db, [&](QSqlQuery& q) {
+    q.setForwardOnly(true);
+    return q.prepare(sql) && ImpostaParametri(q, valori, tipi) && q.exec();
+  });
 }
 
 bool EseguiSQLBulkLoad(const QString& sql, const QSqlDatabase& db) { return EseguiSQL(sql, db); }
@@ -221,7 +255,8 @@ bool ListaDaSQL(const QSqlDatabase& db, const QString& sql, const QString& campo
   if (!q.exec(sql)) return false;
   const int i = q.record().indexOf(campo);
   if (i < 0) return false;
-  while (q.next()) lista << q.value(i).toString();
+  const bool fissa = ColonnaCharFissa(q.record(), i, db);
+  while (q.next()) lista << ValoreLetto(q, i, fissa).toString();
   if (q.lastError().isValid()) {
     lista.clear();
     return false;
@@ -239,7 +274,8 @@ bool CaricaListaDaSQL(const QString& sql, const QSqlDatabase& db, QStringList& l
   if (!q.exec(sql)) return false;
   const int i = q.record().indexOf(campo);
   if (i < 0) return false;
-  while (q.next()) lista << q.value(i).toString();
+  const bool fissa = ColonnaCharFissa(q.record(), i, db);
+  while (q.next()) lista << ValoreLetto(q, i, fissa).toString();
   if (q.lastError().isValid()) return false;
   if (!testoCorrente.isEmpty()) {
     int trovato = -1;
@@ -263,9 +299,10 @@ QString ConcatenaCampoSQL(const QString& sql, const QString& campo, const QStrin
   if (!q.exec(sql)) return {};
   const int i = q.record().indexOf(campo);
   if (i < 0) return {};
+  const bool fissa = ColonnaCharFissa(q.record(), i, db);
   QString testo;
   while (q.next()) {
-    const QString v = q.value(i).toString();
+    const QString v = ValoreLetto(q, i, fissa).toString();
     if (testo.isEmpty())
       testo = v;
     else
@@ -279,7 +316,7 @@ QVariant SelectValore(const QString& sql, const QSqlDatabase& db) {
   QSqlQuery q(db);
   q.setForwardOnly(true);
   if (!q.exec(sql) || !q.next()) return QString();
-  return q.value(0).toString();
+  return ValoreLetto(q, 0, ColonnaCharFissa(q.record(), 0, db)).toString();
 }
 
 bool LeggiValoreSQL(const QString& sql, const QVariant& valori, const QVariant& tipi,
@@ -290,10 +327,11 @@ bool LeggiValoreSQL(const QString& sql, const QVariant& valori, const QVariant& 
     return false;
   }
   const int i = q->record().indexOf(campo);
+  const bool fissa = ColonnaCharFissa(q->record(), i, db);
   QVariant primo;
   int n = 0;
   while (q->next()) {
-    if (n == 0 && i >= 0) primo = q->value(i);
+    if (n == 0 && i >= 0) primo = ValoreLetto(*q, i, fissa);
     ++n;
   }
   const bool erroreLettura = q->lastError().isValid();

@@ -4,6 +4,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+#include "platform/dataset/ValoriLetti.h"
+
 namespace orv {
 
 QueryDataSet::QueryDataSet(const QSqlDatabase& db, QObject* parent) : DataSet(parent), db_(db) {}
@@ -81,10 +83,11 @@ bool QueryDataSet::Open() {
   }
   righe_.clear();
   const int n = rec.count();
+  const QVector<bool> charFisse = ColonneCharFisse(rec, db_);
   while ((MaxRows <= 0 || righe_.size() < MaxRows) && q.next()) {
     QVector<QVariant> riga;
     riga.reserve(n);
-    for (int i = 0; i < n; ++i) riga << q.value(i);
+    for (int i = 0; i < n; ++i) riga << ValoreLetto(q, i, charFisse[i]);
     righe_.push_back(std::move(riga));
   }
   if (q.lastError().isValid()) {
