@@ -49,7 +49,8 @@ QString Normale(const QString& nome) { return nome.trimmed().toUpper(); }
 // A type is words, sizes and commas; a default is one literal (number, quoted text, NULL or a
 // context variable): neither can carry a second statement.
 bool TipoValido(const QString& tipo) {
-  static const QRegularExpression valido(QStringLiteral("^[A-Za-z][A-Za-z0-9_ ]*(\\(\\s*\\d+\\s*(,\\s*\\d+\\s*)?\\))?[A-Za-z0-9_ ]*$"));
+  static const QRegularExpression valido(QStringLiteral(
+      "^[A-Za-z][A-Za-z0-9_ ]*(\\(\\s*\\d+\\s*(,\\s*\\d+\\s*)?\\))?[A-Za-z0-9_ ]*$"));
   return valido.match(tipo.trimmed()).hasMatch();
 }
 
@@ -81,6 +82,23 @@ bool TuttiValidi(const QStringList& nomi) {
   for (const auto& n : nomi)
     if (!IdentificatoreValido(n)) return false;
   return true;
+}
+
+// The default of a field (its own, else its domain's) as SQL text without "DEFAULT".
+QString PredefinitoCampo(const QSqlDatabase& db, const QString& tabella, const QString& campo) {
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.prepare("select cast(coalesce(f.rdb$default_source, d.rdb$default_source) as "
+                 "varchar(1000)) from rdb$relation_fields f join rdb$fields d on "
+                 "d.rdb$field_name = f.rdb$field_source where f.rdb$relation_name = ? and "
+                 "f.rdb$field_name = ?"))
+    return {};
+  q.addBindValue(tabella);
+  q.addBindValue(campo);
+  if (!q.exec() || !q.next()) return {};
+  QString testo = q.value(0).toString().trimmed();
+  if (testo.startsWith("DEFAULT", Qt::CaseInsensitive)) testo = testo.mid(7).trimmed();
+  return PredefinitoValido(testo) ? testo : QString();
 }
 
 }  // namespace
@@ -149,8 +167,23 @@ void AdeguaCampo(const QSqlDatabase& db, const QString& tabella, const QString& 
   if (trovati == 1) {
     if (sorgente != d) EseguiSQL("ALTER TABLE " + t + " ALTER " + f + " TYPE " + d, db);
     // Never made nullable again.
-    if (nonNullo && flagNull != 1)
-      EseguiSQL("ALTER TABLE " + t + " ALTER " + f + " SET NOT NULL", db);
+    if (nonNullo && flagNull != 1) {
+      // The engine refuses the flag at commit while nulls are present (and the driver then
+      // leaves that transaction open), so nulls left by an older version take the field's
+      // default first; with no default the field stays nullable.
+      bool ciSonoNulli = true;
+      {
+        QSqlQuery n(db);
+        n.setForwardOnly(true);
+        ciSonoNulli = !n.exec("select first 1 1 from " + t + " where " + f + " is null") || n.next();
+      }
+      const QString predefinito = ciSonoNulli ? PredefinitoCampo(db, t, f) : QString();
+      if (!ciSonoNulli ||
+          (!predefinito.isEmpty() &&
+           EseguiSQL("UPDATE " + t + " SET " + f + " = " + predefinito + " WHERE " + f + " IS NULL",
+                     db)))
+        EseguiSQL("ALTER TABLE " + t + " ALTER " + f + " SET NOT NULL", db);
+    }
     return;
   }
   if (trovati > 1) return;

@@ -165,12 +165,10 @@ bool Esegui(const QSqlDatabase& db, const std::function<bool(QSqlQuery&)>& lavor
   {
     QSqlQuery q(connessione);
     ok = lavoro(q);
-    if (!ok) qWarning("DBG exec %s", qPrintable(q.lastError().text()));
   }
   if (propria) {
     if (ok)
       ok = connessione.commit();
-    if (!ok) qWarning("DBG commit %s", qPrintable(connessione.lastError().text()));
     if (!ok) connessione.rollback();
   }
   return ok;

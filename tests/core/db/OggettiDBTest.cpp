@@ -269,3 +269,26 @@ TEST_F(OggettiDB, GeneratoreDaLeChiaviETieneIlValoreQuandoRidefinito) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace orv;
+
+TEST_F(OggettiDB, NonNulloSuCampoConRigheNulleUsaIlPredefinito) {
+  ASSERT_TRUE(CreaDomini(db_));
+  AdeguaCampo(db_, "CAUSALI", "CODICE", "STR_15", false);
+  AdeguaCampo(db_, "CAUSALI", "ATTIVA", "SI_NO", false);
+  AdeguaCampo(db_, "CAUSALI", "NUMERO", "INTERO_STD", false);
+  ASSERT_TRUE(esegui("INSERT INTO CAUSALI (CODICE, ATTIVA, NUMERO) VALUES ('A', NULL, NULL)"));
+  ASSERT_TRUE(esegui("INSERT INTO CAUSALI (CODICE, ATTIVA, NUMERO) VALUES ('B', 'N', 2)"));
+  AdeguaCampo(db_, "CAUSALI", "ATTIVA", "SI_NO", true);
+  EXPECT_TRUE(nonNullo("CAUSALI", "ATTIVA"));
+  EXPECT_EQ(valore("select trim(ATTIVA) from CAUSALI where CODICE='A'").toString(), "S");
+  EXPECT_EQ(valore("select trim(ATTIVA) from CAUSALI where CODICE='B'").toString(), "N");
+  // No default to fill the nulls with: the rows stay as they are and the field nullable.
+  AdeguaCampo(db_, "CAUSALI", "NUMERO", "INTERO_STD", true);
+  EXPECT_FALSE(nonNullo("CAUSALI", "NUMERO"));
+  EXPECT_TRUE(valore("select NUMERO from CAUSALI where CODICE='A'").isNull());
+}
+
+}  // namespace

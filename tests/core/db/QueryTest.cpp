@@ -51,6 +51,26 @@ TEST_F(QueryFirebird, PrezzoACinqueDecimaliArrivaIntero) {
   }
 }
 
+TEST_F(QueryFirebird, NessunPrezzoACinqueDecimaliTroncato) {
+  // Doubles such as 1.00007 sit just below their decimal value: the stored price must still be
+  // the one typed, not the one below it.
+  QueryPtr q;
+  ASSERT_TRUE(CreaQuery(q, "insert into LISTINO (ID, PREZZO) values (:P0, :P1)", db_));
+  const QVariantList tipi{TipoParametro::Intero, TipoParametro::Reale};
+  for (int k = 0; k < 300; ++k)
+    ASSERT_TRUE(ImpostaParametri(*q, QVariantList{k, 1.0 + k * 0.00007}, tipi) && q->exec());
+  LiberaQuery(q);
+  QSqlQuery l(db_);
+  ASSERT_TRUE(l.exec("select ID, cast(PREZZO * 100000 as bigint) from LISTINO order by ID"));
+  int letti = 0;
+  while (l.next()) {
+    const int k = l.value(0).toInt();
+    EXPECT_EQ(l.value(1).toLongLong(), 100000 + 7 * k) << k;
+    ++letti;
+  }
+  EXPECT_EQ(letti, 300);
+}
+
 TEST_F(QueryFirebird, QueryPreparataRiusataPerMoltiInserimenti) {
   QueryPtr q;
   ASSERT_TRUE(CreaQuery(q, "insert into LISTINO (ID, CODICE, PREZZO) values (:P0, :P1, :P2)", db_));
