@@ -76,7 +76,7 @@ bool QueryDataSet::Open() {
   for (int i = 0; i < rec.count(); ++i) {
     CampoDataSet c;
     c.Nome = rec.fieldName(i);
-    c.Tipo = TipoDaRecord(rec.field(i));
+    c.Tipo = ColonnaBlobTesto(rec, i, db_) ? TipoDato::Memo : TipoDaRecord(rec.field(i));
     c.Dimensione = rec.field(i).length();
     c.Decimali = qMax(0, rec.field(i).precision());
     campi_.push_back(c);
@@ -84,10 +84,18 @@ bool QueryDataSet::Open() {
   righe_.clear();
   const int n = rec.count();
   const QVector<bool> charFisse = ColonneCharFisse(rec, db_);
+  QVector<bool> memo(n, false);
+  for (int i = 0; i < n; ++i) memo[i] = campi_[i].Tipo == TipoDato::Memo;
   while ((MaxRows <= 0 || righe_.size() < MaxRows) && q.next()) {
     QVector<QVariant> riga;
     riga.reserve(n);
-    for (int i = 0; i < n; ++i) riga << ValoreLetto(q, i, charFisse[i]);
+    for (int i = 0; i < n; ++i) {
+      const QVariant v = ValoreLetto(q, i, charFisse[i]);
+      // Text BLOBs arrive as UTF-8 bytes: the memo field holds text.
+      riga << (memo[i] && v.metaType().id() == QMetaType::QByteArray
+                   ? QVariant(QString::fromUtf8(v.toByteArray()))
+                   : v);
+    }
     righe_.push_back(std::move(riga));
   }
   if (q.lastError().isValid()) {

@@ -8,6 +8,7 @@ namespace orv {
 namespace {
 // Firebird's SQL_TEXT, without the nullable bit, as QIBASE reports it in QSqlField::typeID().
 constexpr int SqlText = 452;
+constexpr int SqlBlob = 520;
 }  // namespace
 
 bool ColonnaCharFissa(const QSqlRecord& record, int colonna, const QSqlDatabase& db) {
@@ -15,6 +16,13 @@ bool ColonnaCharFissa(const QSqlRecord& record, int colonna, const QSqlDatabase&
   if (db.driverName() != QLatin1String("QIBASE")) return false;
   const QSqlField campo = record.field(colonna);
   return campo.metaType().id() == QMetaType::QString && (campo.typeID() & ~1) == SqlText;
+}
+
+bool ColonnaBlobTesto(const QSqlRecord& record, int colonna, const QSqlDatabase& db) {
+  if (colonna < 0 || colonna >= record.count()) return false;
+  if (db.driverName() != QLatin1String("QIBASE")) return false;
+  const QSqlField campo = record.field(colonna);
+  return (campo.typeID() & ~1) == SqlBlob && campo.precision() > 0;
 }
 
 QVector<bool> ColonneCharFisse(const QSqlRecord& record, const QSqlDatabase& db) {

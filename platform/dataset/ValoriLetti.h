@@ -13,6 +13,9 @@ namespace orv {
 
 // True for a fixed-length CHAR column of a Firebird (QIBASE) result.
 bool ColonnaCharFissa(const QSqlRecord& record, int colonna, const QSqlDatabase& db);
+// True for a text BLOB (sub-type 1) of a Firebird result: QIBASE hands it over as bytes, the
+// character set id in the field's precision (binary BLOBs have none).
+bool ColonnaBlobTesto(const QSqlRecord& record, int colonna, const QSqlDatabase& db);
 // One flag per column of the record (ColonnaCharFissa of each).
 QVector<bool> ColonneCharFisse(const QSqlRecord& record, const QSqlDatabase& db);
 // The text without its trailing blanks; any other value unchanged.

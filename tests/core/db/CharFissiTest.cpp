@@ -173,3 +173,27 @@ TEST_F(CharFissi, RisultatiLocaliNonToccati) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace orv;
+
+TEST_F(CharFissi, BlobDiTestoLettoComeMemoBinarioComeByte) {
+  ASSERT_TRUE(EseguiSQL("create table NOTE_ART (ID integer, NOTE blob sub_type 1, FOTO blob sub_type 0)",
+                        db_));
+  ASSERT_TRUE(EseguiSQL("insert into NOTE_ART values (:P0, :P1, :P2)", db_,
+                        QVariantList{1, QString::fromUtf8("perché  "), QByteArray("\x01\x02 ", 3)},
+                        QVariantList{TipoParametro::Intero, TipoParametro::Testo, 0}));
+  QueryDataSet q(db_);
+  q.SetSQL("select NOTE, FOTO from NOTE_ART");
+  ASSERT_TRUE(q.Open()) << q.UltimoErrore().toStdString();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.Field(0).Tipo, TipoDato::Memo);
+  EXPECT_EQ(TipoCampo(q, 0), 2);
+  EXPECT_EQ(q.Value("NOTE").metaType().id(), QMetaType::QString);
+  EXPECT_EQ(q.Value("NOTE").toString(), QString::fromUtf8("perché  "));
+  EXPECT_EQ(q.Field(1).Tipo, TipoDato::Blob);
+  EXPECT_EQ(q.Value("FOTO").toByteArray(), QByteArray("\x01\x02 ", 3));
+}
+
+}  // namespace
