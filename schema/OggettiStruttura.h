@@ -1,20 +1,14 @@
 #pragma once
-// Object routines the upgrade runs on: domains, fields, primary keys, indexes, key generators.
-// Each looks the object up and acts only when needed; failures are silent (the upgrade checks
-// the outcome afterwards). They stand in for the shared object helpers of core/util until
-// those exist, and keep their arguments so that the switch is a rename.
-#include <QSqlDatabase>
-#include <QString>
+// Former home of the upgrade's object routines, kept for the callers that still include it:
+// the routines are the shared ones of core/util/OggettiDB.h.
+#include "core/util/OggettiDB.h"
 
 namespace orv::struttura {
 
-bool CreaDomini(QSqlDatabase& db, bool soloStr15);
-void AdeguaCampo(QSqlDatabase& db, const QString& tabella, const QString& campo,
-                 const QString& dominio, bool nonNullo);
-void CreaChiavePrimaria(QSqlDatabase& db, const QString& tabella, const QString& nome,
-                        const QString& campi);
-void CreaIndice(QSqlDatabase& db, const QString& tabella, const QString& campi, bool unico,
-                const QString& prefisso);
-void CreaGeneratore(QSqlDatabase& db, const QString& tabella, const QString& campo);
+using orv::AdeguaCampo;
+using orv::CreaChiavePrimaria;
+using orv::CreaDomini;
+using orv::CreaGeneratore;
+using orv::CreaIndice;
 
 }  // namespace orv::struttura

@@ -15,14 +15,13 @@
 #include "core/config/Connessioni.h"
 #include "core/startup/TWIntro.h"
 #include "core/util/MostraMessaggio.h"
-#include "schema/OggettiStruttura.h"
+#include "core/util/OggettiDB.h"
 #include "platform/Percorsi.h"
 #include "schema/BloccoAdeguamento.h"
 #include "schema/IstruzioniDDL.h"
 
 namespace orv {
 
-using namespace struttura;
 
 namespace {
 
@@ -288,25 +287,32 @@ bool TDMTracciati::decidiRicreaManutenzioni() {
 }
 
 bool TDMTracciati::ControlloTracciati() {
-  preparaTracciati();
-  if (titolo() != TitoloProgrammaPrincipale) return false;
-
-  // A domain of its own, never realigned: the held row would otherwise block the upgrade's
-  // own domain changes.
+  if (titolo() != TitoloProgrammaPrincipale) {
+    preparaTracciati();
+    return false;
+  }
+  // The lock comes before any other statement: a copy that waits must hold no table of the
+  // structure, or the running upgrade's domain and table changes would wait for it in turn.
+  // Its table has a domain of its own, never realigned, and is made with its key in one
+  // statement, so two copies starting together cannot both hold a row.
   {
     QSqlQuery q(Connessione);
     q.prepare("SELECT 1 FROM RDB$FIELDS WHERE RDB$FIELD_NAME = ?");
     q.addBindValue(BloccoAdeguamento::DominioBlocco);
-    if (q.exec() && !q.next()) {
-      q.finish();
+    const bool manca = q.exec() && !q.next();
+    q.finish();
+    if (manca)
       EseguiDDL(Connessione, QStringLiteral("CREATE DOMAIN %1 AS VARCHAR(15)").arg(BloccoAdeguamento::DominioBlocco));
-    }
+    q.prepare("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?");
+    q.addBindValue(BloccoAdeguamento::TabellaBlocco);
+    const bool mancaTabella = q.exec() && !q.next();
+    q.finish();
+    if (mancaTabella)
+      EseguiDDL(Connessione, QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL, CONSTRAINT PK_%1 "
+                                            "PRIMARY KEY (%2))")
+                                 .arg(BloccoAdeguamento::TabellaBlocco, BloccoAdeguamento::CampoBlocco,
+                                      BloccoAdeguamento::DominioBlocco));
   }
-  AdeguaCampo(Connessione, BloccoAdeguamento::TabellaBlocco, BloccoAdeguamento::CampoBlocco,
-              BloccoAdeguamento::DominioBlocco, true);
-  CreaChiavePrimaria(Connessione, BloccoAdeguamento::TabellaBlocco,
-                     QStringLiteral("PK_%1").arg(BloccoAdeguamento::TabellaBlocco),
-                     BloccoAdeguamento::CampoBlocco);
   BloccoAdeguamento blocco(nomeDatabaseClient(), Connessione.userName(), Connessione.password());
   if (!blocco.prova()) {
     // Another copy is upgrading: wait for it with the splash showing, then check again.
@@ -316,6 +322,7 @@ bool TDMTracciati::ControlloTracciati() {
     if (attesa) attesa->close();
     if (!ottenuto) return false;
   }
+  preparaTracciati();
 
   // Read under the lock: a copy that waited sees the version the other one wrote.
   const bool forza = QFile::exists(trovaFile(cartellaProgramma(), FileForzaRistrutturazione));
