@@ -1,7 +1,9 @@
 #pragma once
-// Query helpers: every statement of the program runs through these. They start, commit and roll
-// back no transaction of their own (each statement runs under the connection's own settings),
-// report failures only through their result and show nothing.
+// Query helpers: every statement of the program runs through these. They leave transactions to
+// the caller: inside an open one a statement simply joins it; without one, EseguiSQL and
+// EseguiScriptSQL commit the statement at once, as the driver's automatic commit would, but
+// check that commit (Firebird runs DDL at commit). Failures are reported only through the
+// result; nothing is shown.
 //
 // Parameters are named P0, P1, ... in the text (":P0") and given as two parallel QVariantLists:
 // the values and the type codes below. A values argument that is not a list (callers pass 1)
@@ -34,6 +36,7 @@ bool IdentificatoreValido(const QString& nome);
 
 // A forward-only query on `db` with `sql` prepared (nothing runs yet), ready for bindings by
 // name and for repeated exec(): a prepared statement is reused by binding and running again.
+// Preparing rewrites ":name" placeholders, so PSQL bodies go through EseguiScriptSQL instead.
 bool CreaQuery(QueryPtr& query, const QString& sql, const QSqlDatabase& db);
 // Finishes and frees the query; true also when it was already null.
 bool LiberaQuery(QueryPtr& query);

@@ -30,6 +30,7 @@ class MemTable : public DataSet {
   bool EmptyTable();
 
   bool Append() override;
+  // Rows keep the order they were posted in: Insert behaves as Append.
   bool Insert() override;
   bool Edit() override;
   bool Post() override;
