@@ -1,7 +1,7 @@
 // Rows per second of 100,000 inserts into an indexed table of an embedded database, through the
 // query helpers (one prepared statement reused, typed parameters) and through a bare prepared
 // QSqlQuery loop; then the memory table's append, local update and locate on as many rows.
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -68,7 +68,7 @@ bool Nudo(QSqlDatabase& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  QCoreApplication app(argc, argv);
   QTemporaryDir fb;
   if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
   QTemporaryDir dir;
