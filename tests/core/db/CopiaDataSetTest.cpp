@@ -340,3 +340,57 @@ TEST(StatoDataSet, DataSetInModificaETipoCampo) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace orv;
+
+struct CasoFinestra {
+  const char* nome;
+  int righe;
+  const char* caption;
+  const char* titoloAtteso;  // nullptr: no progress window while copying
+};
+void PrintTo(const CasoFinestra& c, std::ostream* os) { *os << c.nome; }
+
+class FinestraTrasferimento : public SalvaSuDB, public ::testing::WithParamInterface<CasoFinestra> {};
+
+TEST_P(FinestraTrasferimento, MostrataSoloQuandoServe) {
+  const CasoFinestra& c = GetParam();
+  ASSERT_TRUE(db_.transaction());
+  QSqlQuery q(db_);
+  ASSERT_TRUE(q.prepare("insert into RIGHE (ID) values (?)"));
+  for (int i = 100; i < 100 + c.righe; ++i) {
+    q.bindValue(0, i);
+    ASSERT_TRUE(q.exec());
+  }
+  ASSERT_TRUE(db_.commit());
+  MemTable t;
+  t.AggiungiCampo("ID", TipoDato::Intero);
+  QStringList titoli;
+  // Looked at while the rows are copied: the window is gone once the routine returns.
+  t.AfterPost = [&](DataSet&) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->inherits("orv::TWGauge_RK") && !titoli.contains(w->windowTitle()))
+        titoli << w->windowTitle();
+  };
+  EXPECT_EQ(TrasferisciQueryInDataSet("select ID from RIGHE where ID >= 100", db_, t, "FIRST", 1, 1,
+                                      c.caption, nullptr, -1),
+            "OK");
+  EXPECT_EQ(t.RecordCount(), c.righe);
+  if (c.titoloAtteso)
+    EXPECT_EQ(titoli, QStringList({QString::fromUtf8(c.titoloAtteso)}));
+  else
+    EXPECT_TRUE(titoli.isEmpty()) << titoli.join(',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, FinestraTrasferimento,
+    ::testing::Values(CasoFinestra{"PocheRigheSenzaCaption", 50, "", nullptr},
+                      CasoFinestra{"MolteRigheCaptionPredefinita", 150, "",
+                                   "Trasferimento in corso..."},
+                      CasoFinestra{"CaptionDataAncheConPocheRighe", 5, "Listini", "Listini"},
+                      CasoFinestra{"NessunaBarraMai", 150, "NESSUNA_BARRA", nullptr}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+}  // namespace
