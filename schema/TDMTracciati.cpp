@@ -185,9 +185,21 @@ void TDMTracciati::ApplicaTabelle(const QList<Tabella>& tabelle,
     } else {
       for (const CampoTabella& f : t.campi) {
         const auto campo = esistente->constFind(f.nome);
-        if (campo == esistente->cend() || campo->dominio != f.dominio ||
-            (f.nonNullo && !campo->nonNullo))
+        if (campo == esistente->cend()) {
           AdeguaCampo(Connessione, t.nome, f.nome, f.dominio, f.nonNullo);
+          continue;
+        }
+        bool nonNullo = f.nonNullo && !campo->nonNullo;
+        // Rows holding null make the change fail only at commit, which leaves the driver's
+        // transaction and its locks behind: not tried, and reported by the check below.
+        if (nonNullo) {
+          QSqlQuery q(Connessione);
+          nonNullo = q.exec(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2 IS NULL")
+                                .arg(quotato(t.nome), quotato(f.nome))) &&
+                     !q.next();
+        }
+        if (campo->dominio != f.dominio || nonNullo)
+          AdeguaCampo(Connessione, t.nome, f.nome, f.dominio, nonNullo);
       }
     }
     for (const OggettoTabella& o : t.oggetti) {
