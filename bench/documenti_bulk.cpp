@@ -1,6 +1,8 @@
 // Rate of document-row inserts on the main database: 10,000 rows in one transaction with the
 // row triggers doing their work (stock, fulfilment, order state per row), then the same rows in
 // bulk mode (USER_TRANSACTION 'bulkload' = '1'), each on a fresh copy of the current structure.
+// The row triggers are also timed with the DOCD indexes that the document windows add when they
+// open (ARTICOLO, RIFTESTA): without them every row's stock recomputation reads the whole table.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,12 +50,26 @@ qint64 preparaDati(QSqlDatabase& db) {
 }
 
 // Seconds for Righe inserts in one transaction, or a negative value on failure.
-double inserisci(const QString& percorso, bool bulk) {
+double inserisci(const QString& percorso, bool bulk, bool indici) {
   double secondi = -1;
   {
     QSqlDatabase db = apri(percorso, "bench_righe");
     if (!db.isOpen()) return -1;
     const qint64 testa = preparaDati(db);
+    if (indici) {
+      orv::TDMTracciati t;
+      t.Connessione = db;
+      t.AdeguaIndice("DOCD", "ARTICOLO", "");
+      t.AdeguaIndice("DOCD", "RIFTESTA", "");
+      QSqlQuery c(db);
+      c.exec("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN ('DOCD_ARTICOLO', 'DOCD_RIFTESTA')");
+      if (!c.next() || c.value(0).toInt() != 2) std::fprintf(stderr, "DOCD indexes missing\n");
+      c.finish();
+      // This attachment planned DOCD before the indexes existed and keeps doing so: a fresh
+      // attachment, as the program has at its next start, uses them.
+      db.close();
+      db.open();
+    }
     QElapsedTimer tempo;
     tempo.start();
     db.transaction();
@@ -108,13 +124,17 @@ int main(int argc, char** argv) {
 
   const struct {
     const char* nome;
+    const char* file;
     bool bulk;
-  } prove[] = {{"triggers active", false}, {"bulk mode", true}};
+    bool indici;
+  } prove[] = {{"triggers active", "TRIGGER", false, false},
+               {"triggers active, DOCD indexes of the document windows", "INDICI", false, true},
+               {"bulk mode", "BULK", true, false}};
   int esito = 0;
   for (const auto& p : prove) {
-    const QString copia = dir.filePath(QStringLiteral("RIGHE_%1.FDB").arg(p.bulk ? "bulk" : "trigger"));
+    const QString copia = dir.filePath(QStringLiteral("RIGHE_%1.FDB").arg(p.file));
     QFile::copy(modello, copia);
-    const double s = inserisci(copia, p.bulk);
+    const double s = inserisci(copia, p.bulk, p.indici);
     if (s < 0) {
       std::printf("%s: failed\n", p.nome);
       esito = 1;
