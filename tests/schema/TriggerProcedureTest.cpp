@@ -556,6 +556,21 @@ TEST_F(RegoleDatabase, HeadYearMovesItsRowsAndStateChangeTouchesNothingElse) {
             "2024|01|01_PRIMO|1");
 }
 
+TEST_F(RegoleDatabase, OrderHeadMovedToAnotherYearKeepsItsState) {
+  // The rows' triggers write the state of the head whose own trigger is moving them.
+  const qint64 art = articolo("OY");
+  const qint64 ordine = testa("ODC");
+  const qint64 r = riga(ordine, "ODC", art, 10);
+  const qint64 bolla = testa("DDT");
+  riga(bolla, "DDT", art, 4, r);
+  ASSERT_EQ(stato(ordine), "43");
+  ASSERT_TRUE(eseguiSql(db, "UPDATE DOCT SET DATAEMISS = DATE '2025-02-01' WHERE PROGRESSIVO = ?", {ordine}));
+  EXPECT_EQ(valore(db, "SELECT ANNO FROM DOCD WHERE PROGRESSIVO = ?", {r}).toInt(), 2025);
+  EXPECT_EQ(valore(db, "SELECT ANNO FROM DOCT WHERE PROGRESSIVO = ?", {ordine}).toInt(), 2025);
+  EXPECT_EQ(stato(ordine), "43");
+  EXPECT_DOUBLE_EQ(qtaOdc(art), 6);
+}
+
 TEST_F(RegoleDatabase, SpecialConditionsCountedOnBothSubjects) {
   const qint64 s1 = ritorna("INSERT INTO SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG) VALUES (0, 'Uno', 'C') "
                             "RETURNING PROGRESSIVO")
