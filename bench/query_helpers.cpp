@@ -136,7 +136,27 @@ int main(int argc, char** argv) {
         return true;
       },
       ok);
+  // Rows posted into a table kept in code order take their place without a full re-read.
+  orv::MemTable ordinata;
+  ordinata.AggiungiCampo("ID", orv::TipoDato::Intero);
+  ordinata.AggiungiCampo("CODICE", orv::TipoDato::Testo);
+  ordinata.Open();
+  ordinata.SetIndexFieldNames("CODICE");
+  const double appendOrdinato = Secondi(
+      [&] {
+        ordinata.DisableControls();
+        for (int i = 0; i < kRighe; ++i) {
+          if (!ordinata.Append()) return false;
+          ordinata.SetValue(0, i);
+          ordinata.SetValue(1, QStringLiteral("ART%1").arg((i * 7919) % kRighe));
+          if (!ordinata.Post()) return false;
+        }
+        ordinata.EnableControls();
+        return true;
+      },
+      ok);
   std::printf("Memory table, %d rows\n", kRighe);
+  std::printf("  Append/Post, code order : %10.0f rows/s\n", kRighe / appendOrdinato);
   std::printf("  Append/Post             : %10.0f rows/s\n", kRighe / append);
   std::printf("  local update of all rows: %10.3f s\n", update);
   std::printf("  Locate by code          : %10.0f per s\n", 1000 / locate);

@@ -1,6 +1,7 @@
 #include "platform/dataset/MemTable.h"
 
 #include <QAtomicInteger>
+#include <algorithm>
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -55,6 +56,8 @@ MemTable::MemTable(QObject* parent) : DataSet(parent), nomeConnessione_(NuovoNom
 }
 
 MemTable::~MemTable() {
+  qFiltro_.reset();
+  qChiavi_.reset();
   qInserisci_.reset();
   qAggiorna_.reset();
   qLeggi_.reset();
@@ -112,6 +115,8 @@ bool MemTable::Prepara(QSqlQuery& query, const QString& sql) const {
 
 bool MemTable::CreaTabella() {
   QSqlDatabase db = Connessione();
+  qFiltro_.reset();
+  qChiavi_.reset();
   qInserisci_.reset();
   qAggiorna_.reset();
   qLeggi_.reset();
@@ -263,6 +268,120 @@ bool MemTable::RicaricaRighe(Bookmark resta) {
   return true;
 }
 
+bool MemTable::PassaFiltro(qint64 rowid) {
+  if (!filtrato_ || filtro_.trimmed().isEmpty()) return true;
+  if (!qFiltro_ || filtroPreparato_ != filtro_) {
+    qFiltro_ = std::make_unique<QSqlQuery>(Connessione());
+    qFiltro_->setForwardOnly(true);
+    filtroPreparato_ = filtro_;
+    if (!qFiltro_->prepare("SELECT 1 FROM DATASET WHERE rowid=? AND (" + filtro_ + ")")) {
+      qFiltro_.reset();
+      return false;
+    }
+  }
+  qFiltro_->bindValue(0, rowid);
+  const bool passa = qFiltro_->exec() && qFiltro_->next();
+  qFiltro_->finish();
+  return passa;
+}
+
+QVariantList MemTable::ChiaviOrdine(qint64 rowid) {
+  QVariantList chiavi;
+  if (!qChiavi_ || chiaviPreparate_ != indice_) {
+    QStringList colonne;
+    for (const auto& n : indice_.split(';', Qt::SkipEmptyParts)) {
+      const int i = FindField(n.trimmed());
+      if (i >= 0 && !campi_[i].Calcolato) colonne << Quota(campi_[i].Nome);
+    }
+    colonne << "rowid";
+    qChiavi_ = std::make_unique<QSqlQuery>(Connessione());
+    qChiavi_->setForwardOnly(true);
+    chiaviPreparate_ = indice_;
+    if (!qChiavi_->prepare("SELECT " + colonne.join(", ") + " FROM DATASET WHERE rowid=?")) {
+      qChiavi_.reset();
+      return chiavi;
+    }
+  }
+  qChiavi_->bindValue(0, rowid);
+  if (qChiavi_->exec() && qChiavi_->next()) {
+    const int n = qChiavi_->record().count();
+    for (int c = 0; c < n; ++c) chiavi << qChiavi_->value(c);
+  }
+  qChiavi_->finish();
+  return chiavi;
+}
+
+namespace {
+
+// SQLite's ORDER BY: NULL first, then numbers, then text (binary collation), then blobs.
+int ClasseSqlite(const QVariant& v) {
+  if (v.isNull()) return 0;
+  switch (v.metaType().id()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+      return 1;
+    case QMetaType::QByteArray:
+      return 3;
+    default:
+      return 2;
+  }
+}
+
+template <typename T>
+int Segno(const T& x, const T& y) {
+  return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+int ConfrontaSqlite(const QVariant& a, const QVariant& b) {
+  const int ca = ClasseSqlite(a), cb = ClasseSqlite(b);
+  if (ca != cb) return ca < cb ? -1 : 1;
+  switch (ca) {
+    case 0:
+      return 0;
+    case 1:
+      if (a.metaType().id() != QMetaType::Double && b.metaType().id() != QMetaType::Double)
+        return Segno(a.toLongLong(), b.toLongLong());
+      return Segno(a.toDouble(), b.toDouble());
+    case 3:
+      return Segno(a.toByteArray(), b.toByteArray());
+    default:
+      return Segno(a.toString().toUtf8(), b.toString().toUtf8());
+  }
+}
+
+int ConfrontaChiavi(const QVariantList& a, const QVariantList& b) {
+  for (int k = 0; k < a.size() && k < b.size(); ++k) {
+    const int c = ConfrontaSqlite(a[k], b[k]);
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool MemTable::Colloca(qint64 rowid, int& posizione) {
+  if (!PassaFiltro(rowid)) return false;
+  if (indice_.split(';', Qt::SkipEmptyParts).isEmpty()) {
+    // Filtered only: the order of insertion.
+    posizione = static_cast<int>(std::lower_bound(righe_.begin(), righe_.end(), rowid) -
+                                 righe_.begin());
+    return true;
+  }
+  // The keys end with the rowid, so equal keys keep the order of insertion.
+  const QVariantList chiave = ChiaviOrdine(rowid);
+  int basso = 0, alto = static_cast<int>(righe_.size());
+  while (basso < alto) {
+    const int mezzo = (basso + alto) / 2;
+    if (ConfrontaChiavi(ChiaviOrdine(righe_[mezzo]), chiave) < 0)
+      basso = mezzo + 1;
+    else
+      alto = mezzo;
+  }
+  posizione = basso;
+  return true;
+}
+
 int MemTable::PosizioneDi(Bookmark segno) const {
   if (!posizioniValide_) {
     posizioni_.clear();
@@ -369,9 +488,17 @@ bool MemTable::Post() {
   stato_ = StatoDataSet::Consultazione;
   const bool ordinato = !indice_.isEmpty() || (filtrato_ && !filtro_.trimmed().isEmpty());
   if (ordinato) {
-    RicaricaRighe(BookmarkNullo);
-    const int p = PosizioneDi(rowid);
-    ImpostaPosizione(p >= 0 ? p : posizione_);
+    // A row that was visible leaves its place first; then it takes the place its keys give.
+    if (!nuovo && posizione_ >= 0 && posizione_ < righe_.size() && righe_[posizione_] == rowid)
+      righe_.removeAt(posizione_);
+    int p = -1;
+    if (Colloca(rowid, p)) {
+      righe_.insert(p, rowid);
+    } else {
+      p = qMin(posizione_, static_cast<int>(righe_.size()) - 1);
+    }
+    posizioniValide_ = false;
+    ImpostaPosizione(p);
     NotificaRighe();
   } else if (nuovo) {
     righe_.push_back(rowid);

@@ -73,6 +73,11 @@ class MemTable : public DataSet {
   QVariant DaSqlite(const QVariant& valore, TipoDato tipo) const;
   static QVariant PerSqlite(const QVariant& valore, TipoDato tipo);
   QStringList ColonneDati() const;
+  // Places a posted row among the visible rows without re-reading them all: one filter check
+  // and a binary search on the index fields. False when the filter hides the row.
+  bool Colloca(qint64 rowid, int& posizione);
+  bool PassaFiltro(qint64 rowid);
+  QVariantList ChiaviOrdine(qint64 rowid);
 
   QString nomeConnessione_;
   QVector<qint64> righe_;  // rowids of the visible rows, in order
@@ -87,6 +92,10 @@ class MemTable : public DataSet {
   mutable std::unique_ptr<QSqlQuery> qLeggiRiga_;
   mutable qint64 rigaLetta_ = -1;
   mutable QVector<QVariant> valoriLetti_;
+  std::unique_ptr<QSqlQuery> qFiltro_;
+  QString filtroPreparato_;
+  std::unique_ptr<QSqlQuery> qChiavi_;
+  QString chiaviPreparate_;
 };
 
 }  // namespace orv
