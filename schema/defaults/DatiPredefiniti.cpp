@@ -68,6 +68,8 @@ QStringList colonnePagamenti() {
   return c;
 }
 
+// DATAOBBLIGATORIA is left null, not to its domain's default, so that the closing fixes of the
+// next upgrade give it its value by document family.
 QList<V> tipiDocumento() {
   struct Tipo {
     const char* codice;
@@ -122,7 +124,7 @@ QList<V> tipiDocumento() {
     righe << V{codice, t.descrizione, t.segueF, t.creaScad, t.tipoScad, t.movMag, t.regPn,
                codice, "", t.modulo, 2, t.flagSys, t.causale, "Default", 1, "S", "N", "S", 2, 0,
                "", "", codice == "FPA" ? "TD01" : "", t.daCommessa, "N", Nullo, Nullo,
-               t.suCommessa, t.disimpegna, "N"};
+               t.suCommessa, t.disimpegna, "N", Nullo};
   }
   return righe;
 }
@@ -273,7 +275,8 @@ const QList<GruppoPredefinito>& GruppiPredefiniti() {
         "NUMERAZIONE", "SUFFISSO", "MODULOSTAMPA", "NDECIMALIDETT", "FLAG_SYS", "CAUSALEPREDEF",
         "STAMPANTE", "COPIE", "CREACONFORME", "NSERIE", "PREZZIRIGA", "CODICE_IN_STAMPA",
         "DESCR_IN_STAMPA", "COMUNICAZIONI", "NOTE", "TIPODOCPA", "DACOMMESSA", "SPESEAPIEDE",
-        "LIBRO_IVA", "CAUSALECONTABILE", "TIPOSUCOMMESSA", "DISIMPEGNA", "CANCELLATO"},
+        "LIBRO_IVA", "CAUSALECONTABILE", "TIPOSUCOMMESSA", "DISIMPEGNA", "CANCELLATO",
+        "DATAOBBLIGATORIA"},
        tipiDocumento(),
        {}},
       {G::AggiornaOInserisci,

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoConteggio{"TipiDocumento",
                       "select count(*) from TIPODOCEM where CANCELLATO = 'N' and "
                       "NUMERAZIONE = CODICE and STAMPANTE = 'Default' and "
-                      "coalesce(DATAOBBLIGATORIA, '') = ''",
+                      "DATAOBBLIGATORIA is null",
                       15},
         CasoConteggio{"FatturaPA",
                       "select count(*) from TIPODOCEM where TIPODOCPA = 'TD01' and CODICE = 'FPA'",
@@ -181,6 +181,15 @@ TEST_F(RecordPredefiniti, ScelteUtenteMantenuteRigheCancellateRitornano) {
             50);
   EXPECT_EQ(conta("select count(*) from RICARICHI"), 1);
   EXPECT_EQ(conta("select count(*) from ALBEROARTICOLI where CODICECOMPLETO = 'VARIE'"), 1);
+}
+
+TEST_F(RecordPredefiniti, DataObbligatoriaDalleCorrezioniDelGiroDopo) {
+  ASSERT_TRUE(scrivi());
+  tracciati->DoQueryDiAdeguamento();
+  EXPECT_EQ(conta("select count(*) from TIPODOCEM where DATAOBBLIGATORIA = 'S' and CODICE in "
+                  "('VER', 'RAP')"),
+            2);
+  EXPECT_EQ(conta("select count(*) from TIPODOCEM where DATAOBBLIGATORIA = 'N'"), 13);
 }
 
 TEST_F(RecordPredefiniti, CausaleDellUtenteNonSostituita) {
