@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 
+#include "schema/IstruzioniDDL.h"
 #include "schema/TDMTracciati.h"
 #include "tests/support/TestSupport.h"
 
@@ -73,6 +75,14 @@ QStringList campiTabella(QSqlDatabase& db, const QString& tabella) {
 }
 
 bool eseguiSql(QSqlDatabase& db, const QString& sql, const QVariantList& parametri) {
+  // Structure statements through the upgrade's runner: the driver hides a failed commit.
+  static const QRegularExpression ddl("^\\s*(CREATE|ALTER|DROP|RECREATE)\\b",
+                                      QRegularExpression::CaseInsensitiveOption);
+  if (parametri.isEmpty() && ddl.match(sql).hasMatch()) {
+    const bool ok = EseguiDDL(db, sql);
+    if (!ok) ADD_FAILURE() << sql.toStdString();
+    return ok;
+  }
   QSqlQuery q(db);
   const bool ok = prepara(q, sql, parametri);
   if (!ok) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();

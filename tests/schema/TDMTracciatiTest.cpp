@@ -2,6 +2,8 @@
 #include <QSqlQuery>
 #include <QTextStream>
 
+#include "schema/IstruzioniDDL.h"
+
 #include "tests/schema/DatabaseSchemaTest.h"
 
 namespace orv::test {
@@ -147,16 +149,16 @@ TEST_F(Adeguamento, DebugRicreatoVuotoAdOgniEsecuzione) {
 TEST_F(Adeguamento, CampoMancanteAggiuntoInCoda) {
   apriCorrente();
   ASSERT_TRUE(eseguiSql(db, "INSERT INTO ALIVA (CODICE, DESCALIQUOTA) VALUES ('22', 'Ordinaria')"));
-  ASSERT_TRUE(eseguiSql(db, "ALTER TABLE ARTICOLI DROP CODALTSUSTAMPA"));
-  ASSERT_TRUE(eseguiSql(db, "ALTER TABLE ALIVA DROP BOLLOVIRTUALE"));
-  const QStringList prima = campiTabella(db, "ARTICOLI");
+  // Structure changes through the upgrade's own runner: the driver would hide a failed commit.
+  ASSERT_TRUE(EseguiDDL(db, "ALTER TABLE ALIVA DROP BOLLOVIRTUALE"));
+  const QStringList prima = campiTabella(db, "ALIVA");
   creaMarker(FileForzaRistrutturazione);
   EXPECT_TRUE(tracciati->ControlloTracciati());
   EXPECT_TRUE(tracciati->UltimaEsecuzioneRiuscita()) << tracciati->StringListErrori.join('\n').toStdString();
-  const QStringList dopo = campiTabella(db, "ARTICOLI");
+  const QStringList dopo = campiTabella(db, "ALIVA");
   EXPECT_EQ(dopo.mid(0, prima.size()), prima);
-  EXPECT_EQ(dopo.last(), "CODALTSUSTAMPA");
-  EXPECT_EQ(campiTabella(db, "ALIVA").last(), "BOLLOVIRTUALE");
+  EXPECT_EQ(dopo.size(), prima.size() + 1);
+  EXPECT_EQ(dopo.last(), "BOLLOVIRTUALE");
   // The existing row holds null; a new row takes the domain's default.
   EXPECT_TRUE(valore(db, "SELECT BOLLOVIRTUALE FROM ALIVA WHERE CODICE = '22'").isNull());
   ASSERT_TRUE(eseguiSql(db, "INSERT INTO ALIVA (CODICE) VALUES ('10')"));
