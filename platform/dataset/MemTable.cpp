@@ -122,6 +122,7 @@ bool MemTable::CreaTabella() {
   qLeggi_.reset();
   qLeggiRiga_.reset();
   rigaLetta_ = -1;
+  calcolati_.clear();
   QSqlQuery q(db);
   q.exec("DROP TABLE IF EXISTS DATASET");
   QStringList colonne;
@@ -191,6 +192,7 @@ void MemTable::Close() {
   righe_.clear();
   posizioniValide_ = false;
   rigaLetta_ = -1;
+  calcolati_.clear();
   rowidCorrente_ = -1;
   posizione_ = -1;
   eof_ = bof_ = true;
@@ -209,6 +211,7 @@ bool MemTable::EmptyTable() {
   righe_.clear();
   posizioniValide_ = false;
   rigaLetta_ = -1;
+  calcolati_.clear();
   ImpostaPosizione(0);
   eof_ = bof_ = true;
   NotificaRighe();
@@ -245,6 +248,7 @@ bool MemTable::RicaricaRighe(Bookmark resta) {
   righe_.clear();
   posizioniValide_ = false;
   rigaLetta_ = -1;
+  calcolati_.clear();
   QString sql = "SELECT rowid FROM DATASET";
   if (filtrato_ && !filtro_.trimmed().isEmpty()) sql += " WHERE (" + filtro_ + ")";
   QStringList ordine;
@@ -416,7 +420,7 @@ bool MemTable::CaricaRiga(int posizione) {
 QVariant MemTable::ValoreRiga(int riga, int campo) const {
   if (riga < 0 || riga >= righe_.size() || campo < 0 || campo >= campi_.size()) return {};
   if (riga == posizione_ && stato_ != StatoDataSet::Inserimento) return buffer_.value(campo);
-  if (campi_[campo].Calcolato) return {};
+  if (campi_[campo].Calcolato) return ValoreCalcolato(riga, campo);
   const qint64 rowid = righe_[riga];
   if (rigaLetta_ != rowid) {
     qLeggiRiga_->bindValue(0, rowid);
@@ -431,6 +435,30 @@ QVariant MemTable::ValoreRiga(int riga, int campo) const {
   for (int i = 0; i < campo; ++i)
     if (!campi_[i].Calcolato) ++colonna;
   return DaSqlite(valoriLetti_.value(colonna), campi_[campo].Tipo);
+}
+
+QVariant MemTable::ValoreCalcolato(int riga, int campo) const {
+  if (!OnCalcFields || stato_ == StatoDataSet::Calcolo) return {};
+  const qint64 rowid = righe_[riga];
+  auto trovato = calcolati_.constFind(rowid);
+  if (trovato == calcolati_.cend()) {
+    // A grid asks for rows other than the current one: the record is calculated in the buffer,
+    // as OnCalcFields reads it, and the cursor's record is put back untouched.
+    auto* self = const_cast<MemTable*>(this);
+    const QVector<QVariant> buffer = buffer_;
+    const StatoDataSet stato = stato_;
+    const qint64 corrente = rowidCorrente_;
+    const bool eof = eof_, bof = bof_;
+    self->CaricaRiga(riga);
+    self->Calcola();
+    trovato = calcolati_.insert(rowid, buffer_);
+    self->buffer_ = buffer;
+    self->stato_ = stato;
+    self->rowidCorrente_ = corrente;
+    self->eof_ = eof;
+    self->bof_ = bof;
+  }
+  return trovato->value(campo);
 }
 
 bool MemTable::Append() {
@@ -485,6 +513,7 @@ bool MemTable::Post() {
   qint64 rowid = rowidCorrente_;
   if (nuovo) rowid = qInserisci_->lastInsertId().toLongLong();
   rigaLetta_ = -1;
+  calcolati_.clear();
   stato_ = StatoDataSet::Consultazione;
   const bool ordinato = !indice_.isEmpty() || (filtrato_ && !filtro_.trimmed().isEmpty());
   if (ordinato) {
@@ -544,6 +573,7 @@ bool MemTable::Delete() {
   righe_.removeAt(posizione_);
   posizioniValide_ = false;
   rigaLetta_ = -1;
+  calcolati_.clear();
   ImpostaPosizione(posizione_);
   eof_ = righe_.isEmpty();
   bof_ = righe_.isEmpty();
@@ -765,6 +795,7 @@ bool MemTable::EseguiComandoLocale(const QString& sql, const QVariantList& param
     stato_ = StatoDataSet::Consultazione;
   }
   rigaLetta_ = -1;
+  calcolati_.clear();
   Refresh();
   return ok;
 }

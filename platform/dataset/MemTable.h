@@ -78,6 +78,7 @@ class MemTable : public DataSet {
   bool Colloca(qint64 rowid, int& posizione);
   bool PassaFiltro(qint64 rowid);
   QVariantList ChiaviOrdine(qint64 rowid);
+  QVariant ValoreCalcolato(int riga, int campo) const;
 
   QString nomeConnessione_;
   QVector<qint64> righe_;  // rowids of the visible rows, in order
@@ -92,6 +93,8 @@ class MemTable : public DataSet {
   mutable std::unique_ptr<QSqlQuery> qLeggiRiga_;
   mutable qint64 rigaLetta_ = -1;
   mutable QVector<QVariant> valoriLetti_;
+  // Calculated values of rows other than the current one, by rowid, until the rows change.
+  mutable QHash<qint64, QVector<QVariant>> calcolati_;
   std::unique_ptr<QSqlQuery> qFiltro_;
   QString filtroPreparato_;
   std::unique_ptr<QSqlQuery> qChiavi_;
