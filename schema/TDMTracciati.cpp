@@ -266,7 +266,9 @@ void TDMTracciati::verificaTabelle(const QList<Tabella>& tabelle) {
 }
 
 bool TDMTracciati::preparaTracciati() {
-  CreaDomini(Connessione, true);
+  // Only made when missing: realigning it at every start would wait for every other program
+  // that has a table of that domain open.
+  if (!EsisteDominio(Connessione, "STR_15")) CreaDomini(Connessione, true);
   AdeguaCampo(Connessione, "TRACCIATI", "VER", "STR_15", false);
   AdeguaCampo(Connessione, "TRACCIATI", "SYS", "STR_15", false);
   AdeguaCampo(Connessione, "TRACCIATI", "ASC", "STR_15", false);

@@ -59,3 +59,27 @@ TEST_F(Blocco, DueProcessiSuUnDatabaseVuoto) {
 
 }  // namespace
 }  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// A start while another program works on the database: the check touches nothing it holds.
+TEST_F(Blocco, AvvioConAltroProgrammaAlLavoro) {
+  apriCorrente();
+  QSqlDatabase altro = apriDatabase(percorsoDb, "altro_programma");
+  {
+    ASSERT_TRUE(altro.transaction());
+    QSqlQuery q(altro);
+    ASSERT_TRUE(q.exec("SELECT * FROM TRACCIATI"));
+    ASSERT_TRUE(q.exec("UPDATE ARTICOLI SET CODART = CODART"));
+    EXPECT_FALSE(tracciati->ControlloTracciati());
+    EXPECT_TRUE(tracciati->StringListErrori.isEmpty());
+    altro.rollback();
+  }
+  altro.close();
+  altro = QSqlDatabase();
+  QSqlDatabase::removeDatabase("altro_programma");
+}
+
+}  // namespace
+}  // namespace orv::test
