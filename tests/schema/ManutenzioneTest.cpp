@@ -363,6 +363,14 @@ INSTANTIATE_TEST_SUITE_P(Casi, ClonazioneRifiutata,
                                            CasoRifiuto{"ImpiantoInesistente", 999, 0}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
+TEST_F(Clonazione, SenzaArchivioDocumentiCopiaSoloLImpianto) {
+  alberoDiEsempio();
+  const qint64 nuovo = ClonaImpianto(db, QSqlDatabase(), {58, 0, 30, 0, true, false, ""});
+  ASSERT_GT(nuovo, 0);
+  EXPECT_EQ(numero("select count(*) from IMPIANTI where CAPOFILAID = ?", {nuovo}), 3);
+  EXPECT_EQ(valore(doc, "select count(*) from IMPIANTI").toInt(), 3);
+}
+
 TEST_F(Clonazione, LaProceduraNonContieneCredenziali) {
   QSqlQuery q(db);
   ASSERT_TRUE(q.exec("select RDB$PROCEDURE_SOURCE from RDB$PROCEDURES where "
@@ -381,6 +389,40 @@ TEST_F(Clonazione, SenzaArchivioDocumentiLeProcedureRestano) {
                    "'CLONA_IMPIANTO'"),
             1);
 }
+
+struct CasoEsterno {
+  const char* nome;
+  const char* host;
+  int porta;
+  const char* atteso;
+};
+void PrintTo(const CasoEsterno& c, std::ostream* os) { *os << c.nome; }
+class DatabaseEsternoDaConnessione : public ::testing::TestWithParam<CasoEsterno> {};
+
+TEST_P(DatabaseEsternoDaConnessione, PercorsoPerIlServer) {
+  const CasoEsterno& c = GetParam();
+  const QString nomeConnessione = QStringLiteral("esterno_%1").arg(c.nome);
+  {
+    QSqlDatabase d = QSqlDatabase::addDatabase("QIBASE", nomeConnessione);
+    d.setHostName(c.host);
+    d.setPort(c.porta);
+    d.setDatabaseName(" /dati/DOCEXT.FDB ");
+    d.setUserName("SYSDBA ");
+    d.setPassword("segreta");
+    const DatabaseEsterno e = DatiDatabaseEsterno(d);
+    EXPECT_EQ(e.database, c.atteso);
+    EXPECT_EQ(e.utente, "SYSDBA");
+    EXPECT_EQ(e.password, "segreta");
+  }
+  QSqlDatabase::removeDatabase(nomeConnessione);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, DatabaseEsternoDaConnessione,
+    ::testing::Values(CasoEsterno{"Incorporato", "", -1, "/dati/DOCEXT.FDB"},
+                      CasoEsterno{"Server", "srv", -1, "srv:/dati/DOCEXT.FDB"},
+                      CasoEsterno{"ServerEPorta", "srv", 3051, "srv/3051:/dati/DOCEXT.FDB"}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace
 }  // namespace orv::test

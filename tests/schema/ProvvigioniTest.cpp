@@ -163,6 +163,18 @@ TEST_F(Provvigioni, SaldatoIlDovutoUnNuovoPagamentoNonFallisce) {
   EXPECT_EQ(valore(db, "select count(*) from PAGRISC").toInt(), 2);
 }
 
+TEST_F(Provvigioni, ChiaviOltreIlLimiteDegliInteri) {
+  const qint64 grande = 3000000000LL;
+  documento(1);
+  riga(1, "10");
+  scadenza(grande, 1, "2016-04-30", "100");
+  scadenza(grande + 1, 1, "2016-05-31", "100");
+  pagamento(grande, grande + 1, "50");
+  EXPECT_DOUBLE_EQ(cifra("select PROVVIGIONE from SCADENZE where PROGRESSIVO = ?", {grande}), 5);
+  EXPECT_DOUBLE_EQ(cifra("select PROVVDALIQUIDARE from PAGRISC where PROGRESSIVO = ?", {grande}),
+                   2.5);
+}
+
 TEST_F(Provvigioni, SenzaPagamentiMaturataZero) {
   documento(1);
   riga(1, "10");
