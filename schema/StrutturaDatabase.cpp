@@ -1,6 +1,7 @@
 #include "schema/StrutturaDatabase.h"
 
 #include "core/config/Connessioni.h"
+#include "schema/defaults/RecordPredefiniti.h"
 
 namespace orv {
 
@@ -21,7 +22,13 @@ bool StrutturaDatabase::ControlloTracciati(QSqlDatabase connessione, const QStri
   return tracciati_.ControlloTracciati();
 }
 
-void StrutturaDatabase::DoRecordPredefiniti(QSqlDatabase) {}
+bool StrutturaDatabase::DoRecordPredefiniti(QSqlDatabase connessione, QStringList* errori) {
+  return orv::DoRecordPredefiniti(connessione, errori);
+}
+
+bool StrutturaDatabase::RecordPredefinitiDaCompletare(QSqlDatabase connessione) {
+  return orv::RecordPredefinitiDaCompletare(connessione);
+}
 
 bool StrutturaDatabase::ControlloTracciatiIMPODOC(QSqlDatabase connessione) {
   const QSqlDatabase principale = tracciati_.Connessione;

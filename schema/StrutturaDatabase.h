@@ -12,7 +12,8 @@ class StrutturaDatabase : public IStrutturaDatabase {
  public:
   StrutturaDatabase(const QString& cartellaProgramma, bool interattivo);
   bool ControlloTracciati(QSqlDatabase connessione, const QString& versione) override;
-  void DoRecordPredefiniti(QSqlDatabase connessione) override;
+  bool DoRecordPredefiniti(QSqlDatabase connessione, QStringList* errori) override;
+  bool RecordPredefinitiDaCompletare(QSqlDatabase connessione) override;
   bool ControlloTracciatiIMPODOC(QSqlDatabase connessione) override;
   TDMTracciati& tracciati() { return tracciati_; }
 

@@ -162,9 +162,17 @@ bool TDM_RK::AfterCreate() {
     avvisa(QStringLiteral("Impossibile connettersi al DB \"DocExtOV\".\rL'applicazione potrebbe "
                           "non funzionare correttamente."));
 
-  if (struttura_ && struttura_->ControlloTracciati(Connessione, VERSIONE_ARCHIVI)) {
-    struttura_->DoRecordPredefiniti(Connessione);
-    AggiornaTabelleFPA(true);
+  if (struttura_) {
+    const bool aggiornato = struttura_->ControlloTracciati(Connessione, VERSIONE_ARCHIVI);
+    // Also when an earlier start left them incomplete.
+    if (aggiornato || struttura_->RecordPredefinitiDaCompletare(Connessione)) {
+      QStringList errori;
+      if (!struttura_->DoRecordPredefiniti(Connessione, &errori)) {
+        avvisa(errori.join('\r'));
+        return false;
+      }
+    }
+    if (aggiornato) AggiornaTabelleFPA(true);
   }
 
   // Any error opening it is ignored: the module stays, its users check it before reading.

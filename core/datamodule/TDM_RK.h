@@ -27,7 +27,10 @@ class IStrutturaDatabase {
   virtual ~IStrutturaDatabase() = default;
   // True when upgrade steps ran.
   virtual bool ControlloTracciati(QSqlDatabase connessione, const QString& versione) = 0;
-  virtual void DoRecordPredefiniti(QSqlDatabase connessione) = 0;
+  // Writes the missing default records; false, with the reasons, when the database refused one.
+  virtual bool DoRecordPredefiniti(QSqlDatabase connessione, QStringList* errori) = 0;
+  // True when the default records were never completed (a first run, or a failed one).
+  virtual bool RecordPredefinitiDaCompletare(QSqlDatabase connessione) = 0;
   virtual bool ControlloTracciatiIMPODOC(QSqlDatabase connessione) = 0;
 };
 

@@ -78,6 +78,10 @@ TEST(AvvioOrvilant, CreaArchivioEPoiUnaSolaCopia) {
     ASSERT_TRUE(q.exec("SELECT MAX(VER) FROM TRACCIATI"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString().trimmed(), "5.64");
+    // The default records came with the first start.
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM TIPODOCEM"));
+    ASSERT_TRUE(q.next());
+    EXPECT_GT(q.value(0).toInt(), 0);
   }
   c.close();
   c = QSqlDatabase();
