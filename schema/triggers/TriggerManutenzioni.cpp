@@ -5,15 +5,6 @@ namespace orv {
 
 const QList<IstruzioneSQL>& TriggerManutenzioni() {
   static const QList<IstruzioneSQL> istruzioni = {
-      // IMPIANTI_AU0 calls this procedure: made empty when a database lacks it, never
-      // replacing a body that is already there.
-      {{"execute block as",
-        "begin",
-        "  if (not exists(select 1 from RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'SETFREQSUBIMP'))"
-        " then",
-        "    execute statement 'create procedure SETFREQSUBIMP (INP_IMP CHIAVE_INT, INP_FREQ "
-        "STR_50) as begin end';",
-        "end"}},
       {{"CREATE OR ALTER TRIGGER CONTRATTI_BI FOR CONTRATTI",
         "ACTIVE BEFORE INSERT POSITION 0",
         "as",

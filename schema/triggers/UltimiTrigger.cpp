@@ -5,19 +5,6 @@ namespace orv {
 
 const QList<IstruzioneSQL>& UltimiTrigger() {
   static const QList<IstruzioneSQL> istruzioni = {
-      // PAGRISC_AIU0 calls these two: made empty when a database lacks them, never replacing
-      // a body that is already there.
-      {{"execute block as",
-        "begin",
-        "  if (not exists(select 1 from RDB$PROCEDURES where RDB$PROCEDURE_NAME = "
-        "'SPALMAPROVVIGIONI')) then",
-        "    execute statement 'create procedure SPALMAPROVVIGIONI (ID_DOC CHIAVE_INT) as begin "
-        "end';",
-        "  if (not exists(select 1 from RDB$PROCEDURES where RDB$PROCEDURE_NAME = "
-        "'SPALMAPROVVIGIONI2')) then",
-        "    execute statement 'create procedure SPALMAPROVVIGIONI2 (ID_SCADENZA CHIAVE_INT) as "
-        "begin end';",
-        "end"}},
       {{"CREATE OR ALTER TRIGGER PAGRISC_BIU0 FOR PAGRISC",
         "ACTIVE BEFORE INSERT OR UPDATE POSITION 1",
         "as",
