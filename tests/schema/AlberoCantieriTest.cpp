@@ -157,14 +157,5 @@ TEST_F(AlberoCantieri, InizioEFineAnno) {
   EXPECT_EQ(q.value(0).toDate(), QDate(QDate::currentDate().year(), 1, 1));
 }
 
-TEST_F(AlberoCantieri, AzzeraTuttiIGeneratori) {
-  ASSERT_TRUE(eseguiSql(db, "select gen_id(GEN_IMPIANTI_ID, 41) from RDB$DATABASE"));
-  ASSERT_TRUE(eseguiSql(db, "create generator \"gen minuscolo\""));
-  ASSERT_TRUE(eseguiSql(db, "select gen_id(\"gen minuscolo\", 5) from RDB$DATABASE"));
-  ASSERT_TRUE(eseguiSql(db, "execute procedure RESET_ALL_GENERATORS"));
-  EXPECT_EQ(valore(db, "select gen_id(GEN_IMPIANTI_ID, 0) from RDB$DATABASE").toLongLong(), 0);
-  EXPECT_EQ(valore(db, "select gen_id(\"gen minuscolo\", 0) from RDB$DATABASE").toLongLong(), 0);
-}
-
 }  // namespace
 }  // namespace orv::test

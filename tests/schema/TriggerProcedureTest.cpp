@@ -99,14 +99,15 @@ TEST_F(RegoleDatabase, InitialStepRunsTwiceWithoutErrorsAndCreatesNoDestructiveP
   tracciati->CreaStoredProcedureIniziali();
   EXPECT_TRUE(tracciati->StringListErrori.isEmpty())
       << tracciati->StringListErrori.join('\n').toStdString();
-  for (const char* nome : {"CANCELLA_TUTTO", "CANCELLA_TABELLA"})
+  // Between the two procedure steps the state procedure answers one row with a null state.
+  EXPECT_EQ(testo("SELECT STATOORD FROM SET_STATO_ORDINE2(1)"), "<null>");
+  tracciati->CreaStoredProcedureFinali();
+  // Neither step creates the procedures that empty every table or reset every generator.
+  for (const char* nome : {"CANCELLA_TUTTO", "CANCELLA_TABELLA", "RESET_ALL_GENERATORS"})
     EXPECT_EQ(valore(db, "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?", {nome})
                   .toInt(),
               0)
         << nome;
-  // Between the two procedure steps the state procedure answers one row with a null state.
-  EXPECT_EQ(testo("SELECT STATOORD FROM SET_STATO_ORDINE2(1)"), "<null>");
-  tracciati->CreaStoredProcedureFinali();
   EXPECT_TRUE(tracciati->StringListErrori.isEmpty())
       << tracciati->StringListErrori.join('\n').toStdString();
 }
