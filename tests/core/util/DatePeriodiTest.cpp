@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/CasiCalcolati.h"
+
 #include <QComboBox>
 #include <functional>
 
@@ -216,13 +218,8 @@ TEST(CaricaComboPeriodo, AnniEPeriodoSecondoModo) {
 
 // --- texts of dates -----------------------------------------------------------------------
 
-struct CasoTesto {
-  const char* nome;
-  std::function<QString()> calcola;
-  QString atteso;
-};
-void PrintTo(const CasoTesto& c, std::ostream* os) { *os << c.nome; }
-std::string nomeTesto(const testing::TestParamInfo<CasoTesto>& i) { return i.param.nome; }
+using orv::test::CasoTesto;
+using orv::test::nomeTesto;
 
 class TestoData : public testing::TestWithParam<CasoTesto> {};
 

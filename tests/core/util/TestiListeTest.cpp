@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/CasiCalcolati.h"
+
 #include <functional>
 
 #include "core/util/TestiListe.h"
@@ -8,13 +10,8 @@ using namespace orv;
 
 namespace {
 
-struct CasoTesto {
-  const char* nome;
-  std::function<QString()> calcola;
-  QString atteso;
-};
-void PrintTo(const CasoTesto& c, std::ostream* os) { *os << c.nome; }
-std::string nomeTesto(const testing::TestParamInfo<CasoTesto>& i) { return i.param.nome; }
+using orv::test::CasoTesto;
+using orv::test::nomeTesto;
 
 class TestoRisultato : public testing::TestWithParam<CasoTesto> {};
 
