@@ -1,8 +1,9 @@
 // Commissions, credit limit, letters of intent, grouped collections, item tree, job-site
 // counts, plants and database utilities.
 //
-// Every procedure that switches bulk mode on puts it back as it found it before returning:
-// the caller's later writes in the same transaction keep their triggers. Divisions by a total
+// Every procedure that switches bulk mode on puts it back as it found it before returning, and
+// also when it fails (context variables are not undone with the failed work): the caller's
+// later writes in the same transaction keep their triggers. Divisions by a total
 // that may be 0 give a share of 0 instead of failing the user's write.
 #include "schema/procedures/Procedure.h"
 
@@ -61,6 +62,7 @@ QList<IstruzioneSQL> provvigioni() {
         "begin",
         "  BULK = rdb$get_context('USER_TRANSACTION', 'bulkload');",
         "  R = rdb$set_context('USER_TRANSACTION', 'bulkload', '1');",
+        "  begin",
         "  PROVV = null; IMPORTO_SCAD = null;",
         "  select PROVVIGIONE, IMPORTO from SCADENZE where PROGRESSIVO = :ID_SCADENZA",
         "    into :PROVV, :IMPORTO_SCAD;",
@@ -77,6 +79,12 @@ QList<IstruzioneSQL> provvigioni() {
         "    if (RESIDUO = 0) then QUOTA = 0;",
         "    else QUOTA = (PROVV - PROVV_LIQ) * (IMPORTO_PAG / RESIDUO);",
         "    update PAGRISC set PROVVDALIQUIDARE = :QUOTA where PROGRESSIVO = :ID_PAG;",
+        "  end",
+        "  when any do",
+        "  begin",
+        "    R = rdb$set_context('USER_TRANSACTION', 'bulkload', :BULK);",
+        "    exception;",
+        "  end",
         "  end",
         "  R = rdb$set_context('USER_TRANSACTION', 'bulkload', :BULK);",
         "end"}},
@@ -100,6 +108,7 @@ QList<IstruzioneSQL> provvigioni() {
         "    into :TOTALE;",
         "  BULK = rdb$get_context('USER_TRANSACTION', 'bulkload');",
         "  R = rdb$set_context('USER_TRANSACTION', 'bulkload', '1');",
+        "  begin",
         "  update DOCT set TOTPROVVIGIONE = :TOTALE where PROGRESSIVO = :ID_DOC;",
         "  select count(*), coalesce(sum(IMPORTO), 0) from SCADENZE where RIFDOC = :ID_DOC",
         "    into :NUM_SCAD, :SOMMA;",
@@ -126,6 +135,12 @@ QList<IstruzioneSQL> provvigioni() {
         "    where S.RIFDOC = :ID_DOC and P.LIQUIDATA is not null and P.LIQUIDATA <> ''",
         "    into :LIQUIDATA;",
         "  update DOCT set TOTPROVVIGIONELIQUIDATA = :LIQUIDATA where PROGRESSIVO = :ID_DOC;",
+        "  when any do",
+        "  begin",
+        "    R = rdb$set_context('USER_TRANSACTION', 'bulkload', :BULK);",
+        "    exception;",
+        "  end",
+        "  end",
         "  R = rdb$set_context('USER_TRANSACTION', 'bulkload', :BULK);",
         "end"}},
       {{"create or alter procedure CALCOLAPROVVMATELIQADATA (",

@@ -12,7 +12,7 @@ const QList<IstruzioneSQL>& UltimiTrigger() {
         "  if (new.LIQUIDATA is null) then new.LIQUIDATA = '';",
         "end"}},
       // Bulk mode keeps the procedures' own writes from coming back here; it is put back as
-      // it was, so the rest of the caller's transaction keeps its triggers.
+      // it was, also on failure, so the rest of the caller's transaction keeps its triggers.
       {{"CREATE OR ALTER TRIGGER PAGRISC_AIU0 FOR PAGRISC",
         "ACTIVE AFTER INSERT OR UPDATE POSITION 0",
         "as",
@@ -30,8 +30,15 @@ const QList<IstruzioneSQL>& UltimiTrigger() {
         "  DOCUMENTO = null;",
         "  select RIFDOC from SCADENZE where PROGRESSIVO = new.RIFSCADENZE into :DOCUMENTO;",
         "  R = rdb$set_context('USER_TRANSACTION', 'bulkload', '1');",
-        "  execute procedure SPALMAPROVVIGIONI(:DOCUMENTO);",
-        "  execute procedure SPALMAPROVVIGIONI2(new.RIFSCADENZE);",
+        "  begin",
+        "    execute procedure SPALMAPROVVIGIONI(:DOCUMENTO);",
+        "    execute procedure SPALMAPROVVIGIONI2(new.RIFSCADENZE);",
+        "    when any do",
+        "    begin",
+        "      R = rdb$set_context('USER_TRANSACTION', 'bulkload', :BULK);",
+        "      exception;",
+        "    end",
+        "  end",
         "  R = rdb$set_context('USER_TRANSACTION', 'bulkload', :BULK);",
         "end"}},
   };

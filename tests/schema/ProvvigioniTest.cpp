@@ -214,6 +214,63 @@ INSTANTIATE_TEST_SUITE_P(
         CasoBulk{"SpalmaGiaAttivo", "execute procedure SPALMAPROVVIGIONI(1);", true, "1"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// A write that fails inside the commission work must not leave bulk mode on for the rest of
+// the caller's transaction: the stock and order triggers would then skip every later row.
+struct CasoBulkErrore {
+  const char* nome;
+  const char* tabellaGuasta;  // its before-update trigger fails while 'fallisci' is set
+  const char* istruzione;
+  bool primaAttivo;
+  const char* atteso;  // nullptr = not set
+};
+void PrintTo(const CasoBulkErrore& c, std::ostream* os) { *os << c.nome; }
+class BulkErrore : public Provvigioni, public ::testing::WithParamInterface<CasoBulkErrore> {};
+
+TEST_P(BulkErrore, RipristinatoAncheSeFallisce) {
+  const CasoBulkErrore& c = GetParam();
+  documento(1);
+  riga(1, "10");
+  scadenza(10, 1, "2016-04-30", "100");
+  pagamento(100, 10, "40");
+  ASSERT_TRUE(eseguiSql(db, "create exception E_GUASTO 'guasto di prova'"));
+  ASSERT_TRUE(eseguiSql(db, QStringLiteral("create trigger GUASTO_BU for %1 before update "
+                                           "position 99 as begin if (rdb$get_context("
+                                           "'USER_TRANSACTION', 'fallisci') = '1') then "
+                                           "exception E_GUASTO; end")
+                                .arg(c.tabellaGuasta)));
+  const QString istruzioni =
+      "R = rdb$set_context('USER_TRANSACTION', 'fallisci', '1'); "
+      "begin " + QString(c.istruzione) + " when any do R = 0; end "
+      "R = rdb$set_context('USER_TRANSACTION', 'fallisci', null); ";
+  const QVariant b = bulkDopo(istruzioni, c.primaAttivo);
+  if (c.atteso)
+    EXPECT_EQ(b.toString(), c.atteso);
+  else
+    EXPECT_TRUE(b.isNull()) << b.toString().toStdString();
+  // The failure still reaches the caller.
+  QSqlQuery q(db);
+  EXPECT_FALSE(q.exec("execute block as declare variable R integer; begin "
+                      "R = rdb$set_context('USER_TRANSACTION', 'fallisci', '1'); " +
+                      QString(c.istruzione) + " end"));
+  EXPECT_TRUE(q.lastError().text().contains("guasto di prova")) << q.lastError().text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, BulkErrore,
+    ::testing::Values(
+        CasoBulkErrore{"Pagamento", "DOCT",
+                       "insert into PAGRISC (PROGRESSIVO, RIFSCADENZE, NRIGA, IMPORTO) values "
+                       "(101, 10, 1, 50);",
+                       false, nullptr},
+        CasoBulkErrore{"Spalma", "DOCT", "execute procedure SPALMAPROVVIGIONI(1);", false, nullptr},
+        CasoBulkErrore{"Spalma2", "PAGRISC", "execute procedure SPALMAPROVVIGIONI2(10);", false,
+                       nullptr},
+        CasoBulkErrore{"SpalmaScadenze", "SCADENZE", "execute procedure SPALMAPROVVIGIONI(1);",
+                       false, nullptr},
+        CasoBulkErrore{"SpalmaGiaAttivo", "DOCT", "execute procedure SPALMAPROVVIGIONI(1);", true,
+                       "1"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
 TEST_F(Provvigioni, PagamentoInModalitaBulkNonCambiaProvvigioni) {
   documento(1);
   riga(1, "10");
