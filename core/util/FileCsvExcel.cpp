@@ -21,6 +21,7 @@
 #include "platform/FormatoItaliano.h"
 #include "platform/Percorsi.h"
 #include "platform/RecordFissi.h"
+#include "platform/dataset/ValoriLetti.h"
 
 namespace orv {
 namespace {
@@ -453,6 +454,21 @@ QSqlRecord recordDi(const QAbstractItemModel& m) {
   return {};
 }
 
+// Firebird pads CHAR values to the column's width: exports write them without the pad.
+QVector<bool> colonneCharFisse(const QAbstractItemModel& m, const QSqlRecord& rec) {
+  QVector<bool> fisse(m.columnCount(), false);
+  const auto* q = qobject_cast<const QSqlQueryModel*>(&m);
+  if (!q) return fisse;
+  const QSqlQuery query = q->query();
+  for (int c = 0; c < fisse.size(); ++c) fisse[c] = ColonnaCharFissa(rec, c, query.driver());
+  return fisse;
+}
+
+QVariant cellaModello(const QAbstractItemModel& m, int riga, int colonna, bool charFissa) {
+  const QVariant v = m.data(m.index(riga, colonna), Qt::EditRole);
+  return charFissa ? SenzaRiempimento(v) : v;
+}
+
 QMetaType tipoColonna(const QAbstractItemModel& m, const QSqlRecord& rec, int colonna) {
   if (colonna < rec.count()) return rec.field(colonna).metaType();
   for (int r = 0; r < m.rowCount(); ++r) {
@@ -502,10 +518,11 @@ TabellaEsportazione TabellaDaModello(const QAbstractItemModel& modello) {
     t.colonne.append(nomeColonna(modello, rec, c));
     t.tipi.append(tipoColonna(modello, rec, c));
   }
+  const QVector<bool> fisse = colonneCharFisse(modello, rec);
   for (int r = 0; r < modello.rowCount(); ++r) {
     QVariantList riga;
     riga.reserve(colonne);
-    for (int c = 0; c < colonne; ++c) riga.append(modello.data(modello.index(r, c), Qt::EditRole));
+    for (int c = 0; c < colonne; ++c) riga.append(cellaModello(modello, r, c, fisse.value(c)));
     t.righe.append(std::move(riga));
   }
   return t;
@@ -516,7 +533,8 @@ QString CampoToCSV(const QAbstractItemModel& modello, int riga, const QString& c
   const QSqlRecord rec = recordDi(modello);
   for (int c = 0; c < modello.columnCount(); ++c)
     if (nomeColonna(modello, rec, c).compare(campo, Qt::CaseInsensitive) == 0)
-      return ValoreToCSV(modello.data(modello.index(riga, c), Qt::EditRole), tipoColonna(modello, rec, c));
+      return ValoreToCSV(cellaModello(modello, riga, c, colonneCharFisse(modello, rec).value(c)),
+                         tipoColonna(modello, rec, c));
   return {};
 }
 

@@ -18,6 +18,13 @@ bool ColonnaCharFissa(const QSqlRecord& record, int colonna, const QSqlDatabase&
   return campo.metaType().id() == QMetaType::QString && (campo.typeID() & ~1) == SqlText;
 }
 
+bool ColonnaCharFissa(const QSqlRecord& record, int colonna, const QSqlDriver* driver) {
+  if (!driver || driver->dbmsType() != QSqlDriver::Interbase) return false;
+  if (colonna < 0 || colonna >= record.count()) return false;
+  const QSqlField campo = record.field(colonna);
+  return campo.metaType().id() == QMetaType::QString && (campo.typeID() & ~1) == SqlText;
+}
+
 bool ColonnaBlobTesto(const QSqlRecord& record, int colonna, const QSqlDatabase& db) {
   if (colonna < 0 || colonna >= record.count()) return false;
   if (db.driverName() != QLatin1String("QIBASE")) return false;

@@ -4,6 +4,7 @@
 // their trailing pad blanks, as the original data layer gave them. VARCHAR values stay as
 // stored.
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -13,6 +14,8 @@ namespace orv {
 
 // True for a fixed-length CHAR column of a Firebird (QIBASE) result.
 bool ColonnaCharFissa(const QSqlRecord& record, int colonna, const QSqlDatabase& db);
+// The same for a result known only by its driver, as a query model holds it.
+bool ColonnaCharFissa(const QSqlRecord& record, int colonna, const QSqlDriver* driver);
 // True for a text BLOB (sub-type 1) of a Firebird result: QIBASE hands it over as bytes, the
 // character set id in the field's precision (binary BLOBs have none).
 bool ColonnaBlobTesto(const QSqlRecord& record, int colonna, const QSqlDatabase& db);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <functional>
 
 #include "core/util/CopiaDataSet.h"
+#include "core/util/FileCsvExcel.h"
 #include "core/util/Query.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
@@ -114,6 +116,27 @@ const CasoLettore Lettori[] = {
        return QStringList{SelectValore(Select(c), db).toString()};
      },
      true},
+    {"TabellaDaModello",  // what the CSV and Excel exports of a query model write
+     [](const QSqlDatabase& db, const QString& c) {
+       QSqlQueryModel m;
+       m.setQuery(Select(c), db);
+       QStringList out;
+       for (const QVariantList& riga : TabellaDaModello(m).righe) out << riga.value(0).toString();
+       return out;
+     },
+     false},
+    {"CampoToCSVModello",
+     [](const QSqlDatabase& db, const QString& c) {
+       QSqlQueryModel m;
+       m.setQuery(Select(c), db);
+       QStringList out;
+       for (int r = 0; r < m.rowCount(); ++r) {
+         const QString t = CampoToCSV(m, r, c);  // a quoted text
+         out << t.mid(1, t.size() - 2);
+       }
+       return out;
+     },
+     false},
 };
 
 class LettoreChar : public CharFissi, public ::testing::WithParamInterface<CasoLettore> {};
