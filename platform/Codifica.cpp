@@ -39,7 +39,9 @@ QByteArray codificaWindows1252(const QString& testo) {
   out.reserve(testo.size());
   for (QChar ch : testo) {
     const char16_t u = ch.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+    // The unassigned positions were read as their Latin-1 controls: they go back as they came.
+    const bool nonAssegnato = u >= 0x80 && u <= 0x9F && kCp1252Alti[u - 0x80] == 0;
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || nonAssegnato) {
       out.append(static_cast<char>(u));
       continue;
     }

@@ -102,6 +102,13 @@ TEST(Codifica, Windows1252AndataRitorno) {
   EXPECT_EQ(orv::translitteraAscii(QString::fromUtf8("Citt\xc3\xa0 S\xc3\xb9")), "Citta Su");
 }
 
+TEST(Codifica, Windows1252OgniByteTornaUguale) {
+  // A file read and written back keeps every byte, the five unassigned ones included.
+  QByteArray tutti;
+  for (int b = 0; b < 256; ++b) tutti.append(static_cast<char>(b));
+  EXPECT_EQ(orv::codificaWindows1252(orv::decodificaWindows1252(tutti)), tutti);
+}
+
 }  // namespace
 
 namespace {
