@@ -15,13 +15,26 @@ bool esiste(QSqlDatabase& db, const char* testo, const QString& nome) {
 }  // namespace
 
 bool Esegui(QSqlDatabase& db, const QString& testo, const QVariantList& valori, QString* errore) {
-  QSqlQuery q(db);
-  bool ok = q.prepare(testo);
-  if (ok) {
-    for (const QVariant& v : valori) q.addBindValue(v);
-    ok = q.exec();
+  // Without the caller's transaction the driver commits by itself and hides a failed commit,
+  // where Firebird refuses many structure changes: the statement gets its own, checked one.
+  const bool propria = db.isOpen() && db.transaction();
+  bool ok = false;
+  {
+    QSqlQuery q(db);
+    ok = q.prepare(testo);
+    if (ok) {
+      for (const QVariant& v : valori) q.addBindValue(v);
+      ok = q.exec();
+    }
+    if (!ok && errore) *errore = q.lastError().text();
   }
-  if (!ok && errore) *errore = q.lastError().text();
+  if (propria) {
+    if (ok && !db.commit()) {
+      ok = false;
+      if (errore) *errore = db.lastError().text();
+    }
+    if (!ok) db.rollback();
+  }
   return ok;
 }
 
