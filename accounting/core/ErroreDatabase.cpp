@@ -24,7 +24,21 @@ QSqlQuery prepara(const QSqlDatabase& db, const QString& sql, const QVariantList
 }  // namespace
 
 void EseguiContabile(const QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
-  prepara(db, sql, valori);
+  // Without the caller's transaction the driver commits by itself and hides a failed commit,
+  // where Firebird refuses many structure changes: the statement gets its own, checked one.
+  QSqlDatabase connessione = db;
+  const bool propria = connessione.isOpen() && connessione.transaction();
+  try {
+    prepara(connessione, sql, valori);
+  } catch (const ErroreDatabase&) {
+    if (propria) connessione.rollback();
+    throw;
+  }
+  if (propria && !connessione.commit()) {
+    const QString testo = connessione.lastError().text();
+    connessione.rollback();
+    throw ErroreDatabase(testo);
+  }
 }
 
 QSqlQuery ApriContabile(const QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
