@@ -91,7 +91,7 @@ QString TrasferisciQueryInDataSet(const QString& sql, const QSqlDatabase& db,
       QVariant valore = v[k];
       const int tipo = t.value(k).toInt();
       if (!valore.isNull() && tipo == TipoParametro::Testo) valore = valore.toString();
-      if (!valore.isNull() && tipo == TipoParametro::Intero) valore = valore.toInt();
+      if (!valore.isNull() && tipo == TipoParametro::Intero) valore = ValoreIntero(valore);
       if (!valore.isNull() && tipo == TipoParametro::Reale) valore = valore.toDouble();
       if (!valore.isNull() && tipo == TipoParametro::DataOra) valore = valore.toDateTime();
       query.SetParametro("P" + QString::number(k), valore);

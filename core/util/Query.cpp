@@ -1,6 +1,7 @@
 #include "core/util/Query.h"
 
 #include <functional>
+#include <limits>
 
 #include <QDate>
 #include <QDateTime>
@@ -36,7 +37,7 @@ QVariant ValorePerTipo(const QVariant& valore, int tipo) {
     case TipoParametro::Testo:
       return valore.toString();
     case TipoParametro::Intero:
-      return valore.toInt();
+      return ValoreIntero(valore);
     case TipoParametro::Reale:
     case TipoParametro::Decimale:
       // Full double precision: a price with five decimals must reach the column unchanged.
@@ -64,7 +65,7 @@ QVariant ValoreLocale(const QVariant& valore, int tipo) {
     case TipoParametro::Testo:
       return valore.toString();
     case TipoParametro::Intero:
-      return valore.toInt();
+      return ValoreIntero(valore);
     case TipoParametro::Reale:
       return valore.toDouble();
     default:
@@ -119,6 +120,15 @@ bool ApriLocale(MemTable& dataset, QSqlQuery& q, const QString& sql, const QVari
 bool IdentificatoreValido(const QString& nome) {
   static const QRegularExpression valido(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
   return valido.match(nome.toUpper()).hasMatch();
+}
+
+QVariant ValoreIntero(const QVariant& valore) {
+  // A value past 32 bits stays whole: cut, a key would reach another row's.
+  bool ok = false;
+  const qlonglong n = valore.toLongLong(&ok);
+  if (ok && (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()))
+    return n;
+  return valore.toInt();
 }
 
 bool CreaQuery(QueryPtr& query, const QString& sql, const QSqlDatabase& db) {

@@ -33,6 +33,9 @@ using QueryPtr = std::unique_ptr<QSqlQuery>;
 // A table, field, index or constraint name that may go into a statement: ^[A-Z_][A-Z0-9_$]*$
 // after upper-casing.
 bool IdentificatoreValido(const QString& nome);
+// A parameter typed as integer (code 3): 32 bits, but a whole number beyond them is kept
+// whole, so the engine stores it or refuses it instead of meeting a cut value.
+QVariant ValoreIntero(const QVariant& valore);
 
 // A forward-only query on `db` with `sql` prepared (nothing runs yet), ready for bindings by
 // name and for repeated exec(): a prepared statement is reused by binding and running again.

@@ -71,6 +71,22 @@ TEST_F(QueryFirebird, NessunPrezzoACinqueDecimaliTroncato) {
   EXPECT_EQ(letti, 300);
 }
 
+TEST_F(QueryFirebird, ChiaveOltre32BitTipataInteraNonColpisceAltreRighe) {
+  // 2^32 + 5 cut to 32 bits would be 5: the delete must not reach the row with key 5.
+  const qint64 grande = (qint64(1) << 32) + 5;
+  const QVariantList tipi{TipoParametro::Intero};
+  ASSERT_TRUE(EseguiSQL("insert into LISTINO (ID, CODICE) values (:P0, 'piccola')", db_,
+                        QVariantList{5}, tipi));
+  ASSERT_TRUE(EseguiSQL("insert into LISTINO (ID, CODICE) values (:P0, 'grande')", db_,
+                        QVariantList{grande}, tipi));
+  ASSERT_TRUE(EseguiSQL("delete from LISTINO where ID = :P0", db_, QVariantList{grande}, tipi));
+  QSqlQuery l(db_);
+  ASSERT_TRUE(l.exec("select ID, CODICE from LISTINO order by ID"));
+  QStringList righe;
+  while (l.next()) righe << l.value(0).toString() + ":" + l.value(1).toString();
+  EXPECT_EQ(righe, QStringList({"5:piccola"}));
+}
+
 TEST_F(QueryFirebird, QueryPreparataRiusataPerMoltiInserimenti) {
   QueryPtr q;
   ASSERT_TRUE(CreaQuery(q, "insert into LISTINO (ID, CODICE, PREZZO) values (:P0, :P1, :P2)", db_));
