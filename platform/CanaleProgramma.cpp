@@ -7,21 +7,30 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv {
 namespace {
 
+// Ours only when we own it and nobody else can enter it: another user's folder of the same name
+// could otherwise stand in for our sockets and lock.
+bool cartellaPrivata(const QString& c) {
+  struct stat st {};
+  if (lstat(QFile::encodeName(c).constData(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
 QString cartellaRuntime() {
   // Without a session's runtime folder, one of our own in the temporary folder (asking Qt
   // would only print a warning and pick a similar place).
-  QString c = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
-                  ? QString()
-                  : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (c.isEmpty()) c = QDir::temp().filePath(QStringLiteral("orv-%1").arg(getuid()));
-  QDir().mkpath(c);
-  QFile::setPermissions(c, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  return c;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const QString c = QDir::temp().filePath(QStringLiteral("orv-%1").arg(getuid()));
+    mkdir(QFile::encodeName(c).constData(), 0700);
+    if (cartellaPrivata(c)) return c;
+  }
+  // Qt checks the owner and the mode of the runtime folder itself.
+  return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
 constexpr int kIntestazione = 8;  // kind + length, big-endian

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -41,6 +42,19 @@ TEST(IstanzaUnica, SecondaCopiaRifiutata) {
   ASSERT_TRUE(prima.acquisisci());
   orv::IstanzaUnica seconda("ORV_TEST_ISTANZA");
   EXPECT_FALSE(seconda.acquisisci());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CanaleProgramma, SocketInUnaCartellaSoloNostra) {
+  const QString nome = CanaleProgramma::nomeSocket("TFProva");
+  const QFileInfo cartella(QFileInfo(nome).absolutePath());
+  EXPECT_TRUE(cartella.isDir());
+  EXPECT_EQ(cartella.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther |
+                                       QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup),
+            QFile::Permissions());
 }
 
 }  // namespace
