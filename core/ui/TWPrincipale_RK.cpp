@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QStyle>
 #include <QTimer>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <memory>
 
@@ -46,6 +48,42 @@ constexpr ElementoDock kElementi[TWPrincipale_RK::NumeroElementiDock] = {
     {"BROGLIACCIO PRIMA NOTA", QStyle::SP_FileDialogContentsView},
     {"CONTABILITA'", QStyle::SP_ComputerIcon},
     {"RICHIEDI ASSISTENZA", QStyle::SP_DialogHelpButton},
+};
+
+// A dock item: its picture above, its caption below wrapped on two lines, as long captions
+// ("BROGLIACCIO PRIMA NOTA") do not fit the item's width on one.
+class ElementoDockButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter p(this);
+    QStyleOptionToolButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    opt.icon = QIcon();
+    p.drawComplexControl(QStyle::CC_ToolButton, opt);
+    const QRect r = rect().adjusted(2, 4, -2, -2);
+    const QSize is = iconSize();
+    const QPixmap pm = icon().pixmap(is, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    p.drawPixmap(r.left() + (r.width() - is.width()) / 2, r.top(), pm);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                             QPalette::ButtonText));
+    // The longest word decides the size, so no word is ever cut.
+    QFont f = font();
+    for (int px = f.pixelSize(); px > 6; --px) {
+      f.setPixelSize(px);
+      const QFontMetrics fm(f);
+      bool entra = true;
+      for (const QString& parola : text().split(' '))
+        entra = entra && fm.horizontalAdvance(parola) <= r.width();
+      if (entra) break;
+    }
+    p.setFont(f);
+    p.drawText(QRect(r.left(), r.top() + is.height() + 4, r.width(), r.height() - is.height() - 4),
+               Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+  }
 };
 
 // Extra distance of each item's menu from the bar in the right-edge position.
@@ -368,9 +406,10 @@ void TWPrincipale_RK::creaDock() {
   // The dock is a window of its own beside the bar, as wide or as high as the bar.
   AdvSmoothDock1 = new QWidget(this, Qt::Tool | Qt::FramelessWindowHint);
   AdvSmoothDock1->setObjectName(QStringLiteral("AdvSmoothDock1"));
-  QFont f(QStringLiteral("Tahoma"), 8);
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(9);
   for (int i = 0; i < NumeroElementiDock; ++i) {
-    auto* b = new QToolButton(AdvSmoothDock1);
+    auto* b = new ElementoDockButton(AdvSmoothDock1);
     b->setObjectName(QStringLiteral("ElementoDock%1").arg(i));
     b->setText(QString::fromUtf8(kElementi[i].caption));
     b->setToolTip(b->text());
