@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <vector>
 
@@ -140,6 +143,34 @@ FbEsito FbClient::provaConnessione(const QString& nome, const QString& utente,
   FbEsito e;
   e.ok = true;
   return e;
+}
+
+bool EseguiInTransazionePropria(const QSqlDatabase& db, const QString& sql, QString* errore) {
+  QSqlDatabase c = db;
+  const QVariant h = c.isOpen() && c.driver() ? c.driver()->handle() : QVariant();
+  const bool handleFirebird =
+      h.isValid() && (h.typeId() == QMetaType::UInt || qstrcmp(h.typeName(), "isc_db_handle") == 0);
+  // A caller's transaction is open when no new one can start: the statement joins it.
+  const bool libera = handleFirebird && c.transaction();
+  if (libera) c.rollback();
+  if (!libera) {
+    QSqlQuery q(c);
+    const bool ok = q.exec(sql);
+    if (!ok && errore) *errore = q.lastError().text();
+    return ok;
+  }
+  isc_db_handle att = *static_cast<const isc_db_handle*>(h.constData());
+  isc_tr_handle tr = 0;
+  ISC_STATUS_ARRAY st{};
+  const QByteArray testo = sql.toUtf8();
+  if (!isc_start_transaction(st, &tr, 1, &att, 0, nullptr) &&
+      !isc_dsql_execute_immediate(st, &att, &tr, 0, testo.constData(), SQL_DIALECT_V6, nullptr) &&
+      !isc_commit_transaction(st, &tr))
+    return true;
+  if (errore) *errore = esitoDa(st).messaggio;
+  ISC_STATUS_ARRAY st2{};
+  if (tr) isc_rollback_transaction(st2, &tr);
+  return false;
 }
 
 }  // namespace orv

@@ -1,6 +1,7 @@
 #pragma once
 // What Qt's QIBASE driver cannot do: create a database and tell apart why an attach failed.
 // Both go through the same libfbclient, hence the same (embedded) engine as QIBASE.
+#include <QSqlDatabase>
 #include <QString>
 
 namespace orv {
@@ -31,5 +32,13 @@ class FbClient {
   static FbEsito provaConnessione(const QString& nome, const QString& utente,
                                   const QString& password);
 };
+
+// Runs one statement without parameters on the connection's own attachment, in a transaction of
+// ours committed at once. Metadata changes often fail only at commit, and Qt's driver loses a
+// transaction whose commit failed: it stays open with its locks, later statements wait on it
+// and the engine aborts the process at exit. Here a failed statement or commit is rolled back.
+// When the connection already has a transaction of the caller's, the statement joins it.
+bool EseguiInTransazionePropria(const QSqlDatabase& db, const QString& sql,
+                                QString* errore = nullptr);
 
 }  // namespace orv

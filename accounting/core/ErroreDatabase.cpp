@@ -1,5 +1,7 @@
 #include "accounting/core/ErroreDatabase.h"
 
+#include "platform/FbClient.h"
+
 #include <QSqlError>
 
 namespace orv::contabilita {
@@ -24,6 +26,11 @@ QSqlQuery prepara(const QSqlDatabase& db, const QString& sql, const QVariantList
 }  // namespace
 
 void EseguiContabile(const QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
+  if (valori.isEmpty() && db.driverName() == QLatin1String("QIBASE") && db.isOpen()) {
+    QString errore;
+    if (!EseguiInTransazionePropria(db, sql, &errore)) throw ErroreDatabase(errore);
+    return;
+  }
   // Without the caller's transaction the driver commits by itself and hides a failed commit,
   // where Firebird refuses many structure changes: the statement gets its own, checked one.
   QSqlDatabase connessione = db;

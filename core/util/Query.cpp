@@ -1,5 +1,7 @@
 #include "core/util/Query.h"
 
+#include "platform/FbClient.h"
+
 #include <functional>
 #include <limits>
 
@@ -187,6 +189,10 @@ bool Esegui(const QSqlDatabase& db, const std::function<bool(QSqlQuery&)>& lavor
 }  // namespace
 
 bool EseguiSQL(const QString& sql, const QSqlDatabase& db) {
+  // Without parameters, a Firebird statement runs in a transaction that survives a refused
+  // commit (see EseguiInTransazionePropria).
+  if (db.driverName() == QLatin1String("QIBASE") && db.isOpen())
+    return EseguiInTransazionePropria(db, sql);
   return Esegui(db, [&](QSqlQuery& q) { return q.exec(sql); });
 }
 

@@ -1,5 +1,7 @@
 #include "pricelist/data/SqlListini.h"
 
+#include "platform/FbClient.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -15,6 +17,8 @@ bool esiste(QSqlDatabase& db, const char* testo, const QString& nome) {
 }  // namespace
 
 bool Esegui(QSqlDatabase& db, const QString& testo, const QVariantList& valori, QString* errore) {
+  if (valori.isEmpty() && db.driverName() == QLatin1String("QIBASE") && db.isOpen())
+    return EseguiInTransazionePropria(db, testo, errore);
   // Without the caller's transaction the driver commits by itself and hides a failed commit,
   // where Firebird refuses many structure changes: the statement gets its own, checked one.
   const bool propria = db.isOpen() && db.transaction();
