@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
   QObject::connect(&canale, &orv::CanaleProgramma::attivazioneRichiesta, &menu, [&menu] {
     if (menu.isMinimized()) menu.showNormal();
     menu.show();
+  menu.activateWindow();  // its first activation opens the other databases
     menu.raise();
     menu.activateWindow();
   });

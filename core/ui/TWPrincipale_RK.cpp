@@ -651,6 +651,12 @@ void TWPrincipale_RK::showEvent(QShowEvent* e) {
   skin_.SettaGrafica(this, 0, true);
   ApplicaRestrizioni();
   AdvSmoothDock1->show();
+  // Without a window manager the bar may never be activated: the databases still open.
+  QTimer::singleShot(1000, this, [this] {
+    if (attivato_) return;
+    attivato_ = true;
+    dm_.AfterCheckRegistrazioni();
+  });
 }
 
 bool TWPrincipale_RK::event(QEvent* e) {
