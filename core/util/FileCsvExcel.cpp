@@ -1,5 +1,7 @@
 #include "core/util/FileCsvExcel.h"
 
+#include <functional>
+
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDate>
@@ -558,9 +560,12 @@ bool EsportaExcelSuFile(const TabellaEsportazione& tabella, const QString& nomeF
   return excel.salva(file, errore);
 }
 
-bool EsportaExcel(const QAbstractItemModel& tabella, const QString& nomeFile, QWidget* proprietario,
-                  QString* errore) {
-  if (tabella.rowCount() == 0) return true;
+namespace {
+
+// The file named, or one the user picks on the Desktop; true with nothing written when the
+// user gives none.
+bool EsportaExcelSuFileScelto(const std::function<TabellaEsportazione()>& tabella,
+                              const QString& nomeFile, QWidget* proprietario, QString* errore) {
   QString file = nomeFile;
   if (file.isEmpty()) {
     file = ScegliFileDestinazione(QString(), cartellaDesktop(), QStringLiteral(".xlsx"),
@@ -568,7 +573,16 @@ bool EsportaExcel(const QAbstractItemModel& tabella, const QString& nomeFile, QW
                                   proprietario);
     if (file.isEmpty()) return true;
   }
-  return EsportaExcelSuFile(TabellaDaModello(tabella), file, errore);
+  return EsportaExcelSuFile(tabella(), file, errore);
+}
+
+}  // namespace
+
+bool EsportaExcel(const QAbstractItemModel& tabella, const QString& nomeFile, QWidget* proprietario,
+                  QString* errore) {
+  if (tabella.rowCount() == 0) return true;
+  return EsportaExcelSuFileScelto([&] { return TabellaDaModello(tabella); }, nomeFile,
+                                  proprietario, errore);
 }
 
 int ImportaExcelInDataSet(const QString& nomeFile, int numeroFoglio, CartellaExcel& excel,
@@ -658,14 +672,8 @@ bool EsportaCSV(const DataSet& prima, const DataSet* seconda, const QStringList&
 bool EsportaExcel(const DataSet& tabella, const QString& nomeFile, QWidget* proprietario,
                   QString* errore) {
   if (!tabella.Active() || tabella.RecordCount() == 0) return true;
-  QString file = nomeFile;
-  if (file.isEmpty()) {
-    file = ScegliFileDestinazione(QString(), cartellaDesktop(), QStringLiteral(".xlsx"),
-                                  QStringLiteral("Cartella MS Excel"), true, false, QString(),
-                                  proprietario);
-    if (file.isEmpty()) return true;
-  }
-  return EsportaExcelSuFile(TabellaDaDataSet(tabella), file, errore);
+  return EsportaExcelSuFileScelto([&] { return TabellaDaDataSet(tabella); }, nomeFile,
+                                  proprietario, errore);
 }
 
 int ImportaExcelInDataSet(const QString& nomeFile, int numeroFoglio, CartellaExcel& excel,
