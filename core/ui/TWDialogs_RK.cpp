@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include "core/util/MostraMessaggio.h"
+#include "core/util/Query.h"
 #include "platform/FormatoItaliano.h"
 
 namespace orv {
@@ -468,13 +469,14 @@ void TWDialogs_RK::costruisciPagina(int tipo) {
           while (q.next()) pp.sigla1->addItem(q.value(0).toString().trimmed());
         pp.sigla1->setCurrentIndex(0);
       };
-      p.nomeListino->addItem(QString());
       {
-        QSqlQuery q(Connessione);
-        if (q.exec("SELECT DISTINCT LISTINO FROM CONNESSIONI ORDER BY 1"))
-          while (q.next()) p.nomeListino->addItem(q.value(0).toString().trimmed());
+        QStringList nomi;
+        QString corrente = d0.toString();
+        CaricaListaDaSQL(QStringLiteral("SELECT DISTINCT LISTINO FROM CONNESSIONI ORDER BY 1"),
+                         Connessione, nomi, true, true, QStringLiteral("LISTINO"), corrente);
+        p.nomeListino->addItems(nomi);
+        p.nomeListino->setCurrentIndex(corrente.isEmpty() ? 0 : corrente.toInt());
       }
-      p.nomeListino->setCurrentIndex(qMax(0, p.nomeListino->findText(d0.toString())));
       riempiSigle();
       connect(p.nomeListino, &QComboBox::currentIndexChanged, this, riempiSigle);
       if (elencoSchedeSconto)

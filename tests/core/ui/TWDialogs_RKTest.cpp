@@ -162,3 +162,42 @@ TEST(TWDialogs_RK, TipiDocumentoDalDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TWDialogs_RK, SincronizzazioneListiniDalDatabase) {
+  QTemporaryDir dir;
+  const QString p = orv::test::creaDatabaseVuoto(dir.path());
+  {
+    QSqlDatabase db = orv::test::apriDatabase(p, "dialogs_sincro");
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("CREATE TABLE CONNESSIONI (LISTINO VARCHAR(30), SIGLALIS VARCHAR(10))"));
+    for (const char* r : {"('ALFA', 'A1')", "('BETA', 'B1')", "('BETA', 'B2')", "('GAMMA', 'G1')"})
+      ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO CONNESSIONI VALUES %1").arg(r)));
+    for (const char* schede : {"DEFAULT", "DEFAULT;ESTATE"}) {
+      TWDialogs_RK d;
+      d.Connessione = db;
+      d.valore_default = QVariantList{"BETA"};
+      d.elencoSchedeSconto = [schede] { return QString(schede); };
+      d.SetTipo(TWDialogs_RK::SincroListini);
+      auto* nome = d.pagina()->findChild<QComboBox*>("NomeListino");
+      auto* sigla = d.pagina()->findChild<QComboBox*>("Sigla1");
+      ASSERT_TRUE(nome && sigla);
+      EXPECT_EQ(nome->currentText(), "BETA");  // the blank first line counts as index 0
+      EXPECT_EQ(sigla->count(), 3);            // blank, B1, B2
+      ASSERT_EQ(esegui(d, [&] { sigla->setCurrentIndex(2); }), 1);
+      const QVariantList r = d.risultato.toList();
+      ASSERT_EQ(r.size(), 13);
+      EXPECT_EQ(r.at(0).toString(), "BETA");
+      EXPECT_EQ(r.at(1).toString(), "B2");
+      EXPECT_EQ(r.at(2).toInt(), 1);
+      EXPECT_EQ(r.at(6).toString(), "v");
+      EXPECT_EQ(r.at(7).toInt(), 3);
+      // The discount-sheet group shows only with two sheets or more.
+      EXPECT_EQ(r.at(12).toString(), QString(schede) == "DEFAULT" ? "" : "DEFAULT");
+    }
+  }
+  QSqlDatabase::removeDatabase("dialogs_sincro");
+}
+
+}  // namespace
