@@ -261,9 +261,11 @@ bool ListaDaSQLSuDataSet(MemTable& dataset, const QString& sql, const QString& c
   return true;
 }
 
-bool ListaDaSQL(const QSqlDatabase& db, const QString& sql, const QString& campo,
-                QStringList& lista) {
-  lista.clear();
+namespace {
+
+// Appends the named field of every row of a database query, as text.
+bool AggiungiCampoDaSQL(const QSqlDatabase& db, const QString& sql, const QString& campo,
+                        QStringList& lista) {
   QSqlQuery q(db);
   q.setForwardOnly(true);
   if (!q.exec(sql)) return false;
@@ -271,11 +273,17 @@ bool ListaDaSQL(const QSqlDatabase& db, const QString& sql, const QString& campo
   if (i < 0) return false;
   const bool fissa = ColonnaCharFissa(q.record(), i, db);
   while (q.next()) lista << ValoreLetto(q, i, fissa).toString();
-  if (q.lastError().isValid()) {
-    lista.clear();
-    return false;
-  }
-  return true;
+  return !q.lastError().isValid();
+}
+
+}  // namespace
+
+bool ListaDaSQL(const QSqlDatabase& db, const QString& sql, const QString& campo,
+                QStringList& lista) {
+  lista.clear();
+  if (AggiungiCampoDaSQL(db, sql, campo, lista)) return true;
+  lista.clear();
+  return false;
 }
 
 bool CaricaListaDaSQL(const QString& sql, const QSqlDatabase& db, QStringList& lista,
@@ -283,14 +291,7 @@ bool CaricaListaDaSQL(const QString& sql, const QSqlDatabase& db, QStringList& l
                       QString& testoCorrente) {
   if (pulisci) lista.clear();
   if (primaVuota) lista << QString();
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.exec(sql)) return false;
-  const int i = q.record().indexOf(campo);
-  if (i < 0) return false;
-  const bool fissa = ColonnaCharFissa(q.record(), i, db);
-  while (q.next()) lista << ValoreLetto(q, i, fissa).toString();
-  if (q.lastError().isValid()) return false;
+  if (!AggiungiCampoDaSQL(db, sql, campo, lista)) return false;
   if (!testoCorrente.isEmpty()) {
     int trovato = -1;
     int precedente = 0;
