@@ -179,6 +179,22 @@ int main(int argc, char** argv) {
     dm.PreparaQuery(q, "", "BENCH", "", parole, false, 0, false);
     righeParole = leggi(q);
   });
+  // The engine's floor for the words: the count alone, one pass over every partition with the
+  // same conditions. The search makes two such passes (count, then rows), as it must.
+  orv::QueryListino testo;
+  dm.TestoRicerca(testo, "BENCH", "", parole, false, false);
+  QString conteggio = testo.sql;
+  conteggio.replace('*', QStringLiteral("count(SIGLACODICE) as TTT"));
+  conteggio.replace(QStringLiteral(" union "), QStringLiteral(" union all "));
+  conteggio = QStringLiteral("Select sum(TTT) from (") + conteggio + ')';
+  const double tPassata = misura([&] {
+    QSqlQuery c(db);
+    c.setForwardOnly(true);
+    c.prepare(conteggio);
+    for (const QVariant& v : testo.valori) c.addBindValue(v);
+    c.exec();
+    c.next();
+  });
 
   std::printf("articoli: %d su 27 tabelle\n", articoli);
   std::printf("caricamento (trigger e indici spenti): %.1f s, %.0f righe/s; riattivazione indici %.1f s\n",
@@ -191,5 +207,6 @@ int main(int argc, char** argv) {
               tEan, righeEan);
   std::printf("ricerca di tre parole '%s': %.1f ms, %d righe (obiettivo < 300 ms)\n",
               qPrintable(parole), tParole, righeParole);
+  std::printf("  di cui una passata sulle 27 tabelle (solo conteggio): %.1f ms\n", tPassata);
   return 0;
 }
