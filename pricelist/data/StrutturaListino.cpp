@@ -81,12 +81,17 @@ bool EdizioneGrossista(const QString& progetto) {
          progetto == QLatin1String("Pelvaro");
 }
 
-QString NormalizzaGruppo(const QString& gruppo, QString* errore) {
+QString NomeTabellaValido(const QString& nome) {
   static const QRegularExpression valido(QStringLiteral("^[A-Z][A-Z0-9_]{0,14}$"));
-  const QString g = gruppo.trimmed().toUpper();
+  const QString g = nome.trimmed().toUpper();
+  return valido.match(g).hasMatch() ? g : QString();
+}
+
+QString NormalizzaGruppo(const QString& gruppo, QString* errore) {
   // The Metel group is longer than a prefix may be, but it always stands for "MET".
-  if (g == QLatin1String(Metel)) return g;
-  if (valido.match(g).hasMatch()) return g;
+  if (gruppo.trimmed().toUpper() == QLatin1String(Metel)) return gruppo.trimmed().toUpper();
+  const QString g = NomeTabellaValido(gruppo);
+  if (!g.isEmpty()) return g;
   if (errore)
     *errore = QStringLiteral(
                   "Nome del listino non valido: \"%1\".\rSono ammessi da 1 a 15 caratteri: "

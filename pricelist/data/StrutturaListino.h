@@ -41,6 +41,9 @@ bool EdizioneGrossista(const QString& progetto);
 // upper-casing is accepted. Returns the upper-cased name, or an empty text (and the reason in
 // `errore`) when it is refused.
 QString NormalizzaGruppo(const QString& gruppo, QString* errore = nullptr);
+// The same rule for any name that ends up in a table name (group, wholesaler edition):
+// the upper-cased name, or empty when refused.
+QString NomeTabellaValido(const QString& nome);
 
 // Prefix of the tables of a group: "MET" for the Metel group, the group itself otherwise.
 QString PrefissoGruppo(const QString& gruppo);

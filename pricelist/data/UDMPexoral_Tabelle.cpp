@@ -1,7 +1,6 @@
 // Structure upkeep of the price-list database: the partition tables of a list, the fixed
 // configuration and catalogue tables, the wholesaler tables.
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSet>
 #include <QSqlQuery>
@@ -395,19 +394,8 @@ void TDMPexoral::CreaModificaTabelleConfigurazione() {
 
 // --- wholesaler editions -----------------------------------------------------------------
 
-namespace {
-
-// The edition code names tables: the same rule as a group name.
-QString codiceEdizione(const QString& edizione) {
-  static const QRegularExpression valido(QStringLiteral("^[A-Z][A-Z0-9_]{0,14}$"));
-  const QString g = edizione.trimmed().toUpper();
-  return valido.match(g).hasMatch() ? g : QString();
-}
-
-}  // namespace
-
 bool TDMPexoral::CreaTabellaAziendeGrossista(const QString& edizione) {
-  const QString g = codiceEdizione(edizione);
+  const QString g = listino::NomeTabellaValido(edizione);
   if (g.isEmpty()) return false;
   const QStringList istruzioni{
       "CREATE TABLE AZIENDE" + g +
@@ -429,7 +417,7 @@ bool TDMPexoral::CreaTabellaAziendeGrossista(const QString& edizione) {
 }
 
 bool TDMPexoral::CreaTabellaScontiGrossista(const QString& edizione) {
-  const QString g = codiceEdizione(edizione);
+  const QString g = listino::NomeTabellaValido(edizione);
   if (g.isEmpty()) return false;
   const QStringList istruzioni{
       "CREATE TABLE TABSCO" + g +
