@@ -585,13 +585,24 @@ bool EsportaExcel(const QAbstractItemModel& tabella, const QString& nomeFile, QW
                                   proprietario, errore);
 }
 
-int ImportaExcelInDataSet(const QString& nomeFile, int numeroFoglio, CartellaExcel& excel,
-                          QAbstractItemModel& destinazione) {
+namespace {
+
+// Opens the workbook on the wanted sheet (the first when it has no such sheet): 0, or -1 when
+// the file is missing, -2 when it cannot be read.
+int apriFoglio(const QString& nomeFile, int numeroFoglio, CartellaExcel& excel) {
   const QString file = percorsoLocale(nomeFile);
   if (!QFileInfo(file).isFile()) return -1;
   excel.chiudi();
   if (!excel.apri(file)) return -2;
   if (!excel.selezionaFoglio(numeroFoglio)) excel.selezionaFoglio(1);
+  return 0;
+}
+
+}  // namespace
+
+int ImportaExcelInDataSet(const QString& nomeFile, int numeroFoglio, CartellaExcel& excel,
+                          QAbstractItemModel& destinazione) {
+  if (const int esito = apriFoglio(nomeFile, numeroFoglio, excel)) return esito;
   const FoglioExcel& foglio = *excel.foglioAttivo();
   const int ultima = foglio.ultimaRiga();
 
@@ -678,11 +689,7 @@ bool EsportaExcel(const DataSet& tabella, const QString& nomeFile, QWidget* prop
 
 int ImportaExcelInDataSet(const QString& nomeFile, int numeroFoglio, CartellaExcel& excel,
                           DataSet& destinazione) {
-  const QString file = percorsoLocale(nomeFile);
-  if (!QFileInfo(file).isFile()) return -1;
-  excel.chiudi();
-  if (!excel.apri(file)) return -2;
-  if (!excel.selezionaFoglio(numeroFoglio)) excel.selezionaFoglio(1);
+  if (const int esito = apriFoglio(nomeFile, numeroFoglio, excel)) return esito;
   const FoglioExcel& foglio = *excel.foglioAttivo();
   const int ultima = foglio.ultimaRiga();
 
