@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "schema/OggettiStruttura.h"
+#include "core/util/OggettiDB.h"
 #include "schema/TDMTracciati.h"
 
 namespace orv {
@@ -161,7 +161,7 @@ bool DoRecordPredefiniti(QSqlDatabase db, QStringList* errori) {
     return false;
   }
   // The marker table is made (outside the transaction) before the rows that it certifies.
-  struttura::AdeguaCampo(db, TabellaRecordPredefiniti, "VER", "STR_15", false);
+  AdeguaCampo(db, TabellaRecordPredefiniti, "VER", "STR_15", false);
   if (!db.transaction()) {
     if (errori)
       *errori << "Impossibile scrivere i record predefiniti: " + db.lastError().text();
