@@ -116,6 +116,15 @@ void DataSet::ImpostaPosizione(int posizione) {
   Calcola();
 }
 
+void DataSet::ConcludiApertura() {
+  stato_ = StatoDataSet::Consultazione;
+  ImpostaPosizione(0);
+  bof_ = true;
+  eof_ = RecordCount() == 0;
+  NotificaRighe();
+  if (AfterOpen) AfterOpen(*this);
+}
+
 bool DataSet::First() {
   if (!Active()) return false;
   if (stato_ == StatoDataSet::Modifica || stato_ == StatoDataSet::Inserimento) Post();

@@ -151,6 +151,9 @@ class DataSet : public QObject {
   // Calculated fields for the record in the buffer.
   void Calcola();
   void ImpostaPosizione(int posizione);
+  // The end of every Open, once the rows are in: browse state on the first row, the bound
+  // grids told, AfterOpen.
+  void ConcludiApertura();
   void NotificaRighe();
   void Scrolla();
   static QVariant Converti(const QVariant& valore, TipoDato tipo);

@@ -172,14 +172,8 @@ bool MemTable::Open() {
   if (Active()) return true;
   if (BeforeOpen && !BeforeOpen(*this)) return false;
   if (!tabellaCreata_ && !CreaTabella()) return false;
-  stato_ = StatoDataSet::Consultazione;
-  buffer_.fill(QVariant(), campi_.size());
   RicaricaRighe(BookmarkNullo);
-  ImpostaPosizione(0);
-  bof_ = true;
-  eof_ = righe_.isEmpty();
-  NotificaRighe();
-  if (AfterOpen) AfterOpen(*this);
+  ConcludiApertura();
   return true;
 }
 

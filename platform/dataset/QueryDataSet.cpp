@@ -103,12 +103,7 @@ bool QueryDataSet::Open() {
     righe_.clear();
     return false;
   }
-  stato_ = StatoDataSet::Consultazione;
-  ImpostaPosizione(0);
-  bof_ = true;
-  eof_ = righe_.isEmpty();
-  NotificaRighe();
-  if (AfterOpen) AfterOpen(*this);
+  ConcludiApertura();
   return true;
 }
 
