@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
+#include "core/util/OggettiDB.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
@@ -82,15 +83,8 @@ void TDMPexoral::DoTracciatiImmagine() {
   for (const auto& c : kColonne)
     AdeguaTabellaCampo(db, "IMMAGINI", c.nome, c.dominio, QByteArray(c.nome) == "ID");
   CreaPrimaryKey(db, "IMMAGINI", "PK_IMMAGINI", "ID");
-  if (!sql::EsisteGeneratore(db, "GEN_IMMAGINI_ID"))
-    sql::Esegui(db, "CREATE GENERATOR GEN_IMMAGINI_ID");
-  sql::Esegui(db,
-              "CREATE OR ALTER TRIGGER IMMAGINI_BI FOR IMMAGINI ACTIVE BEFORE INSERT POSITION 0\r"
-              "AS\rBEGIN\r  IF ((NEW.ID IS NULL) OR (NEW.ID = 0)) THEN\r"
-              "    NEW.ID = GEN_ID(GEN_IMMAGINI_ID, 1);\rEND");
-  sql::Esegui(db,
-              "CREATE OR ALTER PROCEDURE SP_GEN_IMMAGINI_ID\rRETURNS (ID BIGINT)\rAS\rBEGIN\r"
-              "  ID = GEN_ID(GEN_IMMAGINI_ID, 1);\r  SUSPEND;\rEND");
+  // GEN_IMMAGINI_ID, trigger IMMAGINI_BI and procedure SP_GEN_IMMAGINI_ID.
+  CreaGeneratore(db, "IMMAGINI", "ID");
 }
 
 void TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
