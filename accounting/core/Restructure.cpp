@@ -277,6 +277,16 @@ bool Restructure::DominioPresente(const QString& dominio) const {
   return esiste("SELECT 1 FROM RDB$FIELDS WHERE TRIM(RDB$FIELD_NAME) = ?", {dominio});
 }
 
+// The column types carry their DEFAULT and CHECK clauses, so they go into ALTER TABLE as written
+// (not through a domain).
+void Restructure::aggiungiCampi(const char* tabella, const QList<CampoNuovo>& campi) const {
+  for (const auto& [nome, tipo] : campi)
+    if (!CampoPresente(tabella, nome))
+      EseguiContabile(db_, QStringLiteral("ALTER TABLE %1 ADD %2 %3")
+                               .arg(QLatin1String(tabella), QLatin1String(nome),
+                                    QLatin1String(tipo)));
+}
+
 void Restructure::AttivaTriggerTabella(const QString& tabella, bool attivo) const {
   QSqlQuery q = ApriContabile(db_,
                               "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS "
@@ -386,11 +396,7 @@ END)");
   if (!TriggerPresente("FATT", "FATT_AU0")) {
     // The trigger reads the mirror columns, which the transaction below would add only later:
     // without them here its creation fails and no start-up could ever finish the upgrade.
-    for (const auto& [nome, tipo] : {std::pair{"MASTER_ID_REF", "BIGINT"},
-                                     std::pair{"COEFF_REF", "PERCENTUALI"}})
-      if (!CampoPresente("FATT", nome))
-        EseguiContabile(db_, QStringLiteral("ALTER TABLE FATT ADD %1 %2")
-                                 .arg(QLatin1String(nome), QLatin1String(tipo)));
+    aggiungiCampi("FATT", {{"MASTER_ID_REF", "BIGINT"}, {"COEFF_REF", "PERCENTUALI"}});
     // A line naming itself as its own mirror is left alone: following it would never end.
     EseguiContabile(db_, R"(CREATE TRIGGER FATT_AU0 FOR FATT ACTIVE AFTER UPDATE POSITION 0
 AS
@@ -401,7 +407,7 @@ BEGIN
   WHERE F.MASTER_ID_REF = NEW.MASTER_ID AND F.MASTER_ID <> NEW.MASTER_ID;
 END)");
   }
-  const QList<std::pair<const char*, const char*>> colonnePdc{
+  const QList<CampoNuovo> colonnePdc{
       {"CONTO_AMMORTAMENTO", "VARCHAR(25)"}, {"CONTO_FONDO_AMMORTAMENTO", "VARCHAR(25)"},
       {"CONTO_FONDO_SVALUTAZIONE", "VARCHAR(25)"}, {"IDPAESE", "CHAR(2)"},
       {"SEDE_INDIRIZZO", "VARCHAR(60)"}, {"SEDE_CIVICO", "VARCHAR(8)"},
@@ -410,17 +416,10 @@ END)");
       {"SO_COMUNE", "VARCHAR(60)"}, {"SO_PROVINCIA", "CHAR(2)"}, {"SO_NAZIONE", "CHAR(2)"},
       {"RF_IDPAESE", "CHAR(2)"}, {"RF_IDCODICE", "VARCHAR(28)"},
       {"RF_DENOMINAZIONE", "VARCHAR(80)"}};
-  auto aggiungi = [this](const char* tabella, const QList<std::pair<const char*, const char*>>& c) {
-    for (const auto& [nome, tipo] : c)
-      if (!CampoPresente(tabella, nome))
-        EseguiContabile(db_, QStringLiteral("ALTER TABLE %1 ADD %2 %3")
-                                 .arg(QLatin1String(tabella), QLatin1String(nome),
-                                      QLatin1String(tipo)));
-  };
-  aggiungi("PDC", colonnePdc);
-  aggiungi("CESPITI", {{"INDEDUCIBILE", "PERCENTUALI"}, {"PERIODI", "SMALLINT"}});
-  aggiungi("MOVIMENTI_CESPITI", {{"COSTO_STORICO", "SOLDI"}, {"AMM_IND", "PERCENTUALI"},
-                                 {"QUOTA_IND", "SOLDI"}, {"PERIODI", "SMALLINT"}});
+  aggiungiCampi("PDC", colonnePdc);
+  aggiungiCampi("CESPITI", {{"INDEDUCIBILE", "PERCENTUALI"}, {"PERIODI", "SMALLINT"}});
+  aggiungiCampi("MOVIMENTI_CESPITI", {{"COSTO_STORICO", "SOLDI"}, {"AMM_IND", "PERCENTUALI"},
+                                      {"QUOTA_IND", "SOLDI"}, {"PERIODI", "SMALLINT"}});
 }
 
 void Restructure::faseC() {
@@ -447,30 +446,24 @@ void Restructure::faseC() {
     } else {
       EseguiContabile(db_, "ALTER TABLE IVA ADD NATURAPA CHAR(4)");
     }
-    auto aggiungi = [this](const char* tabella, const char* nome, const char* tipo) {
-      if (!CampoPresente(tabella, nome))
-        EseguiContabile(db_, QStringLiteral("ALTER TABLE %1 ADD %2 %3")
-                                 .arg(QLatin1String(tabella), QLatin1String(nome),
-                                      QLatin1String(tipo)));
-    };
-    aggiungi("IVA", "ESIG", "CHAR(1)");
-    aggiungi("FATT", "ESIG", "CHAR(1)");
-    aggiungi("FATT", "MASTER_ID_REF", "BIGINT");
-    aggiungi("FATT", "COEFF_REF", "PERCENTUALI");
-    aggiungi("TUTTECAUSALI", "IVA", "T_YESNO DEFAULT 'N'");
-    aggiungi("TUTTECAUSALI", "LIBROIVA", "SMALLINT");
-    aggiungi("TUTTECAUSALI", "SEGNO", "SMALLINT DEFAULT 1");
-    aggiungi("TUTTECAUSALI", "SOSPESA", "T_YESNO DEFAULT 'N'");
-    aggiungi("TUTTECAUSALI", "TIPOMOV",
-             "CHAR(1) DEFAULT 'N' CHECK ((TIPOMOV IS NULL) OR (TIPOMOV IN ('A','N','C')))");
-    aggiungi("TUTTECAUSALI", "SEMPLIFICATA", "T_YESNO DEFAULT 'N'");
-    aggiungi("TUTTECAUSALI", "REVERSE", "T_YESNO DEFAULT 'N'");
-    aggiungi("TUTTECAUSALI", "R_O", "T_YESNO DEFAULT 'N'");
-    aggiungi("TUTTECAUSALI", "TIPODOCPA", "CHAR(4)");
-    aggiungi("TUTTECAUSALI", "COMPLETA", "BLOB SUB_TYPE 1 SEGMENT SIZE 80");
-    aggiungi("REGISTRAZIONI", "FORCE_TFATT", "T_YESNO DEFAULT 'N'");
-    aggiungi("REGISTRAZIONI", "IVA_MP", "T_YESNO DEFAULT 'N'");
-    aggiungi("REGISTRAZIONI", "DATA_IVA", "DATE");
+    aggiungiCampi("IVA", {{"ESIG", "CHAR(1)"}});
+    aggiungiCampi("FATT",
+                  {{"ESIG", "CHAR(1)"}, {"MASTER_ID_REF", "BIGINT"}, {"COEFF_REF", "PERCENTUALI"}});
+    aggiungiCampi(
+        "TUTTECAUSALI",
+        {{"IVA", "T_YESNO DEFAULT 'N'"},
+         {"LIBROIVA", "SMALLINT"},
+         {"SEGNO", "SMALLINT DEFAULT 1"},
+         {"SOSPESA", "T_YESNO DEFAULT 'N'"},
+         {"TIPOMOV", "CHAR(1) DEFAULT 'N' CHECK ((TIPOMOV IS NULL) OR (TIPOMOV IN ('A','N','C')))"},
+         {"SEMPLIFICATA", "T_YESNO DEFAULT 'N'"},
+         {"REVERSE", "T_YESNO DEFAULT 'N'"},
+         {"R_O", "T_YESNO DEFAULT 'N'"},
+         {"TIPODOCPA", "CHAR(4)"},
+         {"COMPLETA", "BLOB SUB_TYPE 1 SEGMENT SIZE 80"}});
+    aggiungiCampi("REGISTRAZIONI", {{"FORCE_TFATT", "T_YESNO DEFAULT 'N'"},
+                                    {"IVA_MP", "T_YESNO DEFAULT 'N'"},
+                                    {"DATA_IVA", "DATE"}});
     if (!IndicePresente("FATT", "FK_FATT_DEL_REF"))
       EseguiContabile(db_, "ALTER TABLE FATT ADD CONSTRAINT FK_FATT_DEL_REF FOREIGN KEY "
                            "(MASTER_ID_REF) REFERENCES FATT (MASTER_ID) ON DELETE CASCADE");

@@ -1,8 +1,10 @@
 #pragma once
 // Brings an accounting database to the structure version the program expects, by steps chosen
 // from the stored version and from what the catalogue holds.
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <utility>
 
 namespace orv::contabilita {
 
@@ -37,6 +39,9 @@ class Restructure {
   void faseB();
   void faseC();
   void faseD();
+  // A column (name, type) each: the missing ones are added, in order.
+  using CampoNuovo = std::pair<const char*, const char*>;
+  void aggiungiCampi(const char* tabella, const QList<CampoNuovo>& campi) const;
   bool esiste(const QString& sql, const QStringList& nomi) const;
 
   QSqlDatabase db_;
