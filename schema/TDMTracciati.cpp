@@ -16,9 +16,9 @@
 #include "core/startup/TWIntro.h"
 #include "core/util/MostraMessaggio.h"
 #include "core/util/OggettiDB.h"
+#include "platform/FbClient.h"
 #include "platform/Percorsi.h"
 #include "schema/BloccoAdeguamento.h"
-#include "schema/IstruzioniDDL.h"
 
 namespace orv {
 
@@ -119,7 +119,7 @@ QString TDMTracciati::VersioneArchivio() {
 }
 
 bool TDMTracciati::EseguiIstruzione(const QString& sql, const QString& rigaErrore) {
-  if (EseguiDDL(Connessione, sql)) return true;
+  if (EseguiInTransazionePropria(Connessione, sql)) return true;
   StringListErrori << "Errore: " + (rigaErrore.isEmpty() ? sql.section('\n', 0, 0) : rigaErrore);
   return false;
 }
@@ -160,7 +160,8 @@ void TDMTracciati::leggiCatalogo(Catalogo& c) {
 void TDMTracciati::creaTabella(const Tabella& t, Catalogo& c) {
   QStringList campi;
   for (const CampoTabella& f : t.campi) campi << definizioneCampo(f);
-  if (EseguiDDL(Connessione, "CREATE TABLE " + quotato(t.nome) + " (" + campi.join(", ") + ")")) {
+  if (EseguiInTransazionePropria(Connessione, "CREATE TABLE " + quotato(t.nome) + " (" +
+                                                  campi.join(", ") + ")")) {
     auto& tab = c.tabelle[t.nome];
     for (const CampoTabella& f : t.campi) tab[f.nome] = Catalogo::Campo{f.dominio, f.nonNullo};
     return;
@@ -316,16 +317,19 @@ bool TDMTracciati::ControlloTracciati() {
     const bool manca = q.exec() && !q.next();
     q.finish();
     if (manca)
-      EseguiDDL(Connessione, QStringLiteral("CREATE DOMAIN %1 AS VARCHAR(15)").arg(BloccoAdeguamento::DominioBlocco));
+      EseguiInTransazionePropria(
+          Connessione,
+          QStringLiteral("CREATE DOMAIN %1 AS VARCHAR(15)").arg(BloccoAdeguamento::DominioBlocco));
     q.prepare("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?");
     q.addBindValue(BloccoAdeguamento::TabellaBlocco);
     const bool mancaTabella = q.exec() && !q.next();
     q.finish();
     if (mancaTabella)
-      EseguiDDL(Connessione, QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL, CONSTRAINT PK_%1 "
-                                            "PRIMARY KEY (%2))")
-                                 .arg(BloccoAdeguamento::TabellaBlocco, BloccoAdeguamento::CampoBlocco,
-                                      BloccoAdeguamento::DominioBlocco));
+      EseguiInTransazionePropria(
+          Connessione,
+          QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL, CONSTRAINT PK_%1 PRIMARY KEY (%2))")
+              .arg(BloccoAdeguamento::TabellaBlocco, BloccoAdeguamento::CampoBlocco,
+                   BloccoAdeguamento::DominioBlocco));
   }
   BloccoAdeguamento blocco(nomeDatabaseClient(), Connessione.userName(), Connessione.password());
   if (!blocco.prova()) {
@@ -470,7 +474,7 @@ void TDMTracciati::CancellaDipendenti(const QStringList& tabelle) {
   while (!procedure.isEmpty()) {
     QStringList rimaste;
     for (const QString& p : procedure)
-      if (!EseguiDDL(Connessione, "DROP PROCEDURE " + quotatoEsatto(p))) rimaste << p;
+      if (!EseguiInTransazionePropria(Connessione, "DROP PROCEDURE " + quotatoEsatto(p))) rimaste << p;
     if (rimaste.size() == procedure.size()) {
       for (const QString& p : rimaste) StringListErrori << "Errore: DROP PROCEDURE " + p;
       break;
@@ -515,8 +519,8 @@ void TDMTracciati::AdeguaIndice(const QString& tabella, const QString& campo,
   q.addBindValue(nome);
   if (!q.exec() || q.next()) return;
   q.finish();
-  EseguiDDL(Connessione, "CREATE INDEX " + quotato(nome) + " ON " + quotato(tabella) + " (" +
-                             listaQuotata(campo) + ")");
+  EseguiInTransazionePropria(Connessione, "CREATE INDEX " + quotato(nome) + " ON " +
+                                              quotato(tabella) + " (" + listaQuotata(campo) + ")");
 }
 
 void TDMTracciati::CancellaTriggersPerNomeTabella(const QString& tb) {

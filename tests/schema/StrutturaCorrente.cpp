@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "schema/IstruzioniDDL.h"
+#include "platform/FbClient.h"
 #include "schema/TDMTracciati.h"
 #include "tests/support/TestSupport.h"
 
@@ -79,7 +79,7 @@ bool eseguiSql(QSqlDatabase& db, const QString& sql, const QVariantList& paramet
   static const QRegularExpression ddl("^\\s*(CREATE|ALTER|DROP|RECREATE)\\b",
                                       QRegularExpression::CaseInsensitiveOption);
   if (parametri.isEmpty() && ddl.match(sql).hasMatch()) {
-    const bool ok = EseguiDDL(db, sql);
+    const bool ok = EseguiInTransazionePropria(db, sql);
     if (!ok) ADD_FAILURE() << sql.toStdString();
     return ok;
   }

@@ -2,7 +2,7 @@
 #include <QSqlQuery>
 #include <QTextStream>
 
-#include "schema/IstruzioniDDL.h"
+#include "platform/FbClient.h"
 
 #include "tests/schema/DatabaseSchemaTest.h"
 
@@ -150,7 +150,7 @@ TEST_F(Adeguamento, CampoMancanteAggiuntoInCoda) {
   apriCorrente();
   ASSERT_TRUE(eseguiSql(db, "INSERT INTO ALIVA (CODICE, DESCALIQUOTA) VALUES ('22', 'Ordinaria')"));
   // Structure changes through the upgrade's own runner: the driver would hide a failed commit.
-  ASSERT_TRUE(EseguiDDL(db, "ALTER TABLE ALIVA DROP BOLLOVIRTUALE"));
+  ASSERT_TRUE(EseguiInTransazionePropria(db, "ALTER TABLE ALIVA DROP BOLLOVIRTUALE"));
   const QStringList prima = campiTabella(db, "ALIVA");
   creaMarker(FileForzaRistrutturazione);
   EXPECT_TRUE(tracciati->ControlloTracciati());
