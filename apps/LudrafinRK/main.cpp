@@ -59,18 +59,24 @@ bool preparaCartella(const QString& cartella) {
   return true;
 }
 
+// The data module's start-up step; a failure is told on the error stream.
+bool avvia(orv::contabilita::TDM& dm) {
+  try {
+    dm.AfterCreate();
+  } catch (const std::exception& e) {
+    scrivi(QString::fromUtf8(e.what()));
+    return false;
+  }
+  return true;
+}
+
 int senzaFinestra(const QCommandLineParser& riga) {
   const QString cartella = QDir(riga.value("crea-aggiorna").isEmpty() ? riga.value("cartella")
                                                                        : riga.value("crea-aggiorna"))
                                .absolutePath();
   if (riga.isSet("crea-aggiorna") && !preparaCartella(cartella)) return 1;
   orv::contabilita::TDM dm(cartella);
-  try {
-    dm.AfterCreate();
-  } catch (const std::exception& e) {
-    scrivi(QString::fromUtf8(e.what()));
-    return 1;
-  }
+  if (!avvia(dm)) return 1;
   if (riga.isSet("crea-aggiorna")) {
     const QVariant v = orv::contabilita::ValoreContabile(dm.Conn(), "SELECT VERSIONE FROM VERSIONE");
     scrivi(QStringLiteral("Database aggiornato alla versione %1.").arg(v.toInt()));
@@ -116,12 +122,7 @@ int main(int argc, char** argv) {
   const QString cartella = QDir(riga.value("cartella")).absolutePath();
   if (orv::contabilita::ConfigDB_OK(cartella) != 0) return 0;
   orv::contabilita::TDM dm(cartella);
-  try {
-    dm.AfterCreate();
-  } catch (const std::exception& e) {
-    scrivi(QString::fromUtf8(e.what()));
-    return 1;
-  }
+  if (!avvia(dm)) return 1;
   QMainWindow finestra;
   finestra.setObjectName("TFLudrafin");
   finestra.setWindowTitle("Ludrafin RK");
