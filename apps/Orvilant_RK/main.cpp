@@ -92,9 +92,8 @@ int main(int argc, char** argv) {
   QObject::connect(&canale, &orv::CanaleProgramma::attivazioneRichiesta, &menu, [&menu] {
     if (menu.isMinimized()) menu.showNormal();
     menu.show();
-  menu.activateWindow();  // its first activation opens the other databases
     menu.raise();
-    menu.activateWindow();
+    menu.activateWindow();  // its first activation opens the other databases
   });
 
   // 10. The choice dialog of the run, with the look and the main connection.
