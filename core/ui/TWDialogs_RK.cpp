@@ -21,11 +21,11 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/TWDialogs_RKLogica.h"
 #include "core/util/MostraMessaggio.h"
 #include "core/util/Query.h"
 #include "platform/FormatoItaliano.h"
@@ -297,39 +297,26 @@ void TWDialogs_RK::costruisciPagina(int tipo) {
       p.griglia->setRootIsDecorated(false);
       p.griglia->setItemsExpandable(false);
       lay->addWidget(p.griglia);
-      QSqlQuery q(Connessione);
-      int righe = 0;
+      const QList<VoceTipoDocumento> tipi = TipiDocumento(Connessione);
+      const int righe = static_cast<int>(tipi.size());
       QTreeWidgetItem* corrente = nullptr;
       QTreeWidgetItem* primo = nullptr;
       QMap<QString, QTreeWidgetItem*> gruppi;
-      if (q.exec("SELECT CODICE, DESCRIZIONE, FLAG_SYS FROM TIPODOCEM WHERE CANCELLATO IS NULL "
-                 "OR CANCELLATO <> 'S' ORDER BY DESCRIZIONE")) {
-        while (q.next()) {
-          const QString flag = q.value(2).toString();
-          const QChar prima = flag.isEmpty() ? QChar() : flag.at(0).toUpper();
-          QString tipoDoc;
-          if (prima == 'V') tipoDoc = QStringLiteral("DOCUMENTI DI VENDITA");
-          else if (prima == 'A') tipoDoc = QStringLiteral("ACQUISTO");
-          else if (prima == 'B') tipoDoc = QStringLiteral("BUONI DI LAVORO");
-          else if (prima == 'L') tipoDoc = QStringLiteral("ALTRI DOCUMENTI");
-          else if (prima == 'R') tipoDoc = QStringLiteral("RESI");
-          QTreeWidgetItem*& g = gruppi[tipoDoc];
-          if (!g) {
-            g = new QTreeWidgetItem(p.griglia, {tipoDoc});
-            QFont f = g->font(0);
-            f.setBold(true);
-            g->setFont(0, f);
-            g->setFlags(Qt::ItemIsEnabled);
-            g->setSizeHint(0, QSize(0, 30));
-          }
-          auto* it = new QTreeWidgetItem(g, {q.value(1).toString().trimmed()});
-          it->setData(0, Qt::UserRole, q.value(0).toString().trimmed());
-          it->setData(0, Qt::UserRole + 1, tipoDoc);
-          if (!primo) primo = it;
-          if (!d0.toString().isEmpty() && it->data(0, Qt::UserRole).toString() == d0.toString())
-            corrente = it;
-          ++righe;
+      for (const VoceTipoDocumento& t : tipi) {
+        QTreeWidgetItem*& g = gruppi[t.gruppo];
+        if (!g) {
+          g = new QTreeWidgetItem(p.griglia, {t.gruppo});
+          QFont f = g->font(0);
+          f.setBold(true);
+          g->setFont(0, f);
+          g->setFlags(Qt::ItemIsEnabled);
+          g->setSizeHint(0, QSize(0, 30));
         }
+        auto* it = new QTreeWidgetItem(g, {t.descrizione});
+        it->setData(0, Qt::UserRole, t.codice);
+        it->setData(0, Qt::UserRole + 1, t.gruppo);
+        if (!primo) primo = it;
+        if (!d0.toString().isEmpty() && t.codice == d0.toString()) corrente = it;
       }
       p.griglia->expandAll();
       if (righe == 0) new QTreeWidgetItem(p.griglia, {QStringLiteral("Tabella vuota")});
@@ -462,11 +449,7 @@ void TWDialogs_RK::costruisciPagina(int tipo) {
         Pagine& pp = *p_;
         pp.sigla1->clear();
         pp.sigla1->addItem(QString());
-        QSqlQuery q(Connessione);
-        q.prepare("SELECT DISTINCT SIGLALIS FROM CONNESSIONI WHERE LISTINO = ? ORDER BY 1");
-        q.addBindValue(pp.nomeListino->currentText());
-        if (q.exec())
-          while (q.next()) pp.sigla1->addItem(q.value(0).toString().trimmed());
+        pp.sigla1->addItems(SigleListino(Connessione, pp.nomeListino->currentText()));
         pp.sigla1->setCurrentIndex(0);
       };
       {
