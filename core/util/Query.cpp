@@ -33,29 +33,8 @@ QList<int> ParametriUsati(const QString& sql) {
   return usati;
 }
 
-QVariant ValorePerTipo(const QVariant& valore, int tipo) {
-  if (valore.isNull() || !valore.isValid()) return valore;
-  switch (tipo) {
-    case TipoParametro::Testo:
-      return valore.toString();
-    case TipoParametro::Intero:
-      return ValoreIntero(valore);
-    case TipoParametro::Reale:
-    case TipoParametro::Decimale:
-      // Full double precision: a price with five decimals must reach the column unchanged.
-      return valore.toDouble();
-    case TipoParametro::Data:
-      if (valore.metaType().id() == QMetaType::QDate) return valore;
-      return valore.toDateTime();
-    case TipoParametro::DataOra:
-      if (valore.metaType().id() == QMetaType::QDate) return valore.toDate().startOfDay();
-      return valore.toDateTime();
-    default:
-      return valore;
-  }
-}
-
-// Local statements: SQLite keeps dates as ISO text and flags as numbers.
+// Local statements: SQLite keeps dates as ISO text and flags as numbers; text, integer and
+// real codes convert as for the server, the other codes leave the value as given.
 QVariant ValoreLocale(const QVariant& valore, int tipo) {
   if (valore.isNull() || !valore.isValid()) return valore;
   const int id = valore.metaType().id();
@@ -63,16 +42,10 @@ QVariant ValoreLocale(const QVariant& valore, int tipo) {
   if (id == QMetaType::QDateTime)
     return valore.toDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz");
   if (id == QMetaType::Bool) return valore.toBool() ? 1 : 0;
-  switch (tipo) {
-    case TipoParametro::Testo:
-      return valore.toString();
-    case TipoParametro::Intero:
-      return ValoreIntero(valore);
-    case TipoParametro::Reale:
-      return valore.toDouble();
-    default:
-      return valore;
-  }
+  if (tipo == TipoParametro::Testo || tipo == TipoParametro::Intero ||
+      tipo == TipoParametro::Reale)
+    return ValorePerTipo(valore, tipo);
+  return valore;
 }
 
 bool LegaLocale(QSqlQuery& q, const QString& sql, const QVariantList& valori) {
@@ -131,6 +104,28 @@ QVariant ValoreIntero(const QVariant& valore) {
   if (ok && (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()))
     return n;
   return valore.toInt();
+}
+
+QVariant ValorePerTipo(const QVariant& valore, int tipo) {
+  if (valore.isNull() || !valore.isValid()) return valore;
+  switch (tipo) {
+    case TipoParametro::Testo:
+      return valore.toString();
+    case TipoParametro::Intero:
+      return ValoreIntero(valore);
+    case TipoParametro::Reale:
+    case TipoParametro::Decimale:
+      // Full double precision: a price with five decimals must reach the column unchanged.
+      return valore.toDouble();
+    case TipoParametro::Data:
+      if (valore.metaType().id() == QMetaType::QDate) return valore;
+      return valore.toDateTime();
+    case TipoParametro::DataOra:
+      if (valore.metaType().id() == QMetaType::QDate) return valore.toDate().startOfDay();
+      return valore.toDateTime();
+    default:
+      return valore;
+  }
 }
 
 bool CreaQuery(QueryPtr& query, const QString& sql, const QSqlDatabase& db) {

@@ -43,8 +43,11 @@ QVariant ValoreIntero(const QVariant& valore);
 bool CreaQuery(QueryPtr& query, const QString& sql, const QSqlDatabase& db);
 // Finishes and frees the query; true also when it was already null.
 bool LiberaQuery(QueryPtr& query);
-// Binds values[k] to ":P<k>" by type code: 1 text, 3 32-bit integer, 6 and 8 double, 9 date,
-// 11 date-time, others the value itself. False when the lists differ in length.
+// A parameter value converted by type code: 1 text, 3 32-bit integer, 6 and 8 double, 9 date,
+// 11 date-time, others (and nulls) the value itself.
+QVariant ValorePerTipo(const QVariant& valore, int tipo);
+// Binds values[k] to ":P<k>" as ValorePerTipo converts it. False when the lists differ in
+// length.
 bool ImpostaParametri(QSqlQuery& query, const QVariant& valori, const QVariant& tipi);
 
 // One statement that returns no rows. Without parameters the text reaches the server untouched
