@@ -87,15 +87,8 @@ QString TrasferisciQueryInDataSet(const QString& sql, const QSqlDatabase& db,
   if (valori.metaType().id() == QMetaType::QVariantList) {
     const QVariantList v = valori.toList();
     const QVariantList t = tipi.toList();
-    for (int k = 0; k < v.size(); ++k) {
-      QVariant valore = v[k];
-      const int tipo = t.value(k).toInt();
-      if (!valore.isNull() && tipo == TipoParametro::Testo) valore = valore.toString();
-      if (!valore.isNull() && tipo == TipoParametro::Intero) valore = ValoreIntero(valore);
-      if (!valore.isNull() && tipo == TipoParametro::Reale) valore = valore.toDouble();
-      if (!valore.isNull() && tipo == TipoParametro::DataOra) valore = valore.toDateTime();
-      query.SetParametro("P" + QString::number(k), valore);
-    }
+    for (int k = 0; k < v.size(); ++k)
+      query.SetParametro("P" + QString::number(k), ValorePerTipo(v[k], t.value(k).toInt()));
   }
   if (!query.Open()) return query.UltimoErrore().isEmpty() ? QStringLiteral("Errore") : query.UltimoErrore();
   const int m = massimo < 0 ? query.RecordCount() : massimo;
