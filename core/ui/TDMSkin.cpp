@@ -45,6 +45,11 @@ qint64 numeroO(const IniFile& ini, const char* chiave, qint64 fallback) {
   return ok ? v : fallback;
 }
 
+void coloriRighe(const IniFile& ini, QColor& pari, QColor& dispari) {
+  pari = w(numeroO(ini, "STILE_RP", kRigaPariAssente));
+  dispari = w(numeroO(ini, "STILE_RD", kRigaDispariAssente));
+}
+
 // Double-click on a "from" date goes to 1 January, on a "to" date to 31 December.
 // Watches the editor and its inner line edit, where the user's clicks land.
 class DataDoppioClic : public QObject {
@@ -113,15 +118,13 @@ void TDMSkin::LeggiConfigurazione() {
   }
   Idx_Skin = static_cast<int>(numeroO(ini, "IDXSKIN", 1));
   Posizione_Menu = static_cast<int>(numeroO(ini, "POSIZIONE_MENU", 0));
-  coloreRigaPari = w(numeroO(ini, "STILE_RP", kRigaPariAssente));
-  coloreRigaDispari = w(numeroO(ini, "STILE_RD", kRigaDispariAssente));
+  coloriRighe(ini, coloreRigaPari, coloreRigaDispari);
 }
 
 void TDMSkin::leggiColoriRighe() {
   IniFile ini(FILE_CONFIGURAZIONE_SKIN);
   ini.carica();
-  coloreRigaPari = w(numeroO(ini, "STILE_RP", kRigaPariAssente));
-  coloreRigaDispari = w(numeroO(ini, "STILE_RD", kRigaDispariAssente));
+  coloriRighe(ini, coloreRigaPari, coloreRigaDispari);
 }
 
 void TDMSkin::ScriviConfigurazione(const QString& cosa, const QString& valore) {
