@@ -20,11 +20,13 @@
 namespace orv {
 
 const QString& TWSQLAdmin::StatementColonne() {
-  static const QString s = QStringLiteral(
-      "select f.rdb$relation_name, f.rdb$field_name from rdb$relation_fields f join rdb$relations "
-      "r on f.rdb$relation_name = r.rdb$relation_name and r.rdb$view_blr is null and "
-      "(r.rdb$system_flag is null or r.rdb$system_flag = 0) and "
-      "Upper(f.rdb$relation_name)=###NOME_TABELLA### order by 1, f.rdb$field_position");
+  static const QString s =
+      QStringLiteral(
+          "select f.rdb$relation_name, f.rdb$field_name from rdb$relation_fields f join "
+          "rdb$relations r on f.rdb$relation_name = r.rdb$relation_name and r.rdb$view_blr is "
+          "null and (r.rdb$system_flag is null or r.rdb$system_flag = 0) and "
+          "Upper(f.rdb$relation_name)=") +
+      QLatin1String(SegnapostoTabella) + QStringLiteral(" order by 1, f.rdb$field_position");
   return s;
 }
 
