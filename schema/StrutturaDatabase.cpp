@@ -1,6 +1,5 @@
 #include "schema/StrutturaDatabase.h"
 
-#include "core/config/Connessioni.h"
 #include "schema/defaults/RecordPredefiniti.h"
 
 namespace orv {
@@ -8,12 +7,6 @@ namespace orv {
 StrutturaDatabase::StrutturaDatabase(const QString& cartellaProgramma, bool interattivo) {
   tracciati_.Interattivo = interattivo;
   tracciati_.CartellaProgramma = cartellaProgramma;
-  // A destructive rebuild always keeps a copy first.
-  tracciati_.CopiaDiSicurezza = [this](QString& errore) {
-    const EsitoBackup e = BackupDatabase(tracciati_.Connessione);
-    if (!e.ok) errore = e.errore;
-    return e.ok;
-  };
 }
 
 bool StrutturaDatabase::ControlloTracciati(QSqlDatabase connessione, const QString& versione) {
