@@ -16,6 +16,7 @@
 #include "core/startup/TWIntro.h"
 #include "core/util/MostraMessaggio.h"
 #include "core/util/OggettiDB.h"
+#include "core/util/Query.h"
 #include "platform/FbClient.h"
 #include "platform/Percorsi.h"
 #include "schema/BloccoAdeguamento.h"
@@ -310,27 +311,16 @@ bool TDMTracciati::ControlloTracciati() {
   // structure, or the running upgrade's domain and table changes would wait for it in turn.
   // Its table has a domain of its own, never realigned, and is made with its key in one
   // statement, so two copies starting together cannot both hold a row.
-  {
-    QSqlQuery q(Connessione);
-    q.prepare("SELECT 1 FROM RDB$FIELDS WHERE RDB$FIELD_NAME = ?");
-    q.addBindValue(BloccoAdeguamento::DominioBlocco);
-    const bool manca = q.exec() && !q.next();
-    q.finish();
-    if (manca)
-      EseguiInTransazionePropria(
-          Connessione,
-          QStringLiteral("CREATE DOMAIN %1 AS VARCHAR(15)").arg(BloccoAdeguamento::DominioBlocco));
-    q.prepare("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?");
-    q.addBindValue(BloccoAdeguamento::TabellaBlocco);
-    const bool mancaTabella = q.exec() && !q.next();
-    q.finish();
-    if (mancaTabella)
-      EseguiInTransazionePropria(
-          Connessione,
-          QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL, CONSTRAINT PK_%1 PRIMARY KEY (%2))")
-              .arg(BloccoAdeguamento::TabellaBlocco, BloccoAdeguamento::CampoBlocco,
-                   BloccoAdeguamento::DominioBlocco));
-  }
+  if (!EsisteDominio(Connessione, BloccoAdeguamento::DominioBlocco))
+    EseguiInTransazionePropria(
+        Connessione,
+        QStringLiteral("CREATE DOMAIN %1 AS VARCHAR(15)").arg(BloccoAdeguamento::DominioBlocco));
+  if (!EsisteTabella(BloccoAdeguamento::TabellaBlocco, Connessione))
+    EseguiInTransazionePropria(
+        Connessione,
+        QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL, CONSTRAINT PK_%1 PRIMARY KEY (%2))")
+            .arg(BloccoAdeguamento::TabellaBlocco, BloccoAdeguamento::CampoBlocco,
+                 BloccoAdeguamento::DominioBlocco));
   BloccoAdeguamento blocco(nomeDatabaseClient(), Connessione.userName(), Connessione.password());
   if (!blocco.prova()) {
     // Another copy is upgrading: wait for it with the splash showing, then check again.
