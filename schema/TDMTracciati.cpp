@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,11 +25,6 @@ namespace orv {
 
 namespace {
 
-bool identificatoreValido(const QString& s) {
-  static const QRegularExpression re("^[A-Za-z_][A-Za-z0-9_$]{0,62}$");
-  return re.match(s).hasMatch();
-}
-
 // Names come from our own descriptions, but callers of the object routines pass them too.
 // Upper case then quoted: the same object an unquoted name means, and never SQL text.
 QString quotato(const QString& nome) { return '"' + nome.trimmed().toUpper() + '"'; }
@@ -42,7 +36,7 @@ QString quotatoEsatto(const QString& nome) {
 bool listaCampiValida(const QString& lista) {
   const QStringList campi = lista.split(',');
   for (const QString& c : campi)
-    if (!identificatoreValido(c.trimmed())) return false;
+    if (!IdentificatoreValido(c.trimmed())) return false;
   return !campi.isEmpty();
 }
 
@@ -501,7 +495,7 @@ void TDMTracciati::AdeguaIndice(const QString& tabella, const QString& campo,
       (nome_indice.trimmed().isEmpty() ? tabella.trimmed() + '_' + campo.trimmed() : nome_indice)
           .trimmed()
           .toUpper();
-  if (!identificatoreValido(nome) || !identificatoreValido(tabella.trimmed()) ||
+  if (!IdentificatoreValido(nome) || !IdentificatoreValido(tabella.trimmed()) ||
       !listaCampiValida(campo))
     return;
   QSqlQuery q(Connessione);
@@ -536,7 +530,7 @@ void TDMTracciati::CancellaStoredProcPerNome(const QString& nome) {
     q.addBindValue(nome.trimmed().toUpper());
     esiste = q.exec() && q.next();
   }
-  if (esiste && identificatoreValido(nome.trimmed()))
+  if (esiste && IdentificatoreValido(nome.trimmed()))
     EseguiIstruzione("DROP PROCEDURE " + quotato(nome), "DROP PROCEDURE " + nome.trimmed().toUpper());
 }
 
