@@ -50,6 +50,14 @@ QString definizioneCampo(const CampoTabella& c) {
   return quotato(c.nome) + ' ' + c.dominio + (c.nonNullo ? " NOT NULL" : "");
 }
 
+// The row that marks the structure as current for `versione`.
+bool registraVersione(const QSqlDatabase& db, const QString& versione) {
+  QSqlQuery q(db);
+  q.prepare("INSERT INTO TRACCIATI (VER) VALUES (?)");
+  q.addBindValue(versione);
+  return q.exec();
+}
+
 }  // namespace
 
 struct TDMTracciati::Catalogo {
@@ -357,14 +365,9 @@ bool TDMTracciati::ControlloTracciati() {
   }
 
   bool riuscito = StringListErrori.size() == erroriPrima;
-  if (riuscito && !forza) {
-    QSqlQuery q(Connessione);
-    q.prepare("INSERT INTO TRACCIATI (VER) VALUES (?)");
-    q.addBindValue(VERSIONE_ARCHIVI);
-    if (!q.exec()) {
-      StringListErrori << "Errore: INSERT INTO TRACCIATI (VER) VALUES ('" + VERSIONE_ARCHIVI + "')";
-      riuscito = false;
-    }
+  if (riuscito && !forza && !registraVersione(Connessione, VERSIONE_ARCHIVI)) {
+    StringListErrori << "Errore: INSERT INTO TRACCIATI (VER) VALUES ('" + VERSIONE_ARCHIVI + "')";
+    riuscito = false;
   }
   blocco.rilascia();
   ultimaRiuscita_ = riuscito;
@@ -400,11 +403,7 @@ bool TDMTracciati::ControlloTracciatiIMPODOC() {
   // This database reports nothing; its own failures only keep the version from moving on.
   const bool riuscito = StringListErrori.size() == erroriPrima;
   StringListErrori.resize(erroriPrima);
-  if (!riuscito) return false;
-  QSqlQuery q(Connessione);
-  q.prepare("INSERT INTO TRACCIATI (VER) VALUES (?)");
-  q.addBindValue(VERSIONE_ARCHIVI);
-  return q.exec();
+  return riuscito && registraVersione(Connessione, VERSIONE_ARCHIVI);
 }
 
 void TDMTracciati::CreaStoredProcedureIniziali() { EseguiIstruzioni(ProcedureIniziali()); }
