@@ -108,11 +108,6 @@ QStringList MemTable::ColonneDati() const {
   return nomi;
 }
 
-bool MemTable::Prepara(QSqlQuery& query, const QString& sql) const {
-  if (!query.prepare(sql)) return false;
-  return true;
-}
-
 bool MemTable::CreaTabella() {
   QSqlDatabase db = Connessione();
   qFiltro_.reset();

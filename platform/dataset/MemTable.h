@@ -65,7 +65,6 @@ class MemTable : public DataSet {
   bool CaricaRiga(int posizione) override;
 
  private:
-  bool Prepara(QSqlQuery& query, const QString& sql) const;
   bool CreaTabella();
   bool RicaricaRighe(Bookmark resta);
   bool Scrivi(qint64 rowid);
