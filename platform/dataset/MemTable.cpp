@@ -56,17 +56,21 @@ MemTable::MemTable(QObject* parent) : DataSet(parent), nomeConnessione_(NuovoNom
 }
 
 MemTable::~MemTable() {
+  RilasciaQuery();
+  {
+    QSqlDatabase db = QSqlDatabase::database(nomeConnessione_, false);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(nomeConnessione_);
+}
+
+void MemTable::RilasciaQuery() {
   qFiltro_.reset();
   qChiavi_.reset();
   qInserisci_.reset();
   qAggiorna_.reset();
   qLeggi_.reset();
   qLeggiRiga_.reset();
-  {
-    QSqlDatabase db = QSqlDatabase::database(nomeConnessione_, false);
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(nomeConnessione_);
 }
 
 QSqlDatabase MemTable::Connessione() const {
@@ -110,12 +114,7 @@ QStringList MemTable::ColonneDati() const {
 
 bool MemTable::CreaTabella() {
   QSqlDatabase db = Connessione();
-  qFiltro_.reset();
-  qChiavi_.reset();
-  qInserisci_.reset();
-  qAggiorna_.reset();
-  qLeggi_.reset();
-  qLeggiRiga_.reset();
+  RilasciaQuery();
   rigaLetta_ = -1;
   calcolati_.clear();
   QSqlQuery q(db);

@@ -66,6 +66,8 @@ class MemTable : public DataSet {
 
  private:
   bool CreaTabella();
+  // Frees the prepared statements, before the table they read goes.
+  void RilasciaQuery();
   bool RicaricaRighe(Bookmark resta);
   bool Scrivi(qint64 rowid);
   int PosizioneDi(Bookmark segno) const;
