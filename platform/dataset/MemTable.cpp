@@ -112,6 +112,16 @@ QStringList MemTable::ColonneDati() const {
   return nomi;
 }
 
+QStringList MemTable::ColonneOrdine() const {
+  QStringList colonne;
+  for (const auto& n : indice_.split(';', Qt::SkipEmptyParts)) {
+    const int i = FindField(n.trimmed());
+    if (i >= 0 && !campi_[i].Calcolato) colonne << Quota(campi_[i].Nome);
+  }
+  colonne << "rowid";
+  return colonne;
+}
+
 bool MemTable::CreaTabella() {
   QSqlDatabase db = Connessione();
   RilasciaQuery();
@@ -239,13 +249,7 @@ bool MemTable::RicaricaRighe(Bookmark resta) {
   calcolati_.clear();
   QString sql = "SELECT rowid FROM DATASET";
   if (filtrato_ && !filtro_.trimmed().isEmpty()) sql += " WHERE (" + filtro_ + ")";
-  QStringList ordine;
-  for (const auto& n : indice_.split(';', Qt::SkipEmptyParts)) {
-    const int i = FindField(n.trimmed());
-    if (i >= 0 && !campi_[i].Calcolato) ordine << Quota(campi_[i].Nome);
-  }
-  ordine << "rowid";
-  sql += " ORDER BY " + ordine.join(", ");
+  sql += " ORDER BY " + ColonneOrdine().join(", ");
   QSqlQuery q(Connessione());
   q.setForwardOnly(true);
   if (!q.exec(sql)) {
@@ -280,16 +284,11 @@ bool MemTable::PassaFiltro(qint64 rowid) {
 QVariantList MemTable::ChiaviOrdine(qint64 rowid) {
   QVariantList chiavi;
   if (!qChiavi_ || chiaviPreparate_ != indice_) {
-    QStringList colonne;
-    for (const auto& n : indice_.split(';', Qt::SkipEmptyParts)) {
-      const int i = FindField(n.trimmed());
-      if (i >= 0 && !campi_[i].Calcolato) colonne << Quota(campi_[i].Nome);
-    }
-    colonne << "rowid";
     qChiavi_ = std::make_unique<QSqlQuery>(Connessione());
     qChiavi_->setForwardOnly(true);
     chiaviPreparate_ = indice_;
-    if (!qChiavi_->prepare("SELECT " + colonne.join(", ") + " FROM DATASET WHERE rowid=?")) {
+    if (!qChiavi_->prepare("SELECT " + ColonneOrdine().join(", ") +
+                           " FROM DATASET WHERE rowid=?")) {
       qChiavi_.reset();
       return chiavi;
     }

@@ -74,6 +74,8 @@ class MemTable : public DataSet {
   QVariant DaSqlite(const QVariant& valore, TipoDato tipo) const;
   static QVariant PerSqlite(const QVariant& valore, TipoDato tipo);
   QStringList ColonneDati() const;
+  // The index fields that hold data, then the rowid, so equal keys keep the order of insertion.
+  QStringList ColonneOrdine() const;
   // Places a posted row among the visible rows without re-reading them all: one filter check
   // and a binary search on the index fields. False when the filter hides the row.
   bool Colloca(qint64 rowid, int& posizione);
