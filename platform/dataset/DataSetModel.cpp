@@ -1,7 +1,6 @@
 #include "platform/dataset/DataSetModel.h"
 
-#include <QDate>
-#include <QDateTime>
+#include "platform/FormatoItaliano.h"
 
 namespace orv {
 
@@ -34,9 +33,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
   const QVariant v = dataset_->ValoreRiga(index.row(), index.column());
   if (role == Qt::DisplayRole) {
     // Dates show in the Italian form whatever the machine's locale.
-    if (v.metaType().id() == QMetaType::QDate) return v.toDate().toString("dd/MM/yyyy");
-    if (v.metaType().id() == QMetaType::QDateTime)
-      return v.toDateTime().toString("dd/MM/yyyy HH:mm:ss");
+    if (v.metaType().id() == QMetaType::QDate) return formatoData(v.toDate());
+    if (v.metaType().id() == QMetaType::QDateTime) return formatoDataOra(v.toDateTime());
   }
   return v;
 }
