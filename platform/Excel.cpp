@@ -650,26 +650,23 @@ bool CartellaExcel::apri(const QString& percorso, QString* errore) {
   if (fogli.isEmpty()) return fallisci(errore, QStringLiteral("La cartella Excel non ha fogli."));
   fogli_ = std::move(fogli);
   attivo_ = 1;
-  aperta_ = true;
   return true;
 }
 
 bool CartellaExcel::salva(const QString& percorso, QString* errore) const {
-  if (!aperta_) return fallisci(errore, QStringLiteral("Nessuna cartella Excel aperta."));
+  if (!aperta()) return fallisci(errore, QStringLiteral("Nessuna cartella Excel aperta."));
   return scriviXlsx(fogli_, percorso, errore);
 }
 
 void CartellaExcel::chiudi() {
   fogli_.clear();
   attivo_ = 0;
-  aperta_ = false;
 }
 
 void CartellaExcel::nuova(const QString& nomePrimoFoglio) {
   chiudi();
   fogli_.append(FoglioExcel(nomePrimoFoglio));
   attivo_ = 1;
-  aperta_ = true;
 }
 
 int CartellaExcel::indiceFoglio(const QString& nome) const {
@@ -697,7 +694,6 @@ FoglioExcel& CartellaExcel::inserisciFoglio(int posizione) {
   while (indiceFoglio(QStringLiteral("Foglio%1").arg(n)) != 0) ++n;
   posizione = std::clamp(posizione, 1, numeroFogli() + 1);
   fogli_.insert(posizione - 1, FoglioExcel(QStringLiteral("Foglio%1").arg(n)));
-  aperta_ = true;
   if (attivo_ >= posizione) ++attivo_;
   return fogli_[posizione - 1];
 }

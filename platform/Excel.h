@@ -44,7 +44,8 @@ class CartellaExcel {
   bool salva(const QString& percorso, QString* errore = nullptr) const;
   void chiudi();
 
-  bool aperta() const { return aperta_; }
+  // Open while it holds a sheet: apri, nuova and inserisciFoglio all leave one at least.
+  bool aperta() const { return !fogli_.isEmpty(); }
   void nuova(const QString& nomePrimoFoglio);  // an open workbook with one empty sheet
 
   int numeroFogli() const { return static_cast<int>(fogli_.size()); }
@@ -63,7 +64,6 @@ class CartellaExcel {
  private:
   QList<FoglioExcel> fogli_;
   int attivo_ = 0;
-  bool aperta_ = false;
 };
 
 }  // namespace orv
