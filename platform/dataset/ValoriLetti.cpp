@@ -9,20 +9,22 @@ namespace {
 // Firebird's SQL_TEXT, without the nullable bit, as QIBASE reports it in QSqlField::typeID().
 constexpr int SqlText = 452;
 constexpr int SqlBlob = 520;
-}  // namespace
 
-bool ColonnaCharFissa(const QSqlRecord& record, int colonna, const QSqlDatabase& db) {
+// The column holds fixed-length CHAR text, as a Firebird result describes it.
+bool CampoCharFisso(const QSqlRecord& record, int colonna) {
   if (colonna < 0 || colonna >= record.count()) return false;
-  if (db.driverName() != QLatin1String("QIBASE")) return false;
   const QSqlField campo = record.field(colonna);
   return campo.metaType().id() == QMetaType::QString && (campo.typeID() & ~1) == SqlText;
 }
 
+}  // namespace
+
+bool ColonnaCharFissa(const QSqlRecord& record, int colonna, const QSqlDatabase& db) {
+  return db.driverName() == QLatin1String("QIBASE") && CampoCharFisso(record, colonna);
+}
+
 bool ColonnaCharFissa(const QSqlRecord& record, int colonna, const QSqlDriver* driver) {
-  if (!driver || driver->dbmsType() != QSqlDriver::Interbase) return false;
-  if (colonna < 0 || colonna >= record.count()) return false;
-  const QSqlField campo = record.field(colonna);
-  return campo.metaType().id() == QMetaType::QString && (campo.typeID() & ~1) == SqlText;
+  return driver && driver->dbmsType() == QSqlDriver::Interbase && CampoCharFisso(record, colonna);
 }
 
 bool ColonnaBlobTesto(const QSqlRecord& record, int colonna, const QSqlDatabase& db) {
