@@ -67,16 +67,6 @@ QStringList decodificaLista(const QString& t) {
   return l;
 }
 
-// Type of the column's first non-null value (the model's own type for a database query).
-QMetaType tipoColonna(const QAbstractItemModel* m, int c) {
-  const int n = qMin(m->rowCount(), 500);
-  for (int r = 0; r < n; ++r) {
-    const QVariant v = m->index(r, c).data(Qt::EditRole);
-    if (!v.isNull()) return v.metaType();
-  }
-  return {};
-}
-
 }  // namespace
 
 GrigliaOrv::GrigliaOrv(QWidget* parent) : QWidget(parent) {

@@ -260,16 +260,7 @@ bool ModelloRaggruppato::colonnaIntera(int colonna) const {
   if (!sorgente_ || colonna < 0 || colonna >= sorgente_->columnCount()) return false;
   if (intera_.size() != sorgente_->columnCount()) intera_ = QList<int>(sorgente_->columnCount(), -1);
   int& v = intera_[colonna];
-  if (v < 0) {
-    v = 0;
-    const int n = qMin(sorgente_->rowCount(), 500);
-    for (int r = 0; r < n; ++r) {
-      const QVariant d = sorgente_->index(r, colonna).data(Qt::EditRole);
-      if (d.isNull()) continue;
-      v = tipoIntero(d.metaType()) ? 1 : 0;
-      break;
-    }
-  }
+  if (v < 0) v = tipoIntero(tipoColonna(sorgente_, colonna)) ? 1 : 0;
   return v == 1;
 }
 

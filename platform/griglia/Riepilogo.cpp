@@ -1,5 +1,6 @@
 #include "platform/griglia/Riepilogo.h"
 
+#include <QAbstractItemModel>
 #include <QDate>
 #include <QDateTime>
 
@@ -51,6 +52,15 @@ bool tipoIntero(const QMetaType& t) {
 
 bool tipoDecimale(const QMetaType& t) {
   return t.id() == QMetaType::Double || t.id() == QMetaType::Float;
+}
+
+QMetaType tipoColonna(const QAbstractItemModel* modello, int colonna) {
+  const int n = qMin(modello->rowCount(), 500);
+  for (int r = 0; r < n; ++r) {
+    const QVariant v = modello->index(r, colonna).data(Qt::EditRole);
+    if (!v.isNull()) return v.metaType();
+  }
+  return {};
 }
 
 void Accumulatore::aggiungi(const QVariant& v) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+class QAbstractItemModel;
+
 namespace orv {
 
 enum class Riepilogo { Nessuno = 0, Somma, Conteggio, Minimo, Massimo, Media };
@@ -15,6 +17,9 @@ Riepilogo riepilogoDaNome(const QString& nome);
 // Integer and decimal kinds decide how a column's totals are written ("0" or "#,##0.00").
 bool tipoIntero(const QMetaType& t);
 bool tipoDecimale(const QMetaType& t);
+// Type of the column's first non-null value among the model's first 500 rows (the model's own
+// type for a database query); invalid when they are all null.
+QMetaType tipoColonna(const QAbstractItemModel* modello, int colonna);
 
 // Running summary of one column over a set of rows; two of them merge (group into parent).
 struct Accumulatore {
