@@ -71,6 +71,16 @@ QString FormatoMemoriaTotale(qint64 byte) {
 
 QString FormatoCaricoMemoria(int percento) { return QStringLiteral("%1 %").arg(percento); }
 
+QString TestoCredits(const QByteArray& contenuto) {
+  // No RTF engine here: the text between the control words is what the user reads.
+  QString testo = QString::fromLatin1(contenuto);
+  if (testo.startsWith(QLatin1String("{\\rtf"))) {
+    testo.remove(QRegularExpression(QStringLiteral("\\\\[a-z]+-?\\d* ?")));
+    testo.remove('{').remove('}');
+  }
+  return testo.trimmed();
+}
+
 std::pair<QString, QString> TFAbout::StiliDaNome(const QString& nome) {
   for (const Schema& s : kSchemi)
     if (nome == QLatin1String(s.nome)) return {s.pagina, s.pannello};
@@ -174,15 +184,7 @@ void TFAbout::showEvent(QShowEvent* e) {
   }
   const QString credits = trovaFile(cartella, QStringLiteral("Credits.rtf"));
   QFile f(credits);
-  if (f.open(QIODevice::ReadOnly)) {
-    // No RTF engine here: the text between the control words is what the user reads.
-    QString testo = QString::fromLatin1(f.readAll());
-    if (testo.startsWith(QLatin1String("{\\rtf"))) {
-      testo.remove(QRegularExpression(QStringLiteral("\\\\[a-z]+-?\\d* ?")));
-      testo.remove('{').remove('}');
-    }
-    credits_->setPlainText(testo.trimmed());
-  }
+  if (f.open(QIODevice::ReadOnly)) credits_->setPlainText(TestoCredits(f.readAll()));
   pagine_->setCurrentIndex(0);
   TFAbsAbout::showEvent(e);
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());

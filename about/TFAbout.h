@@ -27,6 +27,8 @@ struct MemoriaSistema {
 MemoriaSistema LeggiMemoriaSistema();
 QString FormatoMemoriaTotale(qint64 byte);   // "#,### KB" in the Italian format
 QString FormatoCaricoMemoria(int percento);  // "37 %"
+// The text of Credits.rtf (or of a plain file) as the credits box shows it.
+QString TestoCredits(const QByteArray& contenuto);
 
 class TFAbout : public TFAbsAbout {
   Q_OBJECT

@@ -76,6 +76,26 @@ TEST(TFAbout, FormatiDellaMemoriaEStili) {
   EXPECT_EQ(orv::TFAbout::StiliDaNome("whidbey").first, "Windows 7");  // names compared exactly
 }
 
+struct CasoCredits {
+  const char* contenuto;
+  const char* testo;
+};
+void PrintTo(const CasoCredits& c, std::ostream* os) { *os << '"' << c.contenuto << '"'; }
+
+class TestoCredits : public ::testing::TestWithParam<CasoCredits> {};
+
+TEST_P(TestoCredits, SoloIlTestoLeggibile) {
+  EXPECT_EQ(orv::TestoCredits(GetParam().contenuto), QString::fromLatin1(GetParam().testo));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, TestoCredits,
+    ::testing::Values(
+        CasoCredits{"{\\rtf1\\ansi\\deff0 {\\fonttbl}\\f0\\fs20 Grazie a tutti\\par }",
+                    "Grazie a tutti"},
+        CasoCredits{"{\\rtf1 Riga \\li-120 rientrata}", "Riga rientrata"},
+        CasoCredits{"  Testo {semplice}\\par  ", "Testo {semplice}\\par"}));
+
 TEST(Zenathor, EsportazioniPerNome) {
   QLibrary lib(QStringLiteral(ORV_BIN_DIR "/libZenathor.so"));
   ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
