@@ -3,10 +3,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "core/util/OggettiDB.h"
 #include "pricelist/data/SqlListini.h"
 
 namespace orv {
 namespace {
+
+struct DominioIniziale {
+  const char* nome;
+  const char* tipo;
+};
 
 // Percentages default to 0 so that a row loaded with only some discounts still folds them.
 const DominioIniziale kDomini[] = {
@@ -44,11 +50,6 @@ const char kAccorpa8S[] =
 
 }  // namespace
 
-const DominioIniziale* DominiListini(int* quanti) {
-  if (quanti) *quanti = int(std::size(kDomini));
-  return kDomini;
-}
-
 double Accorpa(std::initializer_list<double> percentuali) {
   double r = 100;
   for (double p : percentuali) r = r - r * p / 100;
@@ -59,7 +60,7 @@ bool CreaOggettiIniziali(QSqlDatabase& db, QString* errore) {
   bool ok = true;
   for (const DominioIniziale& d : kDomini) {
     const QString nome = QString::fromLatin1(d.nome);
-    if (sql::EsisteDominio(db, nome)) continue;
+    if (EsisteDominio(db, nome)) continue;
     if (!sql::Esegui(db, QStringLiteral("CREATE DOMAIN %1 AS %2").arg(nome, d.tipo), {},
                      errore))
       ok = false;

@@ -55,10 +55,6 @@ QVariant Valore(QSqlDatabase& db, const QString& testo, const QVariantList& valo
   return {};
 }
 
-bool EsisteDominio(QSqlDatabase& db, const QString& nome) {
-  return esiste(db, "SELECT RDB$FIELD_NAME FROM RDB$FIELDS WHERE RDB$FIELD_NAME = ?", nome);
-}
-
 bool EsisteProcedura(QSqlDatabase& db, const QString& nome) {
   return esiste(db, "SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?",
                 nome);
@@ -71,13 +67,6 @@ bool EsisteGeneratore(QSqlDatabase& db, const QString& nome) {
 
 bool EsisteTrigger(QSqlDatabase& db, const QString& nome) {
   return esiste(db, "SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?", nome);
-}
-
-bool EsisteVista(QSqlDatabase& db, const QString& nome) {
-  return esiste(db,
-                "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ? "
-                "AND RDB$VIEW_BLR IS NOT NULL",
-                nome);
 }
 
 bool EsisteVincolo(QSqlDatabase& db, const QString& nome) {

@@ -17,11 +17,9 @@ bool Esegui(QSqlDatabase& db, const QString& testo, const QVariantList& valori =
 QVariant Valore(QSqlDatabase& db, const QString& testo, const QVariantList& valori = {},
                 bool* ok = nullptr);
 
-bool EsisteDominio(QSqlDatabase& db, const QString& nome);
 bool EsisteProcedura(QSqlDatabase& db, const QString& nome);
 bool EsisteGeneratore(QSqlDatabase& db, const QString& nome);
 bool EsisteTrigger(QSqlDatabase& db, const QString& nome);
-bool EsisteVista(QSqlDatabase& db, const QString& nome);
 bool EsisteVincolo(QSqlDatabase& db, const QString& nome);
 // Columns of a user table (views and system tables excluded); -1 when the query fails.
 int ContaColonne(QSqlDatabase& db, const QString& tabella);

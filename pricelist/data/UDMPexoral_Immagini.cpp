@@ -44,7 +44,7 @@ const struct {
 
 void CreaDominio(QSqlDatabase& db, const DominioImmagini& d) {
   const QString nome = QString::fromLatin1(d.nome).toUpper();
-  if (sql::EsisteDominio(db, nome)) {
+  if (EsisteDominio(db, nome)) {
     if (QByteArray(d.tipo).contains("BLOB")) return;
     // Retyping a domain gives every table that uses it a new format, and a table has only 255:
     // done only when the type really differs.
