@@ -7,14 +7,6 @@
 
 namespace orv {
 
-struct DominioIniziale {
-  const char* nome;
-  const char* tipo;
-};
-
-// Domains of PEXORAL.FDB with their types.
-const DominioIniziale* DominiListini(int* quanti);
-
 // Creates the missing domains, ACCORPA8S and GEN_SCHEDESCONTO_ID; every statement on its own,
 // an existing object left as it is. False when one of them is still missing afterwards.
 bool CreaOggettiIniziali(QSqlDatabase& db, QString* errore = nullptr);
