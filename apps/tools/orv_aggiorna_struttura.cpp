@@ -65,10 +65,10 @@ int main(int argc, char** argv) {
     for (const QString& r : t.StringListErrori) out << r << "\n";
     if (!eseguito) {
       const QString v = t.VersioneArchivio();
-      out << "Struttura " << v << (orv::TDMTracciati::VersioneAggiornata(v, t.VERSIONE_ARCHIVI)
-                                       ? ": nessun adeguamento necessario\n"
-                                       : ": adeguamento non eseguito\n");
-      esito = orv::TDMTracciati::VersioneAggiornata(v, t.VERSIONE_ARCHIVI) ? 0 : 1;
+      const bool aggiornata = orv::TDMTracciati::VersioneAggiornata(v, t.VERSIONE_ARCHIVI);
+      out << "Struttura " << v
+          << (aggiornata ? ": nessun adeguamento necessario\n" : ": adeguamento non eseguito\n");
+      esito = aggiornata ? 0 : 1;
     } else if (t.UltimaEsecuzioneRiuscita()) {
       out << "Struttura adeguata da " << t.VersionePrecedente() << " a " << t.VERSIONE_ARCHIVI << "\n";
     } else {
