@@ -282,7 +282,7 @@ void TWDialogs_RK::costruisciPagina(int tipo) {
       lay->addWidget(p.edQta, 1, 0);
       lay->addWidget(new QLabel(QStringLiteral("Quantità"), pg), 0, 1);
       lay->addWidget(p.edQta2, 1, 1);
-      bool ok = !d0.isNull();
+      bool ok = false;
       const double q = d1.toDouble(&ok);
       p.edQta->setEditText(ok && !d0.isNull() ? d0.toString() : QStringLiteral("PZ"));
       p.edQta2->setValue(ok ? q : 1.0);
@@ -421,8 +421,7 @@ void TWDialogs_RK::costruisciPagina(int tipo) {
         }
       }
       lay->addWidget(p.file);
-      pg->setFixedSize(400, spunte ? 182 : 400);
-      if (spunte) pg->setFixedWidth(270);
+      pg->setFixedSize(spunte ? 270 : 400, spunte ? 182 : 400);
       break;
     }
     case SincroListini: {
@@ -541,7 +540,6 @@ void TWDialogs_RK::costruisciPagina(int tipo) {
       auto* lay = new QVBoxLayout(pg);
       p.combo = new QComboBox(pg);
       p.combo->setEditable(true);
-      p.combo->clear();
       for (const QVariant& v : comeLista(lista_input)) p.combo->addItem(v.toString());
       p.combo->setEditText(valore_default.toString());
       lay->addWidget(p.combo);
