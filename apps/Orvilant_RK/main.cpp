@@ -1,9 +1,7 @@
 // Entry point of the main program: one copy per desktop, splash, look, main data module with
 // its databases and structure check, login, then the menu bar and the message loop.
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QTextStream>
 #include <cstdio>
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
@@ -26,9 +24,14 @@ namespace {
 // box nobody can close.
 bool senzaSchermo() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
+// A message's lines are split by '\r', as in the boxes.
+void scriviSuErrori(const QString& testo) {
+  std::fprintf(stderr, "%s\n", qPrintable(QString(testo).replace('\r', '\n')));
+}
+
 void avviso(const QString& testo) {
   if (senzaSchermo()) {
-    std::fprintf(stderr, "%s\n", qPrintable(QString(testo).replace('\r', '\n')));
+    scriviSuErrori(testo);
     return;
   }
   orv::MostraMessaggio(testo, orv::TMAvviso, QStringLiteral("OK"));
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
   orv::ImpostaDM_RK(&dm);
   dm.Interattivo = interattivo;
   QObject::connect(&dm, &orv::TDM_RK::avviso, [interattivo](const QString& t) {
-    if (!interattivo) std::fprintf(stderr, "%s\n", qPrintable(QString(t).replace('\r', '\n')));
+    if (!interattivo) scriviSuErrori(t);
   });
   orv::RegistraServizi(dm, interattivo);
   if (!dm.AfterCreate()) return 1;
