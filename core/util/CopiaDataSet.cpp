@@ -47,6 +47,24 @@ void Errore(QString* errore, const QString& testo) {
   if (errore) *errore = testo;
 }
 
+// One value per key, null for a key the caller gave none.
+QVariantList ValoriChiave(const QStringList& chiavi, const QVariantList& valori) {
+  QVariantList out;
+  for (int k = 0; k < chiavi.size(); ++k) out << valori.value(k);
+  return out;
+}
+
+// Prepares the statement, binds the values by position and runs it; the error text on failure.
+bool Esegui(QSqlQuery& q, const QString& testo, const QVariantList& valori, QString* errore) {
+  bool ok = q.prepare(testo);
+  if (ok) {
+    for (int p = 0; p < valori.size(); ++p) q.bindValue(p, valori[p]);
+    ok = q.exec();
+  }
+  if (!ok) Errore(errore, q.lastError().text());
+  return ok;
+}
+
 }  // namespace
 
 void CopiaCampo(DataSet& destinazione, const DataSet& origine, int indice) {
@@ -175,16 +193,8 @@ bool CancellaPerChiave(const QString& tabella, const QSqlDatabase& db, const QSt
   if (chiavi.isEmpty()) return true;
   if (!ChiaviValide(tabella, chiavi, errore)) return false;
   QSqlQuery q(db);
-  if (!q.prepare("Delete from " + Quota(tabella.toUpper()) + Condizione(chiavi))) {
-    Errore(errore, q.lastError().text());
-    return false;
-  }
-  for (int k = 0; k < chiavi.size(); ++k) q.bindValue(k, valori.value(k));
-  if (!q.exec()) {
-    Errore(errore, q.lastError().text());
-    return false;
-  }
-  return true;
+  return Esegui(q, "Delete from " + Quota(tabella.toUpper()) + Condizione(chiavi),
+                ValoriChiave(chiavi, valori), errore);
 }
 
 bool ScriviPerChiave(const DataSet& origine, const QString& tabella, const QSqlDatabase& db,
@@ -193,17 +203,10 @@ bool ScriviPerChiave(const DataSet& origine, const QString& tabella, const QSqlD
   if (!ChiaviValide(tabella, chiavi, errore)) return false;
   const QString nome = Quota(tabella.toUpper());
   const QString condizione = Condizione(chiavi);
+  const QVariantList chiave = ValoriChiave(chiavi, valori);
   QSqlQuery sel(db);
   sel.setForwardOnly(true);
-  if (!sel.prepare("Select * from " + nome + condizione)) {
-    Errore(errore, sel.lastError().text());
-    return false;
-  }
-  for (int k = 0; k < chiavi.size(); ++k) sel.bindValue(k, valori.value(k));
-  if (!sel.exec()) {
-    Errore(errore, sel.lastError().text());
-    return false;
-  }
+  if (!Esegui(sel, "Select * from " + nome + condizione, chiave, errore)) return false;
   const QSqlRecord colonne = sel.record();
   const bool esiste = sel.next();
   sel.finish();
@@ -215,9 +218,7 @@ bool ScriviPerChiave(const DataSet& origine, const QString& tabella, const QSqlD
     nomi << Quota(colonne.fieldName(c));
     dati << origine.Value(sorgente);
   }
-  if (nomi.isEmpty()) {
-    if (esiste) return true;
-  }
+  if (nomi.isEmpty() && esiste) return true;
   QSqlQuery scr(db);
   QString testo;
   if (esiste) {
@@ -230,20 +231,8 @@ bool ScriviPerChiave(const DataSet& origine, const QString& tabella, const QSqlD
     testo = "Insert into " + nome + " (" + nomi.join(", ") + ") values (" +
             QStringList(QList<QString>(nomi.size(), "?")).join(", ") + ")";
   }
-  if (!scr.prepare(testo)) {
-    Errore(errore, scr.lastError().text());
-    return false;
-  }
-  int p = 0;
-  for (const auto& v : dati) scr.bindValue(p++, v);
-  if (esiste) {
-    for (int k = 0; k < chiavi.size(); ++k) scr.bindValue(p++, valori.value(k));
-  }
-  if (!scr.exec()) {
-    Errore(errore, scr.lastError().text());
-    return false;
-  }
-  return true;
+  if (esiste) dati += chiave;
+  return Esegui(scr, testo, dati, errore);
 }
 
 bool RicaricaRecordDaDB(MemTable& tabellaMemoria, const QString& tabella, const QSqlDatabase& db,
