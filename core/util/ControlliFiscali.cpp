@@ -4,7 +4,6 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <pwd.h>
 #include <unistd.h>
@@ -142,13 +141,7 @@ bool Base64ToFile(const QString& base64, const QString& nomeFile) {
   const auto decodifica = QByteArray::fromBase64Encoding(
       testo.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
   if (!decodifica) return false;
-  QSaveFile f(nomeFile);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(*decodifica) != (*decodifica).size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit() && QFile::exists(nomeFile);
+  return ScriviFileAtomico(nomeFile, *decodifica) && QFile::exists(nomeFile);
 }
 
 }  // namespace orv

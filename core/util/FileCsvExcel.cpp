@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QNetworkInformation>
 #include <QNetworkInterface>
-#include <QSaveFile>
 #include <QSqlField>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -201,14 +200,7 @@ void ElencoFile(const QString& percorsoConJolly, QStringList& lista) {
 bool SalvaTestoSuFile(const QString& testo, const QString& nomeFile) {
   const QFileInfo fi(percorsoLocale(nomeFile));
   if (!assicuraCartella(fi.absolutePath())) return false;
-  QSaveFile f(fi.absoluteFilePath());
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  const QByteArray dati = testo.toUtf8();
-  if (f.write(dati) != dati.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit() && fi.exists();
+  return ScriviFileAtomico(fi.absoluteFilePath(), testo.toUtf8()) && fi.exists();
 }
 
 bool InternetConnesso() {
@@ -287,15 +279,8 @@ bool ScriviCSV(const TabellaEsportazione& prima, const TabellaEsportazione& seco
       testo += valori.join(u';') + QStringLiteral("\r\n");
     }
   }
-  QSaveFile f(nomeFile);
-  if (!f.open(QIODevice::WriteOnly)) return false;
   // The byte-order mark lets spreadsheet programs read the UTF-8 accents right.
-  const QByteArray dati = QByteArray("\xEF\xBB\xBF") + testo.toUtf8();
-  if (f.write(dati) != dati.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  return ScriviFileAtomico(nomeFile, QByteArray("\xEF\xBB\xBF") + testo.toUtf8());
 }
 
 // Without a qualifier every separator ends a field (a trailing one opens none). With one, a

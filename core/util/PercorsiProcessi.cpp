@@ -7,15 +7,16 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTime>
 #include <QUrl>
 #include <QUuid>
 #include <optional>
 
+#include "core/util/DatePeriodi.h"
 #include "core/util/MostraMessaggio.h"
 #include "platform/Codifica.h"
 #include "platform/Percorsi.h"
@@ -72,8 +73,7 @@ QString PercorsoTemporaneoUnivoco(const QString& nomeCartella) {
   const QString base = QDir(QDir(dati).filePath(nomeCartella)).filePath(QStringLiteral("Temp")) +
                        QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
                        QLatin1Char('_');
-  const QTime ora = QTime::currentTime();
-  int secondi = ora.hour() * 3600 + ora.minute() * 60 + ora.second();
+  int secondi = SecondiDelGiorno();
   // Date and seconds alone repeat within a second until the first folder is created.
   const QString unico = QUuid::createUuid().toString(QUuid::Id128).left(8);
   auto percorso = [&] { return base + QString::number(secondi) + QLatin1Char('_') + unico; };
@@ -304,6 +304,16 @@ QString LeggiRigaFileTesto(const QString& file, int n) {
     testo.ReadLn(riga);
   }
   return riga;
+}
+
+bool ScriviFileAtomico(const QString& nomeFile, const QByteArray& dati) {
+  QSaveFile f(nomeFile);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  if (f.write(dati) != dati.size()) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
 }
 
 }  // namespace orv

@@ -117,4 +117,8 @@ class TTextStream {
 // lines, or on any error.
 QString LeggiRigaFileTesto(const QString& file, int n);
 
+// Replaces the file with the bytes, atomically: on any error it is left as it was. The folder
+// must exist.
+bool ScriviFileAtomico(const QString& nomeFile, const QByteArray& dati);
+
 }  // namespace orv
