@@ -9,17 +9,6 @@ namespace orv {
 namespace {
 constexpr char Memoria[] = ":memory:";
 constexpr char SelettoreCifrario[] = "aes-256:";
-
-// SQLCipher's default cipher is AES-256: the selector only has to be taken off the password.
-QByteArray chiaveDa(const QStringList& parametri) {
-  for (const QString& r : parametri)
-    if (r.startsWith(QLatin1String("Password="))) {
-      QString v = r.mid(9);
-      if (v.startsWith(QLatin1String(SelettoreCifrario))) v = v.mid(int(sizeof SelettoreCifrario) - 1);
-      return v.toUtf8();
-    }
-  return {};
-}
 }  // namespace
 
 QStringList ParametriDBSQLite(const QString& file, const QString& password) {
@@ -40,7 +29,8 @@ bool connetti(SqlCipher& c, QStringList& parametri, const QString& file, bool cr
     c.chiudi();
     parametri = ParametriDBSQLite(file, password);
     if (file != QLatin1String(Memoria) && !QFileInfo::exists(file) && !crea) return false;
-    if (!c.apri(file, chiaveDa(parametri), crea)) return false;
+    // SQLCipher's default cipher is AES-256: the key is the password without the selector.
+    if (!c.apri(file, password.toUtf8(), crea)) return false;
     // LockingMode=Normal, Synchronous=Normal; the shared cache is off unless asked for.
     c.eseguiScript(QStringLiteral("PRAGMA locking_mode=NORMAL; PRAGMA synchronous=NORMAL;"));
     return c.aperto();
@@ -54,7 +44,7 @@ bool connetti(SqlCipher& c, QStringList& parametri, const QString& file, bool cr
 bool ConnettiDBSQLite(SqlCipher& connessione, const QString& file, bool creaSeManca,
                       const QString& password) {
   QStringList parametri;
-  return connetti(connessione, parametri, file, creaSeManca, password) && connessione.aperto();
+  return connetti(connessione, parametri, file, creaSeManca, password);
 }
 
 TDM_SQLite::TDM_SQLite(QObject* parent) : QObject(parent) {
@@ -62,7 +52,7 @@ TDM_SQLite::TDM_SQLite(QObject* parent) : QObject(parent) {
 }
 
 bool TDM_SQLite::ConnettiDBSQLite(const QString& file, bool creaSeManca, const QString& password) {
-  return connetti(libConve_, parametri_, file, creaSeManca, password) && libConve_.aperto();
+  return connetti(libConve_, parametri_, file, creaSeManca, password);
 }
 
 TDM_SQLite* TDM_SQLite::CreaDaConfigurazione(const QString& fileConfigurazione, QObject* parent) {
