@@ -66,9 +66,17 @@ void ParametriDb::aggiungiRiga(const QString& riga) {
 
 // --- destination -------------------------------------------------------------------------------
 
+namespace {
+
+// The server as the Firebird client names it: "host" or "host/port".
+QString nomeServer(const DestinazioneDb& d) {
+  return d.porta > 0 ? d.host + '/' + QString::number(d.porta) : d.host;
+}
+
+}  // namespace
+
 QString DestinazioneDb::nomeCompleto() const {
-  return FbClient::nomeConnessione(
-      porta > 0 ? host + '/' + QString::number(porta) : host, percorso, embedded || host.isEmpty());
+  return FbClient::nomeConnessione(nomeServer(*this), percorso, embedded || host.isEmpty());
 }
 
 bool ProtocolloEmbedded(const QString& protocollo) {
@@ -326,9 +334,7 @@ EsitoBackup BackupDatabase(const DestinazioneDb& d, const QString& cartella,
   }
   QStringList argomenti{QStringLiteral("-b"), QStringLiteral("-user"), d.utente};
   if (!d.embedded && !d.host.isEmpty())
-    argomenti << QStringLiteral("-se")
-              << (d.porta > 0 ? d.host + '/' + QString::number(d.porta) : d.host) +
-                     QStringLiteral(":service_mgr");
+    argomenti << QStringLiteral("-se") << nomeServer(d) + QStringLiteral(":service_mgr");
   argomenti << d.percorso << r.file;
   const bool cerano = QFileInfo::exists(r.file);
   QProcess p;
