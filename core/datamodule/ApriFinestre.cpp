@@ -1,21 +1,17 @@
 #include "core/datamodule/ApriFinestre.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
+
+#include "core/util/PercorsiProcessi.h"
 
 namespace orv {
 namespace {
 
-QVariant elemento(const QVariant& v, int i) {
-  const QVariantList l = v.toList();
-  return i < l.size() ? l.at(i) : QVariant();
-}
+QVariant elemento(const QVariant& v, int i) { return v.toList().value(i); }
 
 QString soloAmmessi(const QString& testo, const QString& ammessiExtra) {
-  QString out;
-  for (QChar c : testo.toUpper())
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || ammessiExtra.contains(c)) out += c;
-  return out;
+  return FiltraCaratteri(testo.toUpper(),
+                         QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ") + ammessiExtra);
 }
 
 }  // namespace
