@@ -13,6 +13,7 @@
 #include "core/ui/TWDialogs_RK.h"
 #include "core/ui/TWPwd.h"
 #include "core/util/MostraMessaggio.h"
+#include "core/util/PercorsiProcessi.h"
 #include "core/util/TWGauge_RK.h"
 #include "platform/Percorsi.h"
 
@@ -268,9 +269,7 @@ int TDM_RK::AggiornaTabelleFPA(bool forzaDownload) {
 }
 
 QStringList TDM_RK::VariantToStringList(const QVariant& v) const {
-  QStringList out;
-  for (const QVariant& e : v.toList()) out << e.toString();
-  return out;
+  return VarArrayToStringList(v.toList());
 }
 
 }  // namespace orv
