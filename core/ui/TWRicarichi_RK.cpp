@@ -21,16 +21,10 @@ QString elemento(const QVariant& v, int i) {
   return i < l.size() ? l.at(i).toString() : QString();
 }
 
-// Codes whose host the window opener makes (110 is shown modally by its own caller).
+// Codes whose host the window opener makes: every code with a frame, but 110, which its own
+// caller shows modally.
 bool apertoDalGestoreFinestre(int quale) {
-  switch (quale) {
-    case 41: case 42: case 43: case 44: case 45: case 50: case 51: case 130: case 80:
-    case 100: case 101: case 111: case 120: case 140: case 141: case 150: case 151: case 152:
-    case 160: case 161: case 162: case 170: case 171: case 180:
-      return true;
-    default:
-      return false;
-  }
+  return quale != 110 && !TWRicarichi_RK::AspettoPerCodice(quale, {}, {}).nomeFrame.isEmpty();
 }
 
 QString captionSconti(const QString& categoria, const QString& famiglia) {

@@ -173,6 +173,18 @@ TEST(TWRicarichi_RK, CodiceSenzaFrameNonApreNulla) {
   EXPECT_TRUE(hostAperti().isEmpty());
 }
 
+// Every code with a frame opens through the opener, except the one its caller shows modally.
+TEST(TWRicarichi_RK, ApertiDalGestoreFinestre) {
+  for (const int quale : {41, 43, 51, 100, 110, 111, 141, 162, 171, 180}) {
+    Ambiente a;
+    registraProva(*a.dm, quale);
+    a.dm->OperazioneSuFinestra(quale, 1);
+    EXPECT_EQ(hostAperti().size(), quale == 110 ? 0 : 1) << quale;
+    for (TWRicarichi_RK* h : hostAperti()) h->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST(TWRicarichi_RK, MemorizzaPosizioneEIlNuovoHostSiApreLi) {
   Ambiente a;
   registraProva(*a.dm, 42);
