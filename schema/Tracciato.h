@@ -38,6 +38,11 @@ struct Tabella {
 
 // One statement made of several lines sent together; a failure is reported by its first line.
 struct IstruzioneSQL {
+  // A statement written as one raw text, split at its line breaks.
+  static IstruzioneSQL daTesto(const char* testo) {
+    return {QString::fromUtf8(testo).split(u'\n')};
+  }
+
   QStringList righe;
   QString testo() const { return righe.join('\n'); }
   QString primaRiga() const { return righe.isEmpty() ? QString() : righe.first(); }

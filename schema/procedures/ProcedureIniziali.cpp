@@ -6,22 +6,16 @@
 
 namespace orv {
 
-namespace {
-
-IstruzioneSQL istruzione(const char* testo) { return {QString::fromUtf8(testo).split(u'\n')}; }
-
-}  // namespace
-
 const QList<IstruzioneSQL>& ProcedureIniziali() {
   // Placeholders keep the final signatures exactly: a trigger depends on the parameters, so a
   // later change of a parameter's type would be refused while the trigger exists.
   static const QList<IstruzioneSQL> istruzioni = {
-      istruzione(R"SQL(create or alter procedure SET_STATO_ORDINE (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure SET_STATO_ORDINE (
   ID_ORDINE CHIAVE_INT)
 as
 begin
 end)SQL"),
-      istruzione(R"SQL(create or alter procedure SET_STATO_ORDINE2 (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure SET_STATO_ORDINE2 (
   ID_ORDINE CHIAVE_INT)
 returns (
   STATOORD STR_15)
@@ -56,7 +50,7 @@ end)SQL"),
         "  end",
         "  suspend;",
         "end"}},
-      istruzione(R"SQL(CREATE OR ALTER PROCEDURE HHMM2OREFLOAT (
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER PROCEDURE HHMM2OREFLOAT (
   HH INTEGER,
   MM INTEGER = 0)
 returns (
@@ -66,7 +60,7 @@ begin
   OREFLOAT = HH + round(cast(MM as double precision) / 60, 2);
   suspend;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER PROCEDURE OREFLOAT2HHMM (
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER PROCEDURE OREFLOAT2HHMM (
   OREFLOAT NUMERIC(15,2) = 0)
 returns (
   HH INTEGER,
@@ -78,7 +72,7 @@ begin
   MM = (OREFLOAT - HH) * 60;
   suspend;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER PROCEDURE ORESTR2HHMM (
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER PROCEDURE ORESTR2HHMM (
   ORASTR VARCHAR(5) = '')
 returns (
   HH INTEGER,
@@ -97,7 +91,7 @@ begin
   end
   suspend;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER PROCEDURE OREFLOAT2ORESTR (
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER PROCEDURE OREFLOAT2ORESTR (
   OREFLOAT NUMERIC(15,2) = 0)
 returns (
   ORESTR VARCHAR(5))
@@ -111,7 +105,7 @@ begin
         || iif(M < 10, '0' || M, cast(M as varchar(11)));
   suspend;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER PROCEDURE HHMM2ORESTR (
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER PROCEDURE HHMM2ORESTR (
   HH INTEGER,
   MM INTEGER)
 returns (
@@ -123,7 +117,7 @@ begin
   execute procedure OREFLOAT2ORESTR(:F) returning_values :ORESTR;
   suspend;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER PROCEDURE ORESTR2FLOAT (
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER PROCEDURE ORESTR2FLOAT (
   ORESTR VARCHAR(5) = '')
 returns (
   OREFLOAT NUMERIC(15,2))
@@ -135,7 +129,7 @@ begin
   execute procedure HHMM2OREFLOAT(:H, :M) returning_values :OREFLOAT;
   suspend;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER PROCEDURE PROC_DECODEDATE (
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER PROCEDURE PROC_DECODEDATE (
   ADATE DATE)
 returns (
   AYEAR INTEGER,
@@ -148,7 +142,7 @@ begin
   ADAY = extract(day from ADATE);
   suspend;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER PROCEDURE PROC_ENCODEDATE (
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER PROCEDURE PROC_ENCODEDATE (
   AYEAR INTEGER,
   AMONTH INTEGER,
   ADAY INTEGER)
@@ -159,7 +153,7 @@ begin
   RESULT = cast(ADAY || '.' || AMONTH || '.' || AYEAR as date);
   suspend;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER PROCEDURE SOMMAHH1MM1HH2MM2 (
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER PROCEDURE SOMMAHH1MM1HH2MM2 (
   HH1 INTEGER,
   MM1 INTEGER,
   HH2 INTEGER,
@@ -173,7 +167,7 @@ begin
   MM3 = mod(MM1 + MM2, 60);
   suspend;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER PROCEDURE SOMMAOREFLOAT (
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER PROCEDURE SOMMAOREFLOAT (
   ORA1 NUMERIC(15,2) = 0,
   ORA2 NUMERIC(15,2) = 0)
 returns (
@@ -192,7 +186,7 @@ begin
   execute procedure HHMM2OREFLOAT(:H3, :M3) returning_values :ORA3;
   suspend;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER PROCEDURE SOMMAORESTR (
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER PROCEDURE SOMMAORESTR (
   ORA1 VARCHAR(5) = '',
   ORA2 VARCHAR(5) = '')
 returns (
@@ -214,7 +208,7 @@ end)SQL"),
       // The trigger catalogue is read-only on current servers: the switch goes through DDL, in
       // a transaction of its own so that it holds at once for every connection, as the catalogue
       // write did.
-      istruzione(R"SQL(create or alter procedure ABILITA_DISABILITA_TRIGGERS (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure ABILITA_DISABILITA_TRIGGERS (
   P INTEGER)
 as
 declare variable NOME varchar(63);
@@ -228,13 +222,13 @@ begin
     execute statement 'ALTER TRIGGER ' || NOME || iif(P = 1, ' INACTIVE', ' ACTIVE')
       with autonomous transaction;
 end)SQL"),
-      istruzione(R"SQL(create or alter procedure AGGIO_QTAEVASA (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure AGGIO_QTAEVASA (
   INP_ARTICOLO CHIAVE_INT,
   INP_RIGA CHIAVE_INT)
 as
 begin
 end)SQL"),
-      istruzione(R"SQL(create or alter procedure GET_LAST_CONSOLIDATO (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure GET_LAST_CONSOLIDATO (
   INPUT_ANNO INTERO_STD,
   INPUT_ARTICOLO CHIAVE_INT)
 returns (
@@ -258,7 +252,7 @@ begin
   RES_VALORE = null;
   suspend;
 end)SQL"),
-      istruzione(R"SQL(create or alter procedure CALCOLA_GIACENZA2 (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure CALCOLA_GIACENZA2 (
   INPUT_ANNO INTERO_STD,
   INPUT_ARTICOLO CHIAVE_INT)
 returns (
@@ -274,42 +268,42 @@ begin
   RES_TOTVAL_SCAR = null;
   suspend;
 end)SQL"),
-      istruzione(R"SQL(create or alter procedure CALCOLA_GIACENZA (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure CALCOLA_GIACENZA (
   INP_ARTICOLO CHIAVE_INT,
   INP_ANNO INTERO_STD,
   INP_MAG STR_5)
 as
 begin
 end)SQL"),
-      istruzione(R"SQL(create or alter procedure CALCOLA_ODC_OAF (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure CALCOLA_ODC_OAF (
   INP_ARTICOLO CHIAVE_INT,
   CALC_ODC CHIAVE_STR3,
   CALC_OAF CHIAVE_STR3)
 as
 begin
 end)SQL"),
-      istruzione(R"SQL(create or alter procedure CALCOLACANTIERIDOCS (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure CALCOLACANTIERIDOCS (
   CODCOMMESSA STR_250)
 as
 begin
 end)SQL"),
-      istruzione(R"SQL(create or alter procedure SETFREQSUBIMP (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure SETFREQSUBIMP (
   INP_IMP CHIAVE_INT,
   INP_FREQ STR_50)
 as
 begin
 end)SQL"),
-      istruzione(R"SQL(create or alter procedure SPALMAPROVVIGIONI (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure SPALMAPROVVIGIONI (
   ID_DOC CHIAVE_INT)
 as
 begin
 end)SQL"),
-      istruzione(R"SQL(create or alter procedure SPALMAPROVVIGIONI2 (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure SPALMAPROVVIGIONI2 (
   ID_SCADENZA CHIAVE_INT)
 as
 begin
 end)SQL"),
-      istruzione(R"SQL(create or alter procedure CALCOLAPROVVMATELIQADATA (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure CALCOLAPROVVMATELIQADATA (
   V_IDDOC CHIAVE_INT,
   V_DATAMAX DATA_STD)
 returns (

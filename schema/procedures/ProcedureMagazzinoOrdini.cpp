@@ -4,18 +4,12 @@
 
 namespace orv {
 
-namespace {
-
-IstruzioneSQL istruzione(const char* testo) { return {QString::fromUtf8(testo).split(u'\n')}; }
-
-}  // namespace
-
 const QList<IstruzioneSQL>& ProcedureMagazzinoOrdini() {
   // Keys are BIGINT throughout (the placeholders of the first step have the same parameters).
   static const QList<IstruzioneSQL> istruzioni = {
       // The source row's own item decides which derived rows count: a derived row of another
       // item must not become the source's fulfilled quantity.
-      istruzione(R"SQL(create or alter procedure AGGIO_QTAEVASA (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure AGGIO_QTAEVASA (
   INP_ARTICOLO CHIAVE_INT,
   INP_RIGA CHIAVE_INT)
 as
@@ -30,7 +24,7 @@ begin
     into :EVASA;
   update DOCD set QTAEVASA = :EVASA where PROGRESSIVO = :INP_RIGA;
 end)SQL"),
-      istruzione(R"SQL(create or alter procedure GET_LAST_CONSOLIDATO (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure GET_LAST_CONSOLIDATO (
   INPUT_ANNO INTERO_STD,
   INPUT_ARTICOLO CHIAVE_INT)
 returns (
@@ -72,7 +66,7 @@ begin
   RES_VALORE = coalesce(RES_VALORE, 0);
   suspend;
 end)SQL"),
-      istruzione(R"SQL(create or alter procedure CALCOLA_GIACENZA2 (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure CALCOLA_GIACENZA2 (
   INPUT_ANNO INTERO_STD,
   INPUT_ARTICOLO CHIAVE_INT)
 returns (
@@ -138,7 +132,7 @@ begin
   RES_TOTVAL_CAR = RES_TOTVAL_CAR + coalesce(VAL_RIMANENZA, 0);
   suspend;
 end)SQL"),
-      istruzione(R"SQL(create or alter procedure CALCOLA_GIACENZA (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure CALCOLA_GIACENZA (
   INP_ARTICOLO CHIAVE_INT,
   INP_ANNO INTERO_STD,
   INP_MAG STR_5)
@@ -161,7 +155,7 @@ begin
   end
 end)SQL"),
       // Orders count by their code alone (ODC, OAF) or by a type of category ORDINE.
-      istruzione(R"SQL(create or alter procedure CALCOLA_ODC_OAF (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure CALCOLA_ODC_OAF (
   INP_ARTICOLO CHIAVE_INT,
   CALC_ODC CHIAVE_STR3,
   CALC_OAF CHIAVE_STR3)
@@ -197,7 +191,7 @@ begin
 end)SQL"),
       // The head is written only when its state changes: rewriting the same state would run
       // every other computation of the head's trigger for nothing.
-      istruzione(R"SQL(create or alter procedure SET_STATO_ORDINE2 (
+      IstruzioneSQL::daTesto(R"SQL(create or alter procedure SET_STATO_ORDINE2 (
   ID_ORDINE CHIAVE_INT)
 returns (
   STATOORD STR_15)

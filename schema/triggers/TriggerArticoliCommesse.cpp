@@ -5,17 +5,11 @@
 
 namespace orv {
 
-namespace {
-
-IstruzioneSQL istruzione(const char* testo) { return {QString::fromUtf8(testo).split(u'\n')}; }
-
-}  // namespace
-
 const QList<IstruzioneSQL>& TriggerDaAlberoArticoliADocAperti() {
   static const QList<IstruzioneSQL> istruzioni = {
       // The " (code)" suffix of a family or category node is added once: the trigger also runs
       // on every update of the node. The description is shortened when the suffix would not fit.
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER ALBEROARTICOLI_BI FOR ALBEROARTICOLI
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER ALBEROARTICOLI_BI FOR ALBEROARTICOLI
 ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 as
 declare variable P_LIVELLO integer;
@@ -66,7 +60,7 @@ begin
   end
 end)SQL"),
       // An empty previous code matches every item without a group: nothing to carry then.
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER ALBEROARTICOLI_AU0 FOR ALBEROARTICOLI
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER ALBEROARTICOLI_AU0 FOR ALBEROARTICOLI
 ACTIVE AFTER UPDATE POSITION 0
 as
 begin
@@ -79,7 +73,7 @@ begin
   end
 end)SQL"),
       // Complements belong to the first item of a pair, on insert and on delete alike.
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER ART_ALT_COMPL_AI0 FOR ART_ALT_COMPL
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER ART_ALT_COMPL_AI0 FOR ART_ALT_COMPL
 ACTIVE BEFORE INSERT POSITION 0
 as
 declare variable ALT1 integer;
@@ -108,7 +102,7 @@ begin
     where PROGRESSIVO = new.ART1;
   update ARTICOLI set NALTERNATIVI = :ALT2 where PROGRESSIVO = new.ART2;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER ART_ALT_COMPL_BD0 FOR ART_ALT_COMPL
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER ART_ALT_COMPL_BD0 FOR ART_ALT_COMPL
 ACTIVE BEFORE DELETE POSITION 0
 as
 declare variable ALT1 integer;
@@ -137,7 +131,7 @@ begin
   update ARTICOLI set NALTERNATIVI = :ALT2, NCOMPLETAMENTO = :COMPL2
     where PROGRESSIVO = old.ART2;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER ARTICOLI_BI FOR ARTICOLI
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER ARTICOLI_BI FOR ARTICOLI
 ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 as
 declare variable FAMIGLIA bigint;
@@ -244,7 +238,7 @@ begin
         values (0, :FAMIGLIA, new.CATART, new.CATART, 'S');
   end
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER CANTIERI_BI FOR CANTIERI
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER CANTIERI_BI FOR CANTIERI
 ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 as
 declare variable P_LIVELLO integer;
@@ -278,14 +272,14 @@ begin
   else
     new.CODICECOMPLETO = new.CODICESTR;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER CANTIERI_AU0 FOR CANTIERI
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER CANTIERI_AU0 FOR CANTIERI
 ACTIVE AFTER UPDATE POSITION 0
 as
 begin
   if (new.CODICECOMPLETO is distinct from old.CODICECOMPLETO) then
     update CANTIERI set CODICESTRPARENT = new.CODICECOMPLETO where PARENTID = new.ID;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER CANTIERI_DOCS_BIU0 FOR CANTIERI_DOCS
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER CANTIERI_DOCS_BIU0 FOR CANTIERI_DOCS
 ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 as
 begin
@@ -297,7 +291,7 @@ begin
   if (new.ALTRO is null) then new.ALTRO = 0;
 end)SQL"),
       // A link moved to another item is recounted on both items.
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER CONNESSIONI_AIUD0 FOR CONNESSIONI
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER CONNESSIONI_AIUD0 FOR CONNESSIONI
 ACTIVE AFTER INSERT OR UPDATE POSITION 0
 as
 begin
@@ -309,7 +303,7 @@ begin
       set NCONNESSIONI = (select count(*) from CONNESSIONI where PROGRESSIVOART = old.PROGRESSIVOART)
       where PROGRESSIVO = old.PROGRESSIVOART;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER CONNESSIONI_BD0 FOR CONNESSIONI
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER CONNESSIONI_BD0 FOR CONNESSIONI
 ACTIVE BEFORE DELETE POSITION 0
 as
 begin
@@ -318,7 +312,7 @@ begin
                         where PROGRESSIVOART = old.PROGRESSIVOART and ID <> old.ID)
     where PROGRESSIVO = old.PROGRESSIVOART;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER DISTART_BI0 FOR DISTART
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER DISTART_BI0 FOR DISTART
 ACTIVE BEFORE INSERT POSITION 0
 as
 begin
@@ -329,7 +323,7 @@ begin
   if (new.UM is null or new.UM = '') then
     select trim(UM) from ARTICOLI where PROGRESSIVO = new.ART2 into new.UM;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER DISTART_BD0 FOR DISTART
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER DISTART_BD0 FOR DISTART
 ACTIVE BEFORE DELETE POSITION 0
 as
 begin

@@ -5,17 +5,11 @@
 
 namespace orv {
 
-namespace {
-
-IstruzioneSQL istruzione(const char* testo) { return {QString::fromUtf8(testo).split(u'\n')}; }
-
-}  // namespace
-
 const QList<IstruzioneSQL>& TriggerDocumenti() {
   // An update that moves a row to another item, source row or document type recomputes the
   // previous owner as well as the new one.
   static const QList<IstruzioneSQL> istruzioni = {
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER DOCD_AD0 FOR DOCD
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER DOCD_AD0 FOR DOCD
 ACTIVE AFTER DELETE POSITION 0
 as
 declare variable TIPO varchar(3);
@@ -41,7 +35,7 @@ begin
   if (TIPO is not null) then
     execute procedure CALCOLA_ODC_OAF(old.ARTICOLO, :TIPO, :TIPO);
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER DOCD_AIUD0 FOR DOCD
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER DOCD_AIUD0 FOR DOCD
 ACTIVE AFTER INSERT OR UPDATE POSITION 0
 as
 declare variable OLD_ANNO integer;
@@ -121,7 +115,7 @@ begin
   if (TIPO is not null) then
     execute procedure CALCOLA_ODC_OAF(:NEW_ART, :TIPO, :TIPO);
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER DOCD_BI FOR DOCD
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER DOCD_BI FOR DOCD
 ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 as
 begin
@@ -151,7 +145,7 @@ begin
   -- the commission to the cent, halves away from zero
   new.IMPORTOPROVV = round(new.TOTPARZ * new.PROVV, 0) / 100;
 end)SQL"),
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER DOCT_BIU0 FOR DOCT
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER DOCT_BIU0 FOR DOCT
 ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 as
 declare variable DATA_RIF date;
@@ -205,7 +199,7 @@ begin
     execute procedure CALCOLACANTIERIDOCS(new.COMMESSA);
 end)SQL"),
       // Both the previous and the new subject are recounted.
-      istruzione(R"SQL(CREATE OR ALTER TRIGGER FORZAVOCI_AUD0 FOR FORZAVOCI
+      IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER FORZAVOCI_AUD0 FOR FORZAVOCI
 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
 as
 begin
