@@ -48,11 +48,11 @@ QVariant ValoreLocale(const QVariant& valore, int tipo) {
   return valore;
 }
 
-bool LegaLocale(QSqlQuery& q, const QString& sql, const QVariantList& valori) {
+// Binds only the parameters the text names: one more value than the statement has fails it.
+void LegaLocale(QSqlQuery& q, const QString& sql, const QVariantList& valori) {
   for (int k : ParametriUsati(sql)) {
     if (k < valori.size()) q.bindValue(":P" + QString::number(k), valori[k]);
   }
-  return true;
 }
 
 QVariantList ParametriLocali(const QVariant& valori, const QVariant& tipi) {
