@@ -98,7 +98,7 @@ void BloccoAdeguamento::rilascia() {
   if (!tr_) return;
   ISC_STATUS_ARRAY st;
   // Rolled back: the row itself carries nothing, only the hold mattered.
-  if (isc_rollback_transaction(st, &tr_)) tr_ = 0;
+  isc_rollback_transaction(st, &tr_);
   tr_ = 0;
 }
 
