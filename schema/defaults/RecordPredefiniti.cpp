@@ -12,6 +12,11 @@ namespace orv {
 
 namespace {
 
+// One bound parameter per column.
+QString segnaposto(const QStringList& colonne) {
+  return QStringList(colonne.size(), QStringLiteral("?")).join(", ");
+}
+
 // Table and column names come from the constant groups above; values are always bound.
 class Scrittore {
  public:
@@ -63,12 +68,10 @@ class Scrittore {
 
   bool inserisci(const QString& tabella, const QStringList& colonne, const QVariantList& valori,
                  const QString& cosa) {
-    QStringList segnaposto;
-    for (qsizetype i = 0; i < colonne.size(); ++i) segnaposto << "?";
     QSqlQuery q(db_);
     return esegui(q,
                   QStringLiteral("insert into %1 (%2) values (%3)")
-                      .arg(tabella, colonne.join(", "), segnaposto.join(", ")),
+                      .arg(tabella, colonne.join(", "), segnaposto(colonne)),
                   valori, cosa);
   }
 
@@ -82,12 +85,10 @@ class Scrittore {
   }
 
   bool aggiornaOInserisci(const GruppoPredefinito& g, const QVariantList& r) {
-    QStringList segnaposto;
-    for (qsizetype i = 0; i < g.colonne.size(); ++i) segnaposto << "?";
     QSqlQuery q(db_);
     return esegui(q,
                   QStringLiteral("update or insert into %1 (%2) values (%3) matching (%4)")
-                      .arg(g.tabella, g.colonne.join(", "), segnaposto.join(", "),
+                      .arg(g.tabella, g.colonne.join(", "), segnaposto(g.colonne),
                            g.chiavi.join(",")),
                   r, g.tabella + ' ' + r.value(0).toString() + ' ' + r.value(1).toString());
   }
@@ -129,13 +130,11 @@ class Scrittore {
                          {descrizione}, cosa);
     if (c != 0) return c == 1;
     QSqlQuery q(db_);
-    if (!esegui(q,
-                "insert into ALBEROARTICOLI (ID, PARENTID, DESCRIZIONE, LIVELLO, IMMAGINE, "
-                "TIPO_FAMART, CODICESTR2, CODICESTRPARENT2, CODICECOMPLETO) values "
-                "(gen_id(GEN_ALBEROARTICOLI_ID, 1), 0, ?, 0, ?, 'N', ?, '', ?)",
-                {descrizione, immagine, descrizione, descrizione}, cosa))
-      return false;
-    return true;
+    return esegui(q,
+                  "insert into ALBEROARTICOLI (ID, PARENTID, DESCRIZIONE, LIVELLO, IMMAGINE, "
+                  "TIPO_FAMART, CODICESTR2, CODICESTRPARENT2, CODICECOMPLETO) values "
+                  "(gen_id(GEN_ALBEROARTICOLI_ID, 1), 0, ?, 0, ?, 'N', ?, '', ?)",
+                  {descrizione, immagine, descrizione, descrizione}, cosa);
   }
 
   bool ricaricoBase(const GruppoPredefinito& g) {
