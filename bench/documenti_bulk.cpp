@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <cstdio>
 
+#include "bench/DatabaseBench.h"
 #include "platform/FbClient.h"
 #include "schema/TDMTracciati.h"
 
@@ -20,16 +21,6 @@ namespace {
 
 constexpr int Righe = 10000;
 constexpr int Articoli = 200;
-
-QSqlDatabase apri(const QString& percorso, const QString& nome) {
-  QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", nome);
-  db.setDatabaseName(percorso);
-  db.setUserName("SYSDBA");
-  db.setPassword("masterkey");
-  db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-  db.open();
-  return db;
-}
 
 bool esegui(QSqlDatabase& db, const QString& sql) {
   QSqlQuery q(db);
@@ -53,7 +44,7 @@ qint64 preparaDati(QSqlDatabase& db) {
 double inserisci(const QString& percorso, bool bulk, bool indici) {
   double secondi = -1;
   {
-    QSqlDatabase db = apri(percorso, "bench_righe");
+    QSqlDatabase db = orv::bench::apriDatabase(percorso, "bench_righe");
     if (!db.isOpen()) return -1;
     const qint64 testa = preparaDati(db);
     if (indici) {
@@ -108,19 +99,9 @@ int main(int argc, char** argv) {
   if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
   const QString modello = dir.filePath("MODELLO.FDB");
   if (!orv::FbClient::creaDatabase(modello, "SYSDBA", "masterkey").ok) return 2;
-  {
-    QSqlDatabase db = apri(modello, "bench_modello");
-    orv::TDMTracciati t;
-    t.Connessione = db;
-    t.TitoloApplicazione = orv::TitoloProgrammaPrincipale;
-    t.CartellaProgramma = dir.path();
-    t.CartellaLog = dir.path();
-    t.ControlloTracciati();
-    if (!t.StringListErrori.isEmpty())
-      std::printf("upgrade failed statements: %lld\n", static_cast<long long>(t.StringListErrori.size()));
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("bench_modello");
+  const auto modelloPronto = orv::bench::controlloTracciati(modello, dir.path());
+  if (modelloPronto.errori > 0)
+    std::printf("upgrade failed statements: %lld\n", static_cast<long long>(modelloPronto.errori));
 
   const struct {
     const char* nome;

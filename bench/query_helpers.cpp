@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "bench/DatabaseBench.h"
 #include "core/util/Query.h"
 #include "platform/FbClient.h"
 #include "platform/dataset/MemTable.h"
@@ -75,12 +76,8 @@ int main(int argc, char** argv) {
   const QString percorso = dir.filePath("BENCH.FDB");
   if (!orv::FbClient::creaDatabase(percorso, "SYSDBA", "masterkey").ok) return 2;
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench");
-    db.setDatabaseName(percorso);
-    db.setUserName("SYSDBA");
-    db.setPassword("masterkey");
-    db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-    if (!db.open()) return 2;
+    QSqlDatabase db = orv::bench::apriDatabase(percorso, "bench");
+    if (!db.isOpen()) return 2;
     if (!orv::EseguiSQL("create table PREZZI (ID bigint not null primary key, CODICE varchar(20), "
                         "PREZZO numeric(15,5), DATA date)",
                         db) ||

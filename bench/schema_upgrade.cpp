@@ -2,49 +2,13 @@
 // on a current database (the check only, target under 0.5 s) and a forced run of every step on
 // a current database.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
+#include "bench/DatabaseBench.h"
 #include "platform/FbClient.h"
-#include "schema/TDMTracciati.h"
-
-namespace {
-
-struct Esito {
-  double secondi;
-  bool eseguito;
-  qsizetype errori;
-};
-
-Esito avvio(const QString& percorso, const QString& cartella) {
-  Esito e{};
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench");
-    db.setDatabaseName(percorso);
-    db.setUserName("SYSDBA");
-    db.setPassword("masterkey");
-    db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-    if (!db.open()) return e;
-    orv::TDMTracciati t;
-    t.Connessione = db;
-    t.TitoloApplicazione = orv::TitoloProgrammaPrincipale;
-    t.CartellaProgramma = cartella;
-    t.CartellaLog = cartella;
-    QElapsedTimer tempo;
-    tempo.start();
-    e.eseguito = t.ControlloTracciati();
-    e.secondi = tempo.nsecsElapsed() / 1e9;
-    e.errori = t.StringListErrori.size();
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("bench");
-  return e;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -54,7 +18,7 @@ int main(int argc, char** argv) {
   const QString percorso = dir.filePath("OVRK.FDB");
   if (!orv::FbClient::creaDatabase(percorso, "SYSDBA", "masterkey").ok) return 2;
 
-  const Esito pieno = avvio(percorso, dir.path());
+  const auto pieno = orv::bench::controlloTracciati(percorso, dir.path());
   std::printf("full upgrade of an empty database: %.3f s (target < 15 s), steps ran: %s, "
               "failed statements: %lld\n",
               pieno.secondi, pieno.eseguito ? "yes" : "no", static_cast<long long>(pieno.errori));
@@ -62,7 +26,7 @@ int main(int argc, char** argv) {
   double peggiore = 0, totale = 0;
   constexpr int Prove = 5;
   for (int i = 0; i < Prove; ++i) {
-    const Esito c = avvio(percorso, dir.path());
+    const auto c = orv::bench::controlloTracciati(percorso, dir.path());
     peggiore = std::max(peggiore, c.secondi);
     totale += c.secondi;
     if (c.eseguito) std::printf("unexpected: the check ran the steps\n");
@@ -74,7 +38,7 @@ int main(int argc, char** argv) {
   QFile marker(dir.filePath(orv::FileForzaRistrutturazione));
   if (marker.open(QIODevice::WriteOnly)) marker.write("ZEZAZIZ\r\n");
   marker.close();
-  const Esito forzato = avvio(percorso, dir.path());
+  const auto forzato = orv::bench::controlloTracciati(percorso, dir.path());
   std::printf("forced run of every step on a current database: %.3f s, failed statements: %lld\n",
               forzato.secondi, static_cast<long long>(forzato.errori));
   return pieno.errori == 0 && forzato.errori == 0 ? 0 : 1;

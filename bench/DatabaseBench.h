@@ -1,0 +1,53 @@
+#pragma once
+// What the benchmarks share: a connection to an embedded file and a timed structure check.
+// Header only: every bench/*.cpp is a program of its own.
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QString>
+
+#include "schema/TDMTracciati.h"
+
+namespace orv::bench {
+
+// A QIBASE connection named `nome` on an embedded file (UTF8, SYSDBA); see isOpen().
+inline QSqlDatabase apriDatabase(const QString& percorso, const QString& nome) {
+  QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", nome);
+  db.setDatabaseName(percorso);
+  db.setUserName("SYSDBA");
+  db.setPassword("masterkey");
+  db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+  db.open();
+  return db;
+}
+
+struct EsitoControllo {
+  double secondi = 0;
+  bool eseguito = false;  // the upgrade steps ran
+  qsizetype errori = 0;   // failed statements
+};
+
+// One start's structure check of the main database at `percorso`, on a connection of its own,
+// with `cartella` as the program's and the log's folder. All zero when the file cannot be opened.
+inline EsitoControllo controlloTracciati(const QString& percorso, const QString& cartella) {
+  EsitoControllo e;
+  {
+    QSqlDatabase db = apriDatabase(percorso, "bench_tracciati");
+    if (db.isOpen()) {
+      TDMTracciati t;
+      t.Connessione = db;
+      t.TitoloApplicazione = TitoloProgrammaPrincipale;
+      t.CartellaProgramma = cartella;
+      t.CartellaLog = cartella;
+      QElapsedTimer tempo;
+      tempo.start();
+      e.eseguito = t.ControlloTracciati();
+      e.secondi = tempo.nsecsElapsed() / 1e9;
+      e.errori = t.StringListErrori.size();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("bench_tracciati");
+  return e;
+}
+
+}  // namespace orv::bench
