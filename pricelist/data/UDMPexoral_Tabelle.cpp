@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <vector>
 
+#include "core/util/OggettiDB.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
@@ -309,34 +310,21 @@ int TDMPexoral::AdeguaTabellaCampo(QSqlDatabase& db, const QString& tabellaData,
     }
   }
   q.finish();
+  // The change is the shared AdeguaCampo's; only the answer is worked out here.
+  int esito = 0;
   if (righe == 1) {
-    int esito = 0;
-    // Firebird 3 keeps its catalogue read-only: a column is retyped and made required through
-    // ALTER TABLE.
-    if (sorgente.compare(dominio, Qt::CaseInsensitive) != 0) {
-      sql::Esegui(db, QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE %3").arg(tabella, campo, dominio));
+    if (sorgente.compare(dominio, Qt::CaseInsensitive) != 0 || (nonNullo && nullFlag != 1))
       esito = 1;
-    }
-    if (nonNullo && nullFlag != 1) {
-      sql::Esegui(db, QStringLiteral("ALTER TABLE %1 ALTER %2 SET NOT NULL").arg(tabella, campo));
-      esito = 1;
-    }
-    return esito;
+  } else {
+    esito = sql::ContaColonne(db, tabella) > 0 ? 3 : 2;
   }
-  const QString nn = nonNullo ? QStringLiteral(" NOT NULL") : QString();
-  if (sql::ContaColonne(db, tabella) > 0) {
-    sql::Esegui(db, QStringLiteral("ALTER TABLE %1 ADD %2 %3%4").arg(tabella, campo, dominio, nn));
-    return 3;
-  }
-  sql::Esegui(db, QStringLiteral("CREATE TABLE %1 ( %2 %3%4)").arg(tabella, campo, dominio, nn));
-  return 2;
+  if (esito != 0) AdeguaCampo(db, tabella, campo, dominio, nonNullo);
+  return esito;
 }
 
 void TDMPexoral::CreaPrimaryKey(QSqlDatabase& db, const QString& tabella, const QString& nome,
                                 const QString& colonne) {
-  if (sql::EsisteVincolo(db, nome)) return;
-  sql::Esegui(db, QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)")
-                      .arg(tabella, nome, colonne));
+  CreaChiavePrimaria(db, tabella, nome, colonne);
 }
 
 void TDMPexoral::CreaUnique(QSqlDatabase& db, const QString& tabella, const QString& nome,
