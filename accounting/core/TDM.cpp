@@ -27,6 +27,15 @@ bool eConflitto(const QString& testo) {
          testo.contains("deadlock", Qt::CaseInsensitive);
 }
 
+// The totals TOTALIZZA left in PDC, read on the transaction that computed them.
+std::function<void(const QSqlDatabase&)> leggiTotali(TotaliConti& totali) {
+  return [&totali](const QSqlDatabase& db) {
+    QSqlQuery q = ApriContabile(db, "SELECT CSP, TOTDARE, TOTAVERE FROM PDC");
+    while (q.next())
+      totali.insert(q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble()});
+  };
+}
+
 }  // namespace
 
 TDM::TDM(const QString& cartellaProgramma, QObject* parent)
@@ -146,32 +155,21 @@ void TDM::TotalizzaELeggi(int tipo, const QString& daData, const QString& aData,
 TotaliConti TDM::_Totalizza(int Tipo, const QDate& _DaData, const QDate& _AData) {
   TotaliConti totali;
   TotalizzaELeggi(Tipo, TestoDataTotalizza(_DaData), TestoDataTotalizza(_AData),
-                  [&totali](const QSqlDatabase& db) {
-                    QSqlQuery q = ApriContabile(db, "SELECT CSP, TOTDARE, TOTAVERE FROM PDC");
-                    while (q.next())
-                      totali.insert(q.value(0).toString(),
-                                    {q.value(1).toDouble(), q.value(2).toDouble()});
-                  });
+                  leggiTotali(totali));
   return totali;
 }
 
 TotaliConti TDM::Totalizza(const QString& EAnno, const QString& EM1, const QString& EM2) {
   const auto [da, a] = PeriodoTotalizza(EAnno, EM1, EM2);
   TotaliConti totali;
-  TotalizzaELeggi(0, da, a, [&totali](const QSqlDatabase& db) {
-    QSqlQuery q = ApriContabile(db, "SELECT CSP, TOTDARE, TOTAVERE FROM PDC");
-    while (q.next()) totali.insert(q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble()});
-  });
+  TotalizzaELeggi(0, da, a, leggiTotali(totali));
   return totali;
 }
 
 TotaliConti TDM::Totalizza1(int Anno, const QString& EAnno, const QString& EM1, const QString& EM2) {
   const auto [da, a] = PeriodoTotalizza(Anno == 0 ? EAnno : QString::number(Anno), EM1, EM2);
   TotaliConti totali;
-  TotalizzaELeggi(1, da, a, [&totali](const QSqlDatabase& db) {
-    QSqlQuery q = ApriContabile(db, "SELECT CSP, TOTDARE, TOTAVERE FROM PDC");
-    while (q.next()) totali.insert(q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble()});
-  });
+  TotalizzaELeggi(1, da, a, leggiTotali(totali));
   return totali;
 }
 
