@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/util/TestiListe.h"
 #include "platform/FormatoItaliano.h"
 
 namespace orv::contabilita::Util {
@@ -63,16 +64,9 @@ QString PadDestra(const QString& testo, int n) {
   return testo.size() >= n ? testo.left(n) : testo + QString(n - testo.size(), ' ');
 }
 
-QString PadSinistra(const QString& testo, int n) {
-  if (n <= 0) return QString();
-  return testo.size() >= n ? testo.left(n) : QString(n - testo.size(), ' ') + testo;
-}
+QString PadSinistra(const QString& testo, int n) { return AllineaADestra(testo, n); }
 
-QString ZeriSinistra(const QString& testo, int n) {
-  if (n <= 0) return QString();
-  const QString t = testo.trimmed();
-  return t.size() >= n ? t.left(n) : QString(n - t.size(), '0') + t;
-}
+QString ZeriSinistra(const QString& testo, int n) { return RiempiZeri(testo, n); }
 
 QString Centra(const QString& testo, int n) {
   const int mancanti = n - static_cast<int>(testo.size());
@@ -148,11 +142,7 @@ int GiorniNelMese(int anno, int mese) {
 }
 
 QString UnisciPercorso(const QString& cartella, const QString& nome) {
-  QString c = cartella;
-  QString n = nome;
-  if (c.endsWith('\\') || c.endsWith('/')) c.chop(1);
-  if (n.startsWith('\\') || n.startsWith('/')) n.remove(0, 1);
-  return QDir::toNativeSeparators(c + QDir::separator() + n);
+  return QDir::toNativeSeparators(orv::UnisciPercorso(cartella, nome));
 }
 
 QString MaiuscoloAscii(const QString& testo) {
