@@ -125,8 +125,7 @@ QStringList MemTable::ColonneOrdine() const {
 bool MemTable::CreaTabella() {
   QSqlDatabase db = Connessione();
   RilasciaQuery();
-  rigaLetta_ = -1;
-  calcolati_.clear();
+  DimenticaLetture();
   QSqlQuery q(db);
   q.exec("DROP TABLE IF EXISTS DATASET");
   QStringList colonne;
@@ -189,8 +188,7 @@ void MemTable::Close() {
   q.exec("DELETE FROM DATASET");
   righe_.clear();
   posizioniValide_ = false;
-  rigaLetta_ = -1;
-  calcolati_.clear();
+  DimenticaLetture();
   rowidCorrente_ = -1;
   posizione_ = -1;
   eof_ = bof_ = true;
@@ -208,8 +206,7 @@ bool MemTable::EmptyTable() {
   stato_ = StatoDataSet::Consultazione;
   righe_.clear();
   posizioniValide_ = false;
-  rigaLetta_ = -1;
-  calcolati_.clear();
+  DimenticaLetture();
   ImpostaPosizione(0);
   eof_ = bof_ = true;
   NotificaRighe();
@@ -245,8 +242,7 @@ QVariant MemTable::DaSqlite(const QVariant& valore, TipoDato tipo) const {
 bool MemTable::RicaricaRighe(Bookmark resta) {
   righe_.clear();
   posizioniValide_ = false;
-  rigaLetta_ = -1;
-  calcolati_.clear();
+  DimenticaLetture();
   QString sql = "SELECT rowid FROM DATASET";
   if (filtrato_ && !filtro_.trimmed().isEmpty()) sql += " WHERE (" + filtro_ + ")";
   sql += " ORDER BY " + ColonneOrdine().join(", ");
@@ -424,6 +420,11 @@ QVariant MemTable::ValoreRiga(int riga, int campo) const {
   return DaSqlite(valoriLetti_.value(colonna), campi_[campo].Tipo);
 }
 
+void MemTable::DimenticaLetture() {
+  rigaLetta_ = -1;
+  calcolati_.clear();
+}
+
 QVariant MemTable::ValoreCalcolato(int riga, int campo) const {
   if (!OnCalcFields || stato_ == StatoDataSet::Calcolo) return {};
   const qint64 rowid = righe_[riga];
@@ -499,8 +500,7 @@ bool MemTable::Post() {
   errore_.clear();
   qint64 rowid = rowidCorrente_;
   if (nuovo) rowid = qInserisci_->lastInsertId().toLongLong();
-  rigaLetta_ = -1;
-  calcolati_.clear();
+  DimenticaLetture();
   stato_ = StatoDataSet::Consultazione;
   const bool ordinato = !indice_.isEmpty() || (filtrato_ && !filtro_.trimmed().isEmpty());
   if (ordinato) {
@@ -559,8 +559,7 @@ bool MemTable::Delete() {
   stato_ = StatoDataSet::Consultazione;
   righe_.removeAt(posizione_);
   posizioniValide_ = false;
-  rigaLetta_ = -1;
-  calcolati_.clear();
+  DimenticaLetture();
   ImpostaPosizione(posizione_);
   eof_ = righe_.isEmpty();
   bof_ = righe_.isEmpty();
@@ -781,8 +780,6 @@ bool MemTable::EseguiComandoLocale(const QString& sql, const QVariantList& param
     }
     stato_ = StatoDataSet::Consultazione;
   }
-  rigaLetta_ = -1;
-  calcolati_.clear();
   Refresh();
   return ok;
 }

@@ -82,6 +82,8 @@ class MemTable : public DataSet {
   bool PassaFiltro(qint64 rowid);
   QVariantList ChiaviOrdine(qint64 rowid);
   QVariant ValoreCalcolato(int riga, int campo) const;
+  // After any change of the rows: the row read last and the calculated values kept are stale.
+  void DimenticaLetture();
 
   QString nomeConnessione_;
   QVector<qint64> righe_;  // rowids of the visible rows, in order
