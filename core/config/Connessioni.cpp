@@ -12,8 +12,6 @@
 #include <QSqlError>
 #include <QStandardPaths>
 
-#include <exception>
-
 #include "core/config/Configurazione.h"
 #include "core/ui/TFConfigDB.h"
 #include "core/util/MostraMessaggio.h"
@@ -179,9 +177,8 @@ struct StatoChiamata {
 
 // Thrown only for what ends the call (the setup program could not run).
 void tentativo(QSqlDatabase& c, const ParametriDb& parametri, StatoChiamata& s,
-               const AmbienteConnessione& a, bool soloLettura) {
+               const AmbienteConnessione& a) {
   ++s.contatore;
-  Q_UNUSED(soloLettura);
   DestinazioneDb d = DestinazioneDa(parametri);
   const FbEsito e = ApriConnessione(c, d);
   if (a.dopoTentativo) a.dopoTentativo(s.contatore, e);
@@ -216,7 +213,7 @@ void tentativo(QSqlDatabase& c, const ParametriDb& parametri, StatoChiamata& s,
       ancora = !c.isOpen();
   }
   if (!c.isOpen() && ancora && s.contatore < TentativiPerChiamata)
-    tentativo(c, parametri, s, a, soloLettura);
+    tentativo(c, parametri, s, a);
 }
 
 // False when no window could be shown.
@@ -282,6 +279,7 @@ ParametriDb CaricaParametriConnessione(const QString& file, const QString& fileD
 bool ConnettiDatabase(QSqlDatabase& connessione, const QString& fileConfigurazione,
                       bool soloLettura, const QString& fileDefault, const QString& sezioneBase,
                       const QString& sezione, const AmbienteConnessione& ambiente) {
+  Q_UNUSED(soloLettura);
   try {
     if (!connessione.isValid()) return false;
     StatoChiamata stato;
@@ -290,14 +288,12 @@ bool ConnettiDatabase(QSqlDatabase& connessione, const QString& fileConfigurazio
       return CaricaParametriConnessione(fileConfigurazione, fileDefault, sezioneBase, sezione,
                                         ambiente);
     };
-    tentativo(connessione, carica(), stato, ambiente, soloLettura);
+    tentativo(connessione, carica(), stato, ambiente);
     if (connessione.isOpen()) return true;
     if (!mostraFinestraImpostazioni(ambiente, fileConfigurazione, sezione, fileDefault))
       return false;
-    tentativo(connessione, carica(), stato, ambiente, soloLettura);
+    tentativo(connessione, carica(), stato, ambiente);
     return connessione.isOpen();
-  } catch (const std::exception&) {
-    return false;
   } catch (...) {
     return false;
   }
