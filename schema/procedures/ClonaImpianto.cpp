@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "core/util/Query.h"
+
 namespace orv {
 
 namespace {
@@ -23,9 +25,8 @@ IstruzioneSQL clonaDocumenti(const char* procedura, const char* tabella) {
            "end"}};
 }
 
-bool esegui(QSqlDatabase& db, const IstruzioneSQL& istruzione, QStringList* errori) {
-  QSqlQuery q(db);
-  if (q.exec(istruzione.testo())) return true;
+bool esegui(const QSqlDatabase& db, const IstruzioneSQL& istruzione, QStringList* errori) {
+  if (EseguiSQL(istruzione.testo(), db)) return true;
   if (errori) *errori << "Errore: " + istruzione.primaRiga();
   return false;
 }
