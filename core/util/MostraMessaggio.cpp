@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/util/TestiListe.h"
+
 namespace orv {
 
 namespace {
@@ -44,10 +46,8 @@ bool c_eFinestraSempreSopra(const QWidget* esclusa) {
 }  // namespace
 
 QStringList PulsantiDaLista(const QString& pulsanti) {
-  const QChar sep = QLatin1Char(';');
-  if (!pulsanti.contains(sep)) return {pulsanti};
-  QStringList pezzi = pulsanti.split(sep, Qt::KeepEmptyParts);
-  if (pezzi.last().isEmpty()) pezzi.removeLast();
+  QStringList pezzi;
+  DividiStringa(pulsanti, QStringLiteral(";"), pezzi, true, true);
   return pezzi;
 }
 
