@@ -78,7 +78,7 @@ void TDM_RK::DMCreate() {
       ambiente.mostraImpostazioni = [](const QString&, const QString&, const QString&) {};
       ambiente.messaggio = [this](const QString& testo, int, const QString& pulsanti) {
         emit avviso(testo);
-        return 100 + qMax(0, static_cast<int>(pulsanti.split(';').size()) - 1);
+        return PrimoPulsante + qMax(0, static_cast<int>(PulsantiDaLista(pulsanti).size()) - 1);
       };
     }
     return ConnettiDatabase(conn, file, soloLettura, nomeFile, sezioneBase, sezione, ambiente);
