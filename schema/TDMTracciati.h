@@ -11,8 +11,6 @@
 #include "schema/Passi.h"
 #include "schema/Tracciato.h"
 
-class QSqlQuery;
-
 namespace orv {
 
 class TWIntro;
@@ -33,7 +31,6 @@ class TDMTracciati : public QObject {
   // Set by the owner before ControlloTracciati.
   QString VERSIONE_ARCHIVI = VersioneArchiviCorrente;
   QSqlDatabase Connessione;
-  QSqlQuery* QParametri = nullptr;  // not owned; for the default records that follow a run
 
   // Where the marker files are looked up; empty = the program's folder.
   QString CartellaProgramma;
