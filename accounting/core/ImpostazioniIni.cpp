@@ -1,36 +1,20 @@
 #include "accounting/core/ImpostazioniIni.h"
 
-#include <QFile>
-#include <QSaveFile>
-
 #include "platform/IniFile.h"
 
 namespace orv::contabilita {
 
-namespace {
-QString percorsoIn(const QTemporaryDir& d) { return d.filePath(QStringLiteral("impostazioni.ini")); }
-}  // namespace
-
-ImpostazioniIni::ImpostazioniIni() : ini_(std::make_unique<IniFile>(percorsoIn(cartella_))) {
-  QFile::setPermissions(cartella_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
+ImpostazioniIni::ImpostazioniIni() : ini_(std::make_unique<IniFile>(QString())) {}
 
 ImpostazioniIni::~ImpostazioniIni() = default;
 
 void ImpostazioniIni::impostaTesto(const QString& testo) {
-  QSaveFile f(percorsoIn(cartella_));
-  if (f.open(QIODevice::WriteOnly)) {
-    f.write(testo.toUtf8());
-    f.commit();
-  }
-  ini_->carica();
+  // A leading byte-order mark is dropped, as reading the text from a file would.
+  ini_->caricaTesto(testo.startsWith(QChar(0xFEFF)) ? testo.mid(1) : testo);
 }
 
 QString ImpostazioniIni::testo() const {
-  if (!ini_->salva()) return QString();
-  QFile f(percorsoIn(cartella_));
-  if (!f.open(QIODevice::ReadOnly)) return QString();
-  QString t = QString::fromUtf8(f.readAll());
+  QString t = ini_->testo();
   t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   t.replace('\n', QLatin1String("\r\n"));
   return t;

@@ -1,9 +1,7 @@
 #pragma once
 // Settings held in memory as one INI text (sections and keys compared without regard to case),
-// parsed by the suite's INI reader. The reader works on files, so the text passes through a
-// private temporary file when it is set or taken.
+// parsed by the suite's INI reader.
 #include <QString>
-#include <QTemporaryDir>
 #include <memory>
 
 namespace orv {
@@ -29,7 +27,6 @@ class ImpostazioniIni {
   void svuota() { impostaTesto(QString()); }
 
  private:
-  QTemporaryDir cartella_;
   std::unique_ptr<IniFile> ini_;
 };
 
