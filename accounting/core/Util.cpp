@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/util/DatePeriodi.h"
 #include "core/util/TestiListe.h"
 #include "platform/FormatoItaliano.h"
 
@@ -86,12 +87,7 @@ QString SovrapponiASinistra(const QString& maschera, const QString& testo) {
   return testo.left(maschera.size());
 }
 
-QString DataToStr(const QDate& data) {
-  return QStringLiteral("%1/%2/%3")
-      .arg(data.month(), 2, 10, QChar('0'))
-      .arg(data.day(), 2, 10, QChar('0'))
-      .arg(data.year(), 4, 10, QChar('0'));
-}
+QString DataToStr(const QDate& data) { return DataMMGGAAAA(data); }
 
 QString Spazi(int n) { return n > 0 ? QString(n, ' ') : QString(); }
 
