@@ -13,23 +13,20 @@ namespace {
 struct DominioImmagini {
   const char* nome;
   const char* tipo;
-  const char* predefinito;  // nullptr: none
-  int tipoCampo;            // RDB$FIELD_TYPE of the wanted type
-  int lunghezza;            // characters, for texts
+  const char* predefinito;  // empty: none
 };
 
-// 37 VARCHAR, 16 BIGINT, 12 DATE, 261 BLOB.
 const DominioImmagini kDomini[] = {
-    {"CHIAVE_INT", "BIGINT", "0", 16, 0},
-    {"STRINGA5", "VARCHAR(5)", "''", 37, 5},
-    {"STRINGA10", "VARCHAR(10)", "''", 37, 10},
-    {"CODICE18", "VARCHAR(18)", "''", 37, 18},
-    {"STRINGA18", "VARCHAR(18)", "''", 37, 18},
-    {"STRINGA50", "VARCHAR(50)", "''", 37, 50},
-    {"STRINGA100", "VARCHAR(100)", "''", 37, 100},
-    {"STRINGA250", "VARCHAR(250)", "''", 37, 250},
-    {"DATA_STD", "DATE", nullptr, 12, 0},
-    {"MYBLOB", "BLOB SUB_TYPE 0 SEGMENT SIZE 80", nullptr, 261, 0},
+    {"CHIAVE_INT", "BIGINT", "0"},
+    {"STRINGA5", "VARCHAR(5)", "''"},
+    {"STRINGA10", "VARCHAR(10)", "''"},
+    {"CODICE18", "VARCHAR(18)", "''"},
+    {"STRINGA18", "VARCHAR(18)", "''"},
+    {"STRINGA50", "VARCHAR(50)", "''"},
+    {"STRINGA100", "VARCHAR(100)", "''"},
+    {"STRINGA250", "VARCHAR(250)", "''"},
+    {"DATA_STD", "DATE", ""},
+    {"MYBLOB", "BLOB SUB_TYPE 0 SEGMENT SIZE 80", ""},
 };
 
 const struct {
@@ -41,28 +38,6 @@ const struct {
     {"NOMEORIGINALE", "STRINGA250"}, {"ESTENSIONE", "STRINGA10"}, {"DATAINSE", "DATA_STD"},
     {"DOCUMENTO", "MYBLOB"},
 };
-
-void CreaDominio(QSqlDatabase& db, const DominioImmagini& d) {
-  const QString nome = QString::fromLatin1(d.nome).toUpper();
-  if (EsisteDominio(db, nome)) {
-    if (QByteArray(d.tipo).contains("BLOB")) return;
-    // Retyping a domain gives every table that uses it a new format, and a table has only 255:
-    // done only when the type really differs.
-    QSqlQuery q(db);
-    q.prepare("select RDB$FIELD_TYPE, coalesce(RDB$CHARACTER_LENGTH, 0) from RDB$FIELDS "
-              "where RDB$FIELD_NAME = ?");
-    q.addBindValue(nome);
-    if (q.exec() && q.next() && q.value(0).toInt() == d.tipoCampo &&
-        q.value(1).toInt() == d.lunghezza)
-      return;
-    q.finish();
-    sql::Esegui(db, QStringLiteral("ALTER DOMAIN %1 TYPE %2").arg(nome, d.tipo));
-    return;
-  }
-  QString s = QStringLiteral("CREATE DOMAIN %1 AS %2").arg(nome, d.tipo);
-  if (d.predefinito) s += QStringLiteral(" DEFAULT ") + d.predefinito;
-  sql::Esegui(db, s);
-}
 
 int nuovoFlag(bool pdf, int prima) {
   if (!pdf) {
@@ -79,7 +54,9 @@ int nuovoFlag(bool pdf, int prima) {
 
 void TDMPexoral::DoTracciatiImmagine() {
   QSqlDatabase& db = connessioneImmagini_;
-  for (const DominioImmagini& d : kDomini) CreaDominio(db, d);
+  for (const DominioImmagini& d : kDomini)
+    CreaDominio(db, QString::fromLatin1(d.nome), QString::fromLatin1(d.tipo),
+                QString::fromLatin1(d.predefinito));
   for (const auto& c : kColonne)
     AdeguaTabellaCampo(db, "IMMAGINI", c.nome, c.dominio, QByteArray(c.nome) == "ID");
   CreaPrimaryKey(db, "IMMAGINI", "PK_IMMAGINI", "ID");
