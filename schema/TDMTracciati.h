@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "core/config/Configurazione.h"
 #include "schema/Passi.h"
 #include "schema/Tracciato.h"
 
@@ -18,8 +19,8 @@ class TWIntro;
 // Structure version this program is built for.
 inline constexpr const char* VersioneArchiviCorrente = "5.64";
 inline constexpr const char* TitoloProgrammaPrincipale = "Orvilant_RK";
-inline constexpr const char* FileForzaRistrutturazione = "FORCE_RESTRUCTURE.txt";
-inline constexpr const char* FileRicreaManutenzioni = "DROP_MANUTENZIONI.txt";
+using cfg::FileForzaRistrutturazione;
+using cfg::FileRicreaManutenzioni;
 inline constexpr const char* FileLogAdeguamento = "LogAdeguamentoArchivi.txt";
 
 class TDMTracciati : public QObject {

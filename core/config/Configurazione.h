@@ -47,6 +47,11 @@ namespace cfg {
 inline constexpr char FileConfigurazione[] = "CFGDB.txt";
 inline constexpr char Generale[] = "Generale";
 
+// Marker files beside the main program: the administrator menu shows them, the next start's
+// structure check reads them.
+inline constexpr char FileForzaRistrutturazione[] = "FORCE_RESTRUCTURE.txt";
+inline constexpr char FileRicreaManutenzioni[] = "DROP_MANUTENZIONI.txt";
+
 // Connection keys of every database section; missing or empty ones come from Generale.
 inline constexpr char UserName[] = "User_Name";
 inline constexpr char Password[] = "Password";

@@ -580,9 +580,9 @@ void TWPrincipale_RK::PM1Popup() {
   if (sbloccata) {
     const QString cartella = dm_.Cartella_Programma;
     VoceDropManutenzioni->setChecked(
-        QFile::exists(trovaFile(cartella, QStringLiteral("DROP_MANUTENZIONI.txt"))));
+        QFile::exists(trovaFile(cartella, cfg::FileRicreaManutenzioni)));
     VoceForzaRicostruzione->setChecked(
-        QFile::exists(trovaFile(cartella, QStringLiteral("FORCE_RESTRUCTURE.txt"))));
+        QFile::exists(trovaFile(cartella, cfg::FileForzaRistrutturazione)));
   }
 }
 
