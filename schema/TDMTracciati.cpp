@@ -269,14 +269,13 @@ void TDMTracciati::verificaTabelle(const QList<Tabella>& tabelle) {
   }
 }
 
-bool TDMTracciati::preparaTracciati() {
+void TDMTracciati::preparaTracciati() {
   // Only made when missing: realigning it at every start would wait for every other program
   // that has a table of that domain open.
   if (!EsisteDominio(Connessione, "STR_15")) CreaDomini(Connessione, true);
   AdeguaCampo(Connessione, "TRACCIATI", "VER", "STR_15", false);
   AdeguaCampo(Connessione, "TRACCIATI", "SYS", "STR_15", false);
   AdeguaCampo(Connessione, "TRACCIATI", "ASC", "STR_15", false);
-  return true;
 }
 
 bool TDMTracciati::decidiRicreaManutenzioni() {

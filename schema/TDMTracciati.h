@@ -104,7 +104,7 @@ class TDMTracciati : public QObject {
   void leggiCatalogo(Catalogo& c);
   void creaTabella(const Tabella& t, Catalogo& c);
   void verificaTabelle(const QList<Tabella>& tabelle);
-  bool preparaTracciati();
+  void preparaTracciati();
   bool decidiRicreaManutenzioni();
   void scriviLog();
   void avanza();
