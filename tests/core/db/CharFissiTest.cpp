@@ -2,8 +2,6 @@
 
 #include <QSqlQuery>
 #include <QSqlQueryModel>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <functional>
 
 #include "core/util/CopiaDataSet.h"
@@ -11,6 +9,7 @@
 #include "core/util/Query.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
+#include "tests/support/DatabaseVuotoTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -19,13 +18,11 @@ using namespace orv;
 
 // Firebird pads CHAR values to the column's width in bytes (CHAR(1) 'S' is "S   " under UTF8).
 // Every reader must hand CHAR values back without the pad, and VARCHAR values untouched.
-class CharFissi : public ::testing::Test {
+class CharFissi : public test::DatabaseVuotoTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    nome_ = "char_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    db_ = test::apriDatabase(test::creaDatabaseVuoto(dir_.path()), nome_);
-    ASSERT_TRUE(db_.isOpen());
+    DatabaseVuotoTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(EseguiSQL("create domain FLAG_CHAR as char(1) default ''", db_));
     ASSERT_TRUE(EseguiSQL("create table FLAGS (ID integer not null primary key, FLAG FLAG_CHAR, "
                           "SIGLA char(3), NOTE varchar(5), CANCELLATO char(1))",
@@ -34,14 +31,6 @@ class CharFissi : public ::testing::Test {
     ASSERT_TRUE(EseguiSQL("insert into FLAGS values (2, 'N', 'à', ' y', 'S')", db_));
     ASSERT_TRUE(EseguiSQL("insert into FLAGS values (3, '', '', '', 's')", db_));
   }
-  void TearDown() override {
-    db_.close();
-    db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(nome_);
-  }
-  QTemporaryDir dir_;
-  QString nome_;
-  QSqlDatabase db_;
 };
 
 using Lettore = std::function<QStringList(const QSqlDatabase&, const QString& colonna)>;

@@ -4,36 +4,28 @@
 #include <QDate>
 #include <QProgressBar>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include "core/util/CopiaDataSet.h"
 #include "core/util/Query.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
+#include "tests/support/DatabaseVuotoTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using namespace orv;
 
-class SalvaSuDB : public ::testing::Test {
+class SalvaSuDB : public test::DatabaseVuotoTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    nome_ = "copia_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    db_ = test::apriDatabase(test::creaDatabaseVuoto(dir_.path()), nome_);
-    ASSERT_TRUE(db_.isOpen());
+    DatabaseVuotoTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(EseguiSQL("create table RIGHE (ID integer not null primary key, "
                           "CODICE varchar(5) default 'ND', PREZZO numeric(15,5), NOTE varchar(20))",
                           db_));
     ASSERT_TRUE(EseguiSQL("insert into RIGHE values (3, 'TRE', 3.5, 'nota 3')", db_));
     ASSERT_TRUE(EseguiSQL("insert into RIGHE values (4, 'QUA', 4.5, 'nota 4')", db_));
-  }
-  void TearDown() override {
-    db_.close();
-    db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(nome_);
   }
   // The table's rows as "ID:CODICE:PREZZO:NOTE", by ID.
   QStringList Contenuto() {
@@ -65,9 +57,6 @@ class SalvaSuDB : public ::testing::Test {
     t.SetValue(nomeFlag, flag);
     ASSERT_TRUE(t.Post());
   }
-  QTemporaryDir dir_;
-  QString nome_;
-  QSqlDatabase db_;
 };
 
 struct CasoSalva {

@@ -2,32 +2,18 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include "core/util/OggettiDB.h"
 #include "core/util/Query.h"
+#include "tests/support/DatabaseVuotoTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using namespace orv;
 
-// A fresh embedded database per test, its connection removed afterwards.
-class OggettiDB : public ::testing::Test {
+class OggettiDB : public test::DatabaseVuotoTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    nome_ = "oggetti_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    db_ = test::apriDatabase(test::creaDatabaseVuoto(dir_.path()), nome_);
-    ASSERT_TRUE(db_.isOpen());
-  }
-  void TearDown() override {
-    db_.close();
-    db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(nome_);
-  }
-
   QVariant valore(const QString& sql) {
     QSqlQuery q(db_);
     if (!q.exec(sql) || !q.next()) return {};
@@ -61,9 +47,6 @@ class OggettiDB : public ::testing::Test {
     return out;
   }
 
-  QTemporaryDir dir_;
-  QString nome_;
-  QSqlDatabase db_;
 };
 
 const char* const NomiDomini[] = {

@@ -2,36 +2,25 @@
 
 #include <QDate>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include "core/util/Query.h"
 #include "platform/dataset/MemTable.h"
+#include "tests/support/DatabaseVuotoTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using namespace orv;
 
-class QueryFirebird : public ::testing::Test {
+class QueryFirebird : public test::DatabaseVuotoTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    nome_ = "query_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    db_ = test::apriDatabase(test::creaDatabaseVuoto(dir_.path()), nome_);
-    ASSERT_TRUE(db_.isOpen());
+    DatabaseVuotoTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(EseguiSQL("create table LISTINO (ID bigint not null primary key, "
                           "CODICE varchar(20), PREZZO numeric(15,5), DATA date)",
                           db_));
   }
-  void TearDown() override {
-    db_.close();
-    db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(nome_);
-  }
-  QTemporaryDir dir_;
-  QString nome_;
-  QSqlDatabase db_;
 };
 
 TEST_F(QueryFirebird, PrezzoACinqueDecimaliArrivaIntero) {
