@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   if (orv::preparaFirebirdEmbedded(QDir(dir.path()).filePath("firebird")).isEmpty()) return 2;
 
   orv::TDMPexoral dm(orv::AvvioListini{dir.path(), {}, {}});
-  dm.MostraAvviso = [](const QString& t) { std::fprintf(stderr, "%s\n", qPrintable(t)); };
+  // Warnings reach the error stream through the process's headless interaction.
   if (!dm.DataModuleCreate()) return 1;
   QSqlDatabase& db = dm.Connessione();
   if (!dm.CreaTabellaListino("BENCH")) return 1;

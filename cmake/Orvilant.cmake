@@ -1,10 +1,14 @@
 # One library target per folder. Sources are picked up by glob so that a folder only adds files.
+# EXCLUDE names subfolders that are targets of their own (a window folder beside its engine).
 set(ORV_WARNINGS -Wall -Wextra)
 
 function(orv_library target dir)
-  cmake_parse_arguments(ARG "SHARED" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
+  foreach(escluso ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${dir}/${escluso}/")
+  endforeach()
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(cpps)

@@ -4,6 +4,7 @@
 #include <iberror.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <vector>
 
@@ -143,6 +145,89 @@ FbEsito FbClient::provaConnessione(const QString& nome, const QString& utente,
   FbEsito e;
   e.ok = true;
   return e;
+}
+
+static_assert(sizeof(isc_db_handle) == sizeof(unsigned int));
+
+BloccoRiga::BloccoRiga(QString nomeDatabase, QString utente, QString password, QString tabella,
+                       QString campo, QString chiave)
+    : nome_(std::move(nomeDatabase)),
+      utente_(std::move(utente)),
+      password_(std::move(password)),
+      tabella_(std::move(tabella)),
+      campo_(std::move(campo)),
+      chiave_(std::move(chiave)) {}
+
+BloccoRiga::~BloccoRiga() {
+  rilascia();
+  if (db_) {
+    ISC_STATUS_ARRAY st;
+    isc_detach_database(st, &db_);
+  }
+}
+
+bool BloccoRiga::collega() {
+  if (db_) return true;
+  std::vector<char> dpb{isc_dpb_version1};
+  auto aggiungi = [&dpb](char tag, const QByteArray& v) {
+    dpb.push_back(tag);
+    dpb.push_back(static_cast<char>(v.size()));
+    dpb.insert(dpb.end(), v.begin(), v.end());
+  };
+  aggiungi(isc_dpb_user_name, utente_.toUtf8());
+  aggiungi(isc_dpb_password, password_.toUtf8());
+  aggiungi(isc_dpb_lc_ctype, "UTF8");
+  const QByteArray n = nome_.toUtf8();
+  ISC_STATUS_ARRAY st;
+  if (isc_attach_database(st, static_cast<short>(n.size()), n.constData(), &db_,
+                          static_cast<short>(dpb.size()), dpb.data())) {
+    errore_ = esitoDa(st).messaggio;
+    db_ = 0;
+    return false;
+  }
+  return true;
+}
+
+bool BloccoRiga::prova() {
+  if (tr_) return true;
+  if (!collega()) return false;
+  // No wait: a row held by another copy fails at once, and we retry on our own schedule.
+  static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                             isc_tpb_rec_version, isc_tpb_nowait};
+  ISC_STATUS_ARRAY st;
+  if (isc_start_transaction(st, &tr_, 1, &db_, static_cast<unsigned short>(sizeof tpb), tpb)) {
+    errore_ = esitoDa(st).messaggio;
+    tr_ = 0;
+    return false;
+  }
+  const QByteArray sql = "UPDATE OR INSERT INTO " + tabella_.toUtf8() + " (" + campo_.toUtf8() +
+                         ") VALUES (" + quotato(chiave_) + ") MATCHING (" + campo_.toUtf8() + ")";
+  if (isc_dsql_execute_immediate(st, &db_, &tr_, 0, sql.constData(), SQL_DIALECT_V6, nullptr)) {
+    errore_ = esitoDa(st).messaggio;
+    ISC_STATUS_ARRAY st2;
+    isc_rollback_transaction(st2, &tr_);
+    tr_ = 0;
+    return false;
+  }
+  return true;
+}
+
+bool BloccoRiga::acquisisci(int attesaMs) {
+  QDeadlineTimer scadenza(attesaMs);
+  while (!prova()) {
+    if (!db_ || scadenza.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(100);
+  }
+  return true;
+}
+
+void BloccoRiga::rilascia() {
+  if (!tr_) return;
+  ISC_STATUS_ARRAY st;
+  // Rolled back: the row itself carries nothing, only the hold mattered.
+  isc_rollback_transaction(st, &tr_);
+  tr_ = 0;
 }
 
 bool EseguiInTransazionePropria(const QSqlDatabase& db, const QString& sql, QString* errore) {

@@ -33,6 +33,36 @@ class FbClient {
                                   const QString& password);
 };
 
+// A lock between processes on one database: a row of a small table held by an update in a
+// transaction of its own, on an attachment of its own. A second holder fails at once (prova) or
+// retries until the first one commits or ends (acquisisci). The table must exist.
+class BloccoRiga {
+ public:
+  // nomeDatabase as the client library takes it ("path" or "host:path"); the row is the one of
+  // `tabella` whose `campo` holds `chiave` (all three written by the program, never by users).
+  BloccoRiga(QString nomeDatabase, QString utente, QString password, QString tabella,
+             QString campo, QString chiave);
+  ~BloccoRiga();
+  BloccoRiga(const BloccoRiga&) = delete;
+  BloccoRiga& operator=(const BloccoRiga&) = delete;
+
+  // Waits up to attesaMs (processing pending events) for the lock; true when held.
+  bool acquisisci(int attesaMs);
+  // One attempt only.
+  bool prova();
+  void rilascia();
+  bool attivo() const { return tr_ != 0; }
+  QString ultimoErrore() const { return errore_; }
+
+ private:
+  bool collega();
+
+  QString nome_, utente_, password_, tabella_, campo_, chiave_;
+  QString errore_;
+  unsigned int db_ = 0;  // isc handles (FB_API_HANDLE)
+  unsigned int tr_ = 0;
+};
+
 // Runs one statement without parameters on the connection's own attachment, in a transaction of
 // ours committed at once. Metadata changes often fail only at commit, and Qt's driver loses a
 // transaction whose commit failed: it stays open with its locks, later statements wait on it

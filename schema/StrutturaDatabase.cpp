@@ -4,8 +4,7 @@
 
 namespace orv {
 
-StrutturaDatabase::StrutturaDatabase(const QString& cartellaProgramma, bool interattivo) {
-  tracciati_.Interattivo = interattivo;
+StrutturaDatabase::StrutturaDatabase(const QString& cartellaProgramma) {
   tracciati_.CartellaProgramma = cartellaProgramma;
 }
 

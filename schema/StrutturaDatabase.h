@@ -10,7 +10,7 @@ namespace orv {
 
 class StrutturaDatabase : public IStrutturaDatabase {
  public:
-  StrutturaDatabase(const QString& cartellaProgramma, bool interattivo);
+  explicit StrutturaDatabase(const QString& cartellaProgramma);
   bool ControlloTracciati(QSqlDatabase connessione, const QString& versione) override;
   bool DoRecordPredefiniti(QSqlDatabase connessione, QStringList* errori) override;
   bool RecordPredefinitiDaCompletare(QSqlDatabase connessione) override;

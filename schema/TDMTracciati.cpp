@@ -1,22 +1,19 @@
 #include "schema/TDMTracciati.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 #include <QVariant>
 
 #include "core/config/Connessioni.h"
-#include "core/startup/TWIntro.h"
-#include "core/util/MostraMessaggio.h"
 #include "core/util/OggettiDB.h"
 #include "core/util/Query.h"
 #include "platform/FbClient.h"
+#include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 #include "schema/BloccoAdeguamento.h"
 
@@ -77,12 +74,14 @@ TDMTracciati::TDMTracciati(QObject* parent) : QObject(parent), passi_(PassiAdegu
     errore = e.errore;
     return e.ok;
   };
-  ApriLog = [](const QString& percorso) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(percorso));
-  };
+  ApriLog = [this](const QString& percorso) { interazioneAttiva().MostraFile(percorso); };
 }
 
 TDMTracciati::~TDMTracciati() = default;
+
+Interazione& TDMTracciati::interazioneAttiva() const {
+  return interazione ? *interazione : InterazioneAttiva();
+}
 
 QString TDMTracciati::titolo() const {
   return TitoloApplicazione.isEmpty() ? QCoreApplication::applicationName() : TitoloApplicazione;
@@ -132,7 +131,7 @@ void TDMTracciati::EseguiIstruzioni(const QList<IstruzioneSQL>& istruzioni) {
 }
 
 void TDMTracciati::avanza() {
-  if (intro_) intro_->avanzaPasso();
+  if (avanzamento_) avanzamento_->Avanza();
 }
 
 // One read of each system table instead of one lookup per object: most of an upgrade of a
@@ -280,24 +279,22 @@ void TDMTracciati::preparaTracciati() {
 
 bool TDMTracciati::decidiRicreaManutenzioni() {
   if (!QFile::exists(trovaFile(cartellaProgramma(), FileRicreaManutenzioni))) return false;
-  if (Interattivo) {
-    const int r = MostraMessaggio(
+  if (!ConsentiRicreaManutenzioni) {
+    // Nobody to answer (a headless run) means "No".
+    const int r = interazioneAttiva().Messaggio(
         "È presente il file " + QString(FileRicreaManutenzioni) +
             ": l'adeguamento degli archivi cancellerà tutti gli impianti, i contratti e le "
             "visite di manutenzione.\rPrima verrà eseguita una copia di sicurezza "
             "dell'archivio.\rProcedere?",
         TMDomanda, "Sì;No");
     if (r != PrimoPulsante) return false;
-  } else if (!ConsentiRicreaManutenzioni) {
-    return false;
   }
   QString errore = "nessuna copia di sicurezza disponibile";
   if (!CopiaDiSicurezza || !CopiaDiSicurezza(errore)) {
     StringListErrori << "Errore: copia di sicurezza non riuscita, tabelle delle manutenzioni "
                         "non ricreate (" + errore + ")";
-    if (Interattivo)
-      MostraMessaggio("Copia di sicurezza non riuscita: le tabelle delle manutenzioni non "
-                      "saranno ricreate.\r" + errore, TMErrore, "Ok");
+    interazioneAttiva().Messaggio("Copia di sicurezza non riuscita: le tabelle delle manutenzioni "
+                                  "non saranno ricreate.\r" + errore, TMErrore, "Ok");
     return false;
   }
   return true;
@@ -325,10 +322,11 @@ bool TDMTracciati::ControlloTracciati() {
   BloccoAdeguamento blocco(nomeDatabaseClient(), Connessione.userName(), Connessione.password());
   if (!blocco.prova()) {
     // Another copy is upgrading: wait for it with the splash showing, then check again.
-    TWIntro* attesa = Interattivo ? new TWIntro() : nullptr;
-    if (attesa) attesa->show();
+    RichiestaAvanzamento splash;
+    splash.stile = RichiestaAvanzamento::Avvio;
+    const std::unique_ptr<Avanzamento> attesa = interazioneAttiva().ApriAvanzamento(splash);
     const bool ottenuto = blocco.acquisisci(AttesaBloccoMs);
-    if (attesa) attesa->close();
+    attesa->Chiudi();
     if (!ottenuto) return false;
   }
   preparaTracciati();
@@ -343,25 +341,18 @@ bool TDMTracciati::ControlloTracciati() {
   if (!CreaDomini(Connessione, false)) StringListErrori << "Errore: CREATE DOMAIN";
   ricreaManutenzioni_ = decidiRicreaManutenzioni();
 
-  if (Interattivo) {
-    intro_ = new TWIntro();
-    intro_->PB3()->setRange(0, AvanzamentiPassi(passi_, ricreaManutenzioni_));
-    intro_->PB3()->setValue(0);
-    intro_->show();
-    QCoreApplication::processEvents();
-  }
+  RichiestaAvanzamento progresso;
+  progresso.stile = RichiestaAvanzamento::Avvio;
+  progresso.massimo = AvanzamentiPassi(passi_, ricreaManutenzioni_);
+  avanzamento_ = interazioneAttiva().ApriAvanzamento(progresso);
   for (const Passo& p : passi_) {
     if (p.soloRicreandoManutenzioni && !ricreaManutenzioni_) continue;
     if (p.avanzamento == Passo::PrimaEDopo) avanza();
     p.esegui(*this);
     if (p.avanzamento != Passo::Nessuno) avanza();
   }
-  if (intro_) {
-    intro_->PB3()->setValue(intro_->PB3()->maximum());
-    QCoreApplication::processEvents();
-    intro_->close();
-    intro_ = nullptr;
-  }
+  avanzamento_->ImpostaPosizione(avanzamento_->Massimo());
+  avanzamento_.reset();
 
   bool riuscito = StringListErrori.size() == erroriPrima;
   if (riuscito && !forza && !registraVersione(Connessione, VERSIONE_ARCHIVI)) {
@@ -373,10 +364,9 @@ bool TDMTracciati::ControlloTracciati() {
 
   if (!riuscito) {
     const QStringList righe = StringListErrori.mid(erroriPrima);
-    if (Interattivo)
-      MostraMessaggio("Errori riscontrati in adeguamento archivi.\rIl file log sarà salvato in:\r" +
-                          PercorsoLog(),
-                      TMErrore, "Ok");
+    interazioneAttiva().Messaggio(
+        "Errori riscontrati in adeguamento archivi.\rIl file log sarà salvato in:\r" + PercorsoLog(),
+        TMErrore, "Ok");
     assicuraCartella(cartellaLog());
     QSaveFile f(PercorsoLog());
     if (f.open(QIODevice::WriteOnly)) {
@@ -385,7 +375,7 @@ bool TDMTracciati::ControlloTracciati() {
                              .toUtf8();
       for (const QString& r : righe) testo += r.toUtf8() + "\r\n";
       f.write(testo);
-      if (f.commit() && Interattivo && ApriLog) ApriLog(PercorsoLog());
+      if (f.commit() && ApriLog) ApriLog(PercorsoLog());
     }
   }
   return true;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "core/config/Configurazione.h"
 #include "schema/Passi.h"
@@ -14,7 +15,8 @@
 
 namespace orv {
 
-class TWIntro;
+class Avanzamento;
+class Interazione;
 
 // Structure version this program is built for.
 inline constexpr const char* VersioneArchiviCorrente = "5.64";
@@ -39,16 +41,17 @@ class TDMTracciati : public QObject {
   QString CartellaLog;
   // Compared with "Orvilant_RK"; empty = the application's name.
   QString TitoloApplicazione;
-  // Shows the progress window, the questions and the error message, and opens the log.
-  bool Interattivo = false;
-  // Without a window nobody can confirm: the maintenance rebuild then needs this as well.
+  // Where the progress, the questions and the error message go, and the log is shown; null:
+  // the process's interaction.
+  Interazione* interazione = nullptr;
+  // The maintenance rebuild confirmed beforehand (a headless run's switch): nothing is asked.
   bool ConsentiRicreaManutenzioni = false;
   // How long a second copy waits for the upgrade of the first one.
   int AttesaBloccoMs = 10 * 60 * 1000;
   // Backup taken before the maintenance tables are dropped; false (with a message) stops the
   // rebuild. By default gbak writes it beside the database.
   std::function<bool(QString& errore)> CopiaDiSicurezza;
-  // Opens the written log; by default with the desktop's handler (interactive runs only).
+  // Opens the written log; by default through the interaction (a headless one shows nothing).
   std::function<void(const QString& percorso)> ApriLog;
 
   QStringList StringListErrori;
@@ -112,9 +115,10 @@ class TDMTracciati : public QObject {
   QString cartellaProgramma() const;
   QString cartellaLog() const;
   QString nomeDatabaseClient() const;
+  Interazione& interazioneAttiva() const;
 
   QList<Passo> passi_;
-  TWIntro* intro_ = nullptr;
+  std::unique_ptr<Avanzamento> avanzamento_;
   bool ricreaManutenzioni_ = false;
   bool ultimaRiuscita_ = false;
   QString versionePrecedente_;

@@ -1,6 +1,5 @@
 #include "accounting/core/ConnessioneLudrafin.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,6 +9,7 @@
 #include "core/config/Configurazione.h"
 #include "platform/FbClient.h"
 #include "platform/IniFile.h"
+#include "platform/Interazione.h"
 
 namespace orv::contabilita {
 
@@ -113,9 +113,9 @@ void ConfigDB::CaricaPredefiniti() {
   TestOk = -1;
 }
 
-int ConfigDB::GoTest(bool gui, const InterazioneConfig& interazione) {
+int ConfigDB::GoTest(bool gui, Interazione& interazione) {
   auto mostra = [&](const QString& testo) {
-    if (gui && interazione.messaggio) interazione.messaggio(testo);
+    if (gui) interazione.Messaggio(testo, TMAvviso, QStringLiteral("OK"));
   };
   const QString server = Server.trimmed();
   if (ProgrammaInRete && (server.isEmpty() || server == QLatin1String("127.0.0.1") ||
@@ -124,11 +124,11 @@ int ConfigDB::GoTest(bool gui, const InterazioneConfig& interazione) {
                           "- <vuoto>\n- 127.0.0.1\n- localhost\n"));
     return -7;
   }
-  const bool cursore = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-  if (cursore) QApplication::setOverrideCursor(Qt::WaitCursor);
   const QString nome = FbClient::nomeConnessione(server, Database, server.isEmpty());
-  const FbEsito e = FbClient::provaConnessione(nome, Utente, Password);
-  if (cursore) QApplication::restoreOverrideCursor();
+  const FbEsito e = [&] {
+    const Attesa cursore(interazione);
+    return FbClient::provaConnessione(nome, Utente, Password);
+  }();
   if (e.ok) return 0;
   switch (e.tipo) {
     case FbEsito::Tipo::Login:
@@ -138,14 +138,15 @@ int ConfigDB::GoTest(bool gui, const InterazioneConfig& interazione) {
       mostra(QStringLiteral("Il server database non risponde"));
       const QString installatore = QDir(cartella_).filePath(
           sizeof(void*) == 8 ? QStringLiteral("Firebird_x64.exe") : QStringLiteral("Firebird_Win32.exe"));
-      if (QFileInfo::exists(installatore) && interazione.domanda &&
-          interazione.domanda(QStringLiteral(
-              "Se il server database non è installato, installalo.\n"
-              "Altrimenti avvia il servizio database o configura meglio i parametri.\n"
-              "Vuoi installare il server database?"))) {
+      if (QFileInfo::exists(installatore) &&
+          interazione.Messaggio(QStringLiteral(
+                                    "Se il server database non è installato, installalo.\n"
+                                    "Altrimenti avvia il servizio database o configura meglio i "
+                                    "parametri.\nVuoi installare il server database?"),
+                                TMDomanda, QStringLiteral("Sì;No")) == PrimoPulsante) {
         QProcess::execute(installatore, {QStringLiteral("/VERYSILENT")});
-        if (interazione.messaggio)
-          interazione.messaggio(QStringLiteral("Il server database è ora installato."));
+        interazione.Messaggio(QStringLiteral("Il server database è ora installato."), TMAvviso,
+                              QStringLiteral("OK"));
       }
       return -4;
     }

@@ -5,7 +5,10 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <functional>
+
+namespace orv {
+class Interazione;
+}
 
 namespace orv::contabilita {
 
@@ -43,12 +46,6 @@ bool LeggiParametriLudrafin(const QString& fileConf, ParametriLudrafin* parametr
 bool ApriConnessioneLudrafin(QSqlDatabase& db, const ParametriLudrafin& parametri,
                              QString* errore = nullptr);
 
-// What the test tells the user; the window shows messages and asks, tests record them.
-struct InterazioneConfig {
-  std::function<void(const QString&)> messaggio;
-  std::function<bool(const QString&)> domanda;  // true for "Sì"
-};
-
 // The fields of the configuration window and its test, without the window.
 class ConfigDB {
  public:
@@ -65,7 +62,7 @@ class ConfigDB {
   // 0 connected; -2 login refused; -3 password expired; -4 no server; -5 other error;
   // -6 aborted; -7 client run with a local server. Messages only with `gui`, but the
   // installation question is asked in any case.
-  int GoTest(bool gui, const InterazioneConfig& interazione);
+  int GoTest(bool gui, Interazione& interazione);
   // Writes section Ludrafin after a passed test; false when the file cannot be written.
   bool SalvaImpostazioni() const;
 

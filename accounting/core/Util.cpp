@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QStandardPaths>
-#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -153,17 +152,6 @@ QString SoloAlfanumerici(const QString& testo) {
   for (const QChar c : testo)
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) r += c;
   return r;
-}
-
-void AdattaAltezzaForm(QWidget* finestra) {
-  if (!finestra) return;
-  int fondo = 0;
-  for (QObject* o : finestra->children()) {
-    auto* w = qobject_cast<QWidget*>(o);
-    if (!w || w->isWindow() || w->isHidden()) continue;
-    fondo = std::max(fondo, w->geometry().bottom() + 1);
-  }
-  if (finestra->height() < fondo + 5) finestra->resize(finestra->width(), fondo + 5);
 }
 
 QString TraApici(const QString& testo) {

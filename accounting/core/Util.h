@@ -8,8 +8,6 @@
 #include <QVariant>
 #include <functional>
 
-class QWidget;
-
 namespace orv::contabilita::Util {
 
 bool DataValida(const QDate& data);
@@ -37,7 +35,6 @@ QString PadDestra(const QString& testo, int n);
 QString PadSinistra(const QString& testo, int n);
 QString ZeriSinistra(const QString& testo, int n);
 QString SoloAlfanumerici(const QString& testo);
-void AdattaAltezzaForm(QWidget* finestra);
 QString TraApici(const QString& testo);
 bool SoloCifre(const QString& testo);
 QDate FineAnno(const QDate& data);

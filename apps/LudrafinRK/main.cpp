@@ -12,7 +12,8 @@
 #include "accounting/core/Restructure.h"
 #include "accounting/core/StrutturaLudrafin.h"
 #include "accounting/core/TDM.h"
-#include "accounting/core/TFConfigDB.h"
+#include "accounting/ui/TFConfigDB.h"
+#include "core/ui/InterazioneFinestre.h"
 #include "core/config/Configurazione.h"
 #include "platform/BloccoVersione.h"
 #include "platform/FbClient.h"
@@ -119,6 +120,8 @@ int main(int argc, char** argv) {
   if (riga.isSet("crea-aggiorna") || riga.isSet("backup") || riga.isSet("ripristina"))
     return senzaFinestra(riga);
 
+  orv::InterazioneFinestre finestre;
+  const orv::InterazioneTemporanea conFinestre(finestre);
   const QString cartella = QDir(riga.value("cartella")).absolutePath();
   if (orv::contabilita::ConfigDB_OK(cartella) != 0) return 0;
   orv::contabilita::TDM dm(cartella);

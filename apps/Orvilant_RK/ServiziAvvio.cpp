@@ -5,8 +5,8 @@
 
 namespace orv {
 
-void RegistraServizi(TDM_RK& dm, bool interattivo) {
-  dm.setStrutturaDatabase(std::make_unique<StrutturaDatabase>(dm.Cartella_Programma, interattivo));
+void RegistraServizi(TDM_RK& dm) {
+  dm.setStrutturaDatabase(std::make_unique<StrutturaDatabase>(dm.Cartella_Programma));
 }
 
 }  // namespace orv

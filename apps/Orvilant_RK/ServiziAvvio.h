@@ -3,5 +3,5 @@
 // implement for the main data module.
 namespace orv {
 class TDM_RK;
-void RegistraServizi(TDM_RK& dm, bool interattivo);
+void RegistraServizi(TDM_RK& dm);
 }  // namespace orv

@@ -3,17 +3,20 @@
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
+#include <optional>
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "core/datamodule/TDM_RK.h"
-#include "core/startup/TWIntro.h"
+#include "core/ui/FinestreDM_RK.h"
+#include "core/ui/InterazioneFinestre.h"
 #include "core/ui/TDMSkin.h"
-#include "core/ui/TWPrincipale_RK.h"
 #include "core/ui/TWDialogs_RK.h"
-#include "core/util/MostraMessaggio.h"
+#include "core/ui/TWIntro.h"
+#include "core/ui/TWPrincipale_RK.h"
 #include "platform/BloccoVersione.h"
 #include "platform/CanaleProgramma.h"
 #include "platform/FbClient.h"
+#include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 
 ORV_BLOCCO_VERSIONE("Gestionale Orvilant", "Orvilant_RK", "Orvilant_RK");
@@ -21,26 +24,21 @@ ORV_BLOCCO_VERSIONE("Gestionale Orvilant", "Orvilant_RK", "Orvilant_RK");
 namespace {
 
 // Without a screen of ours (tests, remote runs) messages go to the error stream instead of a
-// box nobody can close.
+// box nobody can close: the process keeps its headless interaction.
 bool senzaSchermo() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
-// A message's lines are split by '\r', as in the boxes.
-void scriviSuErrori(const QString& testo) {
-  std::fprintf(stderr, "%s\n", qPrintable(QString(testo).replace('\r', '\n')));
-}
-
 void avviso(const QString& testo) {
-  if (senzaSchermo()) {
-    scriviSuErrori(testo);
-    return;
-  }
-  orv::MostraMessaggio(testo, orv::TMAvviso, QStringLiteral("OK"));
+  orv::InterazioneAttiva().Messaggio(testo, orv::TMAvviso, QStringLiteral("OK"));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  const bool interattivo = !senzaSchermo();
+  orv::InterazioneFinestre finestre;
+  std::optional<orv::InterazioneTemporanea> conFinestre;
+  if (interattivo) conFinestre.emplace(finestre);
   // 1. A leftover updater beside the program goes; a locked one stays.
   QFile::remove(orv::trovaFile(orv::cartellaProgramma(), QStringLiteral("Aggiornamento.exe")));
 
@@ -59,7 +57,6 @@ int main(int argc, char** argv) {
     avviso(QStringLiteral("Impossibile preparare il motore database incorporato."));
     return 1;
   }
-  const bool interattivo = !senzaSchermo();
 
   // 4. Splash.
   if (interattivo) {
@@ -76,11 +73,10 @@ int main(int argc, char** argv) {
   // 6. Main data module and its start-up step.
   orv::TDM_RK dm(&skin);
   orv::ImpostaDM_RK(&dm);
-  dm.Interattivo = interattivo;
-  QObject::connect(&dm, &orv::TDM_RK::avviso, [interattivo](const QString& t) {
-    if (!interattivo) scriviSuErrori(t);
-  });
-  orv::RegistraServizi(dm, interattivo);
+  // Without a screen nobody can log in by hand or fix the connection settings.
+  if (interattivo)
+    dm.setFinestre(std::make_unique<orv::FinestreDM_RK>(dm));
+  orv::RegistraServizi(dm);
   if (!dm.AfterCreate()) return 1;
 
   // 7-8. Login with the first two arguments; a refused login ends the program.

@@ -2,8 +2,8 @@
 //   orv_aggiorna_struttura [--cartella-programma DIR] [--ricrea-manutenzioni] <OVRK.FDB>
 // The file is created when missing. Prints the failed statements; exit code 0 when the
 // database is current, 1 when statements failed, 2 on bad arguments or no connection.
-#include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -13,9 +13,8 @@
 #include "schema/TDMTracciati.h"
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(orv::TitoloProgrammaPrincipale);
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(orv::TitoloProgrammaPrincipale);
   QTextStream out(stdout), err(stderr);
 
   QCommandLineParser p;

@@ -8,12 +8,23 @@
 #include <cstdio>
 
 #include "platform/FbClient.h"
+#include "platform/Interazione.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
 
 namespace {
 
 void scrivi(const QString& riga) { std::printf("%s\n", qPrintable(riga)); }
+
+// Warnings on the error stream, each progress announced on the output as it opens.
+class InterazioneStrumento : public orv::InterazioneRegistrata {
+ public:
+  InterazioneStrumento() { eco = orv::ScriviSuErrori; }
+  std::unique_ptr<orv::Avanzamento> ApriAvanzamento(const orv::RichiestaAvanzamento& r) override {
+    scrivi(QStringLiteral("%1 (%2 listini)").arg(r.titolo).arg(r.massimo));
+    return InterazioneRegistrata::ApriAvanzamento(r);
+  }
+};
 
 }  // namespace
 
@@ -38,13 +49,9 @@ int main(int argc, char** argv) {
   const QString cfg = QDir(cartella).filePath("CFGDB.txt");
   const bool cfgEsisteva = QFileInfo::exists(cfg);
 
+  InterazioneStrumento interazione;
+  const orv::InterazioneTemporanea attiva(interazione);
   orv::TDMPexoral dm(orv::AvvioListini{cartella, progetto, QString()});
-  dm.MostraAvviso = [](const QString& t) {
-    std::fprintf(stderr, "%s\n", qPrintable(QString(t).replace('\r', '\n')));
-  };
-  dm.gauge.apri = [](const QString& t, int massimo, bool) {
-    scrivi(QStringLiteral("%1 (%2 listini)").arg(t).arg(massimo));
-  };
   scrivi(QStringLiteral("Cartella del programma: %1").arg(cartella));
   scrivi(QStringLiteral("CFGDB.txt: %1").arg(cfgEsisteva ? "letto" : "creato"));
   const bool dbEsisteva =

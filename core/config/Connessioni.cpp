@@ -1,21 +1,18 @@
 #include "core/config/Connessioni.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
-#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlError>
 #include <QStandardPaths>
 
 #include "core/config/Configurazione.h"
-#include "core/ui/TFConfigDB.h"
-#include "core/util/MostraMessaggio.h"
 #include "core/util/PercorsiProcessi.h"
+#include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 
 namespace orv {
@@ -155,13 +152,9 @@ QString cartellaDi(const AmbienteConnessione& a) {
   return a.cartellaProgramma.isEmpty() ? cartellaProgramma() : a.cartellaProgramma;
 }
 
-// Headless tools connect too: without a QApplication there is no one to ask or show.
-bool conFinestre() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
-
 int chiedi(const AmbienteConnessione& a, const QString& testo, int tipo, const QString& pulsanti) {
   if (a.messaggio) return a.messaggio(testo, tipo, pulsanti);
-  if (!conFinestre()) return PrimoPulsante + 1;  // as "No"
-  return MostraMessaggio(testo, tipo, pulsanti);
+  return InterazioneAttiva().Messaggio(testo, tipo, pulsanti);
 }
 
 void scriviDefaultGenerale(const QString& file) {
@@ -219,16 +212,8 @@ void tentativo(QSqlDatabase& c, const ParametriDb& parametri, StatoChiamata& s,
 // False when no window could be shown.
 bool mostraFinestraImpostazioni(const AmbienteConnessione& a, const QString& file,
                                 const QString& sezione, const QString& fileDefault) {
-  if (a.mostraImpostazioni) {
-    a.mostraImpostazioni(file, sezione, fileDefault);
-    return true;
-  }
-  if (!conFinestre()) return false;
-  QPointer<TFConfigDB> f = new TFConfigDB(nullptr, cartellaDi(a));
-  f->setAttribute(Qt::WA_DeleteOnClose);
-  f->PreShow(false, file, sezione, fileDefault, QStringLiteral("IB"));
-  f->exec();
-  if (f) f->deleteLater();
+  if (!a.mostraImpostazioni) return false;
+  a.mostraImpostazioni(file, sezione, fileDefault);
   return true;
 }
 

@@ -67,11 +67,13 @@ FbEsito ApriConnessione(QSqlDatabase& connessione, const DestinazioneDb& destina
 struct AmbienteConnessione {
   // Folder of the program: Archivio/ and the Firebird setup programs. Empty: the real one.
   QString cartellaProgramma;
-  // Shows the connection-settings window modally. Empty: TFConfigDB.
+  // Shows the connection-settings window modally. Empty: no window to offer (the window layer
+  // supplies it).
   std::function<void(const QString& fileConfigurazione, const QString& sezione,
                      const QString& fileDefault)>
       mostraImpostazioni;
-  // Shows a message and answers 100 + the index of the pressed button. Empty: MostraMessaggio.
+  // Shows a message and answers 100 + the index of the pressed button. Empty: the process's
+  // interaction.
   std::function<int(const QString& testo, int tipo, const QString& pulsanti)> messaggio;
   // Told after every attempt, with its number within the call and how it ended.
   std::function<void(int tentativo, const FbEsito& esito)> dopoTentativo;

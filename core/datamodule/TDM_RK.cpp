@@ -3,18 +3,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTime>
 
 #include "core/config/Configurazione.h"
 #include "core/config/Connessioni.h"
 #include "core/config/DatabaseLocale.h"
 #include "core/datamodule/Login.h"
-#include "core/ui/TDMSkin.h"
-#include "core/ui/TWDialogs_RK.h"
-#include "core/ui/TWPwd.h"
-#include "core/util/MostraMessaggio.h"
+#include "core/util/FileCsvExcel.h"
 #include "core/util/PercorsiProcessi.h"
-#include "core/util/TWGauge_RK.h"
+#include "core/util/Scaricamento.h"
+#include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 
 namespace orv {
@@ -38,6 +35,9 @@ TDM_RK::TDM_RK(TDMSkin* skin, const QString& cartellaProgramma, const QString& c
 }
 
 TDM_RK::~TDM_RK() {
+  // The windows and registries it owns go first, while the connections and settings they may
+  // still read are there.
+  while (!children().isEmpty()) delete children().constFirst();
   struttura_.reset();  // it holds copies of the main connection
   for (QSqlDatabase* c : {&Connessione, &ConneDocExt, &ConnessioneLudrafin,
                           &ConnessioneDocGrossisti, &ConneListini}) {
@@ -72,15 +72,15 @@ void TDM_RK::DMCreate() {
                        const QString& sezione) {
     AmbienteConnessione ambiente;
     ambiente.cartellaProgramma = Cartella_Programma;
-    if (!Interattivo) {
-      // Nobody to answer: no settings window, messages reported, questions get their last
-      // answer (the "No").
-      ambiente.mostraImpostazioni = [](const QString&, const QString&, const QString&) {};
-      ambiente.messaggio = [this](const QString& testo, int, const QString& pulsanti) {
-        emit avviso(testo);
-        return PrimoPulsante + qMax(0, static_cast<int>(PulsantiDaLista(pulsanti).size()) - 1);
+    ambiente.messaggio = [this](const QString& testo, int tipo, const QString& pulsanti) {
+      emit avviso(testo);
+      return interazione().Messaggio(testo, tipo, pulsanti);
+    };
+    // Without the window layer there is no settings window to offer.
+    if (finestreDM_)
+      ambiente.mostraImpostazioni = [this](const QString& f, const QString& s, const QString& d) {
+        finestreDM_->ImpostazioniConnessione(f, s, d);
       };
-    }
     return ConnettiDatabase(conn, file, soloLettura, nomeFile, sezioneBase, sezione, ambiente);
   };
   GoogleContactsAttivato =
@@ -91,11 +91,20 @@ void TDM_RK::DMCreate() {
       Cartella_Temporanea_Locale,
       IniLeggiValore(FILE_CONFIGURAZIONE, cfg::Generale, kIndirizzoTabelleFPA,
                      TabelleFPA::IndirizzoPredefinito),
-      [](const QString& url, const QString& dest) {
-        TWGauge_RK gauge;
-        return gauge.DoDownload(url, dest, QStringLiteral("Aggiornamento tabelle FatturaPA"));
+      [this](const QString& url, const QString& dest) {
+        if (!InternetConnesso()) return false;
+        RichiestaAvanzamento r;
+        r.titolo = QStringLiteral("Aggiornamento tabelle FatturaPA");
+        const std::unique_ptr<Avanzamento> avanzamento = interazione().ApriAvanzamento(r);
+        return ScaricaFile(url, dest, avanzamento.get());
       });
 }
+
+Interazione& TDM_RK::interazione() const {
+  return interazione_ ? *interazione_ : InterazioneAttiva();
+}
+
+void TDM_RK::setFinestre(std::unique_ptr<IFinestreDM> f) { finestreDM_ = std::move(f); }
 
 void TDM_RK::setStrutturaDatabase(std::unique_ptr<IStrutturaDatabase> s) {
   struttura_ = std::move(s);
@@ -103,7 +112,7 @@ void TDM_RK::setStrutturaDatabase(std::unique_ptr<IStrutturaDatabase> s) {
 
 void TDM_RK::avvisa(const QString& testo) {
   emit avviso(testo);
-  if (Interattivo) MostraMessaggio(testo, TMAvviso, QStringLiteral("Ok"));
+  interazione().Avviso(testo);
 }
 
 bool TDM_RK::connetti(QSqlDatabase& conn, const QString& nomeFile, const QString& sezioneBase,
@@ -222,46 +231,31 @@ bool TDM_RK::DoLogin(const QString& utente, const QString& password) {
     QUtente = riga;
     return true;
   }
-  if (!Interattivo) return false;
-  TWPwd dlg(QStringLiteral("Accedi a ") + QCoreApplication::applicationName() +
-                QStringLiteral("..."),
-            [&](const QString& u, const QString& p) { return login.verificaUtente(u, p, &riga); });
-  if (skin_) skin_->SettaGrafica(&dlg, 0, true);
-  dlg.exec();
-  if (dlg.logato()) QUtente = riga;
-  return dlg.logato();
+  if (!finestreDM_) return false;
+  const bool logato = finestreDM_->Login(
+      QStringLiteral("Accedi a ") + QCoreApplication::applicationName() + QStringLiteral("..."),
+      [&](const QString& u, const QString& p) { return login.verificaUtente(u, p, &riga); });
+  if (logato) QUtente = riga;
+  return logato;
 }
 
 void TDM_RK::OperazioneSuFinestra(int quale, const QVariant& parametri_init) {
-  finestre_.OperazioneSuFinestra(quale, parametri_init);
+  if (finestreDM_) finestreDM_->OperazioneSuFinestra(quale, parametri_init);
 }
 
 int TDM_RK::DoDialogs(int tipo, const QString& capt, bool is_modale, QVariant& risultato,
                       const QVariant& valore_default, const QVariant& valori_input,
                       const QVariant& lista_input) {
-  auto* d = new TWDialogs_RK();
-  const QTime ora = QTime::currentTime();
-  d->setObjectName(QStringLiteral("WD%1%2%3%4")
-                       .arg(ora.hour())
-                       .arg(ora.minute())
-                       .arg(ora.second())
-                       .arg(ora.msec()));
-  d->IsModale = is_modale;
-  d->Connessione = Connessione;
-  if (skin_) skin_->SettaGrafica(d, 0, true);
-  d->lista_input = lista_input;
-  d->valori_input = valori_input;
-  d->valore_default = valore_default;
-  d->SetCaption(capt);
-  d->SetTipo(tipo);
-  if (!is_modale) {
-    d->show();  // frees itself when closed; its answer is not used
-    return 0;
-  }
-  const std::unique_ptr<TWDialogs_RK> proprietario(d);
-  const int esito = d->exec();
-  risultato = d->risultato;
-  return esito;
+  if (!finestreDM_) return 0;
+  RichiestaDialogs r;
+  r.tipo = tipo;
+  r.capt = capt;
+  r.is_modale = is_modale;
+  r.valore_default = valore_default;
+  r.valori_input = valori_input;
+  r.lista_input = lista_input;
+  r.connessione = Connessione;
+  return finestreDM_->Dialogs(r, risultato);
 }
 
 int TDM_RK::AggiornaTabelleFPA(bool forzaDownload) {

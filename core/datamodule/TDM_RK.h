@@ -12,14 +12,13 @@
 #include <functional>
 #include <memory>
 
-#include "core/datamodule/ApriFinestre.h"
 #include "core/datamodule/TabelleFPA.h"
 
 namespace orv {
 
+class Interazione;
 class TDMSkin;
 class TDM_SQLite;
-class TWDialogs_RK;
 
 // Structure check and upgrade of the databases (implemented with the database structure).
 class IStrutturaDatabase {
@@ -32,6 +31,34 @@ class IStrutturaDatabase {
   // True when the default records were never completed (a first run, or a failed one).
   virtual bool RecordPredefinitiDaCompletare(QSqlDatabase connessione) = 0;
   virtual bool ControlloTracciatiIMPODOC(QSqlDatabase connessione) = 0;
+};
+
+// What DoDialogs hands the choice dialog.
+struct RichiestaDialogs {
+  int tipo = 0;
+  QString capt;
+  bool is_modale = true;
+  QVariant valore_default, valori_input, lista_input;
+  QSqlDatabase connessione;
+};
+
+// The windows the data module opens, supplied by the window layer at start-up. Without them
+// nothing is shown: the login takes only the credentials given, the choice dialog answers 0, and
+// no settings window is offered after a failed connection.
+class IFinestreDM {
+ public:
+  virtual ~IFinestreDM() = default;
+  // The login dialog titled `titolo`; true once `verifica` accepted what the user typed.
+  virtual bool Login(const QString& titolo,
+                     const std::function<bool(const QString& utente, const QString& password)>&
+                         verifica) = 0;
+  // The choice dialog: modal, the dialog's result with `risultato` set; otherwise shown and 0.
+  virtual int Dialogs(const RichiestaDialogs& richiesta, QVariant& risultato) = 0;
+  // The connection-settings window, modal.
+  virtual void ImpostazioniConnessione(const QString& fileConfigurazione, const QString& sezione,
+                                       const QString& fileDefault) = 0;
+  // Shows the window of a window-kind code (see OperazioneSuFinestra).
+  virtual void OperazioneSuFinestra(int quale, const QVariant& parametri) = 0;
 };
 
 class TDM_RK : public QObject {
@@ -65,11 +92,13 @@ class TDM_RK : public QObject {
   // --- registration by the other subsystems at start-up -----------------------------------
   void setStrutturaDatabase(std::unique_ptr<IStrutturaDatabase> s);
   void setConnettore(Connettore c) { connettore_ = std::move(c); }
-  ApriFinestre& finestre() { return finestre_; }
+  void setFinestre(std::unique_ptr<IFinestreDM> f);
+  IFinestreDM* finestreDM() const { return finestreDM_.get(); }
+  // Where messages go; null: the process's interaction.
+  void setInterazione(Interazione* i) { interazione_ = i; }
+  Interazione& interazione() const;
   TabelleFPA& tabelleFPA() { return *tabelleFPA_; }
   TDMSkin* skin() const { return skin_; }
-  // Whether messages are shown (off for headless runs and tests).
-  bool Interattivo = true;
 
   // --- connections ----------------------------------------------------------------------------
   QSqlDatabase Connessione;               // OVRK.FDB, ARCHIVIO
@@ -108,7 +137,7 @@ class TDM_RK : public QObject {
 
  signals:
   // Shown by AfterCreate and AfterCheckRegistrazioni when a database fails (for tests and the
-  // menu bar); the message box itself is shown only when Interattivo.
+  // menu bar), as the interaction shows it.
   void avviso(const QString& testo);
 
  private:
@@ -121,9 +150,10 @@ class TDM_RK : public QObject {
   TDMSkin* skin_;
   QString cartellaUtente_;
   Connettore connettore_;
+  std::unique_ptr<IFinestreDM> finestreDM_;
+  Interazione* interazione_ = nullptr;
   std::unique_ptr<IStrutturaDatabase> struttura_;
   std::unique_ptr<TabelleFPA> tabelleFPA_;
-  ApriFinestre finestre_;
 };
 
 // The program's one main data module (set by the program block; null before and after).

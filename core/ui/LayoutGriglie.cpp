@@ -12,7 +12,7 @@
 
 #include "core/ui/TWDialogs_RK.h"
 #include "core/util/FileCsvExcel.h"
-#include "core/util/MostraMessaggio.h"
+#include "core/ui/MostraMessaggio.h"
 #include "platform/Codifica.h"
 #include "platform/IniFile.h"
 #include "platform/Percorsi.h"

@@ -1,5 +1,7 @@
 #include "core/ui/TFConfigDB.h"
 
+#include <QPointer>
+
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,8 +14,9 @@
 #include <QVBoxLayout>
 
 #include "core/config/Configurazione.h"
+#include "core/ui/FunzioniFinestre.h"
 #include "core/util/FileCsvExcel.h"
-#include "core/util/MostraMessaggio.h"
+#include "core/ui/MostraMessaggio.h"
 #include "platform/Percorsi.h"
 
 namespace orv {
@@ -270,6 +273,16 @@ bool TFConfigDB::Do_Backup(const QSqlDatabase& connessione) {
                : QStringLiteral("Backup fallito."),
             TMInformazione);
   return ok;
+}
+
+void MostraImpostazioniConnessione(const QString& cartellaProgramma,
+                                   const QString& fileConfigurazione, const QString& sezione,
+                                   const QString& fileDefault) {
+  QPointer<TFConfigDB> f = new TFConfigDB(nullptr, cartellaProgramma);
+  f->setAttribute(Qt::WA_DeleteOnClose);
+  f->PreShow(false, fileConfigurazione, sezione, fileDefault, QStringLiteral("IB"));
+  f->exec();
+  if (f) f->deleteLater();
 }
 
 }  // namespace orv

@@ -75,4 +75,10 @@ class TFConfigDB : public QDialog {
   QPushButton* btnBackup_ = nullptr;
 };
 
+// The window as the connection routine's last resort: modal, on the section, freed when closed.
+void MostraImpostazioniConnessione(const QString& cartellaProgramma,
+                                   const QString& fileConfigurazione, const QString& sezione,
+                                   const QString& fileDefault);
+
+
 }  // namespace orv

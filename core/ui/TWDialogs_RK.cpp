@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/TWDialogs_RKLogica.h"
-#include "core/util/MostraMessaggio.h"
+#include "core/ui/MostraMessaggio.h"
 #include "core/util/Query.h"
 #include "platform/FormatoItaliano.h"
 

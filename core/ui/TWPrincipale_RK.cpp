@@ -22,6 +22,7 @@
 
 #include "core/config/Configurazione.h"
 #include "core/datamodule/Login.h"
+#include "core/ui/FunzioniFinestre.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TWPwd.h"

@@ -7,9 +7,11 @@
 #include <QVBoxLayout>
 
 #include "core/datamodule/TDM_RK.h"
+#include "core/ui/ApriFinestre.h"
 #include "core/ui/LayoutGriglie.h"
 #include "core/ui/TDMSkin.h"
-#include "core/util/MostraMessaggio.h"
+#include "core/ui/MostraMessaggio.h"
+#include "core/util/PercorsiProcessi.h"
 
 namespace orv {
 namespace {
@@ -25,6 +27,11 @@ QString elemento(const QVariant& v, int i) {
 // caller shows modally.
 bool apertoDalGestoreFinestre(int quale) {
   return quale != 110 && !TWRicarichi_RK::AspettoPerCodice(quale, {}, {}).nomeFrame.isEmpty();
+}
+
+QString soloAmmessi(const QString& testo, const QString& ammessiExtra) {
+  return FiltraCaratteri(testo.toUpper(),
+                         QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ") + ammessiExtra);
 }
 
 QString captionSconti(const QString& categoria, const QString& famiglia) {
@@ -53,9 +60,10 @@ void RegistroFrame::registra(int quale, CreaFrame crea) {
   if (!apertoDalGestoreFinestre(quale)) return;
   VoceFinestra voce;
   TDM_RK* dm = &dm_;
+  voce.nome = &TWRicarichi_RK::NomeComponente;
   voce.crea = [dm](int codice, const QVariant& parametri) -> QWidget* {
     auto* host = new TWRicarichi_RK(*dm);  // the opener owns it
-    host->setObjectName(ApriFinestre::NomeComponente(codice, parametri));
+    host->setObjectName(TWRicarichi_RK::NomeComponente(codice, parametri));
     if (dm->skin()) dm->skin()->SettaGrafica(host, 0, true);
     host->InitFrameRicarichi(codice, parametri);
     return host;
@@ -67,7 +75,7 @@ void RegistroFrame::registra(int quale, CreaFrame crea) {
                                             "Si è certi di voler procedere?"),
                              TMDomanda, QStringLiteral("Sì;No")) == PrimoPulsante;
     };
-  dm_.finestre().registra(quale, voce);
+  ApriFinestre::di(dm_).registra(quale, voce);
 }
 
 QWidget* RegistroFrame::creaFrame(TWRicarichi_RK& host, int quale, const QVariant& parametri) const {
@@ -142,6 +150,38 @@ TWRicarichi_RK::Aspetto TWRicarichi_RK::AspettoPerCodice(int quale, const QVaria
                "FramePagamentiRiscossioni");
     case 180: return a("Scadenze su contratti/manutenzioni", 1024, 700, "FrameScadManut00");
     default: return Aspetto{};
+  }
+}
+
+QString TWRicarichi_RK::NomeComponente(int quale, const QVariant& p) {
+  switch (quale) {
+    case 41: return QStringLiteral("WRicarichi_Dinamico");
+    case 42: return QStringLiteral("WScadenzario_Dinamico");
+    case 43: return QStringLiteral("WEvasioneOrdini_Dinamico");
+    case 44: return QStringLiteral("WOAFAutomatici_Dinamico");
+    case 45: return QStringLiteral("WInventario_Dinamico_%1").arg(elemento(p, 2).toInt());
+    case 50: return QStringLiteral("Gestione_Documenti");
+    case 51: return QStringLiteral("Gestione_Documenti_Su_Cantieri");
+    case 130: return QStringLiteral("Rapporti_di_intervento");
+    case 80: return QStringLiteral("PN");
+    case 100: return QStringLiteral("W_MOVMAG_TUTTI");
+    case 101: return QStringLiteral("W_MOVMAG_PROVENIENZA_%1").arg(elemento(p, 5).toInt());
+    case 111: return QStringLiteral("Elenco_commesse_sottocommesse");
+    case 120: return QStringLiteral("Calcolo_produzione");
+    case 140:
+      return QStringLiteral("PAGINA_") +
+             soloAmmessi(QStringLiteral("ImpiantiTipo") + elemento(p, 1), "_-");
+    case 141: return QStringLiteral("ImpiantiClienti");
+    case 150: return QStringLiteral("ContrattiTipo");
+    case 151: return QStringLiteral("ContrattiClienti");
+    case 152: return QStringLiteral("ContrattiIMPIANTO");
+    case 160: return QStringLiteral("CatFamSconti");
+    case 161: case 162:
+      return QStringLiteral("CatFamSconti") + soloAmmessi(elemento(p, 0) + elemento(p, 1), "_");
+    case 170: return QStringLiteral("PagEtRisc");
+    case 171: return QStringLiteral("PagEtRisc_") + elemento(p, 0);
+    case 180: return QStringLiteral("ScadenzeManutenzioni");
+    default: return QString();
   }
 }
 

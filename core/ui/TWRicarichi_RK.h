@@ -67,6 +67,9 @@ class TWRicarichi_RK : public QWidget {
   explicit TWRicarichi_RK(TDM_RK& dm, QWidget* parent = nullptr);
 
   void InitFrameRicarichi(int quale, const QVariant& parametri);
+  // The component name under which the window opener finds the host of a code again; empty for
+  // a code without a frame.
+  static QString NomeComponente(int quale, const QVariant& parametri);
   // The title-bar commands: 1025 stores top, left, height and width, 1026 deletes them.
   // False for any other command (left to the default handling).
   bool WMSysCommand(int comando);

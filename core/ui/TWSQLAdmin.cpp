@@ -15,7 +15,7 @@
 
 #include "core/config/Connessioni.h"
 #include "core/ui/TDMSkin.h"
-#include "core/util/MostraMessaggio.h"
+#include "core/ui/MostraMessaggio.h"
 
 namespace orv {
 

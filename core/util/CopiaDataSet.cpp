@@ -1,14 +1,13 @@
 #include "core/util/CopiaDataSet.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QProgressBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include "core/util/Query.h"
-#include "core/util/TWGauge_RK.h"
+#include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -17,6 +16,15 @@ namespace orv {
 namespace {
 
 const QString kTrasferimento = QStringLiteral("Trasferimento in corso...");
+
+// The progress window of a copy; its maximum at least 1, as the window always had.
+std::unique_ptr<Avanzamento> apriGauge(const QString& caption, int massimo, bool annullabile) {
+  RichiestaAvanzamento r;
+  r.titolo = caption.isEmpty() ? kTrasferimento : caption;
+  r.massimo = massimo < 1 ? 1 : massimo;
+  r.annullabile = annullabile;
+  return InterazioneAttiva().ApriAvanzamento(r);
+}
 
 QString Quota(const QString& nome) {
   QString n = nome;
@@ -97,7 +105,7 @@ bool CopiaRecord(DataSet& destinazione, DataSet& origine, bool cancellaOrigine, 
 QString TrasferisciQueryInDataSet(const QString& sql, const QSqlDatabase& db,
                                   DataSet& destinazione, const QString& posizioneFinale,
                                   const QVariant& valori, const QVariant& tipi,
-                                  const QString& caption, QProgressBar* barra, int massimo) {
+                                  const QString& caption, Avanzamento* barra, int massimo) {
   if (!destinazione.Active() && !destinazione.Open()) return destinazione.UltimoErrore();
   QueryDataSet query(db);
   query.SetSQL(sql);
@@ -110,13 +118,12 @@ QString TrasferisciQueryInDataSet(const QString& sql, const QSqlDatabase& db,
   }
   if (!query.Open()) return query.UltimoErrore().isEmpty() ? QStringLiteral("Errore") : query.UltimoErrore();
   const int m = massimo < 0 ? query.RecordCount() : massimo;
-  QPointer<TWGauge_RK> gauge;
+  std::unique_ptr<Avanzamento> gauge;
   if ((!caption.isEmpty() || m > 100) && !barra && caption != QLatin1String("NESSUNA_BARRA")) {
-    gauge = CreaGauge(nullptr, query.RecordCount() - 1, false,
-                      caption.isEmpty() ? kTrasferimento : caption);
+    gauge = apriGauge(caption, query.RecordCount() - 1, false);
   } else if (barra) {
-    barra->setMaximum(m);
-    barra->setValue(0);
+    barra->ImpostaMassimo(m);
+    barra->ImpostaPosizione(0);
   }
   QCoreApplication::processEvents();
   destinazione.DisableControls();
@@ -132,12 +139,10 @@ QString TrasferisciQueryInDataSet(const QString& sql, const QSqlDatabase& db,
     }
     ++copiati;
     query.Next();
-    if (gauge) {
-      AvanzaGauge(gauge);
-    } else if (barra) {
-      barra->setValue(barra->value() + 1);
-      QCoreApplication::processEvents();
-    }
+    if (gauge)
+      gauge->Avanza();
+    else if (barra)
+      barra->ImpostaPosizione(barra->Posizione() + 1);
   }
   if (esito == QLatin1String("OK")) {
     if (posizioneFinale == QLatin1String("FIRST"))
@@ -146,7 +151,7 @@ QString TrasferisciQueryInDataSet(const QString& sql, const QSqlDatabase& db,
       destinazione.Last();
   }
   destinazione.EnableControls();
-  ChiudiGauge(gauge);
+  if (gauge) gauge->Chiudi();
   return esito;
 }
 
@@ -172,17 +177,15 @@ void CopiaDataSet(DataSet& destinazione, DataSet& origine, const QString& captio
   const DataSet::Bookmark segno = origine.GetBookmark();
   origine.First();
   const int r = origine.RecordCount();
-  QPointer<TWGauge_RK> gauge;
-  if ((r > 0 || !caption.isEmpty()) && caption != QLatin1String("NOGAUGE")) {
-    gauge = CreaGauge(nullptr, r - 1, annullabile, caption.isEmpty() ? kTrasferimento : caption);
-  }
-  const bool conGauge = !gauge.isNull();
-  while (!origine.Eof() && !(conGauge && (!gauge || gauge->Annullato()))) {
+  std::unique_ptr<Avanzamento> gauge;
+  if ((r > 0 || !caption.isEmpty()) && caption != QLatin1String("NOGAUGE"))
+    gauge = apriGauge(caption, r - 1, annullabile);
+  while (!origine.Eof() && !(gauge && gauge->Annullato())) {
     if (!CopiaRecord(destinazione, origine, false, true, 0)) destinazione.Cancel();
     origine.Next();
-    if (gauge) AvanzaGauge(gauge);
+    if (gauge) gauge->Avanza();
   }
-  ChiudiGauge(gauge);
+  if (gauge) gauge->Chiudi();
   if (segno != DataSet::BookmarkNullo) origine.GotoBookmark(segno);
   origine.EnableControls();
   destinazione.EnableControls();

@@ -8,10 +8,9 @@
 #include <QStringList>
 #include <QVariant>
 
-class QProgressBar;
-
 namespace orv {
 
+class Avanzamento;
 class DataSet;
 class MemTable;
 
@@ -27,7 +26,7 @@ bool CopiaRecord(DataSet& destinazione, DataSet& origine, bool cancellaOrigine, 
 QString TrasferisciQueryInDataSet(const QString& sql, const QSqlDatabase& db,
                                   DataSet& destinazione, const QString& posizioneFinale,
                                   const QVariant& valori, const QVariant& tipi,
-                                  const QString& caption, QProgressBar* barra, int massimo);
+                                  const QString& caption, Avanzamento* barra, int massimo);
 // Appends to the target the rows of a local query over the source; errors are swallowed.
 void FiltraMemTable(MemTable& origine, MemTable& destinazione, const QString& sql,
                     bool svuotaDestinazione);

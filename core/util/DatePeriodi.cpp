@@ -1,6 +1,5 @@
 #include "core/util/DatePeriodi.h"
 
-#include <QComboBox>
 #include <QTime>
 #include <cmath>
 
@@ -90,29 +89,6 @@ void DatePeriodo(const QString& periodo, const QString& anno, QDate& primo, QDat
   }
   primo = QDate(a, 1, 1);
   ultimo = QDate(a, 12, 31);
-}
-
-void CaricaComboPeriodo(QComboBox* comboPeriodo, QComboBox* comboAnno, const QString& modo) {
-  const QDate oggi = QDate::currentDate();
-  if (comboAnno) {
-    comboAnno->clear();
-    comboAnno->addItem(QString());
-    for (int a = oggi.year() - 4; a <= oggi.year() + 4; ++a) comboAnno->addItem(QString::number(a));
-    comboAnno->setCurrentIndex(5);
-    if (comboAnno->isEditable()) comboAnno->setEditText(QString::number(oggi.year()));
-  }
-  if (!comboPeriodo) return;
-
-  bool ok = false;
-  int m = modo.trimmed().toInt(&ok);
-  if (!ok) m = 1;
-  int indice = -1;
-  if (m == 0) indice = oggi.month() + 1;
-  else if (m == 1) indice = 15 + (oggi.month() - 1) / 3;
-  else if (m == 2) indice = 0;
-  // A combo laid out differently keeps its selection rather than losing it.
-  if (indice >= 0 && indice < comboPeriodo->count()) comboPeriodo->setCurrentIndex(indice);
-  if (comboPeriodo->isEditable()) comboPeriodo->setEditText(comboPeriodo->currentText());
 }
 
 QDate PrimoGiornoMese(const QDate& d) { return QDate(d.year(), d.month(), 1); }

@@ -20,9 +20,6 @@ const QStringList& NomiTrimestri();
 // Periods and years. An empty year ignores the period (1/1/1900 to 31/12/2050); a year that
 // is no number counts as 1999.
 void DatePeriodo(const QString& periodo, const QString& anno, QDate& primo, QDate& ultimo);
-// The period combo follows the layout of the list windows: 0 "TUTTO L'ANNO", 2-13 the months,
-// 15-18 the quarters. Mode 0 current month, 1 (or empty) current quarter, 2 whole year.
-void CaricaComboPeriodo(QComboBox* comboPeriodo, QComboBox* comboAnno, const QString& modo);
 
 QDate PrimoGiornoMese(const QDate& d);
 QDate UltimoGiornoMese(const QDate& d);

@@ -3,11 +3,9 @@
 #include <functional>
 
 #include <QAbstractItemModel>
-#include <QComboBox>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QNetworkInformation>
 #include <QNetworkInterface>
@@ -15,7 +13,6 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStandardPaths>
-#include <QTabBar>
 #include <QTime>
 
 #include "core/util/PercorsiProcessi.h"
@@ -48,12 +45,6 @@ QString mascheraLetta(const QString& m) {
   return estensioneXls(m) ? QStringLiteral("*.xls *.xlsx") : m;
 }
 
-QString percorsoLocale(const QString& p) {
-  QString out = p;
-  out.replace(u'\\', u'/');
-  return out;
-}
-
 bool tipoIntero(int id) {
   switch (id) {
     case QMetaType::Int:
@@ -84,6 +75,12 @@ QString traVirgolette(QString t) {
 
 }  // namespace
 
+QString PercorsoLocale(const QString& p) {
+  QString out = p;
+  out.replace(u'\\', u'/');
+  return out;
+}
+
 // ---- file and folder choices --------------------------------------------------------------
 
 ProposteFileDestinazione PreparaFileDestinazione(const QString& nomeDefault, const QString& cartella,
@@ -96,7 +93,7 @@ ProposteFileDestinazione PreparaFileDestinazione(const QString& nomeDefault, con
     nome = FiltraCaratteri(nome, QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_~"));
   const QString ext = estensioneScritta(estensione);
   p.nomeFile = nome + ext;
-  p.cartella = cartella.isEmpty() ? cartellaDesktop() : percorsoLocale(cartella);
+  p.cartella = cartella.isEmpty() ? cartellaDesktop() : PercorsoLocale(cartella);
   p.titolo = titolo.isEmpty() ? QStringLiteral("Seleziona file di destinazione") : titolo;
   p.filtro = filtroQt(descrizioneFiltro, ext);
   return p;
@@ -117,30 +114,17 @@ QString CompletaFileDestinazione(const QString& scelto, const QString& estension
   return file;
 }
 
-QString ScegliFileDestinazione(const QString& nomeDefault, const QString& cartella,
-                               const QString& estensione, const QString& descrizioneFiltro,
-                               bool pulisciNome, bool cancellaEsistente, const QString& titolo,
-                               QWidget* proprietario) {
-  const ProposteFileDestinazione p =
-      PreparaFileDestinazione(nomeDefault, cartella, estensione, descrizioneFiltro, pulisciNome, titolo);
-  // The caller's flag decides about an existing file, so the dialog does not ask again.
-  const QString scelto = QFileDialog::getSaveFileName(
-      proprietario, p.titolo, QDir(p.cartella).filePath(p.nomeFile), p.filtro, nullptr,
-      QFileDialog::DontConfirmOverwrite);
-  return CompletaFileDestinazione(scelto, estensione, cancellaEsistente);
-}
-
 ProposteFileOrigine PreparaFileOrigine(const QString& cartella, const QString& fileDefault,
                                        const QString& maschera, const QString& descrizioneFiltro) {
   ProposteFileOrigine p;
-  const QString c = percorsoLocale(cartella);
+  const QString c = PercorsoLocale(cartella);
   if (!c.isEmpty() && QFileInfo(c).isDir())
     p.cartella = c;
   else if (QFileInfo(cartellaDesktop()).isDir())
     p.cartella = cartellaDesktop();
   else
     p.cartella = QDir::rootPath();
-  p.nomeFile = QFileInfo(percorsoLocale(fileDefault)).fileName().trimmed();
+  p.nomeFile = QFileInfo(PercorsoLocale(fileDefault)).fileName().trimmed();
   p.filtro = filtroQt(descrizioneFiltro, mascheraLetta(maschera));
   return p;
 }
@@ -150,29 +134,6 @@ QString CompletaFileOrigine(const QString& scelto, bool deveEsistere) {
   return scelto;
 }
 
-QString ScegliFileOrigine(const QString& cartella, const QString& fileDefault, const QString& titolo,
-                          const QString& maschera, const QString& descrizioneFiltro,
-                          bool deveEsistere, QWidget* proprietario) {
-  const ProposteFileOrigine p = PreparaFileOrigine(cartella, fileDefault, maschera, descrizioneFiltro);
-  const QString scelto = QFileDialog::getOpenFileName(proprietario, titolo,
-                                                      QDir(p.cartella).filePath(p.nomeFile), p.filtro);
-  return CompletaFileOrigine(scelto, deveEsistere);
-}
-
-QString SelezionaCartella(QWidget* proprietario, const QString& cartellaIniziale) {
-  QFileDialog d(proprietario, QStringLiteral("Seleziona cartella"));
-  d.setFileMode(QFileDialog::Directory);
-  d.setOption(QFileDialog::ShowDirsOnly, true);
-  d.setAcceptMode(QFileDialog::AcceptOpen);
-  d.setLabelText(QFileDialog::Accept, QStringLiteral("Seleziona"));
-  const QString inizio = cartellaIniziale.isEmpty() ? cartellaDesktop() : percorsoLocale(cartellaIniziale);
-  d.setDirectory(inizio);
-  d.selectFile(inizio);
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
-  const QString scelta = d.selectedFiles().constFirst();
-  return QFileInfo(scelta).isDir() ? scelta : QString();
-}
-
 QString GetCartellaSpeciale(const QString& nome) {
   if (nome.compare(u"APPDATA", Qt::CaseInsensitive) == 0)
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -180,7 +141,7 @@ QString GetCartellaSpeciale(const QString& nome) {
 }
 
 bool CancellaCartella(const QString& cartella) {
-  const QString c = percorsoLocale(cartella).trimmed();
+  const QString c = PercorsoLocale(cartella).trimmed();
   if (c.isEmpty()) return false;
   QDir d(c);
   if (!d.exists() || d.isRoot() || QDir::cleanPath(d.absolutePath()) == QDir::homePath()) return false;
@@ -189,7 +150,7 @@ bool CancellaCartella(const QString& cartella) {
 
 void ElencoFile(const QString& percorsoConJolly, QStringList& lista) {
   lista.clear();
-  const QFileInfo fi(percorsoLocale(percorsoConJolly));
+  const QFileInfo fi(PercorsoLocale(percorsoConJolly));
   QDir d(fi.path());
   d.setNameFilters({fi.fileName()});
   d.setFilter(QDir::Files | QDir::Hidden | QDir::System);
@@ -198,7 +159,7 @@ void ElencoFile(const QString& percorsoConJolly, QStringList& lista) {
 }
 
 bool SalvaTestoSuFile(const QString& testo, const QString& nomeFile) {
-  const QFileInfo fi(percorsoLocale(nomeFile));
+  const QFileInfo fi(PercorsoLocale(nomeFile));
   if (!assicuraCartella(fi.absolutePath())) return false;
   return ScriviFileAtomico(fi.absoluteFilePath(), testo.toUtf8()) && fi.exists();
 }
@@ -381,24 +342,13 @@ QString ImportoSoloCifre(double importo) {
   return importo < 0 && !zero ? u'-' + t : t;
 }
 
-void CaricaImageCombo(QComboBox* combo, const QList<QIcon>& immagini) {
-  if (!combo) return;
-  combo->clear();
-  for (qsizetype i = 0; i < immagini.size(); ++i) combo->addItem(immagini[i], QString(), static_cast<int>(i));
-}
-
 // ---- Excel -----------------------------------------------------------------------------
 
-bool ApriFileExcel(const QString& nomeFile, CartellaExcel& excel, QTabBar* schede, int numeroFoglio) {
+bool ApriFileExcel(const QString& nomeFile, CartellaExcel& excel, int numeroFoglio) {
   excel.chiudi();
-  if (!QFileInfo(percorsoLocale(nomeFile)).isFile()) return false;
-  if (!excel.apri(percorsoLocale(nomeFile))) return false;
-  if (schede) {
-    while (schede->count() > 0) schede->removeTab(0);
-    for (int i = 1; i <= excel.numeroFogli(); ++i) schede->addTab(excel.foglio(i).nome());
-  }
+  if (!QFileInfo(PercorsoLocale(nomeFile)).isFile()) return false;
+  if (!excel.apri(PercorsoLocale(nomeFile))) return false;
   if (numeroFoglio == 0 || !excel.selezionaFoglio(numeroFoglio)) excel.selezionaFoglio(1);
-  if (schede) schede->setCurrentIndex(excel.numeroFoglioAttivo() - 1);
   return true;
 }
 
@@ -537,7 +487,7 @@ QString NomeFileExcelScritto(const QString& nomeFile) {
 }
 
 bool EsportaExcelSuFile(const TabellaEsportazione& tabella, const QString& nomeFile, QString* errore) {
-  const QString file = NomeFileExcelScritto(percorsoLocale(nomeFile));
+  const QString file = NomeFileExcelScritto(PercorsoLocale(nomeFile));
   CartellaExcel excel;
   // An older workbook that cannot be read is not replaced: its sheets would be lost.
   if (QFileInfo::exists(file) && !excel.apri(file, errore)) return false;
@@ -547,35 +497,10 @@ bool EsportaExcelSuFile(const TabellaEsportazione& tabella, const QString& nomeF
 
 namespace {
 
-// The file named, or one the user picks on the Desktop; true with nothing written when the
-// user gives none.
-bool EsportaExcelSuFileScelto(const std::function<TabellaEsportazione()>& tabella,
-                              const QString& nomeFile, QWidget* proprietario, QString* errore) {
-  QString file = nomeFile;
-  if (file.isEmpty()) {
-    file = ScegliFileDestinazione(QString(), cartellaDesktop(), QStringLiteral(".xlsx"),
-                                  QStringLiteral("Cartella MS Excel"), true, false, QString(),
-                                  proprietario);
-    if (file.isEmpty()) return true;
-  }
-  return EsportaExcelSuFile(tabella(), file, errore);
-}
-
-}  // namespace
-
-bool EsportaExcel(const QAbstractItemModel& tabella, const QString& nomeFile, QWidget* proprietario,
-                  QString* errore) {
-  if (tabella.rowCount() == 0) return true;
-  return EsportaExcelSuFileScelto([&] { return TabellaDaModello(tabella); }, nomeFile,
-                                  proprietario, errore);
-}
-
-namespace {
-
 // Opens the workbook on the wanted sheet (the first when it has no such sheet): 0, or -1 when
 // the file is missing, -2 when it cannot be read.
 int apriFoglio(const QString& nomeFile, int numeroFoglio, CartellaExcel& excel) {
-  const QString file = percorsoLocale(nomeFile);
+  const QString file = PercorsoLocale(nomeFile);
   if (!QFileInfo(file).isFile()) return -1;
   excel.chiudi();
   if (!excel.apri(file)) return -2;
@@ -663,13 +588,6 @@ bool EsportaCSV(const DataSet& prima, const DataSet* seconda, const QStringList&
                 const QString& nomeFile) {
   return ScriviCSV(TabellaDaDataSet(prima), seconda ? TabellaDaDataSet(*seconda) : TabellaEsportazione{},
                    campi, nomeFile);
-}
-
-bool EsportaExcel(const DataSet& tabella, const QString& nomeFile, QWidget* proprietario,
-                  QString* errore) {
-  if (!tabella.Active() || tabella.RecordCount() == 0) return true;
-  return EsportaExcelSuFileScelto([&] { return TabellaDaDataSet(tabella); }, nomeFile,
-                                  proprietario, errore);
 }
 
 int ImportaExcelInDataSet(const QString& nomeFile, int numeroFoglio, CartellaExcel& excel,

@@ -14,11 +14,11 @@
 #include "platform/dataset/DataSet.h"
 
 class QAbstractItemModel;
-class QComboBox;
-class QTabBar;
-class QWidget;
 
 namespace orv {
+
+// A path written with "\" (as stored by a Windows desk) in the form used here.
+QString PercorsoLocale(const QString& percorso);
 
 // ---- file and folder choices --------------------------------------------------------------
 
@@ -41,11 +41,6 @@ ProposteFileDestinazione PreparaFileDestinazione(const QString& nomeDefault, con
 // cannot be deleted.
 QString CompletaFileDestinazione(const QString& scelto, const QString& estensione,
                                  bool cancellaEsistente);
-// The save dialog ("Seleziona file di destinazione" when no title is given); empty on cancel.
-QString ScegliFileDestinazione(const QString& nomeDefault, const QString& cartella,
-                               const QString& estensione, const QString& descrizioneFiltro,
-                               bool pulisciNome, bool cancellaEsistente, const QString& titolo = {},
-                               QWidget* proprietario = nullptr);
 
 struct ProposteFileOrigine {
   QString cartella;
@@ -57,13 +52,7 @@ ProposteFileOrigine PreparaFileOrigine(const QString& cartella, const QString& f
 // A mask "*.xls" also shows .xlsx files. With `deveEsistere` a path that does not exist counts
 // as no choice.
 QString CompletaFileOrigine(const QString& scelto, bool deveEsistere);
-QString ScegliFileOrigine(const QString& cartella, const QString& fileDefault, const QString& titolo,
-                          const QString& maschera, const QString& descrizioneFiltro,
-                          bool deveEsistere, QWidget* proprietario = nullptr);
 
-// Existing folders only, titled "Seleziona cartella" with the button "Seleziona"; starts at
-// `cartellaIniziale` (the desktop when empty). Empty on cancel.
-QString SelezionaCartella(QWidget* proprietario, const QString& cartellaIniziale);
 
 // "DESKTOP" the desktop, "APPDATA" the user's application-data folder, anything else the desktop.
 QString GetCartellaSpeciale(const QString& nome);
@@ -137,13 +126,12 @@ inline constexpr int kLunghezzaRecordBanca = 120;
 // Two decimals, digits only: 9876.5 gives "987650", -1.5 gives "-150".
 QString ImportoSoloCifre(double importo);
 
-void CaricaImageCombo(QComboBox* combo, const QList<QIcon>& immagini);
 
 // ---- Excel -----------------------------------------------------------------------------
 
-// Opens an Excel workbook (.xlsx or .xls, recognised by content), fills `schede` with one tab per
-// sheet when given, and selects `numeroFoglio` (sheet 1 when 0 or missing).
-bool ApriFileExcel(const QString& nomeFile, CartellaExcel& excel, QTabBar* schede, int numeroFoglio);
+// Opens an Excel workbook (.xlsx or .xls, recognised by content) and selects `numeroFoglio`
+// (sheet 1 when 0 or missing).
+bool ApriFileExcel(const QString& nomeFile, CartellaExcel& excel, int numeroFoglio);
 // The column (from 1) of the active sheet whose row-1 cell in capitals equals `intestazione`;
 // the last one when several match; -1 when none.
 int TrovaColonnaExcel(const CartellaExcel& excel, const QString& intestazione);
@@ -165,9 +153,6 @@ QString CampoToCSV(const DataSet& dataset, const QString& campo);
 // `seconda` may be null; a closed dataset adds no rows.
 bool EsportaCSV(const DataSet& prima, const DataSet* seconda, const QStringList& campi,
                 const QString& nomeFile);
-// Nothing for a closed or empty dataset; otherwise as the model form below.
-bool EsportaExcel(const DataSet& tabella, const QString& nomeFile = {},
-                  QWidget* proprietario = nullptr, QString* errore = nullptr);
 // Closes and reopens the dataset (a memory table comes back empty), then appends one record per
 // sheet row from 2 to the last, field i from column i + 1; a cell its field cannot hold is left
 // out, a record the dataset refuses to post is dropped. 0, -1 (no file), -2 (not a workbook),
@@ -179,10 +164,6 @@ int ImportaExcelInDataSet(const QString& nomeFile, int numeroFoglio, CartellaExc
 // A name ending in ".xls" is written as ".xlsx" under the same base name.
 bool EsportaExcelSuFile(const TabellaEsportazione& tabella, const QString& nomeFile,
                         QString* errore = nullptr);
-// Nothing for an empty table; with no file name asks one on the desktop ("Cartella MS Excel",
-// name cleaned, existing file kept) and stops on cancel. False only on failure, with the reason.
-bool EsportaExcel(const QAbstractItemModel& tabella, const QString& nomeFile = {},
-                  QWidget* proprietario = nullptr, QString* errore = nullptr);
 
 // The name an Excel file we write actually gets: ".xls" becomes ".xlsx".
 QString NomeFileExcelScritto(const QString& nomeFile);

@@ -1,11 +1,9 @@
 #include "core/util/PercorsiProcessi.h"
 
-#include <QAction>
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QMenu>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSqlQuery>
@@ -17,8 +15,8 @@
 #include <optional>
 
 #include "core/util/DatePeriodi.h"
-#include "core/util/MostraMessaggio.h"
 #include "platform/Codifica.h"
+#include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 
 namespace orv {
@@ -62,8 +60,7 @@ bool CreaCartella(const QString& cartella, bool mostraMessaggio) {
   if (!cartella.isEmpty() && !QFileInfo(cartella).isDir()) assicuraCartella(cartella);
   const bool esiste = !cartella.isEmpty() && QFileInfo(cartella).isDir();
   if (!esiste && mostraMessaggio)
-    MostraMessaggio(QStringLiteral("Impossibile creare cartella: \r") + cartella, TMAvviso,
-                    QStringLiteral("Ok"));
+    InterazioneAttiva().Avviso(QStringLiteral("Impossibile creare cartella: \r") + cartella);
   return esiste;
 }
 
@@ -173,96 +170,6 @@ bool ApriConProgrammaAssociato(const QString& fileOIndirizzo) {
                                                      : QUrl(fileOIndirizzo);
   if (!url.isValid() || url.scheme().isEmpty()) return false;
   return QDesktopServices::openUrl(url);
-}
-
-// --- menus --------------------------------------------------------------------------------
-
-namespace {
-
-const QString kCaratteriNome = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_");
-
-QAction* figlioConTitolo(QMenu* menu, const QString& titolo) {
-  const auto azioni = menu->actions();
-  for (QAction* a : azioni)
-    if (a->text() == titolo) return a;
-  return nullptr;
-}
-
-QVariant valoreCampo(const QSqlQuery& righe, const QString& campo) {
-  if (campo.isEmpty()) return {};
-  const int i = righe.record().indexOf(campo);
-  return i < 0 ? QVariant() : righe.value(i);
-}
-
-}  // namespace
-
-void CreaVociMenuDaDataSet(QSqlQuery& righe, const VociMenuDaDataSet& campi, QMenu* padre,
-                           QWidget* proprietario, const std::function<void(QAction*)>& clic) {
-  if (!padre || !righe.isActive() || !righe.first()) return;
-  QWidget* owner = proprietario ? proprietario : padre;
-  const bool dueLivelli = !campi.campoSecondo.isEmpty();
-  bool tagNumero = false;
-  const int tagFisso = campi.tag.toInt(&tagNumero);
-
-  auto prepara = [&](QAction* a, const QString& nome, const QString& campoIcona) {
-    a->setObjectName(FiltraCaratteri(nome.toUpper(), kCaratteriNome));
-    if (tagNumero && tagFisso != 0)
-      a->setData(tagFisso);
-    else if (!campi.tag.isEmpty())
-      a->setData(valoreCampo(righe, campi.tag).toInt());
-    if (!campoIcona.isEmpty())
-      a->setProperty("ImageIndex", valoreCampo(righe, campoIcona).toInt());
-  };
-  auto collegaClic = [&](QAction* a) {
-    if (clic) QObject::connect(a, &QAction::triggered, a, [clic, a] { clic(a); });
-  };
-
-  int contatore = 0;
-  QString ultimoPrimo;
-  std::optional<QString> ultimoSecondo;
-  do {
-    const QString primo = campi.prefissoPrimo + valoreCampo(righe, campi.campoPrimo).toString();
-    if (primo != ultimoPrimo) {
-      ultimoPrimo = primo;
-      // A new first-level entry starts its own run of second-level captions: otherwise a
-      // second-level caption equal to the previous entry's last one would be lost.
-      ultimoSecondo.reset();
-      if (!figlioConTitolo(padre, primo)) {
-        const QString nome = padre->title() + '_' + primo + '_' + QString::number(contatore);
-        if (dueLivelli) {
-          auto* sotto = new QMenu(primo, owner);
-          prepara(sotto->menuAction(), nome, campi.campoIconaPrimo);
-          sotto->setObjectName(sotto->menuAction()->objectName());
-          padre->addMenu(sotto);
-        } else {
-          auto* a = new QAction(primo, owner);
-          prepara(a, nome, campi.campoIconaPrimo);
-          collegaClic(a);
-          padre->addAction(a);
-        }
-        ++contatore;
-      }
-    }
-    if (dueLivelli) {
-      const QString secondo =
-          campi.prefissoSecondo + valoreCampo(righe, campi.campoSecondo).toString();
-      if (secondo != ultimoSecondo) {
-        ultimoSecondo = secondo;
-        QAction* voce = figlioConTitolo(padre, ultimoPrimo);
-        QMenu* sotto = voce ? voce->menu() : nullptr;
-        if (sotto && !figlioConTitolo(sotto, secondo)) {
-          auto* a = new QAction(secondo, owner);
-          prepara(a,
-                  padre->title() + '_' + ultimoPrimo + '_' + secondo + '_' +
-                      QString::number(contatore),
-                  campi.campoIconaSecondo);
-          collegaClic(a);
-          sotto->addAction(a);
-          ++contatore;
-        }
-      }
-    }
-  } while (righe.next());
 }
 
 // --- text files ---------------------------------------------------------------------------

@@ -9,10 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
-class QAction;
-class QMenu;
 class QSqlQuery;
-class QWidget;
 
 namespace orv {
 
@@ -71,26 +68,6 @@ bool AvviaProgramma(const QString& programma, const QStringList& argomenti = {},
                     const QString& cartellaLavoro = QString());
 // Opens a file, folder or address with the program the desktop associates with it.
 bool ApriConProgrammaAssociato(const QString& fileOIndirizzo);
-
-// --- menus --------------------------------------------------------------------------------
-
-// Fields of the rows that build the menu entries. Empty names mean "not given".
-struct VociMenuDaDataSet {
-  QString prefissoPrimo;    // caption of a first-level entry: prefix + value of campoPrimo
-  QString campoPrimo;
-  QString campoSecondo;     // when given, second-level entries go under the first-level ones
-  QString prefissoSecondo;
-  QString campoIconaPrimo;  // integer image index, kept in the entry's "ImageIndex" property
-  QString campoIconaSecondo;
-  QString tag;  // a non-zero number, or the name of the field holding the entry's tag (data())
-};
-
-// Builds one or two levels of entries under `padre` from the rows of `righe`, which should be
-// sorted by the first-level field and then the second. An entry whose caption already exists at
-// its level is not added again. `clic` is attached to the last level. The entries are owned by
-// `proprietario`, or by `padre` when none is given.
-void CreaVociMenuDaDataSet(QSqlQuery& righe, const VociMenuDaDataSet& campi, QMenu* padre,
-                           QWidget* proprietario, const std::function<void(QAction*)>& clic);
 
 // --- text files ---------------------------------------------------------------------------
 

@@ -1,16 +1,15 @@
 #include "pricelist/data/UDMPexoral.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "core/config/Configurazione.h"
 #include "platform/FbClient.h"
 #include "platform/IniFile.h"
+#include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 #include "pricelist/data/DatabaseIniziale.h"
 #include "pricelist/data/SqlListini.h"
@@ -93,15 +92,21 @@ TDMPexoral::~TDMPexoral() {
   QSqlDatabase::removeDatabase(nomeConnessioneImmagini_);
 }
 
-void TDMPexoral::avvisa(const QString& testo) {
-  if (MostraAvviso) {
-    MostraAvviso(testo);
-    return;
-  }
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-    QMessageBox::warning(nullptr, QCoreApplication::applicationName(), testo);
-  else
-    qWarning("%s", qPrintable(testo));
+Interazione& TDMPexoral::interazione() const {
+  return interazione_ ? *interazione_ : InterazioneAttiva();
+}
+
+void TDMPexoral::avvisa(const QString& testo) { interazione().Avviso(testo); }
+
+bool TDMPexoral::ChiediRoba(const QString& contenuto, const QString& istruzione, int tipo,
+                            const QVariant& iniziale, QVariant& risultato) {
+  if (tipo < DomandaValore::Data || tipo > DomandaValore::Scelta) return false;
+  DomandaValore d;
+  d.contenuto = contenuto;
+  d.istruzione = istruzione;
+  d.tipo = tipo;
+  d.iniziale = iniziale;
+  return interazione().ChiediValore(d, risultato);
 }
 
 void TDMPexoral::scriviSezioneConnessione(const QString& sezione, const QString& database,
@@ -216,7 +221,7 @@ bool TDMPexoral::manutenzioneListini() {
     versione = v.toString().trimmed();
   };
   leggiVersione();
-  bool gaugeAperto = false;
+  std::unique_ptr<Avanzamento> gauge;
   for (const QString& gruppo : elenco) {
     if (gruppo.isEmpty()) continue;
     // The DEFAULT sheet of every group, written with its own transaction.
@@ -233,9 +238,11 @@ bool TDMPexoral::manutenzioneListini() {
       leggiVersione();
     }
     if (ok && versione < VERSIONE_ARCHIVI) {
-      if (!gaugeAperto && elenco.size() > 3 && gauge.apri) {
-        gauge.apri(QStringLiteral("Adeguamento archivi..."), int(elenco.size()), false);
-        gaugeAperto = true;
+      if (!gauge && elenco.size() > 3) {
+        RichiestaAvanzamento r;
+        r.titolo = QStringLiteral("Adeguamento archivi...");
+        r.massimo = int(elenco.size());
+        gauge = interazione().ApriAvanzamento(r);
       }
       QString errore;
       if (listino::NormalizzaGruppo(gruppo, &errore).isEmpty()) {
@@ -244,10 +251,10 @@ bool TDMPexoral::manutenzioneListini() {
       } else if (!AdeguaTabellaListino(listino::PrefissoGruppo(gruppo))) {
         ok = false;
       }
-      if (gaugeAperto && gauge.avanza) gauge.avanza();
+      if (gauge) gauge->Avanza();
     }
   }
-  if (gaugeAperto && gauge.chiudi) gauge.chiudi();
+  if (gauge) gauge->Chiudi();
   // The version moves forward only when every list was brought up to date; a failed list is
   // tried again at the next start.
   if (ok) {

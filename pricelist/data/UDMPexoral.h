@@ -18,23 +18,8 @@
 
 namespace orv {
 
-// A progress bar handed in by a window (the engine itself shows none).
-class IndicatoreAvanzamento {
- public:
-  virtual ~IndicatoreAvanzamento() = default;
-  virtual void impostaMassimo(int massimo) = 0;
-  virtual void impostaPosizione(int posizione) = 0;
-  virtual int posizione() const = 0;
-  virtual void impostaTesto(const QString& testo) = 0;
-};
-
-// The progress window of the library (ApriGauge / AvanzaGauge / ChiudiGauge), supplied by the
-// host; without it nothing is shown.
-struct Gauge {
-  std::function<void(const QString& titolo, int massimo, bool annullabile)> apri;
-  std::function<void()> avanza;
-  std::function<void()> chiudi;
-};
+class Avanzamento;
+class Interazione;
 
 // What the creator knows before the module exists: the program's folder (where CFGDB.txt and
 // Archivio/ live) and the module-level edition values.
@@ -97,9 +82,9 @@ class TDMPexoral : public QObject {
   void AfterCreate();
   void DataModuleDestroy();
 
-  // Shows a warning to the user; without one set, a message box when widgets exist.
-  std::function<void(const QString&)> MostraAvviso;
-  Gauge gauge;
+  // Where warnings, progress and questions go; null: the process's interaction.
+  void setInterazione(Interazione* i) { interazione_ = i; }
+  Interazione& interazione() const;
 
   QString UltimoErrore() const { return ultimoErrore_; }
   QSqlDatabase& Connessione() { return connessione_; }
@@ -130,9 +115,10 @@ class TDMPexoral : public QObject {
 
   // --- small services --------------------------------------------------------------------
   // Modal question: kind 1 a date, 2 a text, 3 one of the elements of `iniziale` (a list).
-  // True on "Conferma" with a value read; `risultato` is left as it was otherwise.
-  static bool ChiediRoba(const QString& contenuto, const QString& istruzione, int tipo,
-                         const QVariant& iniziale, QVariant& risultato);
+  // True on "Conferma" with a value read; `risultato` is left as it was otherwise. Asked
+  // through the interaction (the library's windows show it).
+  bool ChiediRoba(const QString& contenuto, const QString& istruzione, int tipo,
+                  const QVariant& iniziale, QVariant& risultato);
   static QString Calc_Nome_Logico_Scheda_Sconto(const QString& nome);
   static QString NomeCompValido(const QString& testo);
   bool EsisteUniqueOnSchedeSconto();
@@ -145,7 +131,7 @@ class TDMPexoral : public QObject {
   bool AdeguaTabellaListino(const QString& gruppo);
   bool DropTabellaListino(const QString& prefisso);
   bool AttivaDisattivaIndiciTriggerListino(const QString& prefisso, bool attiva,
-                                           IndicatoreAvanzamento* barra = nullptr);
+                                           Avanzamento* barra = nullptr);
 
   // --- configuration and catalogue tables ------------------------------------------------
   void CreaModificaTabelleConfigurazione();
@@ -159,7 +145,7 @@ class TDMPexoral : public QObject {
 
   // --- image database --------------------------------------------------------------------
   void DoTracciatiImmagine();
-  void AssegnaFlagImmaginiAListino(const QString& gruppo, IndicatoreAvanzamento* barra,
+  void AssegnaFlagImmaginiAListino(const QString& gruppo, Avanzamento* barra,
                                    bool mostraGauge);
 
   // --- wholesaler editions ---------------------------------------------------------------
@@ -203,6 +189,7 @@ class TDMPexoral : public QObject {
   QString nomeConnessione_, nomeConnessioneImmagini_;
   QString percorsoDatabase_;
   QString ultimoErrore_;
+  Interazione* interazione_ = nullptr;
   bool afterCreateFatto_ = false;
   std::unique_ptr<QLibrary> dllHandle_TermoIdraulica_;
 };

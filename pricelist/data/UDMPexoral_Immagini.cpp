@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "core/util/OggettiDB.h"
+#include "platform/Interazione.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
@@ -65,7 +66,7 @@ void TDMPexoral::DoTracciatiImmagine() {
 }
 
 void TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
-                                             IndicatoreAvanzamento* barra, bool mostraGauge) {
+                                             Avanzamento* barra, bool mostraGauge) {
   QString errore;
   const QString gruppo = listino::NormalizzaGruppo(gruppoDato, &errore);
   if (gruppo.isEmpty()) {
@@ -78,9 +79,8 @@ void TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
           .toInt();
   const bool conBarra = barra && conteggio > 199;
   if (conBarra) {
-    barra->impostaMassimo(conteggio);
-    barra->impostaPosizione(0);
-    QCoreApplication::processEvents();
+    barra->ImpostaMassimo(conteggio);
+    barra->ImpostaPosizione(0);
   }
 
   // Every flag back to 0, without trigger and index work.
@@ -93,8 +93,13 @@ void TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
                                   .arg(prefisso, lettera));
   AttivaDisattivaIndiciTriggerListino(prefisso, true);
 
-  const bool gaugeAperto = mostraGauge && gauge.apri;
-  if (gaugeAperto) gauge.apri(QStringLiteral("Adeguamento database immagini..."), conteggio, false);
+  std::unique_ptr<Avanzamento> gauge;
+  if (mostraGauge) {
+    RichiestaAvanzamento r;
+    r.titolo = QStringLiteral("Adeguamento database immagini...");
+    r.massimo = conteggio;
+    gauge = interazione().ApriAvanzamento(r);
+  }
 
   QSqlQuery immagini(connessioneImmagini_);
   immagini.setForwardOnly(true);
@@ -123,11 +128,11 @@ void TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
                       QStringLiteral("Update %1 set IMMAGINI=? where SIGLACODICE=?").arg(tabella),
                       {dopo, siglaCodice});
       }
-      if (conBarra) barra->impostaPosizione(barra->posizione() + 1);
-      if (gaugeAperto && gauge.avanza) gauge.avanza();
+      if (conBarra) barra->ImpostaPosizione(barra->Posizione() + 1);
+      if (gauge) gauge->Avanza();
     }
   }
-  if (gaugeAperto && gauge.chiudi) gauge.chiudi();
+  if (gauge) gauge->Chiudi();
 }
 
 }  // namespace orv

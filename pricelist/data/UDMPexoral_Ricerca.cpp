@@ -1,10 +1,9 @@
 // Search over the partition tables of a list and the export prices of a discount sheet.
-#include <QApplication>
-#include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
 
+#include "platform/Interazione.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
@@ -14,20 +13,6 @@ namespace {
 
 constexpr int kSogliaConteggio = 15000;
 constexpr int kRighePerPartizione = 250;
-
-// The wait cursor while a search opens, back to normal however it ends.
-class CursoreAttesa {
- public:
-  CursoreAttesa() : attivo_(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    if (attivo_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~CursoreAttesa() {
-    if (attivo_) QGuiApplication::restoreOverrideCursor();
-  }
-
- private:
-  bool attivo_;
-};
 
 QString modello27() {
   QStringList parti;
@@ -208,7 +193,7 @@ int TDMPexoral::PreparaQuery(QueryListino& Q, const QString& old, const QString&
   Q.sql = QStringLiteral("Select * from (") + testo + QStringLiteral(") order by SIGLACODICE");
   Q.valori = r.valori;
   Q.tag = n;
-  CursoreAttesa cursore;
+  const Attesa cursore(interazione());
   if (!Q.apri(connessione_, &errore)) {
     ultimoErrore_ = errore;
     Q.chiudi();
@@ -252,7 +237,7 @@ int TDMPexoral::PreparaQueryDescr(QueryListino& Q, const QString& listinoDato, c
   if (max_record > 0)
     sql = QStringLiteral("Select first %1 * from (").arg(max_record) + sql + ')';
   Q.sql = sql;
-  CursoreAttesa cursore;
+  const Attesa cursore(interazione());
   if (!Q.apri(connessione_, &errore)) {
     ultimoErrore_ = errore;
     Q.chiudi();

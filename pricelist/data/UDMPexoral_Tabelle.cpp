@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/util/OggettiDB.h"
+#include "platform/Interazione.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
@@ -257,7 +258,7 @@ bool TDMPexoral::DropTabellaListino(const QString& prefissoDato) {
 }
 
 bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato, bool attiva,
-                                                     IndicatoreAvanzamento* barra) {
+                                                     Avanzamento* barra) {
   QString errore;
   const QString prefisso = listino::PrefissoGruppo(listino::NormalizzaGruppo(prefissoDato, &errore));
   if (prefisso.isEmpty()) {
@@ -265,9 +266,9 @@ bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato
     return true;
   }
   if (barra) {
-    barra->impostaMassimo(26);
-    barra->impostaPosizione(0);
-    barra->impostaTesto(QStringLiteral("Indicizzazione..."));
+    barra->ImpostaMassimo(26);
+    barra->ImpostaPosizione(0);
+    barra->ImpostaTesto(QStringLiteral("Indicizzazione..."));
   }
   const QString stato = attiva ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE");
   for (const QString& lettera : Lettere) {
@@ -278,10 +279,9 @@ bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato
       for (const listino::Indice& i : listino::Indici())
         eseguiDDL(QStringLiteral("ALTER INDEX ***_%1 %2").arg(i.suffisso, stato), tabella);
     }
-    if (barra) barra->impostaPosizione(barra->posizione() + 1);
-    QCoreApplication::processEvents();
+    if (barra) barra->ImpostaPosizione(barra->Posizione() + 1);
   }
-  if (barra) barra->impostaPosizione(26);
+  if (barra) barra->ImpostaPosizione(26);
   return true;
 }
 

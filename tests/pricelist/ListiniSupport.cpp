@@ -22,8 +22,10 @@ QString modello(const QString& progetto) {
   if (QFile::exists(file)) return file;
   QDir().mkpath(cartella);
   {
+    InterazioneRegistrata interazione;
+    interazione.eco = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
     TDMPexoral dm(AvvioListini{cartella, progetto, QString()});
-    dm.MostraAvviso = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+    dm.setInterazione(&interazione);
     EXPECT_TRUE(dm.DataModuleCreate()) << dm.UltimoErrore().toStdString();
   }
   return file;
@@ -43,7 +45,8 @@ QString CartellaListini::database() const { return QDir(dir_.path()).filePath("P
 
 std::unique_ptr<TDMPexoral> CartellaListini::avvia(bool* ok) {
   auto dm = std::make_unique<TDMPexoral>(AvvioListini{dir_.path(), progetto_, QString()});
-  dm->MostraAvviso = [this](const QString& t) { avvisi << t; };
+  interazione_.eco = [this](const QString& t) { avvisi << t; };
+  dm->setInterazione(&interazione_);
   const bool riuscito = dm->DataModuleCreate();
   if (ok)
     *ok = riuscito;

@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <memory>
 
+#include "platform/Interazione.h"
 #include "pricelist/data/UDMPexoral.h"
 
 namespace orv::test {
@@ -23,6 +24,7 @@ class CartellaListini {
   QStringList avvisi;
 
  private:
+  InterazioneRegistrata interazione_;
   QTemporaryDir dir_;
   QString progetto_;
 };

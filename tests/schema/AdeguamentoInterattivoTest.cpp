@@ -3,8 +3,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "core/startup/TWIntro.h"
-#include "core/util/MostraMessaggio.h"
+#include "core/ui/InterazioneFinestre.h"
+#include "core/ui/MostraMessaggio.h"
+#include "core/ui/TWIntro.h"
 #include "tests/schema/DatabaseSchemaTest.h"
 
 namespace orv::test {
@@ -46,6 +47,7 @@ class Interattivo : public DatabaseSchema {
     tracciati->setPassi(passi);
   }
 
+  InterazioneFinestre finestre;
   QObject guardia;
   QStringList messaggi;
   QList<int> posizioni;
@@ -54,7 +56,7 @@ class Interattivo : public DatabaseSchema {
 
 TEST_F(Interattivo, FinestraDiAvanzamentoEMessaggioDiErrore) {
   apriCorrente();
-  tracciati->Interattivo = true;
+  tracciati->interazione = &finestre;
   tracciati->VERSIONE_ARCHIVI = "5.65";
   QStringList aperti;
   tracciati->ApriLog = [&aperti](const QString& p) { aperti << p; };
@@ -93,7 +95,7 @@ TEST_P(DomandaManutenzioni, ChiedeConfermaPrimaDiCancellare) {
   ASSERT_TRUE(eseguiSql(db, "INSERT INTO IMPIANTI (ID) VALUES (0)"));
   creaMarker(FileRicreaManutenzioni);
   creaMarker(FileForzaRistrutturazione);
-  tracciati->Interattivo = true;
+  tracciati->interazione = &finestre;
   int copie = 0;
   tracciati->CopiaDiSicurezza = [&copie](QString&) { return ++copie > 0; };
   osservaAvanzamento();

@@ -12,7 +12,7 @@
 
 #include "core/config/Configurazione.h"
 #include "core/config/Connessioni.h"
-#include "core/util/MostraMessaggio.h"
+#include "core/ui/MostraMessaggio.h"
 #include "platform/IniFile.h"
 #include "tests/core/config/SupportoConnessioni.h"
 #include "tests/support/TestSupport.h"

@@ -10,7 +10,7 @@
 #include <QThread>
 #include <QUuid>
 
-#include "core/util/MostraMessaggio.h"
+#include "core/ui/MostraMessaggio.h"
 
 namespace orv::test {
 

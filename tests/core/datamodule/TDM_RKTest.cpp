@@ -41,7 +41,6 @@ struct Ambiente {
     }
     skin = std::make_unique<orv::TDMSkin>(utente.path());
     dm = std::make_unique<TDM_RK>(skin.get(), programma.path(), utente.path());
-    dm->Interattivo = false;
   }
   ~Ambiente() {
     dm.reset();

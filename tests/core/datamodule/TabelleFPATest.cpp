@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "core/datamodule/TabelleFPA.h"
-#include "core/util/TWGauge_RK.h"
+#include "core/ui/TWGauge_RK.h"
 #include "platform/Excel.h"
 #include "platform/Zip.h"
 #include "tests/support/ServerHttpLocale.h"

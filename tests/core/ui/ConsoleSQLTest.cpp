@@ -18,7 +18,7 @@
 #include <stdexcept>
 
 #include "core/ui/TWSQLAdmin.h"
-#include "core/util/MostraMessaggio.h"
+#include "core/ui/MostraMessaggio.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

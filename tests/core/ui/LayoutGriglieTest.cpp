@@ -19,7 +19,7 @@
 #include "core/ui/LayoutGriglie.h"
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TWDialogs_RK.h"
-#include "core/util/MostraMessaggio.h"
+#include "core/ui/MostraMessaggio.h"
 #include "platform/IniFile.h"
 #include "platform/griglia/GrigliaOrv.h"
 #include "platform/griglia/ModelloRaggruppato.h"

@@ -14,6 +14,7 @@
 
 #include "core/config/Configurazione.h"
 #include "core/ui/TFConfigDB.h"
+#include "platform/Interazione.h"
 #include "platform/IniFile.h"
 #include "tests/core/config/SupportoConnessioni.h"
 #include "tests/support/TestSupport.h"
@@ -260,6 +261,17 @@ TEST(TFConfigDB, ConnettiDatabaseMostraLaFinestraComeUltimaRisorsa) {
   QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "ultima_risorsa");
   AmbienteConnessione a;
   a.cartellaProgramma = dir.path();
+  // Without the window layer nothing is offered.
+  InterazioneRegistrata senzaFinestre;
+  a.messaggio = [&](const QString& t, int tipo, const QString& p) {
+    return senzaFinestre.Messaggio(t, tipo, p);
+  };
+  EXPECT_FALSE(ConnettiDatabase(db, cfgFile, false, "OVRK.FDB", "", "ARCHIVIO", a));
+  EXPECT_EQ(viste, 0);
+  // The window layer offers the settings window as the last resort.
+  a.mostraImpostazioni = [&a](const QString& f, const QString& s, const QString& d) {
+    MostraImpostazioniConnessione(a.cartellaProgramma, f, s, d);
+  };
   EXPECT_FALSE(ConnettiDatabase(db, cfgFile, false, "OVRK.FDB", "", "ARCHIVIO", a));
   guarda.stop();
   db = QSqlDatabase();

@@ -19,6 +19,8 @@
 #include "core/datamodule/Login.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/TDMSkin.h"
+#include "core/ui/ApriFinestre.h"
+#include "core/ui/FinestreDM_RK.h"
 #include "core/ui/TWPrincipale_RK.h"
 #include "core/ui/TWPwd.h"
 #include "platform/IniFile.h"
@@ -52,7 +54,7 @@ struct Ambiente {
     skin->LeggiConfigurazione();
     skin->Posizione_Menu = posizione;
     dm = std::make_unique<orv::TDM_RK>(skin.get(), programma.path(), utente.path());
-    dm->Interattivo = false;
+    dm->setFinestre(std::make_unique<orv::FinestreDM_RK>(*dm));
     dm->setConnettore([this](QSqlDatabase&, const QString&, bool, const QString&, const QString&,
                              const QString& sezione) {
       sezioni << sezione;
@@ -66,7 +68,7 @@ struct Ambiente {
         aperte << Aperta{quale, p};
         return nullptr;
       };
-      dm->finestre().registra(c, v);
+      orv::ApriFinestre::di(*dm).registra(c, v);
     }
     bar = std::make_unique<TWPrincipale_RK>(*dm, *skin);
     bar->TerminaAllaChiusura = false;

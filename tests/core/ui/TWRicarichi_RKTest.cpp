@@ -14,8 +14,9 @@
 
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/TDMSkin.h"
+#include "core/ui/FinestreDM_RK.h"
 #include "core/ui/TWRicarichi_RK.h"
-#include "core/util/MostraMessaggio.h"
+#include "core/ui/MostraMessaggio.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct Ambiente {
   Ambiente() {
     skin = std::make_unique<orv::TDMSkin>(utente.path());
     dm = std::make_unique<orv::TDM_RK>(skin.get(), programma.path(), utente.path());
-    dm->Interattivo = false;
+    dm->setFinestre(std::make_unique<orv::FinestreDM_RK>(*dm));
     dm->Cartella_Griglie = QDir(utente.path()).filePath("Griglie");
   }
   ~Ambiente() {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <functional>
 
+#include "core/ui/FunzioniFinestre.h"
 #include "core/util/DatePeriodi.h"
 
 using namespace orv;

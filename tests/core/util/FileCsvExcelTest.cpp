@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 
+#include "core/ui/FunzioniFinestre.h"
 #include "core/util/FileCsvExcel.h"
 #include "platform/Percorsi.h"
 #include "tests/support/TestSupport.h"

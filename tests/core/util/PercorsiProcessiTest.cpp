@@ -18,8 +18,10 @@
 #include <QThread>
 #include <QTimer>
 
-#include "core/util/MostraMessaggio.h"
+#include "core/ui/MostraMessaggio.h"
+#include "core/ui/FunzioniFinestre.h"
 #include "core/util/PercorsiProcessi.h"
+#include "platform/Interazione.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -72,27 +74,16 @@ TEST(PercorsiProcessi, CreaCartellaImpossibileAvvisaSoloSeChiesto) {
   file.close();
   const QString sottoUnFile = dir.filePath("file/cartella");
 
+  InterazioneRegistrata interazione;
+  const InterazioneTemporanea attiva(interazione);
   EXPECT_FALSE(CreaCartella(sottoUnFile, false));
-  EXPECT_EQ(MessaggioAperto(), nullptr);
+  EXPECT_TRUE(interazione.messaggi.isEmpty());
 
-  QString testo;
-  int tipo = -1;
-  QStringList pulsanti;
-  QTimer guarda;
-  QObject::connect(&guarda, &QTimer::timeout, [&] {
-    TWMessaggio* m = MessaggioAperto();
-    if (!m) return;
-    guarda.stop();
-    testo = m->testo();
-    tipo = m->tipo();
-    for (QPushButton* b : m->pulsanti()) pulsanti << b->text();
-    QTest::mouseClick(m->pulsanti().first(), Qt::LeftButton);
-  });
-  guarda.start(5);
   EXPECT_FALSE(CreaCartella(sottoUnFile, true));
-  EXPECT_EQ(testo, "Impossibile creare cartella: \n" + sottoUnFile);
-  EXPECT_EQ(tipo, TMAvviso);
-  EXPECT_EQ(pulsanti, QStringList{"Ok"});
+  ASSERT_EQ(interazione.messaggi.size(), 1);
+  EXPECT_EQ(interazione.messaggi[0].testo, "Impossibile creare cartella: \r" + sottoUnFile);
+  EXPECT_EQ(interazione.messaggi[0].tipo, TMAvviso);
+  EXPECT_EQ(interazione.messaggi[0].pulsanti, QStringList{"Ok"});
 }
 
 TEST(PercorsiProcessi, PercorsoTemporaneoUnivocoNonRipeteENonCrea) {

@@ -1,0 +1,56 @@
+#pragma once
+// Windows are opened by an integer window-kind code. Each registered code carries the component
+// name under which an open window is found again (shown and brought forward) instead of being
+// made twice. The subsystems register their codes at start-up; a code nobody registered opens
+// nothing.
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <map>
+
+namespace orv {
+
+class TDM_RK;
+
+struct VoceFinestra {
+  // Makes the window, without parent; the opener names it and owns it.
+  std::function<QWidget*(int quale, const QVariant& parametri)> crea;
+  // The window's component name for the code and its parameters.
+  std::function<QString(int quale, const QVariant& parametri)> nome;
+  // Optional question or check before a new window is made; false stops.
+  std::function<bool(int quale, const QVariant& parametri)> prima;
+  bool modale = false;
+  bool sempreNuova = false;  // e.g. the configuration parameters window
+};
+
+class ApriFinestre : public QObject {
+  Q_OBJECT
+ public:
+  // The opener of the data module's windows (made on first use, owned by the module).
+  static ApriFinestre& di(TDM_RK& dm);
+
+  ApriFinestre() = default;
+  ~ApriFinestre() override;
+
+  void registra(int quale, VoceFinestra voce);
+  void registra(std::initializer_list<int> codici, const VoceFinestra& voce);
+  bool registrato(int quale) const { return voci_.count(quale) > 0; }
+
+  // Finds the window by its component name and shows it, or makes, names and shows a new one.
+  // Answers the window, or nullptr when the code is unknown or its gate said no.
+  QWidget* OperazioneSuFinestra(int quale, const QVariant& parametri = QVariant());
+
+  QWidget* trova(const QString& nomeComponente) const;
+  // Component name of a registered code with its parameters; empty for an unknown code.
+  QString NomeComponente(int quale, const QVariant& parametri) const;
+
+ private:
+  std::map<int, VoceFinestra> voci_;
+  QHash<QString, QPointer<QWidget>> aperte_;
+};
+
+}  // namespace orv

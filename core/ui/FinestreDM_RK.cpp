@@ -1,0 +1,60 @@
+#include "core/ui/FinestreDM_RK.h"
+
+#include <QPointer>
+#include <QTime>
+#include <memory>
+
+#include "core/ui/ApriFinestre.h"
+#include "core/ui/TDMSkin.h"
+#include "core/ui/TFConfigDB.h"
+#include "core/ui/TWDialogs_RK.h"
+#include "core/ui/TWPwd.h"
+
+namespace orv {
+
+FinestreDM_RK::FinestreDM_RK(TDM_RK& dm) : dm_(dm) {}
+
+bool FinestreDM_RK::Login(const QString& titolo,
+                          const std::function<bool(const QString&, const QString&)>& verifica) {
+  TWPwd dlg(titolo, verifica);
+  if (dm_.skin()) dm_.skin()->SettaGrafica(&dlg, 0, true);
+  dlg.exec();
+  return dlg.logato();
+}
+
+int FinestreDM_RK::Dialogs(const RichiestaDialogs& r, QVariant& risultato) {
+  auto* d = new TWDialogs_RK();
+  const QTime ora = QTime::currentTime();
+  d->setObjectName(QStringLiteral("WD%1%2%3%4")
+                       .arg(ora.hour())
+                       .arg(ora.minute())
+                       .arg(ora.second())
+                       .arg(ora.msec()));
+  d->IsModale = r.is_modale;
+  d->Connessione = r.connessione;
+  if (dm_.skin()) dm_.skin()->SettaGrafica(d, 0, true);
+  d->lista_input = r.lista_input;
+  d->valori_input = r.valori_input;
+  d->valore_default = r.valore_default;
+  d->SetCaption(r.capt);
+  d->SetTipo(r.tipo);
+  if (!r.is_modale) {
+    d->show();  // frees itself when closed; its answer is not used
+    return 0;
+  }
+  const std::unique_ptr<TWDialogs_RK> proprietario(d);
+  const int esito = d->exec();
+  risultato = d->risultato;
+  return esito;
+}
+
+void FinestreDM_RK::ImpostazioniConnessione(const QString& file, const QString& sezione,
+                                            const QString& fileDefault) {
+  MostraImpostazioniConnessione(dm_.Cartella_Programma, file, sezione, fileDefault);
+}
+
+void FinestreDM_RK::OperazioneSuFinestra(int quale, const QVariant& parametri) {
+  ApriFinestre::di(dm_).OperazioneSuFinestra(quale, parametri);
+}
+
+}  // namespace orv

@@ -1,0 +1,73 @@
+#include "core/util/Scaricamento.h"
+
+#include <curl/curl.h>
+
+#include <QSaveFile>
+
+#include "platform/Interazione.h"
+
+namespace orv {
+
+namespace {
+
+struct Stato {
+  Avanzamento* avanzamento = nullptr;
+  QSaveFile* file = nullptr;
+  bool erroreScrittura = false;
+};
+
+size_t scriviDati(char* dati, size_t dimensione, size_t quanti, void* utente) {
+  auto* s = static_cast<Stato*>(utente);
+  const qint64 n = static_cast<qint64>(dimensione * quanti);
+  if (s->file->write(dati, n) != n) {
+    s->erroreScrittura = true;
+    return 0;
+  }
+  return static_cast<size_t>(n);
+}
+
+int avanzamento(void* utente, curl_off_t totale, curl_off_t ricevuti, curl_off_t, curl_off_t) {
+  auto* s = static_cast<Stato*>(utente);
+  if (!s->avanzamento) return 0;
+  if (totale > 0) {
+    // A progress counts in int: large files are scaled down to kilobytes.
+    const int scala = totale > 0x7fffffff ? 1024 : 1;
+    s->avanzamento->ImpostaMassimo(static_cast<int>(totale / scala));
+    s->avanzamento->ImpostaPosizione(static_cast<int>(ricevuti / scala));
+  }
+  return s->avanzamento->Annullato() ? 1 : 0;
+}
+
+}  // namespace
+
+bool ScaricaFile(const QString& url, const QString& destinazione, Avanzamento* progresso) {
+  QSaveFile file(destinazione);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  CURL* curl = curl_easy_init();
+  if (!curl) return false;
+  Stato stato{progresso, &file};
+  const QByteArray indirizzo = url.toUtf8();
+  // Always fetched anew, never from a cache on the way.
+  curl_slist* intestazioni = curl_slist_append(nullptr, "Cache-Control: no-cache");
+  intestazioni = curl_slist_append(intestazioni, "Pragma: no-cache");
+  curl_easy_setopt(curl, CURLOPT_URL, indirizzo.constData());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, intestazioni);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, scriviDati);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &stato);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, avanzamento);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stato);
+  const CURLcode esito = curl_easy_perform(curl);
+  curl_slist_free_all(intestazioni);
+  curl_easy_cleanup(curl);
+  // A half-received file never replaces the one already there.
+  if (esito != CURLE_OK || stato.erroreScrittura) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+}  // namespace orv

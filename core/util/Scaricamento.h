@@ -1,0 +1,16 @@
+#pragma once
+// Downloads over HTTP(S) with libcurl: always fetched anew, redirects followed, the file
+// replaced only by a complete copy.
+#include <QString>
+
+namespace orv {
+
+class Avanzamento;
+
+// Downloads `url` into `destinazione`. The progress, when given, shows the bytes received (in
+// kilobytes past 2 GB) and its cancel stops the transfer. False when the transfer or the write
+// fails or is cancelled: the file is then left as it was.
+bool ScaricaFile(const QString& url, const QString& destinazione,
+                 Avanzamento* avanzamento = nullptr);
+
+}  // namespace orv

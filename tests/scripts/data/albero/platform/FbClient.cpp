@@ -1,0 +1,2 @@
+// The one place for the client library's headers.
+#include <ibase.h>
