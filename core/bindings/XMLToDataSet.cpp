@@ -112,6 +112,7 @@ QVariant valorePiano(const Campo& c, QString testo) {
     case Lettura::DataOra:
     case Lettura::Ora: return dataOra(c, testo);
     default:
+      if (testo.isNull()) return QStringLiteral("");  // empty, not null
       if (testo.contains(u'&')) testo.replace(QStringLiteral("&quot;"), QStringLiteral("\""),
                                               Qt::CaseInsensitive);
       return testo;
@@ -255,7 +256,8 @@ class Lettore {
             const QByteArray byte = QByteArray::fromBase64(QStringView(testo).trimmed().toLatin1());
             if (byte.size() != dimensione)
               throw ErroreXMLToDataSet(QString::fromLatin1(kDimensioneCData));
-            v = dimensione == 0 && c->lettura != Lettura::Binario ? QVariant(QString())
+            // Empty, not null: an empty text binds as NULL unless it is a non-null one.
+            v = dimensione == 0 && c->lettura != Lettura::Binario ? QVariant(QStringLiteral(""))
                                                                  : valoreDecodificato(*c, byte);
           }
         }
