@@ -60,6 +60,43 @@ constexpr TipoNoto kTipi[] = {
     {"orainterval", TipoDato::Altro, Lettura::Testo},
 };
 
+// "yyyy-mm-dd[( |T)hh:nn[:ss[(:|.)zzz]]]" at fixed places, without building a date-time
+// (which would consult the time zone for every value).
+bool DataEOra(QStringView testo, QDate& data, QTime& ora) {
+  const QStringView t = testo.trimmed();
+  const auto cifre = [&t](qsizetype da, qsizetype n, int& valore) {
+    if (da + n > t.size()) return false;
+    valore = 0;
+    for (qsizetype i = da; i < da + n; ++i) {
+      const char16_t c = t[i].unicode();
+      if (c < u'0' || c > u'9') return false;
+      valore = valore * 10 + (c - u'0');
+    }
+    return true;
+  };
+  int a = 0, m = 0, g = 0, h = 0, mi = 0, s = 0, ms = 0;
+  if (t.size() < 10 || !cifre(0, 4, a) || t[4] != u'-' || !cifre(5, 2, m) || t[7] != u'-' ||
+      !cifre(8, 2, g))
+    return false;
+  data = QDate(a, m, g);
+  if (!data.isValid()) return false;
+  ora = QTime(0, 0);
+  if (t.size() == 10) return true;
+  if ((t[10] != u' ' && t[10] != u'T') || t.size() < 16 || !cifre(11, 2, h) || t[13] != u':' ||
+      !cifre(14, 2, mi))
+    return false;
+  if (t.size() > 16) {
+    if (t[16] != u':' || !cifre(17, 2, s)) return false;
+    if (t.size() > 19) {
+      if ((t[19] != u':' && t[19] != u'.') || t.size() > 23 || !cifre(20, t.size() - 20, ms))
+        return false;
+      for (qsizetype i = t.size(); i < 23; ++i) ms *= 10;
+    }
+  }
+  ora = QTime(h, mi, s, ms);
+  return ora.isValid();
+}
+
 struct Campo {
   DefinizioneCampoXML def;
   Lettura lettura = Lettura::Testo;
@@ -94,12 +131,14 @@ QVariant interoDi(const Campo& c, const QString& testo) {
 
 QVariant dataOra(const Campo& c, const QString& testo) {
   if (testo.trimmed().isEmpty()) return {};
+  QDate data;
+  QTime ora;
   if (c.lettura == Lettura::Ora) {
-    const std::optional<QDateTime> v = DataOraDaTestoXML(QStringLiteral("2000-01-01 ") + testo.trimmed());
-    if (v) return v->time();
-  } else if (const std::optional<QDateTime> v = DataOraDaTestoXML(testo)) {
-    if (c.def.tipoDato == TipoDato::Data) return v->date();
-    return *v;
+    if (DataEOra(QString(QStringLiteral("2000-01-01 ") + testo.trimmed()), data, ora)) return ora;
+  } else if (DataEOra(testo, data, ora)) {
+    if (c.def.tipoDato == TipoDato::Data) return data;
+    // Kept as written: a time-zone-free value reads back with the same figures.
+    return QDateTime(data, ora, Qt::UTC);
   }
   throw ErroreXMLToDataSet(
       QStringLiteral("Data non valida nel campo \"%1\": \"%2\"").arg(c.def.nome, testo));
@@ -278,7 +317,16 @@ class Lettore {
 }  // namespace
 
 std::optional<double> NumeroDaTestoXML(const QString& testo) {
-  QString t = testo.trimmed();
+  const QStringView vista = QStringView(testo).trimmed();
+  if (vista.isEmpty()) return 0.0;
+  // The common case, a plain number with at most one point: read in place.
+  if (!vista.contains(u',') && vista.count(u'.') <= 1) {
+    bool ok = false;
+    const double v = QLocale::c().toDouble(vista, &ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+  }
+  QString t = vista.toString();
   if (t.isEmpty()) return 0.0;
   const qsizetype punto = t.indexOf(u'.');
   const qsizetype virgola = t.indexOf(u',');
@@ -303,37 +351,9 @@ std::optional<double> NumeroDaTestoXML(const QString& testo) {
 }
 
 std::optional<QDateTime> DataOraDaTestoXML(const QString& testo) {
-  const QStringView t = QStringView(testo).trimmed();
-  // Fixed places: yyyy-mm-dd[ hh:nn[:ss[:zzz]]]
-  const auto cifre = [&t](qsizetype da, qsizetype n, int& valore) {
-    if (da + n > t.size()) return false;
-    valore = 0;
-    for (qsizetype i = da; i < da + n; ++i) {
-      if (!t[i].isDigit()) return false;
-      valore = valore * 10 + t[i].digitValue();
-    }
-    return true;
-  };
-  int a = 0, m = 0, g = 0, h = 0, mi = 0, s = 0, ms = 0;
-  if (!cifre(0, 4, a) || t.size() < 10 || t[4] != u'-' || !cifre(5, 2, m) || t[7] != u'-' ||
-      !cifre(8, 2, g))
-    return std::nullopt;
-  const QDate data(a, m, g);
-  if (!data.isValid()) return std::nullopt;
-  if (t.size() == 10) return QDateTime(data, QTime(0, 0));
-  if ((t[10] != u' ' && t[10] != u'T') || !cifre(11, 2, h) || t.size() < 16 || t[13] != u':' ||
-      !cifre(14, 2, mi))
-    return std::nullopt;
-  if (t.size() > 16) {
-    if (t[16] != u':' || !cifre(17, 2, s)) return std::nullopt;
-    if (t.size() > 19) {
-      if ((t[19] != u':' && t[19] != u'.') || t.size() > 23 || !cifre(20, t.size() - 20, ms))
-        return std::nullopt;
-      for (qsizetype i = t.size(); i < 23; ++i) ms *= 10;
-    }
-  }
-  const QTime ora(h, mi, s, ms);
-  if (!ora.isValid()) return std::nullopt;
+  QDate data;
+  QTime ora;
+  if (!DataEOra(testo, data, ora)) return std::nullopt;
   return QDateTime(data, ora);
 }
 
