@@ -2,6 +2,8 @@
 // them CDATA, beside the floor of the same work: one bare QXmlStreamReader pass over the text
 // (CDATA decoded) and prepared inserts of the raw values into the same memory table. Target:
 // the reader takes at most 1.5 times the floor.
+#include "core/bindings/XMLToDataSet.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -9,7 +11,6 @@
 #include <QXmlStreamWriter>
 #include <cstdio>
 
-#include "core/bindings/XMLToDataSet.h"
 #include "platform/dataset/MemTable.h"
 
 namespace {
@@ -22,24 +23,36 @@ struct Campo {
   bool cdata;
 };
 
-constexpr Campo kCampi[10] = {
-    {"ID", "integer", false},      {"CODICE", "string", false}, {"DESCR", "string", true},
-    {"PREZZO", "float", false},    {"DATA", "date", false},     {"QTA", "float", false},
-    {"NOTE", "memo", true},        {"SIGLA", "string", false},  {"UM", "string", true},
-    {"CREATO", "datetime", false}};
+constexpr Campo kCampi[10] = {{"ID", "integer", false},  {"CODICE", "string", false},
+                              {"DESCR", "string", true}, {"PREZZO", "float", false},
+                              {"DATA", "date", false},   {"QTA", "float", false},
+                              {"NOTE", "memo", true},    {"SIGLA", "string", false},
+                              {"UM", "string", true},    {"CREATO", "datetime", false}};
 
 QString valore(int riga, int campo) {
   switch (campo) {
-    case 0: return QString::number(riga);
-    case 1: return QStringLiteral("ART%1").arg(riga, 6, 10, QChar(u'0'));
-    case 2: return QStringLiteral("Descrizione dell'articolo %1, con virgole e \"virgolette\"").arg(riga);
-    case 3: return QStringLiteral("%1,%2").arg(riga % 1000).arg(riga % 100, 2, 10, QChar(u'0'));
-    case 4: return QStringLiteral("2024-%1-%2").arg(riga % 12 + 1, 2, 10, QChar(u'0')).arg(riga % 28 + 1, 2, 10, QChar(u'0'));
-    case 5: return QString::number(riga % 50) + QStringLiteral(".5");
-    case 6: return QStringLiteral("Nota su due righe\nper l'articolo %1").arg(riga);
-    case 7: return QStringLiteral("ACME");
-    case 8: return QStringLiteral("PZ");
-    default: return QStringLiteral("2024-03-15 10:20:30:000");
+    case 0:
+      return QString::number(riga);
+    case 1:
+      return QStringLiteral("ART%1").arg(riga, 6, 10, QChar(u'0'));
+    case 2:
+      return QStringLiteral("Descrizione dell'articolo %1, con virgole e \"virgolette\"").arg(riga);
+    case 3:
+      return QStringLiteral("%1,%2").arg(riga % 1000).arg(riga % 100, 2, 10, QChar(u'0'));
+    case 4:
+      return QStringLiteral("2024-%1-%2")
+          .arg(riga % 12 + 1, 2, 10, QChar(u'0'))
+          .arg(riga % 28 + 1, 2, 10, QChar(u'0'));
+    case 5:
+      return QString::number(riga % 50) + QStringLiteral(".5");
+    case 6:
+      return QStringLiteral("Nota su due righe\nper l'articolo %1").arg(riga);
+    case 7:
+      return QStringLiteral("ACME");
+    case 8:
+      return QStringLiteral("PZ");
+    default:
+      return QStringLiteral("2024-03-15 10:20:30:000");
   }
 }
 
@@ -104,7 +117,8 @@ bool pavimento(const QString& testo, orv::MemTable& t) {
       if (a.hasAttribute(QLatin1String("value")))
         q.bindValue(colonna, a.value(QLatin1String("value")).toString());
       else
-        q.bindValue(colonna, QString::fromUtf8(QByteArray::fromBase64(x.readElementText().toLatin1())));
+        q.bindValue(colonna,
+                    QString::fromUtf8(QByteArray::fromBase64(x.readElementText().toLatin1())));
       if (++colonna == 10 && !q.exec()) return false;
     }
   }
@@ -137,7 +151,9 @@ int main(int argc, char** argv) {
   }
   const double rapporto = lettore / base;
   std::printf("QXmlStreamReader + insert preparati: %.3f s\n", base);
-  std::printf("XMLToDataSet:                        %.3f s (%.0f righe/s)\n", lettore, kRighe / lettore);
-  std::printf("rapporto %.2f (obiettivo <= 1.50): %s\n", rapporto, rapporto <= 1.5 ? "OK" : "OLTRE");
+  std::printf("XMLToDataSet:                        %.3f s (%.0f righe/s)\n", lettore,
+              kRighe / lettore);
+  std::printf("rapporto %.2f (obiettivo <= 1.50): %s\n", rapporto,
+              rapporto <= 1.5 ? "OK" : "OLTRE");
   return rapporto <= 1.5 ? 0 : 1;
 }

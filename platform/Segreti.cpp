@@ -53,8 +53,8 @@ QByteArray leggiChiave(const QString& file, bool& valida) {
   const QString testo = ini.valore(SezioneSicurezza, ChiaveSegreti, QString()).trimmed();
   valida = true;
   if (testo.isEmpty()) return {};
-  const auto chiave = QByteArray::fromBase64Encoding(testo.toLatin1(),
-                                                     QByteArray::AbortOnBase64DecodingErrors);
+  const auto chiave =
+      QByteArray::fromBase64Encoding(testo.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   valida = chiave && chiave.decoded.size() == kChiave;
   return valida ? chiave.decoded : QByteArray();
 }
@@ -105,7 +105,8 @@ EsitoSegreto CifraSegreto(const QString& chiaro, const QString& fileConfigurazio
   QByteArray cifrato(dati.size() + kTag, '\0');
   int n = 0, fine = 0;
   const bool ok =
-      c.ctx && EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, byte(chiave), byte(nonce)) == 1 &&
+      c.ctx &&
+      EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, byte(chiave), byte(nonce)) == 1 &&
       EVP_EncryptUpdate(c.ctx, byte(cifrato), &n, byte(dati), static_cast<int>(dati.size())) == 1 &&
       EVP_EncryptFinal_ex(c.ctx, byte(cifrato) + n, &fine) == 1 &&
       EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTag, byte(cifrato) + n + fine) == 1;
@@ -136,9 +137,9 @@ EsitoSegreto DecifraSegreto(const QString& memorizzato, const QString& fileConfi
     e.errore = testoMancaChiave();
     return e;
   }
-  const auto grezzo = QByteArray::fromBase64Encoding(
-      memorizzato.mid(int(sizeof(PrefissoSegreto)) - 1).toLatin1(),
-      QByteArray::AbortOnBase64DecodingErrors);
+  const auto grezzo =
+      QByteArray::fromBase64Encoding(memorizzato.mid(int(sizeof(PrefissoSegreto)) - 1).toLatin1(),
+                                     QByteArray::AbortOnBase64DecodingErrors);
   if (!grezzo || grezzo.decoded.size() < kNonce + kTag) {
     e.errore = QStringLiteral("La password registrata è danneggiata: registrarla di nuovo.");
     return e;
@@ -152,8 +153,10 @@ EsitoSegreto DecifraSegreto(const QString& memorizzato, const QString& fileConfi
   int n = 0, fine = 0;
   // The tag fails with another key: the value is refused, never returned garbled.
   const bool ok =
-      c.ctx && EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, byte(chiave), byte(nonce)) == 1 &&
-      EVP_DecryptUpdate(c.ctx, byte(chiaro), &n, byte(cifrato), static_cast<int>(cifrato.size())) == 1 &&
+      c.ctx &&
+      EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, byte(chiave), byte(nonce)) == 1 &&
+      EVP_DecryptUpdate(c.ctx, byte(chiaro), &n, byte(cifrato), static_cast<int>(cifrato.size())) ==
+          1 &&
       EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTag, byte(tag)) == 1 &&
       EVP_DecryptFinal_ex(c.ctx, byte(chiaro) + n, &fine) == 1;
   if (!ok) {

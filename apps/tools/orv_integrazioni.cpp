@@ -60,18 +60,26 @@ QJsonValue json(const QVariant& v) {
       for (const QVariant& e : v.toList()) a.append(json(e));
       return a;
     }
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray().toBase64());
-    case QMetaType::Bool: return v.toBool();
+    case QMetaType::QDateTime:
+      return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    case QMetaType::QDate:
+      return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+      return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QByteArray:
+      return QString::fromLatin1(v.toByteArray().toBase64());
+    case QMetaType::Bool:
+      return v.toBool();
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return v.toLongLong();
+    case QMetaType::ULongLong:
+      return v.toLongLong();
     case QMetaType::Double:
-    case QMetaType::Float: return v.toDouble();
-    default: return v.toString();
+    case QMetaType::Float:
+      return v.toDouble();
+    default:
+      return v.toString();
   }
 }
 
@@ -88,9 +96,12 @@ QVariant variante(const QJsonValue& v) {
         return static_cast<int>(d);
       return d;
     }
-    case QJsonValue::Bool: return v.toBool();
-    case QJsonValue::String: return v.toString();
-    default: return {};
+    case QJsonValue::Bool:
+      return v.toBool();
+    case QJsonValue::String:
+      return v.toString();
+    default:
+      return {};
   }
 }
 
@@ -136,8 +147,8 @@ QJsonObject chiamata(TDM_RK& dm, InterazioneRegistrata& interazione, const QJson
   QJsonObject r;
   const qsizetype detti = interazione.messaggi.size();
   if (tipo == QLatin1String("listini")) {
-    r.insert("risultato", json(dm.Lancia_DLL_Listini(QString(), nome, variante(a.at(2)),
-                                                     dm._Handle_Listini)));
+    r.insert("risultato",
+             json(dm.Lancia_DLL_Listini(QString(), nome, variante(a.at(2)), dm._Handle_Listini)));
     r.insert("caricata", dm._Handle_Listini != 0);
     r.insert("listaGrossisti", testi(dm.ListaGrossistiLISTINI));
   } else if (tipo == QLatin1String("ludrafin")) {
@@ -158,7 +169,7 @@ QJsonObject chiamata(TDM_RK& dm, InterazioneRegistrata& interazione, const QJson
     r.insert("risultato", json(dm.Lancia_DLL_FE(QString(), nome, variante(a.at(2)))));
   } else if (tipo == QLatin1String("contatti")) {
     r.insert("risultato", json(dm.Lancia_DLL_GoogleContacts(QString(), nome, variante(a.at(2)),
-                                                           variante(a.at(3)), variante(a.at(4)))));
+                                                            variante(a.at(3)), variante(a.at(4)))));
     r.insert("nomi", json(dm.v_fiels_gcontacts));
     r.insert("valori", json(dm.v_values_gcontacts));
   } else if (tipo == QLatin1String("xmldataset")) {
@@ -224,7 +235,8 @@ int chiamate(const QString& cartella, const QString& archivio) {
       const QJsonDocument doc = QJsonDocument::fromJson(testo, &errore);
       bool leggibile = doc.isArray() && doc.array().size() >= 2 && doc.array().at(0).isString();
       QJsonObject risposta;
-      if (leggibile) risposta = chiamata(dm, interazione, doc.array(), leggibile);
+      if (leggibile)
+        risposta = chiamata(dm, interazione, doc.array(), leggibile);
       else
         risposta.insert("errore", QStringLiteral("Riga non leggibile: ") +
                                       (errore.error != QJsonParseError::NoError
@@ -248,14 +260,16 @@ int email(const QCommandLineParser& p, const QString& cartella) {
   };
   const bool conFile = p.isSet("impostazioni"), conArchivio = p.isSet("archivio");
   if (conFile == conArchivio || p.value("oggetto").isEmpty() || p.value("destinatario").isEmpty())
-    return fine(false, 2,
-                QStringLiteral("Uso: orv_integrazioni email (--impostazioni FILE | --archivio "
-                               "OVRK.FDB) --oggetto T --destinatario A [--allegato F] [--corpo T]"));
+    return fine(
+        false, 2,
+        QStringLiteral("Uso: orv_integrazioni email (--impostazioni FILE | --archivio "
+                       "OVRK.FDB) --oggetto T --destinatario A [--allegato F] [--corpo T]"));
   const QString configurazione = trovaFile(cartella, QString::fromLatin1(cfg::FileConfigurazione));
   ClientSmtp smtp;
   if (conFile) {
     if (!QFileInfo::exists(p.value("impostazioni")))
-      return fine(false, 2, QStringLiteral("File di impostazioni non trovato: ") + p.value("impostazioni"));
+      return fine(false, 2,
+                  QStringLiteral("File di impostazioni non trovato: ") + p.value("impostazioni"));
     const bool inviato = InviaEmail(nullptr, p.value("impostazioni"), &smtp, p.value("oggetto"),
                                     p.value("allegato"), p.value("destinatario"), false, false,
                                     p.value("corpo"), configurazione, interazione);
@@ -271,8 +285,8 @@ int email(const QCommandLineParser& p, const QString& cartella) {
       parametri.SetSQL(QStringLiteral("SELECT * FROM PARAMETRI"));
       if (parametri.Open() && !parametri.IsEmpty())
         inviato = InviaEmail(&parametri, QString(), &smtp, p.value("oggetto"), p.value("allegato"),
-                             p.value("destinatario"), false, false, p.value("corpo"), configurazione,
-                             interazione);
+                             p.value("destinatario"), false, false, p.value("corpo"),
+                             configurazione, interazione);
       else
         errore = QStringLiteral("Parametri azienda non trovati nell'archivio.");
       parametri.Close();
@@ -301,18 +315,21 @@ int main(int argc, char** argv) {
                 {"corpo", "message body", "T"}});
   p.process(app);
   const QStringList posizionali = p.positionalArguments();
-  const QString cartella = QDir(p.isSet("cartella-programma") ? p.value("cartella-programma")
-                                                              : QCoreApplication::applicationDirPath())
-                               .absolutePath();
+  const QString cartella =
+      QDir(p.isSet("cartella-programma") ? p.value("cartella-programma")
+                                         : QCoreApplication::applicationDirPath())
+          .absolutePath();
   if (preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD")).isEmpty()) {
     std::cerr << "Impossibile preparare il motore database incorporato.\n";
     return 2;
   }
   if (posizionali.size() == 1 && posizionali.first() == QLatin1String("chiamate"))
     return chiamate(cartella, p.value("archivio"));
-  if (posizionali.size() == 1 && posizionali.first() == QLatin1String("email")) return email(p, cartella);
-  std::cerr << "uso: orv_integrazioni chiamate [--cartella-programma DIR] [--archivio OVRK.FDB]\n"
-               "     orv_integrazioni email (--impostazioni FILE | --archivio OVRK.FDB) --oggetto T "
-               "--destinatario A [--allegato F] [--corpo T]\n";
+  if (posizionali.size() == 1 && posizionali.first() == QLatin1String("email"))
+    return email(p, cartella);
+  std::cerr
+      << "uso: orv_integrazioni chiamate [--cartella-programma DIR] [--archivio OVRK.FDB]\n"
+         "     orv_integrazioni email (--impostazioni FILE | --archivio OVRK.FDB) --oggetto T "
+         "--destinatario A [--allegato F] [--corpo T]\n";
   return 2;
 }

@@ -20,8 +20,8 @@ constexpr char kRubrica[] = "Rubrica Orvilant";
 struct Stato {
   bool inizializzata = false;
   bool collegata = false;
-  QMap<QString, QString> etichette;          // ID -> SUMMARY
-  QList<QMap<QString, QString>> contatti;    // field -> value
+  QMap<QString, QString> etichette;        // ID -> SUMMARY
+  QList<QMap<QString, QString>> contatti;  // field -> value
 };
 
 Stato& stato() {
@@ -43,25 +43,29 @@ QString testo(const QVariant* p, int i) {
 
 }  // namespace
 
-ORV_ESPORTA void INIZIALIZZADLLGOOGLECONTACTS(QVariant* risultato, std::uint32_t, const QVariant* p1) {
+ORV_ESPORTA void INIZIALIZZADLLGOOGLECONTACTS(QVariant* risultato, std::uint32_t,
+                                              const QVariant* p1) {
   registra("INIZIALIZZADLLGOOGLECONTACTS", p1, nullptr, nullptr);
   stato().inizializzata = true;
   *risultato = QString();
 }
 
-ORV_ESPORTA void CONNETTIARUBRICA(QVariant* r, const QVariant* p1, const QVariant* p2, const QVariant* p3) {
+ORV_ESPORTA void CONNETTIARUBRICA(QVariant* r, const QVariant* p1, const QVariant* p2,
+                                  const QVariant* p3) {
   registra("CONNETTIARUBRICA", p1, p2, p3);
   stato().collegata = true;
   *r = QString::fromLatin1(kRubrica);
 }
 
-ORV_ESPORTA void REMOVEACCESS(QVariant* r, const QVariant* p1, const QVariant* p2, const QVariant* p3) {
+ORV_ESPORTA void REMOVEACCESS(QVariant* r, const QVariant* p1, const QVariant* p2,
+                              const QVariant* p3) {
   registra("REMOVEACCESS", p1, p2, p3);
   stato().collegata = false;
   *r = QString();
 }
 
-ORV_ESPORTA void GETETICHETTE(QVariant* r, const QVariant* p1, const QVariant* p2, const QVariant* p3) {
+ORV_ESPORTA void GETETICHETTE(QVariant* r, const QVariant* p1, const QVariant* p2,
+                              const QVariant* p3) {
   registra("GETETICHETTE", p1, p2, p3);
   QString xml;
   QXmlStreamWriter w(&xml);
@@ -76,31 +80,36 @@ ORV_ESPORTA void GETETICHETTE(QVariant* r, const QVariant* p1, const QVariant* p
   *r = xml;
 }
 
-ORV_ESPORTA void ADDEDITETICHETTE(QVariant* r, const QVariant* p1, const QVariant* p2, const QVariant* p3) {
+ORV_ESPORTA void ADDEDITETICHETTE(QVariant* r, const QVariant* p1, const QVariant* p2,
+                                  const QVariant* p3) {
   registra("ADDEDITETICHETTE", p1, p2, p3);
   const QString id = testo(p1, 0).isEmpty() ? testo(p1, 1) : testo(p1, 0);
   if (!id.isEmpty()) stato().etichette.insert(id, testo(p1, 1));
   *r = QString();
 }
 
-ORV_ESPORTA void DELETEALLETICHETTE(QVariant* r, const QVariant* p1, const QVariant* p2, const QVariant* p3) {
+ORV_ESPORTA void DELETEALLETICHETTE(QVariant* r, const QVariant* p1, const QVariant* p2,
+                                    const QVariant* p3) {
   registra("DELETEALLETICHETTE", p1, p2, p3);
   stato().etichette.clear();
   *r = QString();
 }
 
-ORV_ESPORTA void DO_POST_CONTACT(QVariant* r, const QVariant* p1, const QVariant* p2, const QVariant* p3) {
+ORV_ESPORTA void DO_POST_CONTACT(QVariant* r, const QVariant* p1, const QVariant* p2,
+                                 const QVariant* p3) {
   registra("DO_POST_CONTACT", p1, p2, p3);
   const QVariantList nomi = p1->toList();
   const QVariantList valori = p2->toList();
   QMap<QString, QString> contatto;
   for (int i = 0; i < nomi.size() && i < valori.size(); ++i)
-    if (!valori.at(i).toString().isEmpty()) contatto.insert(nomi.at(i).toString(), valori.at(i).toString());
+    if (!valori.at(i).toString().isEmpty())
+      contatto.insert(nomi.at(i).toString(), valori.at(i).toString());
   stato().contatti << contatto;
   *r = QString();
 }
 
-ORV_ESPORTA void GETCONTATTI(QVariant* r, const QVariant* p1, const QVariant* p2, const QVariant* p3) {
+ORV_ESPORTA void GETCONTATTI(QVariant* r, const QVariant* p1, const QVariant* p2,
+                             const QVariant* p3) {
   registra("GETCONTATTI", p1, p2, p3);
   QString xml;
   QXmlStreamWriter w(&xml);
@@ -114,7 +123,8 @@ ORV_ESPORTA void GETCONTATTI(QVariant* r, const QVariant* p1, const QVariant* p2
   *r = xml;
 }
 
-ORV_ESPORTA void TERMINATE(QVariant* r, const QVariant* p1, const QVariant* p2, const QVariant* p3) {
+ORV_ESPORTA void TERMINATE(QVariant* r, const QVariant* p1, const QVariant* p2,
+                           const QVariant* p3) {
   registra("TERMINATE", p1, p2, p3);
   stato() = Stato{};
   *r = QString();

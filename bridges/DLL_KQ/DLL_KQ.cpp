@@ -168,10 +168,10 @@ ORV_ESPORTA void CreaMastrinoEsteso(const QString (*t)[orv::dllkq::TestiCreaMast
     throw std::invalid_argument("mastro non valido");
   const QString csp = mastro + u'-' + partitario;
   const QVariantList valori{
-      taglia((*t)[2], 100), taglia((*t)[3], 16), taglia((*t)[4], 16), taglia((*t)[5], 2),
-      taglia((*t)[6], 2),   taglia((*t)[7], 60), taglia((*t)[8], 8),  taglia((*t)[9], 5),
-      taglia((*t)[10], 60), taglia((*t)[11], 2), taglia((*t)[12], 60), taglia((*t)[13], 8),
-      taglia((*t)[14], 5),  taglia((*t)[15], 60), taglia((*t)[16], 2), taglia((*t)[17], 2),
+      taglia((*t)[2], 100), taglia((*t)[3], 16),  taglia((*t)[4], 16),  taglia((*t)[5], 2),
+      taglia((*t)[6], 2),   taglia((*t)[7], 60),  taglia((*t)[8], 8),   taglia((*t)[9], 5),
+      taglia((*t)[10], 60), taglia((*t)[11], 2),  taglia((*t)[12], 60), taglia((*t)[13], 8),
+      taglia((*t)[14], 5),  taglia((*t)[15], 60), taglia((*t)[16], 2),  taglia((*t)[17], 2),
       taglia((*t)[18], 2),  taglia((*t)[19], 28), taglia((*t)[20], 80)};
   const QString colonne = QStringLiteral(
       "DESCR = ?, PARTITAIVA = ?, CODICEFISCALE = ?, PROVINCIA = ?, IDPAESE = ?, "
@@ -182,18 +182,19 @@ ORV_ESPORTA void CreaMastrinoEsteso(const QString (*t)[orv::dllkq::TestiCreaMast
   if (esiste.next()) {
     const QVariant id = esiste.value(0);
     esiste.finish();
-    tdm->ExecSql(QStringLiteral("UPDATE PDC SET ") + colonne + QStringLiteral(" WHERE MASTER_ID = ?"),
-                 valori + QVariantList{id});
+    tdm->ExecSql(
+        QStringLiteral("UPDATE PDC SET ") + colonne + QStringLiteral(" WHERE MASTER_ID = ?"),
+        valori + QVariantList{id});
     return;
   }
   esiste.finish();
-  tdm->ExecSql(QStringLiteral(
-                   "INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, DESCR, PARTITAIVA, "
-                   "CODICEFISCALE, PROVINCIA, IDPAESE, SEDE_INDIRIZZO, SEDE_CIVICO, SEDE_CAP, "
-                   "SEDE_COMUNE, SEDE_NAZIONE, SO_INDIRIZZO, SO_CIVICO, SO_CAP, SO_COMUNE, "
-                   "SO_PROVINCIA, SO_NAZIONE, RF_IDPAESE, RF_IDCODICE, RF_DENOMINAZIONE) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               QVariantList{conto, sottoconto, partitario} + valori);
+  tdm->ExecSql(
+      QStringLiteral("INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, DESCR, PARTITAIVA, "
+                     "CODICEFISCALE, PROVINCIA, IDPAESE, SEDE_INDIRIZZO, SEDE_CIVICO, SEDE_CAP, "
+                     "SEDE_COMUNE, SEDE_NAZIONE, SO_INDIRIZZO, SO_CIVICO, SO_CAP, SO_COMUNE, "
+                     "SO_PROVINCIA, SO_NAZIONE, RF_IDPAESE, RF_IDCODICE, RF_DENOMINAZIONE) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      QVariantList{conto, sottoconto, partitario} + valori);
 }
 
 ORV_ESPORTA void EstraiSql(const QString* sql, QString* xml) {
@@ -211,7 +212,8 @@ ORV_ESPORTA void EstraiSql(const QString* sql, QString* xml) {
   db.rollback();
 }
 
-ORV_ESPORTA void IniWriteString(const QString* sezione, const QString* chiave, const QString* valore) {
+ORV_ESPORTA void IniWriteString(const QString* sezione, const QString* chiave,
+                                const QString* valore) {
   Registra("IniWriteString", testi({sezione, chiave, valore}));
   contabilita::TDM* tdm = DatabaseContabile();
   if (!tdm) throw std::runtime_error("database contabile non disponibile");
@@ -233,11 +235,12 @@ ORV_ESPORTA void RigaIva(const QString* codice, const QString* descrizione,
   if (!tdm) throw std::runtime_error("database contabile non disponibile");
   const QString c = taglia(*codice, 4);
   if (c.isEmpty()) throw std::invalid_argument("codice IVA vuoto");
-  tdm->ExecSql(QStringLiteral("UPDATE OR INSERT INTO IVA (CODICEIVA, DESCRIZION, DESCBREVE, IVA, "
-                              "DEDUZIONE, ACCORPA, FCI, NATURAPA, ESIG) VALUES (?, ?, ?, ?, ?, ?, ?, "
-                              "?, ?) MATCHING (CODICEIVA)"),
-               {c, taglia(*descrizione, 40), taglia(*descrizioneBreve, 10), aliquota, indeducibile,
-                taglia(*accorpa, 1), taglia(*esente, 1), taglia(*natura, 4), taglia(*esigibilita, 1)});
+  tdm->ExecSql(
+      QStringLiteral("UPDATE OR INSERT INTO IVA (CODICEIVA, DESCRIZION, DESCBREVE, IVA, "
+                     "DEDUZIONE, ACCORPA, FCI, NATURAPA, ESIG) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                     "?, ?) MATCHING (CODICEIVA)"),
+      {c, taglia(*descrizione, 40), taglia(*descrizioneBreve, 10), aliquota, indeducibile,
+       taglia(*accorpa, 1), taglia(*esente, 1), taglia(*natura, 4), taglia(*esigibilita, 1)});
 }
 
 ORV_ESPORTA std::int32_t EseguiRegistrazione(const QString* xml) {

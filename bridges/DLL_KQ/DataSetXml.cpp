@@ -11,16 +11,25 @@ namespace {
 const char* nomeTipo(const QSqlField& f) {
   switch (f.metaType().id()) {
     case QMetaType::Short:
-    case QMetaType::Int: return "integer";
-    case QMetaType::LongLong: return "largeint";
+    case QMetaType::Int:
+      return "integer";
+    case QMetaType::LongLong:
+      return "largeint";
     case QMetaType::Double:
-    case QMetaType::Float: return "float";
-    case QMetaType::QDate: return "date";
-    case QMetaType::QTime: return "time";
-    case QMetaType::QDateTime: return "datetime";
-    case QMetaType::QByteArray: return "blob";
-    case QMetaType::Bool: return "boolean";
-    default: return "string";
+    case QMetaType::Float:
+      return "float";
+    case QMetaType::QDate:
+      return "date";
+    case QMetaType::QTime:
+      return "time";
+    case QMetaType::QDateTime:
+      return "datetime";
+    case QMetaType::QByteArray:
+      return "blob";
+    case QMetaType::Bool:
+      return "boolean";
+    default:
+      return "string";
   }
 }
 
@@ -65,7 +74,8 @@ QString DataSetXml(QSqlQuery& q, const QString& elemento, bool solaLettura) {
     w.writeAttribute(QStringLiteral("displaylabel"), f.name());
     w.writeAttribute(QStringLiteral("editmask"), QString());
     w.writeAttribute(QStringLiteral("displaywidth"), QString::number(qMax(0, f.length())));
-    w.writeAttribute(QStringLiteral("readonly"), solaLettura ? QStringLiteral("true") : QStringLiteral("false"));
+    w.writeAttribute(QStringLiteral("readonly"),
+                     solaLettura ? QStringLiteral("true") : QStringLiteral("false"));
   }
   w.writeEndElement();
   QList<QList<QVariant>> righe;
@@ -90,14 +100,22 @@ QString DataSetXml(QSqlQuery& q, const QString& elemento, bool solaLettura) {
       }
       QString testo;
       switch (v.typeId()) {
-        case QMetaType::QByteArray: scriviCData(w, nome, v.toByteArray()); continue;
-        case QMetaType::QDate: testo = v.toDate().toString(QStringLiteral("yyyy-MM-dd")); break;
-        case QMetaType::QTime: testo = v.toTime().toString(QStringLiteral("HH:mm:ss:zzz")); break;
+        case QMetaType::QByteArray:
+          scriviCData(w, nome, v.toByteArray());
+          continue;
+        case QMetaType::QDate:
+          testo = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+          break;
+        case QMetaType::QTime:
+          testo = v.toTime().toString(QStringLiteral("HH:mm:ss:zzz"));
+          break;
         case QMetaType::QDateTime:
           testo = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss:zzz"));
           break;
         case QMetaType::Double:
-        case QMetaType::Float: testo = QString::number(v.toDouble(), 'g', 17); break;
+        case QMetaType::Float:
+          testo = QString::number(v.toDouble(), 'g', 17);
+          break;
         default: {
           // CHAR columns come back padded to their width in bytes.
           testo = v.toString();

@@ -40,7 +40,9 @@ void RegistraChiamata(const char* base, const char* esportazione, const QJsonVal
 void RegistraEvento(const char* base, const char* evento) {
   char riga[256];
   const int n = std::snprintf(riga, sizeof riga, "%s %s null\n", base, evento);
-  if (n > 0) scriviRiga(riga, static_cast<size_t>(n) < sizeof riga ? static_cast<size_t>(n) : sizeof riga - 1);
+  if (n > 0)
+    scriviRiga(riga,
+               static_cast<size_t>(n) < sizeof riga ? static_cast<size_t>(n) : sizeof riga - 1);
 }
 
 }  // namespace orv::sostituti

@@ -18,10 +18,10 @@ void RegistraEvento(const char* base, const char* evento);
 }  // namespace orv::sostituti
 
 // Put once in a stand-in's source.
-#define ORV_REGISTRA_CARICAMENTO(BASE)                                                        \
-  __attribute__((constructor)) static void orv_sostituto_caricato() {                        \
-    orv::sostituti::RegistraEvento(BASE, "CARICAMENTO");                                    \
-  }                                                                                           \
-  __attribute__((destructor)) static void orv_sostituto_scaricato() {                        \
-    orv::sostituti::RegistraEvento(BASE, "SCARICAMENTO");                                   \
+#define ORV_REGISTRA_CARICAMENTO(BASE)                                \
+  __attribute__((constructor)) static void orv_sostituto_caricato() { \
+    orv::sostituti::RegistraEvento(BASE, "CARICAMENTO");              \
+  }                                                                   \
+  __attribute__((destructor)) static void orv_sostituto_scaricato() { \
+    orv::sostituti::RegistraEvento(BASE, "SCARICAMENTO");             \
   }

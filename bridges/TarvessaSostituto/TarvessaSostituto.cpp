@@ -83,13 +83,17 @@ ORV_ESPORTA void HIDESHOW(QVariant*, const QVariant* parametri) {
   stato().visibile = l.isEmpty() || l.at(0).typeId() != QMetaType::Bool || l.at(0).toBool();
 }
 
-ORV_ESPORTA void POSIZIONA(QVariant*, const QVariant* parametri) { registra("POSIZIONA", parametri); }
+ORV_ESPORTA void POSIZIONA(QVariant*, const QVariant* parametri) {
+  registra("POSIZIONA", parametri);
+}
 
 ORV_ESPORTA void COLLAPSENAVIGATORE(QVariant*, const QVariant* parametri) {
   registra("COLLAPSENAVIGATORE", parametri);
 }
 
-ORV_ESPORTA void INTERROGA(QVariant*, const QVariant* parametri) { registra("INTERROGA", parametri); }
+ORV_ESPORTA void INTERROGA(QVariant*, const QVariant* parametri) {
+  registra("INTERROGA", parametri);
+}
 
 ORV_ESPORTA void ESTRAIARTICOLO(QVariant* risultato, const QVariant* parametri) {
   registra("ESTRAIARTICOLO", parametri);

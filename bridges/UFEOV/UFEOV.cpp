@@ -24,7 +24,9 @@ QVariantList parametri(const char* funzione, const QVariant* p) {
   return p->toList();
 }
 
-QString testo(const QVariantList& l, int i) { return i < l.size() ? l.at(i).toString() : QString(); }
+QString testo(const QVariantList& l, int i) {
+  return i < l.size() ? l.at(i).toString() : QString();
+}
 
 }  // namespace
 
@@ -40,8 +42,8 @@ ORV_ESPORTA void FTPASENDDOCUMENT(QString* risposta, const QVariant* p) {
   const QByteArray impronta =
       QCryptographicHash::hash(xml.toUtf8(), QCryptographicHash::Sha256).toHex().left(7);
   const qulonglong seriale = impronta.toULongLong(nullptr, 16);
-  *risposta = QStringLiteral("<risposta><codice>OK</codice><seriale>%1</seriale></risposta>")
-                  .arg(seriale);
+  *risposta =
+      QStringLiteral("<risposta><codice>OK</codice><seriale>%1</seriale></risposta>").arg(seriale);
 }
 
 ORV_ESPORTA void FTPAREADACTIVEDOCUMENT(QString* risposta, const QVariant* p) {

@@ -47,9 +47,9 @@ QVariantList tipiTesto(int n) {
 // One conversion loop over the item keys, with its progress; stops when cancelled.
 void convertiFamiglia(const QSqlDatabase& db, Interazione& interazione, const QString& da,
                       const QString& a, const QString& titolo, bool massimoInCentinaia) {
-  const QString totale = massimoInCentinaia
-                             ? QStringLiteral("SELECT COUNT(*) AS N FROM ARTICOLI")
-                             : QStringLiteral("SELECT COUNT(*) AS N FROM ARTICOLI WHERE FAMART = :P0");
+  const QString totale =
+      massimoInCentinaia ? QStringLiteral("SELECT COUNT(*) AS N FROM ARTICOLI")
+                         : QStringLiteral("SELECT COUNT(*) AS N FROM ARTICOLI WHERE FAMART = :P0");
   int righe = 0;
   QVariant conteggio;
   LeggiValoreSQL(totale, massimoInCentinaia ? QVariant(1) : QVariant(QVariantList{da}),
@@ -72,7 +72,8 @@ void convertiFamiglia(const QSqlDatabase& db, Interazione& interazione, const QS
     if (avanzamento && avanzamento->Annullato()) break;
     // A refused statement is skipped.
     if (EseguiSQL(QStringLiteral("UPDATE ARTICOLI SET FAMART = :P0 WHERE PROGRESSIVO = :P1"), db,
-                  QVariantList{a, chiave}, QVariantList{TipoParametro::Testo, TipoParametro::Intero}))
+                  QVariantList{a, chiave},
+                  QVariantList{TipoParametro::Testo, TipoParametro::Intero}))
       ++cambiati;
     if (cambiati > 0 && cambiati % 100 == 0 && avanzamento) avanzamento->Avanza();
   }
@@ -84,38 +85,79 @@ std::optional<RigaImportatore> RigaImportatoreDaTag(int tag, const QString& nome
   const QString desktop = GetCartellaSpeciale(QStringLiteral("DESKTOP"));
   const QString c = cartellaRadice();
   switch (tag) {
-    case 1: return RigaImportatore{"COMET", c, {}, {}, "COMET", "4", "0", 13, "Documenti COMET"};
+    case 1:
+      return RigaImportatore{"COMET", c, {}, {}, "COMET", "4", "0", 13, "Documenti COMET"};
     case 2:
-      return RigaImportatore{"COMOLI-FERRARI", c, {}, {}, "LISTINI_METEL", "8", "0", 27,
+      return RigaImportatore{"COMOLI-FERRARI",          c, {}, {}, "LISTINI_METEL", "8", "0", 27,
                              "Documenti COMOLI-FERRARI"};
     case 3:
-      return RigaImportatore{"ELETTROVENETA", c, {}, {}, "ELETTROVENETA", "5", "0", 6,
+      return RigaImportatore{"ELETTROVENETA",          c, {}, {}, "ELETTROVENETA", "5", "0", 6,
                              "Documenti ELETTROVENETA"};
-    case 4: return RigaImportatore{"Halveno", c, {}, {}, "Halveno", "1", "0", 9, "Documenti Halveno"};
+    case 4:
+      return RigaImportatore{"Halveno", c, {}, {}, "Halveno", "1", "0", 9, "Documenti Halveno"};
     case 5:
-      return RigaImportatore{"Dravoni", c, {}, {}, "LISTINO_Dravoni", "2", "0", 4, "Documenti Dravoni"};
+      return RigaImportatore{"Dravoni",          c, {}, {}, "LISTINO_Dravoni", "2", "0", 4,
+                             "Documenti Dravoni"};
     case 6:
       return RigaImportatore{"MARCHIOL", c, {}, {}, "MARCHIOL", "6", "0", 26, "Documenti MARCHIOL"};
-    case 7: return RigaImportatore{"SONEPAR", c, {}, {}, "SONEPAR", "3", "0", 10, "Documenti SONEPAR"};
+    case 7:
+      return RigaImportatore{"SONEPAR", c, {}, {}, "SONEPAR", "3", "0", 10, "Documenti SONEPAR"};
     case 8:
-      return RigaImportatore{"MEF", cartellaRadice(QStringLiteral("MEF/ORDINI")), "T_DDT.DBF",
-                             "D_DDT.DBF", "MEF", "0", "0", 3, "Documenti MEF"};
+      return RigaImportatore{"MEF",
+                             cartellaRadice(QStringLiteral("MEF/ORDINI")),
+                             "T_DDT.DBF",
+                             "D_DDT.DBF",
+                             "MEF",
+                             "0",
+                             "0",
+                             3,
+                             "Documenti MEF"};
     case 9:
-      return RigaImportatore{"ELFI", cartellaRadice(QStringLiteral("DOCUMENTI_ELFI")), {}, {}, "ELFI",
-                             "9", "0", 28, "Documenti ELFI"};
+      return RigaImportatore{"ELFI",
+                             cartellaRadice(QStringLiteral("DOCUMENTI_ELFI")),
+                             {},
+                             {},
+                             "ELFI",
+                             "9",
+                             "0",
+                             28,
+                             "Documenti ELFI"};
     case 10:
-      return RigaImportatore{"COMET_CSV", cartellaRadice(QStringLiteral("DOCUMENTI_COMET")), {}, {},
-                             "COMET", "10", "0", 13, "Documenti COMET (csv)"};
+      return RigaImportatore{"COMET_CSV",
+                             cartellaRadice(QStringLiteral("DOCUMENTI_COMET")),
+                             {},
+                             {},
+                             "COMET",
+                             "10",
+                             "0",
+                             13,
+                             "Documenti COMET (csv)"};
     case 11:
-      return RigaImportatore{"MEF", QDir(desktop).filePath(QStringLiteral("DDTMEF")), {}, {}, "MEF",
-                             "11", "0", 3, "Documenti MEF (da e-shop)"};
+      return RigaImportatore{"MEF",
+                             QDir(desktop).filePath(QStringLiteral("DDTMEF")),
+                             {},
+                             {},
+                             "MEF",
+                             "11",
+                             "0",
+                             3,
+                             "Documenti MEF (da e-shop)"};
     case 12:
-      return RigaImportatore{"LELETTRICA", QDir(desktop).filePath(QStringLiteral("DDTELE")), {}, {},
-                             "LELETTRICA", "12", "0", 30, "Documenti L'Elettrica"};
+      return RigaImportatore{"LELETTRICA",
+                             QDir(desktop).filePath(QStringLiteral("DDTELE")),
+                             {},
+                             {},
+                             "LELETTRICA",
+                             "12",
+                             "0",
+                             30,
+                             "Documenti L'Elettrica"};
     case 100:
-      return RigaImportatore{nomeDesk, cartellaRadice(QStringLiteral("DOCUMENTI_XML")), {}, {}, {},
-                             "100", "0", 29, QStringLiteral("Documenti da ") + nomeDesk};
-    default: return std::nullopt;
+      return RigaImportatore{
+          nomeDesk, cartellaRadice(QStringLiteral("DOCUMENTI_XML")), {}, {}, {}, "100", "0",
+          29,       QStringLiteral("Documenti da ") + nomeDesk};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -145,9 +187,10 @@ void ComandiIntegrazione::ImportazionePreventivoXQ5(const QString& file) {
   const QString gemello =
       trovaFile(info.absolutePath(), info.completeBaseName() + QStringLiteral(".QVS"));
   if (!QFileInfo::exists(gemello)) {
-    i.Messaggio(nonTrovato(QDir(info.absolutePath()).filePath(info.completeBaseName() +
-                                                              QStringLiteral(".QVS"))),
-                TMErrore, QStringLiteral("Ok"));
+    i.Messaggio(
+        nonTrovato(
+            QDir(info.absolutePath()).filePath(info.completeBaseName() + QStringLiteral(".QVS"))),
+        TMErrore, QStringLiteral("Ok"));
     return;
   }
   dm_.CreaArticoliSpeciali();
@@ -174,17 +217,19 @@ void ComandiIntegrazione::AttivazioneImportatore(int tag) {
 void ComandiIntegrazione::ScriptMEFGest() {
   const QSqlDatabase& db = dm_.Connessione;
   const auto esegui = [&db](const QString& sql, const QVariantList& valori = {}) {
-    if (valori.isEmpty()) EseguiSQL(sql, db);
-    else EseguiSQL(sql, db, valori, tipiTesto(valori.size()));
+    if (valori.isEmpty())
+      EseguiSQL(sql, db);
+    else
+      EseguiSQL(sql, db, valori, tipiTesto(valori.size()));
   };
   esegui(QStringLiteral("UPDATE TIPODOCEM SET DESCRIZIONE = UPPER(DESCRIZIONE)"));
   esegui(QStringLiteral("UPDATE TIPODOCEM SET TIPODOCPA = 'TD01' WHERE CODICE = 'FAT'"));
   esegui(QStringLiteral("UPDATE TIPODOCEM SET TIPODOCPA = 'TD04' WHERE CODICE = 'NAC'"));
   // A later statement overrides an earlier one.
   const std::pair<const char*, const char*> modalita[] = {
-      {"MP05", "BONI"}, {"MP05", "DIRETTA"}, {"MP05", "B.B"},   {"MP05", "BON."},
-      {"MP05", "R.D."}, {"MP01", "CONTA"},   {"MP01", "ASSE"},  {"MP12", "RIBA"},
-      {"MP12", "RI.BA"}, {"MP12", "RICEV"},  {"MP12", "R.B."}};
+      {"MP05", "BONI"},  {"MP05", "DIRETTA"}, {"MP05", "B.B"},  {"MP05", "BON."},
+      {"MP05", "R.D."},  {"MP01", "CONTA"},   {"MP01", "ASSE"}, {"MP12", "RIBA"},
+      {"MP12", "RI.BA"}, {"MP12", "RICEV"},   {"MP12", "R.B."}};
   for (const auto& [codice, parola] : modalita)
     esegui(QStringLiteral("UPDATE PAGAMENTI SET MODALITAPA = :P0 WHERE POSITION(:P1 IN "
                           "UPPER(DESCR)) > 0"),
@@ -205,7 +250,8 @@ void ComandiIntegrazione::ScriptMEFGest2() {
   verbali.setForwardOnly(true);
   QList<std::pair<qint64, QString>> teste;
   if (verbali.exec(QStringLiteral("SELECT PROGRESSIVO, ALLEGATI FROM DOCT WHERE TIPODOC = 'VER'")))
-    while (verbali.next()) teste << std::pair{verbali.value(0).toLongLong(), verbali.value(1).toString()};
+    while (verbali.next())
+      teste << std::pair{verbali.value(0).toLongLong(), verbali.value(1).toString()};
   verbali.finish();
   RichiestaAvanzamento r;
   r.titolo = QStringLiteral("Accoppiamento VERBALI...");
@@ -225,8 +271,8 @@ void ComandiIntegrazione::ScriptMEFGest2() {
       doc.addBindValue(collegato);
       // A number that names no document leaves no link.
       if (doc.exec() && doc.next()) {
-        const QString destinazione = doc.value(0).toString().trimmed() + u'_' +
-                                     doc.value(1).toString() + u'|';
+        const QString destinazione =
+            doc.value(0).toString().trimmed() + u'_' + doc.value(1).toString() + u'|';
         doc.finish();
         QSqlQuery inserisci(db);
         inserisci.prepare(
@@ -287,8 +333,9 @@ void ComandiIntegrazione::AggiornamentoOnLine() {
   scriviLog(QStringLiteral("Verifica aggiornamenti: ") + url);
   if (!IndirizzoScaricamentoSicuro(url)) {
     scriviLog(QStringLiteral("Indirizzo rifiutato: non usa HTTPS"));
-    i.Messaggio(QStringLiteral("L'indirizzo del server degli aggiornamenti deve usare HTTPS:\r") + url,
-                TMErrore, QStringLiteral("Ok"));
+    i.Messaggio(
+        QStringLiteral("L'indirizzo del server degli aggiornamenti deve usare HTTPS:\r") + url,
+        TMErrore, QStringLiteral("Ok"));
     return;
   }
   const QString informazioni = QDir(QFileInfo(FileLogAggiornamento()).absolutePath())
@@ -310,7 +357,8 @@ void ComandiIntegrazione::AggiornamentoOnLine() {
   }
   IniFile inf(informazioni);
   inf.carica();
-  const QString testoVersione = inf.valore(QStringLiteral("Aggiornamento"), QStringLiteral("Versione"), QString());
+  const QString testoVersione =
+      inf.valore(QStringLiteral("Aggiornamento"), QStringLiteral("Versione"), QString());
   const QVersionNumber nuova = QVersionNumber::fromString(testoVersione);
   QFile::remove(informazioni);
   if (nuova.isNull()) {
@@ -323,8 +371,10 @@ void ComandiIntegrazione::AggiornamentoOnLine() {
   if (QVersionNumber::compare(nuova, corrente) > 0) {
     scriviLog(QStringLiteral("Trovata una nuova versione: ") + nuova.toString());
     QString testo = QStringLiteral("Trovata una nuova versione\r\rNuova versione: ") +
-                    nuova.toString() + QStringLiteral("\rVersione corrente: ") + corrente.toString();
-    const QString novita = inf.valore(QStringLiteral("Aggiornamento"), QStringLiteral("Novita"), QString());
+                    nuova.toString() + QStringLiteral("\rVersione corrente: ") +
+                    corrente.toString();
+    const QString novita =
+        inf.valore(QStringLiteral("Aggiornamento"), QStringLiteral("Novita"), QString());
     if (!novita.isEmpty()) testo += QStringLiteral("\r\rNovità: ") + novita;
     i.Messaggio(testo, TMInformazione, QStringLiteral("Ok"));
   } else {
@@ -340,10 +390,14 @@ QString ComandiIntegrazione::CartellaAssistenza() const {
 
 QString ComandiIntegrazione::FileClient(int tag) {
   switch (tag) {
-    case 0: return QStringLiteral("TeamViewerQS_it.exe");
-    case 1: return QStringLiteral("Ravelot.exe");
-    case 2: return QStringLiteral("Supremo.exe");
-    default: return QString();
+    case 0:
+      return QStringLiteral("TeamViewerQS_it.exe");
+    case 1:
+      return QStringLiteral("Ravelot.exe");
+    case 2:
+      return QStringLiteral("Supremo.exe");
+    default:
+      return QString();
   }
 }
 

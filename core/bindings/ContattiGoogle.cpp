@@ -11,12 +11,11 @@ namespace orv {
 
 const QList<CampoContatto>& CampiContattiGoogle() {
   static const QList<CampoContatto> campi = [] {
-    QList<CampoContatto> c{{"ID", 100},       {"TITLE", 100},      {"OWNER", 100},
-                           {"NOTES", 500},    {"FULLNAME", 250},   {"COMPANY", 250},
-                           {"LASTNAME", 50},  {"MIDDLENAME", 50},  {"FIRSTNAME", 50},
-                           {"EMAIL1", 100},   {"EMAIL2", 100},     {"EMAILPEC", 100},
-                           {"TEL1", 50},      {"TEL2", 50},        {"FAX", 50},
-                           {"CELL", 50}};
+    QList<CampoContatto> c{
+        {"ID", 100},       {"TITLE", 100},   {"OWNER", 100},   {"NOTES", 500},
+        {"FULLNAME", 250}, {"COMPANY", 250}, {"LASTNAME", 50}, {"MIDDLENAME", 50},
+        {"FIRSTNAME", 50}, {"EMAIL1", 100},  {"EMAIL2", 100},  {"EMAILPEC", 100},
+        {"TEL1", 50},      {"TEL2", 50},     {"FAX", 50},      {"CELL", 50}};
     // Names built from the endings _2 to _5 live as long as the program: the list is static.
     static const char* const indirizzi[4][6] = {
         {"DENOMINDI_2", "TEL1_2", "TEL2_2", "FAX_2", "CELL_2", "EMAIL_INDI_2"},
@@ -40,7 +39,8 @@ const QList<CampoContatto>& CampiContattiGoogle() {
       << CampoContatto{"BANCA", 50} << CampoContatto{"CODICE_CONTABILITA", 50}
       << CampoContatto{"CAT_MERC", 100} << CampoContatto{"LAST_UPD", 50}
       << CampoContatto{"UPLOAD_DATE", 50};
-    for (const char* e : {"ETICHETTA_1", "ETICHETTA_2", "ETICHETTA_3", "ETICHETTA_4", "ETICHETTA_5"})
+    for (const char* e :
+         {"ETICHETTA_1", "ETICHETTA_2", "ETICHETTA_3", "ETICHETTA_4", "ETICHETTA_5"})
       c << CampoContatto{e, 100};
     c << CampoContatto{"SITO", 250} << CampoContatto{"CANCELLATO", 1};
     return c;
@@ -69,7 +69,9 @@ QVariant TDM_RK::Lancia_DLL_GoogleContacts(const QString& nomedll, const QString
     for (const CampoContatto& c : CampiContattiGoogle()) {
       const QString n = QString::fromLatin1(c.nome);
       TMemContattiGoogle->AggiungiCampo(n, TipoDato::Testo, c.larghezza);
-      v_fiels_gcontacts << (n == QLatin1String("UPLOAD_DATE") ? QString::fromLatin1(NomeInviatoUploadDate) : n);
+      v_fiels_gcontacts << (n == QLatin1String("UPLOAD_DATE")
+                                ? QString::fromLatin1(NomeInviatoUploadDate)
+                                : n);
     }
     v_values_gcontacts = QVariantList(ElementiValoriContatto);
   }
@@ -81,12 +83,16 @@ QVariant TDM_RK::Lancia_DLL_GoogleContacts(const QString& nomedll, const QString
       if (Handle_GoogleContacts == 0) return QStringLiteral("ERRORE: CARICAMENTO DLL FALLITO");
       const auto inizializza = reinterpret_cast<g::FnInizializza>(
           LibrerieEsterne::funzione(modulo, g::INIZIALIZZADLLGOOGLECONTACTS));
-      if (!inizializza) risultato = QStringLiteral("ERRORE: INIZIALIZZAZIONE DLL FALLITA");
-      else inizializza(&risultato, HandleApplicazione, &par1);
+      if (!inizializza)
+        risultato = QStringLiteral("ERRORE: INIZIALIZZAZIONE DLL FALLITA");
+      else
+        inizializza(&risultato, HandleApplicazione, &par1);
     }
     if (nome != QLatin1String(g::INIZIALIZZADLLGOOGLECONTACTS) && risultato.toString().isEmpty()) {
-      const auto f = reinterpret_cast<g::FnFunzione>(LibrerieEsterne::funzione(modulo, nome.toLatin1()));
-      if (!f) return QStringLiteral("ERRORE: FUNZIONE \"") + nome + QStringLiteral("\" NON CARICATA");
+      const auto f =
+          reinterpret_cast<g::FnFunzione>(LibrerieEsterne::funzione(modulo, nome.toLatin1()));
+      if (!f)
+        return QStringLiteral("ERRORE: FUNZIONE \"") + nome + QStringLiteral("\" NON CARICATA");
       f(&risultato, &par1, &par2, &par3);
     }
   } catch (...) {

@@ -57,8 +57,10 @@ class Avvisi {
  public:
   Avvisi(Interazione& i, QStringList* messaggi) : interazione_(i), messaggi_(messaggi) {}
   void avvisa(const QString& dialogo, int tipo, const QString& testo) {
-    if (messaggi_) *messaggi_ << testo;
-    else interazione_.Messaggio(dialogo, tipo, QStringLiteral("Ok"));
+    if (messaggi_)
+      *messaggi_ << testo;
+    else
+      interazione_.Messaggio(dialogo, tipo, QStringLiteral("Ok"));
   }
   void testo(const QString& t) {
     if (messaggi_) *messaggi_ << t;
@@ -79,19 +81,22 @@ class ServizioConti {
   bool preparaMastro(const Soggetto& s, QString& mastro) {
     if (s.tiposogg != QLatin1String("C") && s.tiposogg != QLatin1String("F")) {
       avvisi_.avvisa(
-          QStringLiteral("E' possibile impostare un mastrino esclusivamente su CLIENTI o FORNITORI."),
+          QStringLiteral(
+              "E' possibile impostare un mastrino esclusivamente su CLIENTI o FORNITORI."),
           TMInformazione,
           QStringLiteral("ERR: E' possibile impostare un mastrino esclusivamente su CLIENTI o "
-                         "FORNITORI - ID: ") + s.progressivo);
+                         "FORNITORI - ID: ") +
+              s.progressivo);
       return false;
     }
     if (s.piva.isEmpty() && s.cfisc.isEmpty()) {
-      avvisi_.avvisa(QStringLiteral("E' possibile impostare un mastrino esclusivamente se sono "
-                                    "impostati PARTITA IVA e/o CODICE FISCALE."),
-                     TMInformazione,
-                     QStringLiteral("ERR: E' possibile impostare un mastrino esclusivamente se sono "
-                                    "impostati PARTITA IVA e/o CODICE FISCALE. - ID: ") +
-                         s.progressivo);
+      avvisi_.avvisa(
+          QStringLiteral("E' possibile impostare un mastrino esclusivamente se sono "
+                         "impostati PARTITA IVA e/o CODICE FISCALE."),
+          TMInformazione,
+          QStringLiteral("ERR: E' possibile impostare un mastrino esclusivamente se sono "
+                         "impostati PARTITA IVA e/o CODICE FISCALE. - ID: ") +
+              s.progressivo);
       return false;
     }
     mastro = ruolo(s);
@@ -100,21 +105,23 @@ class ServizioConti {
       mastro = ruolo(s);
     }
     if (!mastro.isEmpty()) return true;
-    const QString etichetta = s.cliente() ? QStringLiteral("CREDITI V/CLIENTI")
-                                          : QStringLiteral("DEBITI V/FORNITORI");
+    const QString etichetta =
+        s.cliente() ? QStringLiteral("CREDITI V/CLIENTI") : QStringLiteral("DEBITI V/FORNITORI");
     const int risposta = avvisi_.interazione().Messaggio(
         QStringLiteral("Configurazione conti NON impostata.\rSelezionare adesso un mastro (di "
-                       "livello xxxx-xxxx) per: ") + etichetta + QStringLiteral("?"),
+                       "livello xxxx-xxxx) per: ") +
+            etichetta + QStringLiteral("?"),
         TMDomanda, QStringLiteral("Sì;No"));
     if (risposta != PrimoPulsante) return false;
     const QString scelto = dm_.Lancia_DLL_Ludrafin(QString(), QStringLiteral("LanciaPDC"),
-                                                  QVariantList{etichetta}, nullptr)
+                                                   QVariantList{etichetta}, nullptr)
                                .toString();
     if (!scelto.isEmpty()) {
       if (scelto.count(u'-') != 1) {
-        avvisi_.avvisa(QStringLiteral("Non hai selezionato un mastro di livello xxxx-xxxx.\r"
-                                      "Configurazione conti NON impostata.\rImpossibile proseguire."),
-                       TMErrore, QString::fromLatin1(kNonImpostata));
+        avvisi_.avvisa(
+            QStringLiteral("Non hai selezionato un mastro di livello xxxx-xxxx.\r"
+                           "Configurazione conti NON impostata.\rImpossibile proseguire."),
+            TMErrore, QString::fromLatin1(kNonImpostata));
         return false;
       }
       dm_.Lancia_DLL_Ludrafin(QString(), QStringLiteral("IniWriteString"),
@@ -132,10 +139,10 @@ class ServizioConti {
   // The account row read into the temporary table; true when the bridge answered.
   bool leggiConto(const QString& csp) {
     try {
-      return dm_.Lancia_DLL_Ludrafin(
-                    QString(), QStringLiteral("EstraiSql"),
-                    QVariantList{QStringLiteral("SELECT * FROM PDC WHERE CSP = ") + LetteraleSql(csp)},
-                    dm_.TMemLudrafinTemporanea.get())
+      return dm_.Lancia_DLL_Ludrafin(QString(), QStringLiteral("EstraiSql"),
+                                     QVariantList{QStringLiteral("SELECT * FROM PDC WHERE CSP = ") +
+                                                  LetteraleSql(csp)},
+                                     dm_.TMemLudrafinTemporanea.get())
                  .toInt() == 0;
     } catch (...) {
       return false;
@@ -186,7 +193,8 @@ QSqlRecord indirizzoUnico(const QSqlDatabase& db, const QString& progressivo, co
 }
 
 QString daRiga(const QSqlRecord& r, const char* campo, int larghezza) {
-  return r.isEmpty() ? QString() : taglia(r.value(QString::fromLatin1(campo)).toString(), larghezza);
+  return r.isEmpty() ? QString()
+                     : taglia(r.value(QString::fromLatin1(campo)).toString(), larghezza);
 }
 
 // The suffix built from the subject's number: 4 digits up to 9999, then one more per power of
@@ -301,42 +309,44 @@ void TDM_RK::DoMastrinoCliFor(QStringList* Messaggi, DataSet& CLIFOR, QString& n
         cfisc.clear();
     }
     if (piva.isEmpty() && cfisc.isEmpty())
-      avvisi.testo(s.progressivo + QStringLiteral(": PART. IVA e COD. FISCALE sono entrambi nulli"));
+      avvisi.testo(s.progressivo +
+                   QStringLiteral(": PART. IVA e COD. FISCALE sono entrambi nulli"));
     // The account's own country stays when it has one.
     QString paese = paeseConto.isEmpty() ? s.nazione : paeseConto;
     if (paese.isEmpty()) paese = QStringLiteral("IT");
-    const QSqlRecord operativo = indirizzoUnico(Connessione, s.progressivo, QStringLiteral("OPERAT"));
-    const QSqlRecord fiscale = indirizzoUnico(Connessione, s.progressivo, QStringLiteral("FISCALE"));
-    const QString ammessi =
-        QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_-. ");
-    const QVariantList parametri{
-        mastro,
-        codice.mid(codice.indexOf(u'-', codice.indexOf(u'-') + 1) + 1),
-        taglia(FiltraCaratteri(s.ragsoc.toUpper(), ammessi), 100),
-        taglia(piva, 16),
-        taglia(cfisc, 16),
-        taglia(s.prov, 2),
-        taglia(paese, 2),
-        taglia(s.indirizzo, 60),
-        QString(),
-        taglia(s.cap, 5),
-        taglia(s.citta, 60),
-        taglia(paese, 2),
-        daRiga(operativo, "INDIRIZZO", 60),
-        QString(),
-        daRiga(operativo, "CAP", 5),
-        daRiga(operativo, "CITTA", 60),
-        daRiga(operativo, "PROV", 2),
-        daRiga(operativo, "NAZIONE", 2),
-        daRiga(fiscale, "NAZIONE", 2),
-        daRiga(fiscale, "PIVA", 16),
-        daRiga(fiscale, "RAGSOC", 100)};
+    const QSqlRecord operativo =
+        indirizzoUnico(Connessione, s.progressivo, QStringLiteral("OPERAT"));
+    const QSqlRecord fiscale =
+        indirizzoUnico(Connessione, s.progressivo, QStringLiteral("FISCALE"));
+    const QString ammessi = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_-. ");
+    const QVariantList parametri{mastro,
+                                 codice.mid(codice.indexOf(u'-', codice.indexOf(u'-') + 1) + 1),
+                                 taglia(FiltraCaratteri(s.ragsoc.toUpper(), ammessi), 100),
+                                 taglia(piva, 16),
+                                 taglia(cfisc, 16),
+                                 taglia(s.prov, 2),
+                                 taglia(paese, 2),
+                                 taglia(s.indirizzo, 60),
+                                 QString(),
+                                 taglia(s.cap, 5),
+                                 taglia(s.citta, 60),
+                                 taglia(paese, 2),
+                                 daRiga(operativo, "INDIRIZZO", 60),
+                                 QString(),
+                                 daRiga(operativo, "CAP", 5),
+                                 daRiga(operativo, "CITTA", 60),
+                                 daRiga(operativo, "PROV", 2),
+                                 daRiga(operativo, "NAZIONE", 2),
+                                 daRiga(fiscale, "NAZIONE", 2),
+                                 daRiga(fiscale, "PIVA", 16),
+                                 daRiga(fiscale, "RAGSOC", 100)};
     Lancia_DLL_Ludrafin(QString(), QStringLiteral("CreaMastrinoEsteso"), parametri, nullptr);
   }
 
   if (codice.isEmpty()) {
     avvisi.avvisa(QStringLiteral("Impossibile assegnare partitario - ID: ") + s.progressivo,
-                  TMErrore, QStringLiteral("ERR: Impossibile assegnare partitario - ID: ") + s.progressivo);
+                  TMErrore,
+                  QStringLiteral("ERR: Impossibile assegnare partitario - ID: ") + s.progressivo);
     return;
   }
   // Only an account the accounting side now holds with the subject's numbers counts.
@@ -346,7 +356,8 @@ void TDM_RK::DoMastrinoCliFor(QStringList* Messaggi, DataSet& CLIFOR, QString& n
   newcsp = codice;
 
   const QString fallito =
-      QStringLiteral("ERR: Impossibile assegnare partitario sulla scheda anagrafica del cliente - ID: ") +
+      QStringLiteral(
+          "ERR: Impossibile assegnare partitario sulla scheda anagrafica del cliente - ID: ") +
       s.progressivo;
   if (adegua_soggetti &&
       !EseguiSQL(QStringLiteral("UPDATE SOGGETTI SET PARTITARIO = :P0 WHERE PROGRESSIVO = :P1"),
@@ -356,10 +367,10 @@ void TDM_RK::DoMastrinoCliFor(QStringList* Messaggi, DataSet& CLIFOR, QString& n
   if (adegua_tabella) {
     auto* tabella = dynamic_cast<MemTable*>(&CLIFOR);
     if (!tabella ||
-        !EseguiSQLSuDataSet(*tabella,
-                            QStringLiteral("UPDATE DATASET SET PARTITARIO = :P0 WHERE PROGRESSIVO = :P1"),
-                            QVariantList{newcsp, s.progressivo.toLongLong()},
-                            QVariantList{TipoParametro::Testo, TipoParametro::Intero}, false))
+        !EseguiSQLSuDataSet(
+            *tabella, QStringLiteral("UPDATE DATASET SET PARTITARIO = :P0 WHERE PROGRESSIVO = :P1"),
+            QVariantList{newcsp, s.progressivo.toLongLong()},
+            QVariantList{TipoParametro::Testo, TipoParametro::Intero}, false))
       avvisi.avvisa(fallito.mid(5), TMErrore, fallito);
   }
 }
@@ -373,10 +384,11 @@ QString TDM_RK::GetMastrino(const QString& codice_csp, const QString& nomecampo)
 
 bool TDM_RK::GetRecordTUTTECAUSALI(int causale) {
   try {
-    if (Lancia_DLL_Ludrafin(QString(), QStringLiteral("EstraiSql"),
-                            QVariantList{QStringLiteral("SELECT * FROM TUTTECAUSALI WHERE CAUSALE = ") +
-                                         QString::number(causale)},
-                            TMemLudrafinTemporanea.get())
+    if (Lancia_DLL_Ludrafin(
+            QString(), QStringLiteral("EstraiSql"),
+            QVariantList{QStringLiteral("SELECT * FROM TUTTECAUSALI WHERE CAUSALE = ") +
+                         QString::number(causale)},
+            TMemLudrafinTemporanea.get())
             .toInt() != 0)
       return false;
   } catch (...) {
@@ -392,19 +404,20 @@ bool TDM_RK::GetRecordTUTTECAUSALI(int causale) {
 void TDM_RK::AlIVA2Ludrafin() {
   QSqlQuery q(Connessione);
   q.setForwardOnly(true);
-  if (!q.exec(QStringLiteral("SELECT CODICE, DESCALIQUOTA, ALIQUOTA, DEDUCIBILITA, ACCORPA, NATURA, "
-                             "ESIGIBILITA FROM ALIVA WHERE CANCELLATO IS NULL OR CANCELLATO <> 'S'")))
+  if (!q.exec(
+          QStringLiteral("SELECT CODICE, DESCALIQUOTA, ALIQUOTA, DEDUCIBILITA, ACCORPA, NATURA, "
+                         "ESIGIBILITA FROM ALIVA WHERE CANCELLATO IS NULL OR CANCELLATO <> 'S'")))
     return;
   while (q.next()) {
     const QString descrizione = q.value(1).toString();
     const double aliquota = q.value(2).toDouble();
-    Lancia_DLL_Ludrafin(QString(), QStringLiteral("RigaIva"),
-                        QVariantList{q.value(0).toString().trimmed(), descrizione.left(40),
-                                     descrizione.left(10), aliquota, 100.0 - q.value(3).toDouble(),
-                                     q.value(4).toString().trimmed(),
-                                     aliquota == 0 ? QStringLiteral("S") : QStringLiteral("N"),
-                                     q.value(5).toString().trimmed(), q.value(6).toString().trimmed()},
-                        nullptr);
+    Lancia_DLL_Ludrafin(
+        QString(), QStringLiteral("RigaIva"),
+        QVariantList{q.value(0).toString().trimmed(), descrizione.left(40), descrizione.left(10),
+                     aliquota, 100.0 - q.value(3).toDouble(), q.value(4).toString().trimmed(),
+                     aliquota == 0 ? QStringLiteral("S") : QStringLiteral("N"),
+                     q.value(5).toString().trimmed(), q.value(6).toString().trimmed()},
+        nullptr);
   }
 }
 

@@ -173,8 +173,9 @@ bool ClientSmtp::Invia(const ImpostazioniPosta& imp, const QString& password,
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   const QByteArray ca = QFile::encodeName(imp.fileCA.trimmed());
   if (!ca.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
-  curl_easy_setopt(c, CURLOPT_USE_SSL,
-                   sicurezza == SicurezzaSmtp::SeOfferta ? long(CURLUSESSL_TRY) : long(CURLUSESSL_ALL));
+  curl_easy_setopt(
+      c, CURLOPT_USE_SSL,
+      sicurezza == SicurezzaSmtp::SeOfferta ? long(CURLUSESSL_TRY) : long(CURLUSESSL_ALL));
   // Credentials only on a connection that must be encrypted: never in clear.
   const QByteArray utente = imp.utente.trimmed().toUtf8();
   const QByteArray segreto = password.toUtf8();
@@ -184,7 +185,9 @@ bool ClientSmtp::Invia(const ImpostazioniPosta& imp, const QString& password,
   }
 
   curl_slist* righe = nullptr;
-  const auto intestazione = [&righe](const QByteArray& r) { righe = curl_slist_append(righe, r.constData()); };
+  const auto intestazione = [&righe](const QByteArray& r) {
+    righe = curl_slist_append(righe, r.constData());
+  };
   intestazione("Date: " + dataIntestazione());
   intestazione("From: " + indirizzoConNome(m.nomeMittente, m.indirizzoMittente));
   intestazione("To: " + m.destinatario.toLatin1());
@@ -192,8 +195,8 @@ bool ClientSmtp::Invia(const ImpostazioniPosta& imp, const QString& password,
   intestazione("Disposition-Notification-To: " + m.indirizzoMittente.toLatin1());
   intestazione("Return-Receipt-To: " + m.indirizzoMittente.toLatin1());
   intestazione("Subject: " + testoIntestazione(m.oggetto));
-  intestazione("Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' +
-               m.indirizzoMittente.section(u'@', 1).toLatin1() + '>');
+  intestazione("Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() +
+               '@' + m.indirizzoMittente.section(u'@', 1).toLatin1() + '>');
   intestazione("MIME-Version: 1.0");
   const std::unique_ptr<curl_slist, ListaLibera> intestazioni(righe);
 
@@ -269,7 +272,8 @@ bool InviaEmail(const DataSet* parametri, const QString& fileImpostazioni, Clien
   const QStringList allegati{allegato};
   const QStringList destinatari{destinatario};
   ImpostazioniPosta imp;
-  imp.fileCA = IniLeggiValore(fileConfigurazione, QString::fromLatin1(kPosta), QStringLiteral("FileCA"));
+  imp.fileCA =
+      IniLeggiValore(fileConfigurazione, QString::fromLatin1(kPosta), QStringLiteral("FileCA"));
   QString testo = corpo;
   if (parametri) {
     LeggiPostaDaDataSet(*parametri, imp, testo.isEmpty());

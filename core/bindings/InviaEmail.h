@@ -74,6 +74,7 @@ bool InviaEmail(const DataSet* parametri, const QString& fileImpostazioni, Clien
                 bool anteprima, bool provaMAPIPrima, const QString& corpo,
                 const QString& fileConfigurazione, Interazione& interazione);
 
-inline constexpr char TestoInvioNonRiuscito[] = "Un errore impedisce il corretto invio del messaggio.";
+inline constexpr char TestoInvioNonRiuscito[] =
+    "Un errore impedisce il corretto invio del messaggio.";
 
 }  // namespace orv

@@ -4,8 +4,8 @@
 
 namespace orv {
 
-void GetValoreCampiFromXML(const QString& tabella, const QString& nomecampo,
-                           QStringList& risultati, const QVariant& xmlstring) {
+void GetValoreCampiFromXML(const QString& tabella, const QString& nomecampo, QStringList& risultati,
+                           const QVariant& xmlstring) {
   risultati.clear();
   if (xmlstring.typeId() != QMetaType::QString) return;
   QDomDocument doc;

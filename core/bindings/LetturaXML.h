@@ -11,8 +11,8 @@ namespace orv {
 // order, when the root is named `tabella`: the text of the field `nomecampo`; with several
 // fields named ("A|B") their texts joined by "|". Anything that is not an XML text of that
 // shape (a number, a binding's error code, a malformed text) leaves the list empty.
-void GetValoreCampiFromXML(const QString& tabella, const QString& nomecampo,
-                           QStringList& risultati, const QVariant& xmlstring);
+void GetValoreCampiFromXML(const QString& tabella, const QString& nomecampo, QStringList& risultati,
+                           const QVariant& xmlstring);
 
 // The value of `tag_xml` in row `indice` (from 0) of an XML whose root is `provenienza`;
 // `default_value` when there is no such row.

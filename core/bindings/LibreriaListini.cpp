@@ -42,8 +42,8 @@ QVariant TDM_RK::Lancia_DLL_Listini(const QString& nomedll, const QString& quale
     try {
       _HL = librerie_->carica(modulo, file);
       if (_HL == 0) return risultato;  // no module: nothing more, an empty result
-      const auto inizializza =
-          reinterpret_cast<t::FnSupportoGrafico>(LibrerieEsterne::funzione(modulo, t::dxInitializeGDIPlus));
+      const auto inizializza = reinterpret_cast<t::FnSupportoGrafico>(
+          LibrerieEsterne::funzione(modulo, t::dxInitializeGDIPlus));
       if (!inizializza) return CodiceListini::SenzaGDIPlus;
       inizializza();
       if (nome != t::CREATELISTINI) {
@@ -77,8 +77,10 @@ QVariant TDM_RK::Lancia_DLL_Listini(const QString& nomedll, const QString& quale
     }
     if (nome == t::DESTROYLISTINI) {
       const auto f = reinterpret_cast<t::FnSoloRisultato>(LibrerieEsterne::funzione(modulo, nome));
-      if (f) f(&risultato);
-      else risultato = CodiceListini::SenzaDestroyListini;
+      if (f)
+        f(&risultato);
+      else
+        risultato = CodiceListini::SenzaDestroyListini;
       if (const auto fine = reinterpret_cast<t::FnSupportoGrafico>(
               LibrerieEsterne::funzione(modulo, t::dxFinalizeGDIPlus))) {
         try {

@@ -6,8 +6,8 @@
 namespace orv {
 
 namespace CodiceListini {
-inline constexpr int LibreriaAssente = -1000;   // no file, or loading it raised
-inline constexpr int SenzaGDIPlus = -3000;      // no dxInitializeGDIPlus
+inline constexpr int LibreriaAssente = -1000;  // no file, or loading it raised
+inline constexpr int SenzaGDIPlus = -3000;     // no dxInitializeGDIPlus
 inline constexpr int SenzaCreateListini = -100;
 inline constexpr int SenzaDestroyListini = -1;
 inline constexpr int SenzaEsportazione = -200;  // no export of that name

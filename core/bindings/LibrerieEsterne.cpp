@@ -25,15 +25,13 @@ QFunctionPointer LibrerieEsterne::funzione(const Modulo& m, const char* nome) {
   return m.libreria && m.libreria->isLoaded() ? m.libreria->resolve(nome) : nullptr;
 }
 
-QString FileLibreria(const QString& nomedll, const QString& cartella,
-                     const char* nomePredefinito) {
+QString FileLibreria(const QString& nomedll, const QString& cartella, const char* nomePredefinito) {
   return nomedll.isEmpty() ? QDir(cartella).absoluteFilePath(QString::fromLatin1(nomePredefinito))
                            : nomedll;
 }
 
 QVariant ElementoParametri(const QVariant& par, int i) {
-  if (par.typeId() != QMetaType::QVariantList && par.typeId() != QMetaType::QStringList)
-    return {};
+  if (par.typeId() != QMetaType::QVariantList && par.typeId() != QMetaType::QStringList) return {};
   const QVariantList l = par.toList();
   return i >= 0 && i < l.size() ? l.at(i) : QVariant();
 }

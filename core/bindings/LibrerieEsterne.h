@@ -35,8 +35,7 @@ class LibrerieEsterne {
 
 // The file of a library beside the program: `nomedll` when given, else `nomePredefinito` in
 // `cartella`.
-QString FileLibreria(const QString& nomedll, const QString& cartella,
-                     const char* nomePredefinito);
+QString FileLibreria(const QString& nomedll, const QString& cartella, const char* nomePredefinito);
 // Element `i` of a parameter array (an empty Variant past its end or when not an array).
 QVariant ElementoParametri(const QVariant& par, int i);
 // A date handed to a library as a real: days since 30 December 1899 with the time as fraction.

@@ -146,26 +146,34 @@ QVariant dataOra(const Campo& c, const QString& testo) {
 
 QVariant valorePiano(const Campo& c, QString testo) {
   switch (c.lettura) {
-    case Lettura::Numero: return numero(c, testo);
-    case Lettura::Intero: return interoDi(c, testo);
+    case Lettura::Numero:
+      return numero(c, testo);
+    case Lettura::Intero:
+      return interoDi(c, testo);
     case Lettura::DataOra:
-    case Lettura::Ora: return dataOra(c, testo);
+    case Lettura::Ora:
+      return dataOra(c, testo);
     default:
       if (testo.isNull()) return QStringLiteral("");  // empty, not null
-      if (testo.contains(u'&')) testo.replace(QStringLiteral("&quot;"), QStringLiteral("\""),
-                                              Qt::CaseInsensitive);
+      if (testo.contains(u'&'))
+        testo.replace(QStringLiteral("&quot;"), QStringLiteral("\""), Qt::CaseInsensitive);
       return testo;
   }
 }
 
 QVariant valoreDecodificato(const Campo& c, const QByteArray& byte) {
   switch (c.lettura) {
-    case Lettura::Binario: return byte;
-    case Lettura::Numero: return numero(c, QString::fromUtf8(byte));
-    case Lettura::Intero: return interoDi(c, QString::fromUtf8(byte));
+    case Lettura::Binario:
+      return byte;
+    case Lettura::Numero:
+      return numero(c, QString::fromUtf8(byte));
+    case Lettura::Intero:
+      return interoDi(c, QString::fromUtf8(byte));
     case Lettura::DataOra:
-    case Lettura::Ora: return dataOra(c, QString::fromUtf8(byte));
-    default: return QString::fromUtf8(byte);
+    case Lettura::Ora:
+      return dataOra(c, QString::fromUtf8(byte));
+    default:
+      return QString::fromUtf8(byte);
   }
 }
 
@@ -183,8 +191,11 @@ class Lettore {
           ++profondita;
           trovato = profondita > 1 && xml_.name() == elemento_;
           break;
-        case QXmlStreamReader::EndElement: --profondita; break;
-        default: break;
+        case QXmlStreamReader::EndElement:
+          --profondita;
+          break;
+        default:
+          break;
       }
     }
     controllaXml();
@@ -231,7 +242,8 @@ class Lettore {
       if (c.def.nome.isEmpty() || c.def.nome.contains(u'"'))
         throw ErroreXMLToDataSet(QStringLiteral("Definizione di campo senza un nome valido."));
       if (indici_.contains(c.def.nome.toUpper()))
-        throw ErroreXMLToDataSet(QStringLiteral("Campo \"%1\" definito due volte.").arg(c.def.nome));
+        throw ErroreXMLToDataSet(
+            QStringLiteral("Campo \"%1\" definito due volte.").arg(c.def.nome));
       c.def.tipo = a.value(QLatin1String("datatype")).toString().trimmed().toLower();
       c.def.creaCampo = false;
       for (const TipoNoto& t : kTipi)
@@ -297,7 +309,7 @@ class Lettore {
               throw ErroreXMLToDataSet(QString::fromLatin1(kDimensioneCData));
             // Empty, not null: an empty text binds as NULL unless it is a non-null one.
             v = dimensione == 0 && c->lettura != Lettura::Binario ? QVariant(QStringLiteral(""))
-                                                                 : valoreDecodificato(*c, byte);
+                                                                  : valoreDecodificato(*c, byte);
           }
         }
         if (c->colonna >= 0) riga[c->colonna] = v;
@@ -339,8 +351,10 @@ std::optional<double> NumeroDaTestoXML(const QString& testo) {
       t.remove(u',');
     }
   } else if (virgola >= 0) {
-    if (t.count(u',') > 1) t.remove(u',');
-    else t.replace(u',', u'.');
+    if (t.count(u',') > 1)
+      t.remove(u',');
+    else
+      t.replace(u',', u'.');
   } else if (punto >= 0 && t.count(u'.') > 1) {
     t.remove(u'.');
   }

@@ -37,26 +37,26 @@ std::shared_ptr<ComandiIntegrazione> ImpostaComandiIntegrazione(TWPrincipale_RK&
   TWPrincipale_RK* barra = &menu;
 
   menu.ImpostaComando(QStringLiteral("Listini esterni"), [d](QAction*) { ApriListiniEsterni(*d); });
-  menu.ImpostaComando(QStringLiteral("Importazione preventivo XQ5 (.qvx)"),
-                      [d, comandi, barra](QAction*) {
-                        d->ChiudiTabelleXQ5();
-                        const QString file = ScegliFileOrigine(
-                            QString(), QString(), QStringLiteral("Seleziona file XQ5 (formato .qvx)"),
-                            QStringLiteral("*.qvx"), QStringLiteral("XQ5 qvx"), true, barra);
-                        if (!file.isEmpty()) comandi->ImportazionePreventivoXQ5(file);
-                      });
+  menu.ImpostaComando(
+      QStringLiteral("Importazione preventivo XQ5 (.qvx)"), [d, comandi, barra](QAction*) {
+        d->ChiudiTabelleXQ5();
+        const QString file = ScegliFileOrigine(
+            QString(), QString(), QStringLiteral("Seleziona file XQ5 (formato .qvx)"),
+            QStringLiteral("*.qvx"), QStringLiteral("XQ5 qvx"), true, barra);
+        if (!file.isEmpty()) comandi->ImportazionePreventivoXQ5(file);
+      });
   // The e-invoicing service's entry carries the desk's name of the settings.
   const QString desk = IniLeggiValore(dm.FILE_CONFIGURAZIONE, cfg::NomeDeskFE);
   if (QAction* voce = menu.voce(QString::fromUtf8(cfg::NomeDeskFE.predefinito)))
     voce->setText(desk);
-  for (const char* c : {"COMET", "COMET (csv format)", "COMOLI-FERRARI", "ELETTROVENETA", "Halveno",
-                        "Dravoni", "MARCHIOL", "MAZZI", "MEF", "ELFI", "MEF (e-shop)", "L'ELETTRICA"})
+  for (const char* c :
+       {"COMET", "COMET (csv format)", "COMOLI-FERRARI", "ELETTROVENETA", "Halveno", "Dravoni",
+        "MARCHIOL", "MAZZI", "MEF", "ELFI", "MEF (e-shop)", "L'ELETTRICA"})
     menu.ImpostaComando(QString::fromUtf8(c), [comandi](QAction* voce) {
       comandi->AttivazioneImportatore(voce->data().toInt());
     });
-  menu.ImpostaComando(desk, [comandi](QAction* voce) {
-    comandi->AttivazioneImportatore(voce->data().toInt());
-  });
+  menu.ImpostaComando(
+      desk, [comandi](QAction* voce) { comandi->AttivazioneImportatore(voce->data().toInt()); });
   menu.ImpostaComando(QStringLiteral("Script per importazioni MEFGest"),
                       [comandi](QAction*) { comandi->ScriptMEFGest(); });
   menu.ImpostaComando(QStringLiteral("Script MEFGEST 2"),

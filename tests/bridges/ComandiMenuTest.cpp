@@ -12,9 +12,9 @@
 
 #include "core/bindings/ComandiIntegrazione.h"
 #include "core/ui/ComandiMenuIntegrazione.h"
-#include "core/util/Scaricamento.h"
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TWPrincipale_RK.h"
+#include "core/util/Scaricamento.h"
 #include "platform/IniFile.h"
 #include "tests/bridges/SupportoPonti.h"
 #include "tests/support/ServerHttpLocale.h"
@@ -27,7 +27,9 @@ class ImportazioneRegistrata : public IImportazionePreventivi {
   explicit ImportazioneRegistrata(QStringList& passi) : passi_(passi) {}
   void ChiudiTabelle() override { passi_ << "ChiudiTabelle"; }
   void CreaArticoliSpeciali() override { passi_ << "CreaArticoliSpeciali"; }
-  void PreImportXQ5(const QString& f) override { passi_ << "PreImportXQ5 " + QFileInfo(f).fileName(); }
+  void PreImportXQ5(const QString& f) override {
+    passi_ << "PreImportXQ5 " + QFileInfo(f).fileName();
+  }
   void CreaDocumentiXQ5() override { passi_ << "CreaDocumentiXQ5"; }
 
  private:
@@ -120,7 +122,8 @@ TEST_F(ComandiMenu, IlGemelloMancanteDelPreventivoVieneNominato) {
   EXPECT_TRUE(passi.isEmpty());
   QFile(cartella.file("preventivo.QVS")).open(QIODevice::WriteOnly);
   comandi->ImportazionePreventivoXQ5(qvx);
-  EXPECT_EQ(passi, (QStringList{"CreaArticoliSpeciali", "PreImportXQ5 preventivo.qvx", "CreaDocumentiXQ5"}));
+  EXPECT_EQ(passi, (QStringList{"CreaArticoliSpeciali", "PreImportXQ5 preventivo.qvx",
+                                "CreaDocumentiXQ5"}));
 }
 
 TEST_F(ComandiMenu, ImportatoriUnaRigaPerCodificaESoloConIlDatabaseAperto) {
@@ -135,16 +138,19 @@ TEST_F(ComandiMenu, ImportatoriUnaRigaPerCodificaESoloConIlDatabaseAperto) {
   scegli(QStringLiteral("MEF (e-shop)"));
   scegli(QStringLiteral("MEF"));
   scegli(QStringLiteral("Desk fatturazione elettronica"));
-  EXPECT_EQ(Valore(importati, "SELECT LIST(TRIM(CODIFICA), ',') FROM (SELECT CODIFICA FROM "
-                              "AUTORIZZAZIONI ORDER BY CODIFICA)")
+  EXPECT_EQ(Valore(importati,
+                   "SELECT LIST(TRIM(CODIFICA), ',') FROM (SELECT CODIFICA FROM "
+                   "AUTORIZZAZIONI ORDER BY CODIFICA)")
                 .toString(),
             QStringLiteral("0,100,11"));
-  EXPECT_EQ(Valore(importati, "SELECT TESTA || '|' || DETTAGLIO || '|' || ICONA || '|' || VOCEMENU "
-                              "FROM AUTORIZZAZIONI WHERE CODIFICA = '0'")
+  EXPECT_EQ(Valore(importati,
+                   "SELECT TESTA || '|' || DETTAGLIO || '|' || ICONA || '|' || VOCEMENU "
+                   "FROM AUTORIZZAZIONI WHERE CODIFICA = '0'")
                 .toString(),
             QStringLiteral("T_DDT.DBF|D_DDT.DBF|3|Documenti MEF"));
-  EXPECT_EQ(Valore(importati, "SELECT VOCEMENU FROM AUTORIZZAZIONI WHERE CODIFICA = '100'").toString(),
-            QStringLiteral("Documenti da Desk fatturazione elettronica"));
+  EXPECT_EQ(
+      Valore(importati, "SELECT VOCEMENU FROM AUTORIZZAZIONI WHERE CODIFICA = '100'").toString(),
+      QStringLiteral("Documenti da Desk fatturazione elettronica"));
   importati.close();
 }
 
@@ -158,26 +164,31 @@ TEST_F(ComandiMenu, PrimaConversioneMEF) {
   Esegui(db, "INSERT INTO ARTICOLI (PROGRESSIVO, FAMART) VALUES (2, 'MAN')");
   Esegui(db, "INSERT INTO ARTICOLI (PROGRESSIVO, FAMART) VALUES (3, 'ALTRO')");
   scegli(QStringLiteral("Script per importazioni MEFGest"));
-  EXPECT_EQ(Valore(db, "SELECT TRIM(DESCRIZIONE) || '|' || TIPODOCPA FROM TIPODOCEM WHERE CODICE = 'FAT'")
-                .toString(),
-            QStringLiteral("FATTURA|TD01"));
-  EXPECT_EQ(Valore(db, "SELECT TIPODOCPA FROM TIPODOCEM WHERE CODICE = 'NAC'").toString(), QStringLiteral("TD04"));
+  EXPECT_EQ(
+      Valore(db, "SELECT TRIM(DESCRIZIONE) || '|' || TIPODOCPA FROM TIPODOCEM WHERE CODICE = 'FAT'")
+          .toString(),
+      QStringLiteral("FATTURA|TD01"));
+  EXPECT_EQ(Valore(db, "SELECT TIPODOCPA FROM TIPODOCEM WHERE CODICE = 'NAC'").toString(),
+            QStringLiteral("TD04"));
   EXPECT_EQ(Valore(db, "SELECT MODALITAPA || EMRIBA FROM PAGAMENTI WHERE CODICE = '1'").toString(),
             QStringLiteral("MP12R"));
   EXPECT_EQ(Valore(db, "SELECT MODALITAPA || EMRIBA FROM PAGAMENTI WHERE CODICE = '2'").toString(),
             QStringLiteral("MP01D"));
-  EXPECT_EQ(Valore(db, "SELECT LIST(FAMART, ',') FROM (SELECT FAMART FROM ARTICOLI ORDER BY PROGRESSIVO)")
-                .toString(),
-            QStringLiteral("ART,TEC,ALTRO"));
+  EXPECT_EQ(
+      Valore(db, "SELECT LIST(FAMART, ',') FROM (SELECT FAMART FROM ARTICOLI ORDER BY PROGRESSIVO)")
+          .toString(),
+      QStringLiteral("ART,TEC,ALTRO"));
   ASSERT_EQ(interazione.avanzamenti.size(), 2);
-  EXPECT_EQ(interazione.avanzamenti[0]->richiesta.titolo, QStringLiteral("Operazione in corso A->ART..."));
+  EXPECT_EQ(interazione.avanzamenti[0]->richiesta.titolo,
+            QStringLiteral("Operazione in corso A->ART..."));
   EXPECT_EQ(interazione.avanzamenti[1]->richiesta.massimo, 1);
 }
 
 TEST_F(ComandiMenu, SecondaConversioneMEFSiFermaAlPrimoDoppione) {
   archivio({"DOCT", "DEST_TESTA"});
   Esegui(db, "INSERT INTO DOCT (PROGRESSIVO, TIPODOC) VALUES (12, 'FAT')");
-  Esegui(db, "INSERT INTO DOCT (PROGRESSIVO, TIPODOC, ALLEGATI) VALUES (20, 'VER', ?)", {"12\r\naltro"});
+  Esegui(db, "INSERT INTO DOCT (PROGRESSIVO, TIPODOC, ALLEGATI) VALUES (20, 'VER', ?)",
+         {"12\r\naltro"});
   Esegui(db, "INSERT INTO DOCT (PROGRESSIVO, TIPODOC, ALLEGATI) VALUES (21, 'VER', 'testo')");
   scegli(QStringLiteral("Script MEFGEST 2"));
   EXPECT_EQ(Valore(db, "SELECT ORIGINE_T || '>' || DESTINAZIONE_T FROM DEST_TESTA").toString(),
@@ -225,8 +236,9 @@ TEST_F(ComandiMenu, IlClientSiApreSoloSeLImprontaCorrisponde) {
   ServerHttpLocale server;
   const QByteArray client = "client di assistenza";
   server.pubblica("/downloads/support/Supremo.exe", client);
-  server.pubblica("/downloads/support/Supremo.exe.sha256",
-                  QCryptographicHash::hash(client, QCryptographicHash::Sha256).toHex() + "  Supremo.exe\n");
+  server.pubblica(
+      "/downloads/support/Supremo.exe.sha256",
+      QCryptographicHash::hash(client, QCryptographicHash::Sha256).toHex() + "  Supremo.exe\n");
   impostazione("IndirizzoAssistenza", server.url(QString()));
   interazione.risposte = {PrimoPulsante};
   scegli(QStringLiteral("Assistenza Supremo"));
@@ -245,7 +257,8 @@ TEST_F(ComandiMenu, IlClientSiApreSoloSeLImprontaCorrisponde) {
   scegli(QStringLiteral("Assistenza Supremo"));
   EXPECT_EQ(aperti.size(), 2);
   EXPECT_FALSE(QFile::exists(file));
-  EXPECT_TRUE(interazione.testi().last().startsWith(QStringLiteral("Il client scaricato non corrisponde")));
+  EXPECT_TRUE(
+      interazione.testi().last().startsWith(QStringLiteral("Il client scaricato non corrisponde")));
 }
 
 TEST_F(ComandiMenu, LeAliquoteVannoAllaContabilitaPrimaDiAvviarla) {
@@ -278,17 +291,18 @@ TEST_P(IndirizzoSicuro, HttpsOppureHttpSoloVersoQuestoComputer) {
       << GetParam().url;
 }
 
-INSTANTIATE_TEST_SUITE_P(Casi, IndirizzoSicuro,
-                         ::testing::Values(CasoIndirizzo{"https://aggiornamenti.example/a.inf", true},
-                                           CasoIndirizzo{"http://127.0.0.1:8080/a.inf", true},
-                                           CasoIndirizzo{"http://127.9.9.9/a", true},
-                                           CasoIndirizzo{"http://localhost/a", true},
-                                           CasoIndirizzo{"http://[::1]/a", true},
-                                           CasoIndirizzo{"http://aggiornamenti.example/a.inf", false},
-                                           CasoIndirizzo{"http://127.0.0.1.example/a", false},
-                                           CasoIndirizzo{"ftp://127.0.0.1/a", false},
-                                           CasoIndirizzo{"file:///etc/passwd", false},
-                                           CasoIndirizzo{"aggiornamenti.example/a", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Casi, IndirizzoSicuro,
+    ::testing::Values(CasoIndirizzo{"https://aggiornamenti.example/a.inf", true},
+                      CasoIndirizzo{"http://127.0.0.1:8080/a.inf", true},
+                      CasoIndirizzo{"http://127.9.9.9/a", true},
+                      CasoIndirizzo{"http://localhost/a", true},
+                      CasoIndirizzo{"http://[::1]/a", true},
+                      CasoIndirizzo{"http://aggiornamenti.example/a.inf", false},
+                      CasoIndirizzo{"http://127.0.0.1.example/a", false},
+                      CasoIndirizzo{"ftp://127.0.0.1/a", false},
+                      CasoIndirizzo{"file:///etc/passwd", false},
+                      CasoIndirizzo{"aggiornamenti.example/a", false}));
 
 }  // namespace
 }  // namespace orv::test

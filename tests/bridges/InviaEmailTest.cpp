@@ -26,9 +26,14 @@ class InvioEmail : public ::testing::Test {
       parametri.AggiungiCampo(QString::fromLatin1(c), TipoDato::Testo, 250);
     ASSERT_TRUE(parametri.Open());
     ASSERT_TRUE(parametri.Append());
-    imposta({{"RAGSOC", "Impianti Rossi"}, {"EMAILINVIO", "ufficio@rossi.example"},
-             {"HOSTSMTP", "127.0.0.1"}, {"PORTASMTP", "25"}, {"USERINVIO", "mittente"},
-             {"PWDINVIO", "segreta"}, {"SSL", "N"}, {"MSGINVIO", "In allegato <DOCUMENTO>."}});
+    imposta({{"RAGSOC", "Impianti Rossi"},
+             {"EMAILINVIO", "ufficio@rossi.example"},
+             {"HOSTSMTP", "127.0.0.1"},
+             {"PORTASMTP", "25"},
+             {"USERINVIO", "mittente"},
+             {"PWDINVIO", "segreta"},
+             {"SSL", "N"},
+             {"MSGINVIO", "In allegato <DOCUMENTO>."}});
     ASSERT_TRUE(parametri.Post());
     pdf = dir.filePath("FATTURA_1_20240105.pdf");
     QFile f(pdf);
@@ -37,7 +42,8 @@ class InvioEmail : public ::testing::Test {
   }
   void imposta(const QList<std::pair<const char*, QString>>& valori) {
     if (parametri.State() == StatoDataSet::Consultazione) parametri.Edit();
-    for (const auto& [campo, valore] : valori) parametri.SetValue(QString::fromLatin1(campo), valore);
+    for (const auto& [campo, valore] : valori)
+      parametri.SetValue(QString::fromLatin1(campo), valore);
     if (parametri.State() == StatoDataSet::Modifica) parametri.Post();
   }
   QString fileCfg(const QString& ca = QString()) {
@@ -50,8 +56,9 @@ class InvioEmail : public ::testing::Test {
     return f;
   }
   bool invia(ClientSmtp* client = nullptr, const QString& corpo = QString(), bool mapi = false) {
-    return InviaEmail(&parametri, QString(), client ? client : &smtp, QStringLiteral("FATTURA_1_20240105.pdf"), pdf,
-                      QStringLiteral("cliente@example.com"), false, mapi, corpo, fileCfg(), interazione);
+    return InviaEmail(
+        &parametri, QString(), client ? client : &smtp, QStringLiteral("FATTURA_1_20240105.pdf"),
+        pdf, QStringLiteral("cliente@example.com"), false, mapi, corpo, fileCfg(), interazione);
   }
   QStringList detti() const { return interazione.testi(); }
 
@@ -67,8 +74,9 @@ TEST(ImpostazioniPosta, DaFileConIValoriPredefinitiEIlCorpoARighe) {
   const QString f = d.filePath("posta.ini");
   QFile file(f);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("[Posta]\r\nFromAddress=a@b.it\r\nHost=smtp.b.it\r\n[Posta_Messaggio]\r\n"
-             "1=Gentile cliente, <DOCUMENTO>\r\n2=Saluti da <DOCUMENTO>=fine\r\n");
+  file.write(
+      "[Posta]\r\nFromAddress=a@b.it\r\nHost=smtp.b.it\r\n[Posta_Messaggio]\r\n"
+      "1=Gentile cliente, <DOCUMENTO>\r\n2=Saluti da <DOCUMENTO>=fine\r\n");
   file.close();
   ImpostazioniPosta i;
   ASSERT_TRUE(LeggiPostaDaFile(f, i, true));
@@ -95,13 +103,14 @@ TEST_P(Sicurezza, DaSslESicurezzaSmtp) {
   EXPECT_EQ(SicurezzaDaImpostazioni(i), GetParam().attesa);
 }
 
-INSTANTIATE_TEST_SUITE_P(Casi, Sicurezza,
-                         ::testing::Values(CasoSicurezza{"S", "", SicurezzaSmtp::TlsImplicito},
-                                           CasoSicurezza{"s", "", SicurezzaSmtp::SeOfferta},
-                                           CasoSicurezza{"N", "", SicurezzaSmtp::SeOfferta},
-                                           CasoSicurezza{"N", "SSL/TLS", SicurezzaSmtp::TlsImplicito},
-                                           CasoSicurezza{"N", "STARTTLS", SicurezzaSmtp::StartTlsRichiesto},
-                                           CasoSicurezza{"", "nessuna", SicurezzaSmtp::SeOfferta}));
+INSTANTIATE_TEST_SUITE_P(
+    Casi, Sicurezza,
+    ::testing::Values(CasoSicurezza{"S", "", SicurezzaSmtp::TlsImplicito},
+                      CasoSicurezza{"s", "", SicurezzaSmtp::SeOfferta},
+                      CasoSicurezza{"N", "", SicurezzaSmtp::SeOfferta},
+                      CasoSicurezza{"N", "SSL/TLS", SicurezzaSmtp::TlsImplicito},
+                      CasoSicurezza{"N", "STARTTLS", SicurezzaSmtp::StartTlsRichiesto},
+                      CasoSicurezza{"", "nessuna", SicurezzaSmtp::SeOfferta}));
 
 TEST(ImpostazioniPosta, UnaPortaNonNumericaE25) {
   EXPECT_EQ(PortaSmtp("abc"), 25);
@@ -204,8 +213,8 @@ TEST_F(InvioEmail, ConImpostazioniCompleteIlFileNonSiLegge) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("[Posta]\r\nFromAddress=altro@x.it\r\nHost=10.255.255.1\r\n");
   f.close();
-  ASSERT_TRUE(InviaEmail(&parametri, file, &smtp, "DOC.pdf", QString(), "c@example.com", false, false,
-                         QString(), fileCfg(), interazione));
+  ASSERT_TRUE(InviaEmail(&parametri, file, &smtp, "DOC.pdf", QString(), "c@example.com", false,
+                         false, QString(), fileCfg(), interazione));
   EXPECT_EQ(server.busta(1).value("da").toString(), QStringLiteral("ufficio@rossi.example"));
 }
 
@@ -215,7 +224,8 @@ TEST_F(InvioEmail, LaPasswordCifrataSiUsaELaChiaveMancanteLoDice) {
   fileCfg(c.cert);
   const EsitoSegreto cifrata = CifraSegreto(QStringLiteral("segreta"), fileCfg());
   ASSERT_TRUE(cifrata.ok) << cifrata.errore.toStdString();
-  imposta({{"PORTASMTP", QString::number(server.porta())}, {"SSL", "S"}, {"PWDINVIO", cifrata.valore}});
+  imposta(
+      {{"PORTASMTP", QString::number(server.porta())}, {"SSL", "S"}, {"PWDINVIO", cifrata.valore}});
   ASSERT_TRUE(invia()) << detti().join('\n').toStdString();
   EXPECT_EQ(server.busta(1).value("utente").toString(), QStringLiteral("mittente"));
   // Another desk without the key: told so, nothing sent with a wrong password.

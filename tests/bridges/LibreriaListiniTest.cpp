@@ -35,7 +35,8 @@ class LibreriaListini : public ::testing::Test {
 TEST_F(LibreriaListini, SenzaLibreriaOgniChiamataRisponde1000ENienteSiCarica) {
   dm = NuovoDM(cartella, interazione);
   for (const char* quale : {"HideShow", "CREATELISTINI", "GETELENCOLIS", "DESTROYLISTINI"})
-    EXPECT_EQ(chiama(QString::fromLatin1(quale)), QVariant(CodiceListini::LibreriaAssente)) << quale;
+    EXPECT_EQ(chiama(QString::fromLatin1(quale)), QVariant(CodiceListini::LibreriaAssente))
+        << quale;
   EXPECT_EQ(dm->_Handle_Listini, 0u);
   EXPECT_TRUE(dm->ListaGrossistiLISTINI.isEmpty());
   EXPECT_TRUE(cartella.registro().isEmpty());
@@ -44,10 +45,9 @@ TEST_F(LibreriaListini, SenzaLibreriaOgniChiamataRisponde1000ENienteSiCarica) {
 TEST_F(LibreriaListini, LaPrimaChiamataCaricaCreaLeggeIGruppiPoiEsegue) {
   prepara();
   chiama(QStringLiteral("HideShow"));
-  EXPECT_EQ(cartella.registro(), (QStringList{"Tarvessa CARICAMENTO null",
-                                              "Tarvessa dxInitializeGDIPlus null", kCreate,
-                                              "Tarvessa GETELENCOLIS null",
-                                              "Tarvessa HIDESHOW [true]"}));
+  EXPECT_EQ(cartella.registro(),
+            (QStringList{"Tarvessa CARICAMENTO null", "Tarvessa dxInitializeGDIPlus null", kCreate,
+                         "Tarvessa GETELENCOLIS null", "Tarvessa HIDESHOW [true]"}));
   EXPECT_NE(dm->_Handle_Listini, 0u);
   EXPECT_EQ(dm->ListaGrossistiLISTINI, (QStringList{"ACME", "MET"}));
   cartella.svuotaRegistro();
@@ -127,11 +127,10 @@ TEST_F(LibreriaListini, LaFineDelModuloChiudeLaLibreriaSoloDopoUnAccesso) {
 
 TEST_F(LibreriaListini, LArticoloEstrattoSiLeggeConLeggiValore) {
   prepara();
-  const QString xml =
-      chiama(QStringLiteral("ESTRAIARTICOLO"),
-             QVariantList{QStringLiteral("ACME"), QString(), QStringLiteral("A1"),
-                          QStringLiteral("CODICE"), QStringLiteral("DEFAULT")})
-          .toString();
+  const QString xml = chiama(QStringLiteral("ESTRAIARTICOLO"),
+                             QVariantList{QStringLiteral("ACME"), QString(), QStringLiteral("A1"),
+                                          QStringLiteral("CODICE"), QStringLiteral("DEFAULT")})
+                          .toString();
   EXPECT_EQ(dm->LeggiValore(xml, QStringLiteral("ARTICOLI"), QStringLiteral("SIGLACODICE"), 0, "-"),
             QStringLiteral("ACMEA1"));
   EXPECT_EQ(dm->LeggiValore(xml, QStringLiteral("ARTICOLI"), QStringLiteral("NPEZZI"), 1, "1"),
@@ -151,7 +150,8 @@ class ValoriXml : public ::testing::TestWithParam<CasoXml> {};
 TEST_P(ValoriXml, GetValoreCampiFromXML) {
   const CasoXml& c = GetParam();
   QStringList risultati{"vecchio"};
-  GetValoreCampiFromXML(QString::fromLatin1(c.tabella), QString::fromLatin1(c.campo), risultati, c.xml);
+  GetValoreCampiFromXML(QString::fromLatin1(c.tabella), QString::fromLatin1(c.campo), risultati,
+                        c.xml);
   EXPECT_EQ(risultati, c.attesi);
 }
 
@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoXml{"DueRighe", "ARTICOLI", "SIGLA", kDueRighe, {"ACME", "MET"}},
         CasoXml{"PiuCampi", "ARTICOLI", "SIGLA|EAN", kDueRighe, {"ACME|1", "MET|"}},
         CasoXml{"RadiceDiversa", "DOCUMENTI", "SIGLA", kDueRighe, {}},
-        CasoXml{"RigheVuote", "ARTICOLI", "SIGLA", QStringLiteral("<ARTICOLI><RIGHE/></ARTICOLI>"), {}},
+        CasoXml{
+            "RigheVuote", "ARTICOLI", "SIGLA", QStringLiteral("<ARTICOLI><RIGHE/></ARTICOLI>"), {}},
         CasoXml{"NonXml", "ARTICOLI", "SIGLA", QStringLiteral("<ARTICOLI><RIGHE>"), {}},
         CasoXml{"CodiceDiErrore", "ARTICOLI", "SIGLA", QVariant(-1000), {}}),
     [](const auto& i) { return std::string(i.param.nome); });

@@ -12,6 +12,7 @@
 
 #include "core/bindings/RuoliConti.h"
 #include "platform/PontiAbi.h"
+#include "platform/Segreti.h"
 #include "tests/bridges/ServerSmtp.h"
 #include "tests/bridges/SupportoPonti.h"
 #include "tests/support/TestSupport.h"
@@ -48,9 +49,11 @@ TEST(OrvIntegrazioni, UnaRigaPerRigaEUscita2PerUnaRigaIllegibile) {
       "[\"listini\",\"HideShow\",[true]]\n"
       "non json\n"
       "[\"xmldataset\",\"SQL\",\"<R><SQL><fielddefs><f name=\\\"D\\\" datatype=\\\"datetime\\\"/>"
-      "</fielddefs><recorddata count=\\\"1\\\"><r><v name=\\\"D\\\" value=\\\"2021-03-15 10:20:30\\\"/>"
+      "</fielddefs><recorddata count=\\\"1\\\"><r><v name=\\\"D\\\" value=\\\"2021-03-15 "
+      "10:20:30\\\"/>"
       "</r></recorddata></SQL></R>\"]\n"
-      "[\"xmldataset\",\"SQL\",\"<R><SQL><fielddefs><f name=\\\"T\\\"/></fielddefs><recorddata count=\\\"1\\\">"
+      "[\"xmldataset\",\"SQL\",\"<R><SQL><fielddefs><f name=\\\"T\\\"/></fielddefs><recorddata "
+      "count=\\\"1\\\">"
       "<r><v name=\\\"T\\\"/></r></recorddata></SQL></R>\"]\n"
       "[\"fe\",\"ftpasenddocument\",[\"u\",\"n\",\"p\",\"<x/>\"]]\n");
   EXPECT_EQ(e.codice, 2) << e.errori.toStdString();
@@ -72,13 +75,15 @@ TEST(OrvIntegrazioni, IlMastrinoDiUnSoggettoSiSalvaInArchivio) {
   cartella.creaContabilita();
   QList<std::tuple<QString, QString, QString>> ruoli;
   for (const RuoliConti::Ruolo& r : RuoliConti::Ruoli())
-    ruoli << std::tuple{QStringLiteral("Conti"), QString::fromLatin1(r.elemento), QStringLiteral("0401-0001")};
+    ruoli << std::tuple{QStringLiteral("Conti"), QString::fromLatin1(r.elemento),
+                        QStringLiteral("0401-0001")};
   cartella.impostaContabilita(ruoli);
   const QString nome = "archivio_" + QUuid::createUuid().toString(QUuid::Id128);
   {
     QSqlDatabase db = ArchivioConTabelle(cartella.file("OVRK.FDB"), {"SOGGETTI"}, nome);
-    orv::test::Esegui(db, "INSERT INTO SOGGETTI (PROGRESSIVO, TIPOSOGG, RAGSOC, PIVA) VALUES "
-                          "(123, 'C', 'ACME', '01234567890')");
+    orv::test::Esegui(db,
+                      "INSERT INTO SOGGETTI (PROGRESSIVO, TIPOSOGG, RAGSOC, PIVA) VALUES "
+                      "(123, 'C', 'ACME', '01234567890')");
     db.close();
   }
   QSqlDatabase::removeDatabase(nome);
@@ -107,12 +112,24 @@ TEST(OrvIntegrazioni, EmailInviataNonInviataEArgomentiErrati) {
   const auto scrivi = [&impostazioni](int porta) {
     QFile f(impostazioni);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Posta]\r\nRagione sociale mittente=Impianti Rossi\r\nFromAddress=ufficio@rossi.example\r\n"
-            "Host=127.0.0.1\r\nPort=" + QByteArray::number(porta) + "\r\nUserName=u\r\nPassword=p\r\n");
+    f.write(
+        "[Posta]\r\nRagione sociale mittente=Impianti "
+        "Rossi\r\nFromAddress=ufficio@rossi.example\r\n"
+        "Host=127.0.0.1\r\nPort=" +
+        QByteArray::number(porta) + "\r\nUserName=u\r\nPassword=p\r\n");
   };
   scrivi(server.porta());
-  const QStringList base{"email", "--cartella-programma", cartella.percorso(), "--impostazioni", impostazioni,
-                         "--oggetto", "DDT_5.pdf", "--destinatario", "cliente@example.com", "--corpo", "Buongiorno"};
+  const QStringList base{"email",
+                         "--cartella-programma",
+                         cartella.percorso(),
+                         "--impostazioni",
+                         impostazioni,
+                         "--oggetto",
+                         "DDT_5.pdf",
+                         "--destinatario",
+                         "cliente@example.com",
+                         "--corpo",
+                         "Buongiorno"};
   Esito e = Esegui(base);
   EXPECT_EQ(e.codice, 0) << e.errori.toStdString();
   ASSERT_EQ(e.righe.size(), 1);
@@ -127,6 +144,29 @@ TEST(OrvIntegrazioni, EmailInviataNonInviataEArgomentiErrati) {
             QStringLiteral("Un errore impedisce il corretto invio del messaggio."));
   e = Esegui({"email", "--impostazioni", impostazioni, "--oggetto", "x"});
   EXPECT_EQ(e.codice, 2);
+}
+
+TEST(OrvIntegrazioni, EmailConIParametriDellArchivioELaPasswordCifrata) {
+  CartellaProgramma cartella;
+  ServerSmtp server(ServerSmtp::Chiaro);
+  const EsitoSegreto password = CifraSegreto(QStringLiteral("segreta"), cartella.fileConfigurazione());
+  ASSERT_TRUE(password.ok);
+  const QString nome = "archivio_" + QUuid::createUuid().toString(QUuid::Id128);
+  {
+    QSqlDatabase db = ArchivioConTabelle(cartella.file("OVRK.FDB"), {"PARAMETRI"}, nome);
+    orv::test::Esegui(db, "INSERT INTO PARAMETRI (CODDITTA, RAGSOC, EMAILINVIO, HOSTSMTP, PORTASMTP, "
+                          "USERINVIO, PWDINVIO, SSL) VALUES ('000', 'Impianti Rossi', "
+                          "'ufficio@rossi.example', '127.0.0.1', ?, 'mittente', ?, 'N')",
+                      {QString::number(server.porta()), password.valore});
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(nome);
+  const Esito e = Esegui({"email", "--cartella-programma", cartella.percorso(), "--archivio",
+                          cartella.file("OVRK.FDB"), "--oggetto", "FATTURA_9.pdf", "--destinatario",
+                          "cliente@example.com"});
+  EXPECT_EQ(e.codice, 0) << e.errori.toStdString();
+  ASSERT_EQ(server.ricevuti(), 1);
+  EXPECT_TRUE(server.messaggio(1).contains("Subject: FATTURA_9.pdf da Impianti Rossi"));
 }
 
 }  // namespace

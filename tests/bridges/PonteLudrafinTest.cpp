@@ -19,8 +19,9 @@ QString configurazione(const QStringList& togli, const QString& protocollo = QSt
     const QString n = QString::fromLatin1(r.elemento);
     if (!togli.contains(n)) conti += QStringLiteral("<%1>%1-C</%1>").arg(n);
   }
-  return QStringLiteral("<Risposta><Dati><Conti>%1<Protocollo_Automatico>%2</Protocollo_Automatico>"
-                        "</Conti></Dati></Risposta>")
+  return QStringLiteral(
+             "<Risposta><Dati><Conti>%1<Protocollo_Automatico>%2</Protocollo_Automatico>"
+             "</Conti></Dati></Risposta>")
       .arg(conti, protocollo);
 }
 
@@ -38,10 +39,12 @@ TEST(ConfigurazioneConti, UnRuoloObbligatorioMancanteSvuotaTutto) {
   r.Banche = QStringLiteral("vecchio");
   r.Protocollo_Automatico = QStringLiteral("S");
   EXPECT_FALSE(LeggiConfigurazioneConti(configurazione({"Cassa"}), r));
-  for (const RuoliConti::Ruolo& ruolo : RuoliConti::Ruoli()) EXPECT_TRUE((r.*ruolo.campo).isEmpty());
+  for (const RuoliConti::Ruolo& ruolo : RuoliConti::Ruoli())
+    EXPECT_TRUE((r.*ruolo.campo).isEmpty());
   EXPECT_EQ(r.Protocollo_Automatico, QStringLiteral("N"));
   EXPECT_FALSE(LeggiConfigurazioneConti(QStringLiteral("non xml"), r));
-  EXPECT_FALSE(LeggiConfigurazioneConti(QStringLiteral("<Conti/>"), r));  // the root is not below itself
+  EXPECT_FALSE(
+      LeggiConfigurazioneConti(QStringLiteral("<Conti/>"), r));  // the root is not below itself
 }
 
 TEST(ConfigurazioneConti, IlProtocolloTieneSoloSeN) {
@@ -80,9 +83,10 @@ TEST(PonteLudrafinAssente, OgniChiamataRisponde1000ENessunaTabellaCambia) {
   auto dm = NuovoDM(cartella, interazione);
   MemTable t;
   for (const char* f : {"ConfigurazioneConti", "EstraiSql", "Finalizza", "Altro"})
-    EXPECT_EQ(dm->Lancia_DLL_Ludrafin(QString(), QString::fromLatin1(f),
-                                      QVariantList{QStringLiteral("SELECT 1 FROM RDB$DATABASE")}, &t),
-              QVariant(EsitoLudrafinFallito));
+    EXPECT_EQ(
+        dm->Lancia_DLL_Ludrafin(QString(), QString::fromLatin1(f),
+                                QVariantList{QStringLiteral("SELECT 1 FROM RDB$DATABASE")}, &t),
+        QVariant(EsitoLudrafinFallito));
   EXPECT_FALSE(t.Active());
   EXPECT_EQ(dm->_Handle_Ludrafin, 0u);
 }
@@ -100,8 +104,10 @@ TEST_F(PonteLudrafin, IRuoliVengonoDalleImpostazioniContabili) {
   QList<std::tuple<QString, QString, QString>> valori;
   for (const RuoliConti::Ruolo& r : RuoliConti::Ruoli())
     if (QLatin1String(r.elemento) != QLatin1String("Banche"))
-      valori << std::tuple{QStringLiteral("Conti"), QString::fromLatin1(r.elemento), QStringLiteral("0101-0001")};
-  valori << std::tuple{QStringLiteral("Conti"), QStringLiteral("Protocollo_Automatico"), QStringLiteral("S")};
+      valori << std::tuple{QStringLiteral("Conti"), QString::fromLatin1(r.elemento),
+                           QStringLiteral("0101-0001")};
+  valori << std::tuple{QStringLiteral("Conti"), QStringLiteral("Protocollo_Automatico"),
+                       QStringLiteral("S")};
   cartella.impostaContabilita(valori);
   EXPECT_EQ(chiama(QStringLiteral("ConfigurazioneConti")), QVariant(0));
   EXPECT_EQ(dm->Cassa, QStringLiteral("0101-0001"));
@@ -110,8 +116,9 @@ TEST_F(PonteLudrafin, IRuoliVengonoDalleImpostazioniContabili) {
 }
 
 TEST_F(PonteLudrafin, EstraiSqlDaRigheModificabiliEUnaRispostaVuotaLasciaLaTabella) {
-  Esegui(cartella.contabilita(), "INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, DESCR) VALUES "
-                                 "('0401', '0001', '0123', 'ACME')");
+  Esegui(cartella.contabilita(),
+         "INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, DESCR) VALUES "
+         "('0401', '0001', '0123', 'ACME')");
   ASSERT_EQ(chiama(QStringLiteral("EstraiSql"), {"SELECT CSP, DESCR FROM PDC"}), QVariant(0));
   MemTable& t = *dm->TMemLudrafinTemporanea;
   ASSERT_EQ(t.RecordCount(), 1);
@@ -123,13 +130,16 @@ TEST_F(PonteLudrafin, EstraiSqlDaRigheModificabiliEUnaRispostaVuotaLasciaLaTabel
   // A statement that is not one read-only query gets no answer: -1000, the rows stay.
   for (const char* sql : {"DELETE FROM PDC", "SELECT 1 FROM RDB$DATABASE; DELETE FROM PDC",
                           "SELECT * FROM NONESISTE"})
-    EXPECT_EQ(chiama(QStringLiteral("EstraiSql"), {QString::fromLatin1(sql)}), QVariant(EsitoLudrafinFallito)) << sql;
+    EXPECT_EQ(chiama(QStringLiteral("EstraiSql"), {QString::fromLatin1(sql)}),
+              QVariant(EsitoLudrafinFallito))
+        << sql;
   EXPECT_EQ(t.RecordCount(), 1);
   EXPECT_EQ(Valore(cartella.contabilita(), "SELECT COUNT(*) FROM PDC").toInt(), 1);
 }
 
 TEST_F(PonteLudrafin, UnSelectCheScriveVieneAnnullato) {
-  Esegui(cartella.contabilita(), "INSERT INTO PDC (CONTO, SOTTOCONTO, DESCR) VALUES ('0401', '0001', 'A')");
+  Esegui(cartella.contabilita(),
+         "INSERT INTO PDC (CONTO, SOTTOCONTO, DESCR) VALUES ('0401', '0001', 'A')");
   // A selectable procedure that writes: what it did goes back with its transaction.
   Esegui(cartella.contabilita(),
          "CREATE OR ALTER PROCEDURE SCRIVE RETURNS (N INTEGER) AS BEGIN DELETE FROM PDC; N = 1; "
@@ -139,10 +149,12 @@ TEST_F(PonteLudrafin, UnSelectCheScriveVieneAnnullato) {
 }
 
 TEST_F(PonteLudrafin, EstraiMastriniEFinalizzaScarica) {
-  Esegui(cartella.contabilita(), "INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, DESCR) VALUES "
-                                 "('0401', '0001', '0123', 'ACME')");
-  Esegui(cartella.contabilita(), "INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, DESCR) VALUES "
-                                 "('0501', '0001', '0001', 'ALTRO')");
+  Esegui(cartella.contabilita(),
+         "INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, DESCR) VALUES "
+         "('0401', '0001', '0123', 'ACME')");
+  Esegui(cartella.contabilita(),
+         "INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, DESCR) VALUES "
+         "('0501', '0001', '0001', 'ALTRO')");
   ASSERT_EQ(chiama(QStringLiteral("EstraiMastrini"), {"0401-0001"}), QVariant(0));
   ASSERT_EQ(dm->TMemLudrafinTemporanea->RecordCount(), 1);
   EXPECT_EQ(chiama(QStringLiteral("EseguiRegistrazione"), {"<x/>"}), QVariant(0));

@@ -41,15 +41,16 @@ TEST_F(Ponti, IlPonteFESiCaricaEScaricaAOgniChiamata) {
   EXPECT_TRUE(risposta.contains(QStringLiteral("<seriale>")));
   EXPECT_EQ(dm->Lancia_DLL_FE(QString(), QStringLiteral("Manca"), servizio),
             QVariant(QStringLiteral("ERRORE: Funzione MANCA non disponibile")));
-  EXPECT_EQ(dm->Lancia_DLL_FE(QString(), QStringLiteral("FTPAREADACTIVEDOCUMENT"), QStringLiteral("x")),
-            QVariant(QStringLiteral("ERRORE: esecuzione FTPAREADACTIVEDOCUMENT fallita")));
+  EXPECT_EQ(
+      dm->Lancia_DLL_FE(QString(), QStringLiteral("FTPAREADACTIVEDOCUMENT"), QStringLiteral("x")),
+      QVariant(QStringLiteral("ERRORE: esecuzione FTPAREADACTIVEDOCUMENT fallita")));
   EXPECT_EQ(cartella.registro("UFEOV"),
             (QStringList{"UFEOV CARICAMENTO null",
                          "UFEOV FTPASENDDOCUMENT [\"https://fe.example\",\"utente\",\"segreto\","
                          "\"<FatturaElettronica/>\"]",
-                         "UFEOV SCARICAMENTO null", "UFEOV CARICAMENTO null", "UFEOV SCARICAMENTO null",
-                         "UFEOV CARICAMENTO null", "UFEOV FTPAREADACTIVEDOCUMENT \"x\"",
-                         "UFEOV SCARICAMENTO null"}));
+                         "UFEOV SCARICAMENTO null", "UFEOV CARICAMENTO null",
+                         "UFEOV SCARICAMENTO null", "UFEOV CARICAMENTO null",
+                         "UFEOV FTPAREADACTIVEDOCUMENT \"x\"", "UFEOV SCARICAMENTO null"}));
 }
 
 TEST_F(Ponti, SenzaLibreriaContattiNessunaTabellaCreata) {
@@ -65,7 +66,8 @@ TEST_F(Ponti, LaPrimaChiamataPreparaTabelleECaricaEInizializzaUnaVolta) {
   cartella.collegaBridge(gcontacts::NomeLibreria);
   dm = NuovoDM(cartella, interazione);
   const QVariantList seleziona{QStringLiteral("SELECT")};
-  EXPECT_EQ(dm->Lancia_DLL_GoogleContacts(QString(), QStringLiteral("connettiARubrica"), seleziona, {}, {}),
+  EXPECT_EQ(dm->Lancia_DLL_GoogleContacts(QString(), QStringLiteral("connettiARubrica"), seleziona,
+                                          {}, {}),
             QVariant(QStringLiteral("Rubrica Orvilant")));
   ASSERT_TRUE(dm->TMemEtichetteGoogle && dm->TMemContattiGoogle);
   EXPECT_EQ(dm->TMemContattiGoogle->FieldCount(), NumeroCampiContatto);
@@ -94,15 +96,17 @@ TEST_F(Ponti, LaFineDelModuloChiudeTutteLeLibrerieCaricate) {
   cartella.collegaBridge(dllkq::NomeLibreria);
   cartella.creaContabilita();
   dm = NuovoDM(cartella, interazione);
-  dm->Lancia_DLL_Listini(QString(), QStringLiteral("HideShow"), QVariantList{true}, dm->_Handle_Listini);
-  dm->Lancia_DLL_Ludrafin(QString(), QStringLiteral("ConfigurazioneConti"), QVariantList{}, nullptr);
+  dm->Lancia_DLL_Listini(QString(), QStringLiteral("HideShow"), QVariantList{true},
+                         dm->_Handle_Listini);
+  dm->Lancia_DLL_Ludrafin(QString(), QStringLiteral("ConfigurazioneConti"), QVariantList{},
+                          nullptr);
   cartella.svuotaRegistro();
   dm->Logato = true;
   dm.reset();
   const QStringList r = cartella.registro();
   ASSERT_GE(r.size(), 3);
-  EXPECT_EQ(r.mid(0, 3), (QStringList{"Tarvessa DESTROYLISTINI null", "Tarvessa dxFinalizeGDIPlus null",
-                                      "DLL_KQ Finalizza [0]"}));
+  EXPECT_EQ(r.mid(0, 3), (QStringList{"Tarvessa DESTROYLISTINI null",
+                                      "Tarvessa dxFinalizeGDIPlus null", "DLL_KQ Finalizza [0]"}));
 }
 
 }  // namespace

@@ -15,21 +15,30 @@ Certificato CreaCertificato(const QString& cartella, const QString& nome) {
   QProcess p;
   p.start(QStringLiteral("openssl"),
           {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-           "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
-           "-keyout", c.chiave, "-out", c.cert});
-  EXPECT_TRUE(p.waitForFinished(30000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+           "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+           "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", c.chiave, "-out", c.cert});
+  EXPECT_TRUE(p.waitForFinished(30000) && p.exitCode() == 0)
+      << p.readAllStandardError().toStdString();
   return c;
 }
 
 ServerSmtp::ServerSmtp(Modo modo, const Certificato& certificato, const QString& utente,
                        const QString& password) {
-  QStringList argomenti{QDir(QStringLiteral(ORV_TEST_DATA)).filePath(QStringLiteral("server_smtp.py")), QStringLiteral("--modo"),
-                        modo == Chiaro ? QStringLiteral("chiaro")
-                                       : modo == Tls ? QStringLiteral("tls") : QStringLiteral("starttls"),
-                        QStringLiteral("--cartella"), cartella_.path(), QStringLiteral("--utente"), utente,
-                        QStringLiteral("--password"), password};
+  QStringList argomenti{
+      QDir(QStringLiteral(ORV_TEST_DATA)).filePath(QStringLiteral("server_smtp.py")),
+      QStringLiteral("--modo"),
+      modo == Chiaro ? QStringLiteral("chiaro")
+      : modo == Tls  ? QStringLiteral("tls")
+                     : QStringLiteral("starttls"),
+      QStringLiteral("--cartella"),
+      cartella_.path(),
+      QStringLiteral("--utente"),
+      utente,
+      QStringLiteral("--password"),
+      password};
   if (modo != Chiaro)
-    argomenti << QStringLiteral("--cert") << certificato.cert << QStringLiteral("--key") << certificato.chiave;
+    argomenti << QStringLiteral("--cert") << certificato.cert << QStringLiteral("--key")
+              << certificato.chiave;
   processo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   processo_.start(QStringLiteral("/usr/bin/python3"), argomenti);
   EXPECT_TRUE(processo_.waitForStarted(10000));
@@ -58,7 +67,8 @@ QByteArray ServerSmtp::messaggio(int n) const {
 
 QJsonObject ServerSmtp::busta(int n) const {
   QFile f(QDir(cartella_.path()).filePath(QStringLiteral("%1.json").arg(n, 3, 10, QChar(u'0'))));
-  return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+  return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
+                                     : QJsonObject();
 }
 
 }  // namespace orv::test

@@ -17,7 +17,8 @@ Certificato CreaCertificato(const QString& cartella, const QString& nome);
 class ServerSmtp {
  public:
   enum Modo { Chiaro, Tls, StartTls };
-  ServerSmtp(Modo modo, const Certificato& certificato = {}, const QString& utente = QStringLiteral("mittente"),
+  ServerSmtp(Modo modo, const Certificato& certificato = {},
+             const QString& utente = QStringLiteral("mittente"),
              const QString& password = QStringLiteral("segreta"));
   ~ServerSmtp();
   int porta() const { return porta_; }

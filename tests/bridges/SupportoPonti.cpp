@@ -29,8 +29,8 @@ CartellaProgramma::CartellaProgramma()
     : connessione_("contabilita_" + QUuid::createUuid().toString(QUuid::Id128)) {
   QFile f(fileConfigurazione());
   EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("[Generale]\r\nProtocol=Local\r\n[Ludrafin]\r\nDatabase=" + file("LUDRAFIN.FDB").toUtf8() +
-          "\r\nUser_Name=SYSDBA\r\nPassword=masterkey\r\n");
+  f.write("[Generale]\r\nProtocol=Local\r\n[Ludrafin]\r\nDatabase=" +
+          file("LUDRAFIN.FDB").toUtf8() + "\r\nUser_Name=SYSDBA\r\nPassword=masterkey\r\n");
   f.close();
   qputenv("ORV_REGISTRO_SOSTITUTI", QFile::encodeName(file("registro.txt")));
 }
@@ -42,7 +42,9 @@ CartellaProgramma::~CartellaProgramma() {
   }
 }
 
-QString CartellaProgramma::file(const QString& nome) const { return QDir(dir_.path()).filePath(nome); }
+QString CartellaProgramma::file(const QString& nome) const {
+  return QDir(dir_.path()).filePath(nome);
+}
 
 void CartellaProgramma::collega(const QString& origine, const QString& nome) {
   EXPECT_TRUE(QFile::link(QDir(origine).filePath(nome), file(nome))) << nome.toStdString();
@@ -65,11 +67,13 @@ void CartellaProgramma::creaContabilita() {
   tdm.AfterCreate();
 }
 
-void CartellaProgramma::impostaContabilita(const QList<std::tuple<QString, QString, QString>>& valori) {
+void CartellaProgramma::impostaContabilita(
+    const QList<std::tuple<QString, QString, QString>>& valori) {
   contabilita::TDM tdm(percorso());
   ASSERT_TRUE(tdm.ConnettiDB(tdm.FileConfigurazione()));
   tdm.LoadIniFile();
-  for (const auto& [sezione, chiave, valore] : valori) tdm.WriteStringIniFile(sezione, chiave, valore);
+  for (const auto& [sezione, chiave, valore] : valori)
+    tdm.WriteStringIniFile(sezione, chiave, valore);
   tdm.SaveIniFile();
 }
 
@@ -115,9 +119,9 @@ QList<Tabella> tabelleScelte(const QStringList& nomi) {
 
 QSqlDatabase ArchivioConTabelle(const QString& percorso, const QStringList& tabelle,
                                 const QString& nomeConnessione) {
-  QSqlDatabase db = apriDatabase(creaDatabaseVuoto(QFileInfo(percorso).absolutePath(),
-                                                   QFileInfo(percorso).fileName()),
-                                 nomeConnessione);
+  QSqlDatabase db = apriDatabase(
+      creaDatabaseVuoto(QFileInfo(percorso).absolutePath(), QFileInfo(percorso).fileName()),
+      nomeConnessione);
   EXPECT_TRUE(CreaDomini(db, false));
   TDMTracciati t;
   t.Connessione = db;
@@ -129,9 +133,9 @@ QSqlDatabase ArchivioConTabelle(const QString& percorso, const QStringList& tabe
 }
 
 QSqlDatabase ArchivioDocumentiImportati(const QString& percorso, const QString& nomeConnessione) {
-  QSqlDatabase db = apriDatabase(creaDatabaseVuoto(QFileInfo(percorso).absolutePath(),
-                                                   QFileInfo(percorso).fileName()),
-                                 nomeConnessione);
+  QSqlDatabase db = apriDatabase(
+      creaDatabaseVuoto(QFileInfo(percorso).absolutePath(), QFileInfo(percorso).fileName()),
+      nomeConnessione);
   EXPECT_TRUE(CreaDomini(db, false));
   TDMTracciati t;
   t.Connessione = db;

@@ -10,8 +10,9 @@ namespace orv::test {
 namespace {
 
 QString dataset(const QString& campi, const QString& righe, int quante = 1) {
-  return QStringLiteral("<DLL_KQ><SQL><fielddefs count=\"9\">%1</fielddefs>"
-                        "<recorddata count=\"%3\">%2</recorddata></SQL></DLL_KQ>")
+  return QStringLiteral(
+             "<DLL_KQ><SQL><fielddefs count=\"9\">%1</fielddefs>"
+             "<recorddata count=\"%3\">%2</recorddata></SQL></DLL_KQ>")
       .arg(campi, righe)
       .arg(quante);
 }
@@ -35,11 +36,12 @@ TEST_P(RegolaNumero, Legge) {
   EXPECT_DOUBLE_EQ(*v, GetParam().atteso);
 }
 
-INSTANTIATE_TEST_SUITE_P(Casi, RegolaNumero,
-                         ::testing::Values(CasoNumero{"8.765,25", 8765.25}, CasoNumero{"8765,25", 8765.25},
-                                           CasoNumero{"8765.25", 8765.25}, CasoNumero{"8,765.25", 8765.25},
-                                           CasoNumero{" 1.234.567 ", 1234567}, CasoNumero{"-0,5", -0.5},
-                                           CasoNumero{"", 0}, CasoNumero{"  ", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Casi, RegolaNumero,
+    ::testing::Values(CasoNumero{"8.765,25", 8765.25}, CasoNumero{"8765,25", 8765.25},
+                      CasoNumero{"8765.25", 8765.25}, CasoNumero{"8,765.25", 8765.25},
+                      CasoNumero{" 1.234.567 ", 1234567}, CasoNumero{"-0,5", -0.5},
+                      CasoNumero{"", 0}, CasoNumero{"  ", 0}));
 
 TEST(RegolaNumero, UnTestoNonNumericoNonSiLegge) {
   for (const char* t : {"abc", "12a", "inf", "1,2,3.4.5x"}) EXPECT_FALSE(NumeroDaTestoXML(t)) << t;
@@ -64,12 +66,13 @@ TEST_P(RegolaData, Legge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, RegolaData,
-    ::testing::Values(CasoData{"2021-03-15 10:20:30", QDateTime(QDate(2021, 3, 15), QTime(10, 20, 30))},
-                      CasoData{"2021-03-15", QDateTime(QDate(2021, 3, 15), QTime(0, 0))},
-                      CasoData{"2021-03-15 10:20:30:250", QDateTime(QDate(2021, 3, 15), QTime(10, 20, 30, 250))},
-                      CasoData{"2021-03-15T10:20", QDateTime(QDate(2021, 3, 15), QTime(10, 20))},
-                      CasoData{"15/03/2021", QDateTime()}, CasoData{"2021-02-30", QDateTime()},
-                      CasoData{"2021-03-15 25:00:00", QDateTime()}));
+    ::testing::Values(
+        CasoData{"2021-03-15 10:20:30", QDateTime(QDate(2021, 3, 15), QTime(10, 20, 30))},
+        CasoData{"2021-03-15", QDateTime(QDate(2021, 3, 15), QTime(0, 0))},
+        CasoData{"2021-03-15 10:20:30:250", QDateTime(QDate(2021, 3, 15), QTime(10, 20, 30, 250))},
+        CasoData{"2021-03-15T10:20", QDateTime(QDate(2021, 3, 15), QTime(10, 20))},
+        CasoData{"15/03/2021", QDateTime()}, CasoData{"2021-02-30", QDateTime()},
+        CasoData{"2021-03-15 25:00:00", QDateTime()}));
 
 class LetturaDataSet : public ::testing::Test {
  protected:
@@ -144,9 +147,10 @@ TEST_F(LetturaDataSet, LeRigheLetteSiModificano) {
 }
 
 TEST_F(LetturaDataSet, SenzaStrutturaRiempieICampiDellaTabellaPerNome) {
-  XMLToDataSet(dataset("<f name=\"ALTRO\" datatype=\"string\"/><f name=\"vecchio\" datatype=\"string\"/>",
-                       "<r><v name=\"ALTRO\" value=\"no\"/><v name=\"vecchio\" value=\"nuovo\"/></r>"),
-               QStringLiteral("SQL"), false, t);
+  XMLToDataSet(
+      dataset("<f name=\"ALTRO\" datatype=\"string\"/><f name=\"vecchio\" datatype=\"string\"/>",
+              "<r><v name=\"ALTRO\" value=\"no\"/><v name=\"vecchio\" value=\"nuovo\"/></r>"),
+      QStringLiteral("SQL"), false, t);
   ASSERT_EQ(t.FieldCount(), 1);
   ASSERT_EQ(t.RecordCount(), 1);
   EXPECT_EQ(t.ValoreRiga(0, 0), QVariant(QStringLiteral("nuovo")));
@@ -161,29 +165,37 @@ struct CasoErrore {
 class ErroriDataSet : public LetturaDataSet, public ::testing::WithParamInterface<CasoErrore> {};
 
 TEST_P(ErroriDataSet, FermanoLaLetturaESenzaToccareLaTabella) {
-  EXPECT_TRUE(errore(GetParam().xml).startsWith(GetParam().atteso)) << errore(GetParam().xml).toStdString();
+  EXPECT_TRUE(errore(GetParam().xml).startsWith(GetParam().atteso))
+      << errore(GetParam().xml).toStdString();
   intatta();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, ErroriDataSet,
-    ::testing::Values(
-        CasoErrore{"CDataCorto", dataset("<f name=\"T\" datatype=\"string\"/>", "<r>" + cdata("abcd", 5) + "</r>"),
-                   "Dimensione CDATA non corretta"},
-        CasoErrore{"SenzaValoreNeDimensione",
-                   dataset("<f name=\"T\" datatype=\"string\"/>", "<r><v name=\"T\"/></r>"),
-                   "Parametri non corretti"},
-        CasoErrore{"NumeroDiLettere",
-                   dataset("<f name=\"PREZZO\" datatype=\"float\"/>", "<r><v name=\"PREZZO\" value=\"abc\"/></r>"),
-                   "Valore numerico non valido nel campo \"PREZZO\""},
-        CasoErrore{"DataIllegibile",
-                   dataset("<f name=\"D\" datatype=\"date\"/>", "<r><v name=\"D\" value=\"15/03/2021\"/></r>"),
-                   "Data non valida nel campo \"D\""},
-        CasoErrore{"CampoNonDefinito",
-                   dataset("<f name=\"A\" datatype=\"string\"/>", "<r><v name=\"B\" value=\"x\"/></r>"),
-                   "Campo \"B\" non definito"},
-        CasoErrore{"ElementoMancante", QStringLiteral("<DLL_KQ><Altro/></DLL_KQ>"), "Elemento \"SQL\" non trovato"},
-        CasoErrore{"XmlRotto", QStringLiteral("<DLL_KQ><SQL><fielddefs>"), "Risposta XML non leggibile"}),
+    ::testing::Values(CasoErrore{"CDataCorto",
+                                 dataset("<f name=\"T\" datatype=\"string\"/>",
+                                         "<r>" + cdata("abcd", 5) + "</r>"),
+                                 "Dimensione CDATA non corretta"},
+                      CasoErrore{
+                          "SenzaValoreNeDimensione",
+                          dataset("<f name=\"T\" datatype=\"string\"/>", "<r><v name=\"T\"/></r>"),
+                          "Parametri non corretti"},
+                      CasoErrore{"NumeroDiLettere",
+                                 dataset("<f name=\"PREZZO\" datatype=\"float\"/>",
+                                         "<r><v name=\"PREZZO\" value=\"abc\"/></r>"),
+                                 "Valore numerico non valido nel campo \"PREZZO\""},
+                      CasoErrore{"DataIllegibile",
+                                 dataset("<f name=\"D\" datatype=\"date\"/>",
+                                         "<r><v name=\"D\" value=\"15/03/2021\"/></r>"),
+                                 "Data non valida nel campo \"D\""},
+                      CasoErrore{"CampoNonDefinito",
+                                 dataset("<f name=\"A\" datatype=\"string\"/>",
+                                         "<r><v name=\"B\" value=\"x\"/></r>"),
+                                 "Campo \"B\" non definito"},
+                      CasoErrore{"ElementoMancante", QStringLiteral("<DLL_KQ><Altro/></DLL_KQ>"),
+                                 "Elemento \"SQL\" non trovato"},
+                      CasoErrore{"XmlRotto", QStringLiteral("<DLL_KQ><SQL><fielddefs>"),
+                                 "Risposta XML non leggibile"}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 }  // namespace

@@ -32,7 +32,8 @@ TEST(Segreti, LaChiaveNasceAlPrimoBisognoEIlValoreTornaUguale) {
   const EsitoSegreto chiaro = DecifraSegreto(c.valore, cfg);
   ASSERT_TRUE(chiaro.ok);
   EXPECT_EQ(chiaro.valore, QStringLiteral("pàssword;segreta"));
-  EXPECT_EQ(DecifraSegreto(QStringLiteral("vecchia in chiaro"), cfg).valore, QStringLiteral("vecchia in chiaro"));
+  EXPECT_EQ(DecifraSegreto(QStringLiteral("vecchia in chiaro"), cfg).valore,
+            QStringLiteral("vecchia in chiaro"));
 }
 
 TEST(Segreti, SenzaLaChiaveOConUnAltraNessunValore) {
