@@ -7,6 +7,7 @@
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "core/datamodule/TDM_RK.h"
+#include "core/ui/ComandiMenuIntegrazione.h"
 #include "core/ui/FinestreDM_RK.h"
 #include "core/ui/InterazioneFinestre.h"
 #include "core/ui/TDMSkin.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
 
   // 9. Menu bar, the application's main window; a second copy asks it to come forward.
   orv::TWPrincipale_RK menu(dm, skin);
+  orv::ImpostaComandiIntegrazione(menu, dm);
   orv::CanaleProgramma canale;
   canale.ascolta(orv::TWPrincipale_RK::ClasseFinestra);
   QObject::connect(&canale, &orv::CanaleProgramma::attivazioneRichiesta, &menu, [&menu] {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/bindings/LibrerieEsterne.h"
 #include "core/config/Configurazione.h"
 #include "core/config/Connessioni.h"
 #include "core/config/DatabaseLocale.h"
@@ -13,6 +14,7 @@
 #include "core/util/Scaricamento.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
+#include "platform/dataset/MemTable.h"
 
 namespace orv {
 namespace {
@@ -35,6 +37,7 @@ TDM_RK::TDM_RK(TDMSkin* skin, const QString& cartellaProgramma, const QString& c
 }
 
 TDM_RK::~TDM_RK() {
+  if (Logato) ChiudiLibrerie();
   // The windows and registries it owns go first, while the connections and settings they may
   // still read are there.
   while (!children().isEmpty()) delete children().constFirst();
@@ -50,6 +53,8 @@ TDM_RK::~TDM_RK() {
 }
 
 void TDM_RK::DMCreate() {
+  librerie_ = std::make_unique<LibrerieEsterne>();
+  TMemLudrafinTemporanea = std::make_unique<MemTable>();
   AmministrazioneSbloccata = false;
   UltUpdClienti = QDateTime::currentDateTime();
   VERSIONE_ARCHIVI = QStringLiteral("5.64");

@@ -12,13 +12,35 @@
 #include <functional>
 #include <memory>
 
+#include "core/bindings/RuoliConti.h"
 #include "core/datamodule/TabelleFPA.h"
 
 namespace orv {
 
+class DataSet;
 class Interazione;
+class LibrerieEsterne;
+class MemTable;
 class TDMSkin;
 class TDM_SQLite;
+
+// The quote import of the outside estimating product (implemented with the document import).
+class IImportazionePreventivi {
+ public:
+  virtual ~IImportazionePreventivi() = default;
+  // Closes DOC_XQ5, CAP_XQ5, FASI_XQ5 and Percentuali.
+  virtual void ChiudiTabelle() = 0;
+  virtual void CreaArticoliSpeciali() = 0;
+  virtual void PreImportXQ5(const QString& file) = 0;
+  virtual void CreaDocumentiXQ5() = 0;
+};
+
+// The migration of the items to the MEF wholesaler's new codes (implemented with the items).
+class IPassaggioCodiciMef {
+ public:
+  virtual ~IPassaggioCodiciMef() = default;
+  virtual void PassaggioNuoviCodiciMef() = 0;
+};
 
 // Structure check and upgrade of the databases (implemented with the database structure).
 class IStrutturaDatabase {
@@ -61,7 +83,8 @@ class IFinestreDM {
   virtual void OperazioneSuFinestra(int quale, const QVariant& parametri) = 0;
 };
 
-class TDM_RK : public QObject {
+// The account roles (RuoliConti) are fields of the module, filled by the accounting bridge.
+class TDM_RK : public QObject, public RuoliConti {
   Q_OBJECT
  public:
   // Opens one database of CFGDB.txt: (connection, file, read-only, database file, base
@@ -88,6 +111,39 @@ class TDM_RK : public QObject {
                 const QVariant& lista_input);
   int AggiornaTabelleFPA(bool forzaDownload);
   QStringList VariantToStringList(const QVariant& v) const;
+
+  // --- outside libraries (core/bindings) ------------------------------------------------------
+  // The price-list library; the result is the export's, or one of the binding's negative codes.
+  QVariant Lancia_DLL_Listini(const QString& nomedll, const QString& quale, const QVariant& par,
+                              quint32& _HL);
+  QString LeggiValore(const QString& xmltext, const QString& provenienza, const QString& tag_xml,
+                      int indice, const QString& default_value);
+  void GetValoreCampiFromXML(const QString& tabella, const QString& nomecampo,
+                             QStringList& risultati, const QVariant& xmlstring);
+  // The accounting bridge. "EstraiSql" passes on an unreadable answer as ErroreXMLToDataSet.
+  QVariant Lancia_DLL_Ludrafin(const QString& nomedll, const QString& quale, const QVariant& par,
+                               MemTable* MemTableContabilita);
+  // Customers' and suppliers' ledger accounts.
+  QString SelezionaMastrinoCLIFOR(DataSet& CLIFOR, bool adegua_dataset, bool adegua_anagclifor);
+  void DoMastrinoCliFor(QStringList* Messaggi, DataSet& CLIFOR, QString& newcsp,
+                        bool adegua_soggetti, bool adegua_tabella);
+  QString GetMastrino(const QString& codice_csp, const QString& nomecampo);
+  bool GetRecordTUTTECAUSALI(int causale);
+  void AlIVA2Ludrafin();
+  // The e-invoicing bridge, loaded and unloaded around each call; a text.
+  QVariant Lancia_DLL_FE(const QString& nomedll, const QString& quale, const QVariant& parametri);
+  // The contacts library; an empty text on success unless the function answers otherwise.
+  QVariant Lancia_DLL_GoogleContacts(const QString& nomedll, const QString& quale,
+                                     const QVariant& par1, const QVariant& par2,
+                                     const QVariant& par3);
+  // The quote import and the MEF code migration: nothing until registered.
+  void setImportazionePreventivi(std::unique_ptr<IImportazionePreventivi> s);
+  void setPassaggioCodiciMef(std::unique_ptr<IPassaggioCodiciMef> s);
+  void ChiudiTabelleXQ5();
+  void CreaArticoliSpeciali();
+  void PreImportXQ5(const QString& file);
+  void CreaDocumentiXQ5();
+  void PassaggioNuoviCodiciMef();
 
   // --- registration by the other subsystems at start-up -----------------------------------
   void setStrutturaDatabase(std::unique_ptr<IStrutturaDatabase> s);
@@ -135,6 +191,17 @@ class TDM_RK : public QObject {
   // The local conversion database, when configured (owned by this module).
   TDM_SQLite* _DMSQLite = nullptr;
 
+  // Outside libraries: handles (0 while not loaded) and the tables they fill.
+  quint32 HandleApplicazione = 0;  // the application window handed to the libraries; none here
+  quint32 _Handle_Listini = 0;
+  quint32 _Handle_Ludrafin = 0;
+  quint32 Handle_GoogleContacts = 0;
+  std::unique_ptr<MemTable> TMemLudrafinTemporanea;
+  std::unique_ptr<MemTable> TMemEtichetteGoogle;  // created on the contacts library's first call
+  std::unique_ptr<MemTable> TMemContattiGoogle;
+  QVariantList v_fiels_gcontacts;  // 84 names
+  QVariantList v_values_gcontacts;  // 85 values
+
  signals:
   // Shown by AfterCreate and AfterCheckRegistrazioni when a database fails (for tests and the
   // menu bar), as the interaction shows it.
@@ -142,6 +209,8 @@ class TDM_RK : public QObject {
 
  private:
   void DMCreate();
+  // DataModuleDestroy's library steps, when a user had logged in.
+  void ChiudiLibrerie();
   void avvisa(const QString& testo);
   bool connetti(QSqlDatabase& conn, const QString& nomeFile, const QString& sezioneBase,
                 const QString& sezione);
@@ -154,6 +223,9 @@ class TDM_RK : public QObject {
   Interazione* interazione_ = nullptr;
   std::unique_ptr<IStrutturaDatabase> struttura_;
   std::unique_ptr<TabelleFPA> tabelleFPA_;
+  std::unique_ptr<LibrerieEsterne> librerie_;
+  std::unique_ptr<IImportazionePreventivi> preventivi_;
+  std::unique_ptr<IPassaggioCodiciMef> codiciMef_;
 };
 
 // The program's one main data module (set by the program block; null before and after).

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <QHostAddress>
 #include <QSaveFile>
+#include <QUrl>
 
 #include "platform/Interazione.h"
 
@@ -38,9 +40,8 @@ int avanzamento(void* utente, curl_off_t totale, curl_off_t ricevuti, curl_off_t
   return s->avanzamento->Annullato() ? 1 : 0;
 }
 
-}  // namespace
-
-bool ScaricaFile(const QString& url, const QString& destinazione, Avanzamento* progresso) {
+bool scarica(const QString& url, const QString& destinazione, Avanzamento* progresso,
+             bool soloSicuro) {
   QSaveFile file(destinazione);
   if (!file.open(QIODevice::WriteOnly)) return false;
   CURL* curl = curl_easy_init();
@@ -53,6 +54,7 @@ bool ScaricaFile(const QString& url, const QString& destinazione, Avanzamento* p
   curl_easy_setopt(curl, CURLOPT_URL, indirizzo.constData());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, intestazioni);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  if (soloSicuro) curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, scriviDati);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &stato);
@@ -68,6 +70,26 @@ bool ScaricaFile(const QString& url, const QString& destinazione, Avanzamento* p
     return false;
   }
   return file.commit();
+}
+
+}  // namespace
+
+bool ScaricaFile(const QString& url, const QString& destinazione, Avanzamento* progresso) {
+  return scarica(url, destinazione, progresso, false);
+}
+
+bool IndirizzoScaricamentoSicuro(const QString& url) {
+  const QUrl u(url, QUrl::StrictMode);
+  if (!u.isValid() || u.host().isEmpty()) return false;
+  const QString schema = u.scheme().toLower();
+  if (schema == QLatin1String("https")) return true;
+  if (schema != QLatin1String("http")) return false;
+  const QString host = u.host().toLower();
+  return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+bool ScaricaFileSicuro(const QString& url, const QString& destinazione, Avanzamento* progresso) {
+  return IndirizzoScaricamentoSicuro(url) && scarica(url, destinazione, progresso, true);
 }
 
 }  // namespace orv

@@ -13,4 +13,11 @@ class Avanzamento;
 bool ScaricaFile(const QString& url, const QString& destinazione,
                  Avanzamento* avanzamento = nullptr);
 
+// HTTPS, or plain HTTP to this computer only (127.0.0.0/8, ::1, localhost).
+bool IndirizzoScaricamentoSicuro(const QString& url);
+// As ScaricaFile, for what must come from a trusted server: refuses an address that is not
+// IndirizzoScaricamentoSicuro and follows redirects to HTTPS only.
+bool ScaricaFileSicuro(const QString& url, const QString& destinazione,
+                       Avanzamento* avanzamento = nullptr);
+
 }  // namespace orv

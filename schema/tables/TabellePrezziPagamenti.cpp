@@ -208,7 +208,7 @@ const QList<Tabella>& TabelleDaForzaVociARicarichi() {
            {"PORTASMTP", "STR_25"},
            {"EMAILINVIO", "STR_100"},
            {"USERINVIO", "STR_100"},
-           {"PWDINVIO", "STR_25"},
+           {"PWDINVIO", "STR_250"},  // holds the encrypted value ($s1$...)
            {"MSGINVIO", "STR_INF"},
            {"SSL", "SI_NO"},
            {"SICUREZZASMTP", "STR_25"},
