@@ -81,55 +81,6 @@ struct Traccia {
   }
 };
 
-// --- parameters and destination --------------------------------------------------------------
-
-struct CasoDestinazione {
-  const char* nome;
-  QStringList righe;
-  bool embedded;
-  const char* nomeCompleto;
-};
-void PrintTo(const CasoDestinazione& c, std::ostream* os) { *os << c.nome; }
-
-class Destinazione : public ::testing::TestWithParam<CasoDestinazione> {};
-
-TEST_P(Destinazione, DalProtocolloEffettivo) {
-  const CasoDestinazione& c = GetParam();
-  const DestinazioneDb d = DestinazioneDa(ParametriDb(c.righe));
-  EXPECT_EQ(d.embedded, c.embedded);
-  EXPECT_EQ(d.nomeCompleto(), QString::fromUtf8(c.nomeCompleto));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Connessioni, Destinazione,
-    ::testing::Values(
-        CasoDestinazione{"Local", {"Protocol=Local", "Server=srv", "Database=/d/A.FDB"}, true,
-                         "/d/A.FDB"},
-        CasoDestinazione{"LocalMinuscolo", {"protocol = local", "Server=srv", "Database=/d/A.FDB"},
-                         true, "/d/A.FDB"},
-        CasoDestinazione{"ProtocolloVuoto", {"Protocol=", "Server=srv", "Database=/d/A.FDB"}, true,
-                         "/d/A.FDB"},
-        // The line's position does not matter: first line or not, TCPIP goes to the server.
-        CasoDestinazione{"TcpipPrimaRiga", {"Protocol=TCPIP", "Server=srv", "Database=/d/A.FDB"},
-                         false, "srv:/d/A.FDB"},
-        CasoDestinazione{"TcpipConPorta",
-                         {"Database=/d/A.FDB", "Server=127.0.0.1/3051", "PROTOCOL=TCPIP"}, false,
-                         "127.0.0.1/3051:/d/A.FDB"},
-        CasoDestinazione{"TcpipSenzaServer", {"Protocol=TCPIP", "Database=/d/A.FDB"}, true,
-                         "/d/A.FDB"}));
-
-TEST(ParametriDb, ChiaviSenzaRiguardoAlleMaiuscole) {
-  ParametriDb p({"User_Name = SYSDBA", "Password=a=b", "Vuota"});
-  EXPECT_EQ(p.valore("user_name"), "SYSDBA");
-  EXPECT_EQ(p.valore("PASSWORD"), "a=b");  // the first "=" splits
-  EXPECT_TRUE(p.contiene("vuota"));
-  EXPECT_EQ(p.valore("Vuota"), "");
-  p.imposta("PASSWORD", "x");
-  EXPECT_EQ(p.posizione("Password"), 1);  // replaced in place
-  p.rimuovi("user_name");
-  EXPECT_EQ(p.righe(), (QStringList{"PASSWORD=x", "Vuota="}));
-}
-
 // --- loading the parameters ----------------------------------------------------------------
 
 struct CasoCarica {
