@@ -128,11 +128,6 @@ QString preparaFirebirdEmbedded(const QString& cartella) {
   return dir;
 }
 
-QString FbClient::nomeConnessione(const QString& server, const QString& percorso, bool embedded) {
-  if (embedded || server.trimmed().isEmpty()) return percorso;
-  return server.trimmed() + ':' + percorso;
-}
-
 FbEsito FbClient::creaDatabase(const QString& nome, const QString& utente,
                                const QString& password, int dimensionePagina) {
   ISC_STATUS_ARRAY st{};

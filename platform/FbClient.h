@@ -24,9 +24,8 @@ struct FbEsito {
 
 class FbClient {
  public:
-  // "path" opens the file in-process; "host:path" or "host/port:path" goes to a server.
-  static QString nomeConnessione(const QString& server, const QString& percorso, bool embedded);
-
+  // Names as the client library takes them: "path" opens the file in-process; "host:path" or
+  // "host/port:path" goes to a server (see DestinazioneDb).
   static FbEsito creaDatabase(const QString& nome, const QString& utente, const QString& password,
                               int dimensionePagina = 16384);
   static FbEsito provaConnessione(const QString& nome, const QString& utente,

@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 
 #include "core/config/Configurazione.h"
-#include "platform/FbClient.h"
+#include "platform/ConnessioneFb.h"
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
@@ -22,35 +22,25 @@ constexpr char kGenerale[] = "Generale";
 constexpr char kFileDb[] = "Pexoral.FDB";
 
 // Connection parameters of a section, the missing or empty ones taken from Generale.
-struct Parametri {
-  QString utente, password, protocollo, server, database;
-  bool embedded() const {
-    return protocollo.trimmed().isEmpty() ||
-           protocollo.trimmed().compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0;
-  }
-};
-
-Parametri leggiParametri(const IniFile& ini, const QString& sezione) {
+ParametriDb leggiParametri(const IniFile& ini, const QString& sezione) {
   auto chiave = [&](const char* nome, const QString& predefinito) {
     const QString proprio = ini.valore(sezione, QString::fromLatin1(nome), QString()).trimmed();
     if (!proprio.isEmpty()) return proprio;
     const QString generale = ini.valore(kGenerale, QString::fromLatin1(nome), QString()).trimmed();
     return generale.isEmpty() ? predefinito : generale;
   };
-  Parametri p;
-  p.utente = chiave(cfg::UserName, cfg::UtenteAmministratore);
-  p.password = chiave(cfg::Password, cfg::PasswordAmministratore);
+  ParametriDb p;
+  p.imposta(cfg::UserName, chiave(cfg::UserName, cfg::UtenteAmministratore));
+  p.imposta(cfg::Password, chiave(cfg::Password, cfg::PasswordAmministratore));
   // A section present with an empty Protocol means the embedded engine, as decided for the
   // suite; only a missing key falls back to Generale and then to TCPIP.
   const auto propria = ini.valore(sezione, QString::fromLatin1(cfg::Protocol));
-  if (propria.has_value()) {
-    p.protocollo = propria->trimmed();
-  } else {
-    const auto generale = ini.valore(kGenerale, QString::fromLatin1(cfg::Protocol));
-    p.protocollo = generale.has_value() ? generale->trimmed() : QStringLiteral("TCPIP");
-  }
-  p.server = chiave(cfg::Server, QStringLiteral("localhost"));
-  p.database = ini.valore(sezione, QString::fromLatin1(cfg::Database), QString()).trimmed();
+  const auto generale = ini.valore(kGenerale, QString::fromLatin1(cfg::Protocol));
+  p.imposta(cfg::Protocol, propria.has_value()    ? propria->trimmed()
+                           : generale.has_value() ? generale->trimmed()
+                                                  : QStringLiteral("TCPIP"));
+  p.imposta(cfg::Server, chiave(cfg::Server, QStringLiteral("localhost")));
+  p.imposta(cfg::Database, ini.valore(sezione, QString::fromLatin1(cfg::Database), QString()));
   return p;
 }
 
@@ -132,26 +122,19 @@ bool TDMPexoral::apriConnessione(QSqlDatabase& db, const QString& sezione,
     ini = IniFile(trovaFile(PRGDIR, QFileInfo(FILE_CONFIGURAZIONE).fileName()));
     ini.carica();
   }
-  Parametri p = leggiParametri(ini, sezione);
+  ParametriDb p = leggiParametri(ini, sezione);
   if (vecchioNome.compare(nuovoNome, Qt::CaseInsensitive) != 0)
-    p.database = rinomina(p.database, vecchioNome, nuovoNome);
-  if (percorso) *percorso = p.database;
-  if (p.database.isEmpty()) return false;
-  const QString nome = FbClient::nomeConnessione(p.server, p.database, p.embedded());
-  FbEsito esito = FbClient::provaConnessione(nome, p.utente, p.password);
-  if (!esito.ok && crea && esito.tipo == FbEsito::Tipo::FileAssente) {
-    if (p.embedded()) assicuraCartella(QFileInfo(p.database).absolutePath());
-    esito = FbClient::creaDatabase(nome, p.utente, p.password);
-  }
-  if (!esito.ok) {
-    if (tipoErrore) *tipoErrore = int(esito.tipo);
-    return false;
-  }
-  db.setDatabaseName(nome);
-  db.setUserName(p.utente);
-  db.setPassword(p.password);
-  db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-  return db.open();
+    p.imposta(cfg::Database, rinomina(p.valore(cfg::Database), vecchioNome, nuovoNome));
+  DestinazioneDb d = DestinazioneDa(p);
+  if (percorso) *percorso = d.percorso;
+  if (d.percorso.isEmpty()) return false;
+  d.creaDatabase = crea;
+  // A new local database gets its folder too.
+  if (crea && d.embedded && !QFileInfo::exists(d.percorso))
+    assicuraCartella(QFileInfo(d.percorso).absolutePath());
+  const FbEsito esito = ApriConnessione(db, d);
+  if (!esito.ok && tipoErrore) *tipoErrore = int(esito.tipo);
+  return esito.ok;
 }
 
 bool TDMPexoral::DataModuleCreate() {
