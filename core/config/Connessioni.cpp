@@ -11,6 +11,7 @@
 
 #include "core/config/Configurazione.h"
 #include "core/util/PercorsiProcessi.h"
+#include "platform/IniFile.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 
@@ -27,12 +28,6 @@ QString cartellaDi(const AmbienteConnessione& a) {
 int chiedi(const AmbienteConnessione& a, const QString& testo, int tipo, const QString& pulsanti) {
   if (a.messaggio) return a.messaggio(testo, tipo, pulsanti);
   return InterazioneAttiva().Messaggio(testo, tipo, pulsanti);
-}
-
-void scriviDefaultGenerale(const QString& file) {
-  for (const auto& [chiave, valore] : cfg::DefaultConnessione)
-    if (IniLeggiValore(file, cfg::Generale, chiave, QString()).isEmpty())
-      IniScriviValore(file, cfg::Generale, chiave, valore);  // a read-only file: go on
 }
 
 struct StatoChiamata {
@@ -95,22 +90,32 @@ ParametriDb CaricaParametriConnessione(const QString& file, const QString& fileD
                                        const QString& sezioneBase, const QString& sezione,
                                        const AmbienteConnessione& ambiente, bool* sezioneNuova) {
   const QString cartella = cartellaDi(ambiente);
-  scriviDefaultGenerale(file);
-  QDir().mkpath(QDir(cartella).filePath(CartellaArchivio));
-
-  QStringList righe;
-  IniLeggiSezione(file, sezione, righe);
-  const bool nuova = righe.isEmpty();
-  if (nuova) {
-    const QString database =
-        sezioneBase.isEmpty()
-            ? QDir(QDir(cartella).filePath(CartellaArchivio)).filePath(fileDefault)
-            : PercorsoPadre(IniLeggiValore(file, sezioneBase, cfg::Database, QString())) +
-                  fileDefault;
-    IniScriviValore(file, sezione, cfg::Database, database);
-    IniLeggiSezione(file, sezione, righe);
-    if (righe.isEmpty()) righe << QString::fromLatin1(cfg::Database) + '=' + database;
+  const QString archivio = QDir(cartella).filePath(CartellaArchivio);
+  IniFile letto(file);
+  letto.carica();
+  IniFile scritto = letto;
+  bool aggiunto = false;
+  for (const auto& [chiave, valore] : cfg::DefaultConnessione) {
+    if (!scritto.valore(cfg::Generale, chiave, QString()).isEmpty()) continue;
+    scritto.impostaValore(cfg::Generale, chiave, valore);
+    aggiunto = true;
   }
+  QDir().mkpath(archivio);
+
+  const bool nuova = scritto.righeSezione(sezione).isEmpty();
+  QString database;
+  if (nuova) {
+    database = sezioneBase.isEmpty()
+                   ? QDir(archivio).filePath(fileDefault)
+                   : PercorsoPadre(scritto.valore(sezioneBase, cfg::Database, QString())) +
+                         fileDefault;
+    scritto.impostaValore(sezione, cfg::Database, database);
+    aggiunto = true;
+  }
+  // A file that cannot be written (read-only) leaves loading with what it holds.
+  const IniFile& ini = aggiunto && scritto.salva() ? scritto : letto;
+  QStringList righe = ini.righeSezione(sezione);
+  if (nuova && righe.isEmpty()) righe << QString::fromLatin1(cfg::Database) + '=' + database;
   if (sezioneNuova) *sezioneNuova = nuova;
 
   ParametriDb p(righe);
@@ -122,8 +127,8 @@ ParametriDb CaricaParametriConnessione(const QString& file, const QString& fileD
   for (const auto& [chiave, ripiego] : ripieghi) {
     if (!p.valore(chiave).isEmpty()) continue;
     const QString fallback =
-        IniLeggiValore(file, cfg::Generale, chiave,
-                       chiave == QLatin1String(cfg::Server) ? PrimoIndirizzoIp() : ripiego);
+        ini.valore(cfg::Generale, chiave,
+                   chiave == QLatin1String(cfg::Server) ? PrimoIndirizzoIp() : ripiego);
     if (fallback.isEmpty())
       p.rimuovi(chiave);
     else

@@ -34,7 +34,8 @@ inline constexpr char SetupFirebird32[] = "Firebird_Win32.exe";
 inline constexpr char CartellaArchivio[] = "Archivio";
 
 // Parameters of one section with the Generale defaults written and applied, as ConnettiDatabase
-// loads them. `sezioneNuova` tells whether the section had no line (its Database just written).
+// loads them: the file is read once, and written once when a default or the new section's
+// Database was added. `sezioneNuova` tells whether the section had no line.
 ParametriDb CaricaParametriConnessione(const QString& fileConfigurazione,
                                        const QString& fileDefault, const QString& sezioneBase,
                                        const QString& sezione, const AmbienteConnessione& ambiente,

@@ -44,6 +44,17 @@ ParametriDb leggiParametri(const IniFile& ini, const QString& sezione) {
   return p;
 }
 
+// The default keys of a connection section, as the library writes them.
+void scriviSezioneConnessione(IniFile& ini, const QString& sezione, const QString& database,
+                              bool cancella) {
+  if (cancella && ini.haSezione(sezione)) ini.rimuoviSezione(sezione);
+  ini.impostaValore(sezione, "User_name", cfg::UtenteAmministratore);
+  ini.impostaValore(sezione, "Password", cfg::PasswordAmministratore);
+  ini.impostaValore(sezione, "DriverID", "IB");
+  ini.impostaValore(sezione, "InstanceName", "");
+  if (!database.isEmpty()) ini.impostaValore(sezione, "Database", database);
+}
+
 // The image database sits beside the price lists: only the file name changes, the folder keeps
 // its case (paths here are case-sensitive).
 QString rinomina(const QString& percorso, const QString& vecchio, const QString& nuovo) {
@@ -99,19 +110,6 @@ bool TDMPexoral::ChiediRoba(const QString& contenuto, const QString& istruzione,
   return interazione().ChiediValore(d, risultato);
 }
 
-void TDMPexoral::scriviSezioneConnessione(const QString& sezione, const QString& database,
-                                          bool cancella) {
-  IniFile ini(FILE_CONFIGURAZIONE);
-  ini.carica();
-  if (cancella && ini.haSezione(sezione)) ini.rimuoviSezione(sezione);
-  ini.impostaValore(sezione, "User_name", cfg::UtenteAmministratore);
-  ini.impostaValore(sezione, "Password", cfg::PasswordAmministratore);
-  ini.impostaValore(sezione, "DriverID", "IB");
-  ini.impostaValore(sezione, "InstanceName", "");
-  if (!database.isEmpty()) ini.impostaValore(sezione, "Database", database);
-  ini.salva();  // errors ignored: the connection that follows tells
-}
-
 bool TDMPexoral::apriConnessione(QSqlDatabase& db, const QString& sezione,
                                  const QString& vecchioNome, const QString& nuovoNome, bool crea,
                                  QString* percorso, int* tipoErrore) {
@@ -144,14 +142,14 @@ bool TDMPexoral::DataModuleCreate() {
   if (Is_DLL == QLatin1String("SI")) predefinito = trovaFile(PRGDIR, kFileDb);
   if (!QFileInfo::exists(predefinito)) predefinito = trovaFile(PRGDIR, kFileDb);
 
+  // Errors writing the file are ignored: the connection that follows tells.
   if (!QFileInfo::exists(FILE_CONFIGURAZIONE)) {
-    scriviSezioneConnessione(kGenerale, QString(), false);
     // A fresh installation works on the embedded engine (nothing asks for a server).
     IniFile ini(FILE_CONFIGURAZIONE);
-    ini.carica();
+    scriviSezioneConnessione(ini, kGenerale, QString(), false);
     ini.impostaValore(kGenerale, cfg::Protocol, "Local");
+    scriviSezioneConnessione(ini, SEZIONE_CONFIGURAZIONE, predefinito, false);
     ini.salva();
-    scriviSezioneConnessione(SEZIONE_CONFIGURAZIONE, predefinito, false);
   }
 
   int tipo = 0;
@@ -163,8 +161,11 @@ bool TDMPexoral::DataModuleCreate() {
     // would silently move the next start onto an empty local database.
     const auto t = FbEsito::Tipo(tipo);
     if (t != FbEsito::Tipo::Rete && t != FbEsito::Tipo::Login) {
-      scriviSezioneConnessione(SEZIONE_CONFIGURAZIONE, predefinito, true);
-      scriviSezioneConnessione(kGenerale, QString(), false);
+      IniFile ini(FILE_CONFIGURAZIONE);
+      ini.carica();
+      scriviSezioneConnessione(ini, SEZIONE_CONFIGURAZIONE, predefinito, true);
+      scriviSezioneConnessione(ini, kGenerale, QString(), false);
+      ini.salva();
       connesso = apriConnessione(connessione_, SEZIONE_CONFIGURAZIONE, QString(), QString(),
                                  true, &percorso, &tipo);
     }

@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
 #include "tests/accounting/SupportoContabile.h"
+#include "tests/platform/AccessiFile.h"
 
 namespace orv::contabilita {
 namespace {
@@ -76,6 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "[Generale]\nServer=uno\nProtocol=TCPIP\nServer=due\n[Ludrafin]\n"
                       "Database=/d/L.FDB\n",
                       false, "due:/d/L.FDB", "TCPIP", ""}));
+
+TEST(Connessione, UnaLetturaDelFile) {
+  test::CartellaLudrafin cartella;
+  TDM dm(cartella.cartella());
+  test::AccessiFile accessi(cartella.fileConf());
+  ASSERT_TRUE(dm.ConnettiDB(cartella.fileConf()));
+  EXPECT_EQ(accessi.letture(), 1);
+  EXPECT_EQ(accessi.scritture(), 0);
+}
 
 TEST(Connessione, FileMancanteDaFalse) {
   QTemporaryDir dir;
