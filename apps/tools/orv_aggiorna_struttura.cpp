@@ -6,10 +6,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QTextStream>
 
-#include "platform/FbClient.h"
+#include "platform/ConnessioneFb.h"
 #include "schema/TDMTracciati.h"
 
 int main(int argc, char** argv) {
@@ -36,23 +35,22 @@ int main(int argc, char** argv) {
   const QString percorso = QFileInfo(p.positionalArguments().first()).absoluteFilePath();
 
   orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD"));
-  if (!QFileInfo::exists(percorso)) {
-    const orv::FbEsito e =
-        orv::FbClient::creaDatabase(percorso, p.value(utente), p.value(password));
-    if (!e.ok) {
-      err << "Impossibile creare il database: " << e.messaggio << "\n";
-      return 2;
-    }
-  }
+  orv::DestinazioneDb destinazione;
+  destinazione.percorso = percorso;
+  destinazione.utente = p.value(utente);
+  destinazione.password = p.value(password);
+  destinazione.creaDatabase = true;
+  const bool mancava = !QFileInfo::exists(percorso);
   int esito = 0;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "aggiorna_struttura");
-    db.setDatabaseName(percorso);
-    db.setUserName(p.value(utente));
-    db.setPassword(p.value(password));
-    db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-    if (!db.open()) {
-      err << "Connessione non riuscita: " << db.lastError().text() << "\n";
+    const orv::FbEsito e = orv::ApriConnessione(db, destinazione);
+    if (!e.ok) {
+      err << (mancava && !QFileInfo::exists(percorso) ? "Impossibile creare il database: "
+                                                      : "Connessione non riuscita: ")
+          << e.messaggio << "\n";
+      db = QSqlDatabase();
+      QSqlDatabase::removeDatabase("aggiorna_struttura");
       return 2;
     }
     orv::TDMTracciati t;

@@ -1,8 +1,5 @@
 #include "core/util/Query.h"
 
-#include "platform/FbClient.h"
-
-#include <functional>
 #include <limits>
 
 #include <QDate>
@@ -11,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/ValoriLetti.h"
 
@@ -158,46 +156,14 @@ bool ImpostaParametri(QSqlQuery& query, const QVariant& valori, const QVariant& 
   return true;
 }
 
-namespace {
-
-// Without an open transaction the driver commits each statement by itself and does not report
-// a failing commit, and Firebird runs DDL at commit: so such a statement gets a transaction
-// that lives exactly as long as the automatic one would, and its commit is checked. Inside
-// the caller's transaction nothing changes.
-bool Esegui(const QSqlDatabase& db, const std::function<bool(QSqlQuery&)>& lavoro) {
-  QSqlDatabase connessione = db;
-  const bool propria = connessione.driverName() == QLatin1String("QIBASE") &&
-                       connessione.isOpen() && connessione.transaction();
-  bool ok = false;
-  {
-    QSqlQuery q(connessione);
-    ok = lavoro(q);
-  }
-  if (propria) {
-    if (ok)
-      ok = connessione.commit();
-    if (!ok) connessione.rollback();
-  }
-  return ok;
-}
-
-}  // namespace
-
-bool EseguiSQL(const QString& sql, const QSqlDatabase& db) {
-  // Without parameters, a Firebird statement runs in a transaction that survives a refused
-  // commit (see EseguiInTransazionePropria).
-  if (db.driverName() == QLatin1String("QIBASE") && db.isOpen())
-    return EseguiInTransazionePropria(db, sql);
-  return Esegui(db, [&](QSqlQuery& q) { return q.exec(sql); });
-}
+bool EseguiSQL(const QString& sql, const QSqlDatabase& db) { return EseguiControllato(db, sql); }
 
 bool EseguiSQL(const QString& sql, const QSqlDatabase& db, const QVariant& valori,
                const QVariant& tipi) {
   if (!isLista(valori)) return EseguiSQL(sql, db);
-  return Esegui(db, [&](QSqlQuery& q) {
-    q.setForwardOnly(true);
-    return q.prepare(sql) && ImpostaParametri(q, valori, tipi) && q.exec();
-  });
+  return EseguiControllato(db, sql, ValoriSql::DaLegatore([&](QSqlQuery& q) {
+                             return ImpostaParametri(q, valori, tipi);
+                           }));
 }
 
 bool EseguiSQLBulkLoad(const QString& sql, const QSqlDatabase& db) { return EseguiSQL(sql, db); }

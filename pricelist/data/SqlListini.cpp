@@ -1,9 +1,6 @@
 #include "pricelist/data/SqlListini.h"
 
-#include "platform/FbClient.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "platform/IstruzioniFb.h"
 
 namespace orv::sql {
 namespace {
@@ -17,42 +14,14 @@ bool esiste(QSqlDatabase& db, const char* testo, const QString& nome) {
 }  // namespace
 
 bool Esegui(QSqlDatabase& db, const QString& testo, const QVariantList& valori, QString* errore) {
-  if (valori.isEmpty() && db.driverName() == QLatin1String("QIBASE") && db.isOpen())
-    return EseguiInTransazionePropria(db, testo, errore);
-  // Without the caller's transaction the driver commits by itself and hides a failed commit,
-  // where Firebird refuses many structure changes: the statement gets its own, checked one.
-  const bool propria = db.isOpen() && db.transaction();
-  bool ok = false;
-  {
-    QSqlQuery q(db);
-    ok = q.prepare(testo);
-    if (ok) {
-      for (const QVariant& v : valori) q.addBindValue(v);
-      ok = q.exec();
-    }
-    if (!ok && errore) *errore = q.lastError().text();
-  }
-  if (propria) {
-    if (ok && !db.commit()) {
-      ok = false;
-      if (errore) *errore = db.lastError().text();
-    }
-    if (!ok) db.rollback();
-  }
-  return ok;
+  return EseguiControllato(db, testo, valori, errore);
 }
 
 QVariant Valore(QSqlDatabase& db, const QString& testo, const QVariantList& valori, bool* ok) {
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  bool riuscito = q.prepare(testo);
-  if (riuscito) {
-    for (const QVariant& v : valori) q.addBindValue(v);
-    riuscito = q.exec();
-  }
+  QVariant v;
+  const bool riuscito = PrimoValore(db, testo, valori, &v);
   if (ok) *ok = riuscito;
-  if (riuscito && q.next()) return q.value(0);
-  return {};
+  return v;
 }
 
 bool EsisteProcedura(QSqlDatabase& db, const QString& nome) {

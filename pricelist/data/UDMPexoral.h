@@ -178,7 +178,6 @@ class TDMPexoral : public QObject {
  private:
   bool apriConnessione(QSqlDatabase& db, const QString& sezione, const QString& vecchioNome,
                        const QString& nuovoNome, bool crea, QString* percorso, int* tipoErrore);
-  void scriviSezioneConnessione(const QString& sezione, const QString& database, bool cancella);
   bool manutenzioneListini();
   void caricaElenchi();
   bool eseguiDDL(const QString& testo, const QString& tabella, QString* errore = nullptr);
