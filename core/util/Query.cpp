@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "platform/CatalogoFb.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/ValoriLetti.h"
@@ -320,20 +321,10 @@ bool LeggiValoreSQL(const QString& sql, const QVariant& valori, const QVariant& 
 }
 
 bool EsisteTabella(const QString& tabella, const QSqlDatabase& db, int campiAttesi) {
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  const bool ok =
-      q.prepare("select f.rdb$relation_name, f.rdb$field_name from rdb$relation_fields f "
-                "join rdb$relations r on f.rdb$relation_name = r.rdb$relation_name "
-                "and r.rdb$view_blr is null and (r.rdb$system_flag is null or "
-                "r.rdb$system_flag = 0) and Upper(f.rdb$relation_name)=:A "
-                "order by 1, f.rdb$field_position");
-  if (!ok) return true;
-  q.bindValue(":A", tabella.trimmed().toUpper());
-  if (!q.exec()) return true;
-  int n = 0;
-  while (q.next()) ++n;
-  if (q.lastError().isValid()) return true;
+  CatalogoFb c(db);
+  const QString nome = c.NomeTabella(tabella.trimmed());
+  const int n = nome.isEmpty() ? 0 : c.ContaColonne(nome);
+  if (!c.Riuscita()) return true;
   return campiAttesi == -1 ? n > 0 : n == campiAttesi;
 }
 

@@ -326,18 +326,6 @@ QString TDMPexoral::NomeCompValido(const QString& testo) {
   return r;
 }
 
-bool TDMPexoral::EsisteUniqueOnSchedeSconto() {
-  QSqlQuery q(connessione_);
-  q.prepare("select RDB$CONSTRAINT_NAME from RDB$RELATION_CONSTRAINTS "
-            "where RDB$RELATION_NAME = ? and RDB$CONSTRAINT_NAME = ?");
-  q.addBindValue("SCHEDESCONTO");
-  q.addBindValue("UNQ1_SCHEDESCONTO");
-  if (!q.exec()) return false;
-  int righe = 0;
-  while (q.next()) ++righe;
-  return righe == 1;
-}
-
 QString TDMPexoral::GetNomeTabella(const QString& gruppo, const QString& sigla) {
   return orv::GetNomeTabella(gruppo, sigla);
 }

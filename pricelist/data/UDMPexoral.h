@@ -20,6 +20,7 @@ namespace orv {
 
 class Avanzamento;
 class Interazione;
+struct Tabella;
 
 // What the creator knows before the module exists: the program's folder (where CFGDB.txt and
 // Archivio/ live) and the module-level edition values.
@@ -181,6 +182,8 @@ class TDMPexoral : public QObject {
   bool manutenzioneListini();
   void caricaElenchi();
   bool eseguiDDL(const QString& testo, const QString& tabella, QString* errore = nullptr);
+  // Aligns fixed tables; the first failure, if any, goes to UltimoErrore().
+  bool allinea(QSqlDatabase& db, const QList<Tabella>& tabelle);
   void avvisa(const QString& testo);
 
   QSqlDatabase connessione_;

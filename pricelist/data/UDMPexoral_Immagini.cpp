@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
+#include "core/util/AllineaStruttura.h"
 #include "core/util/OggettiDB.h"
 #include "platform/Interazione.h"
 #include "pricelist/data/SqlListini.h"
@@ -30,15 +31,19 @@ const DominioImmagini kDomini[] = {
     {"MYBLOB", "BLOB SUB_TYPE 0 SEGMENT SIZE 80", ""},
 };
 
-const struct {
-  const char* nome;
-  const char* dominio;
-} kColonne[] = {
-    {"ID", "CHIAVE_INT"},          {"PROPRIETARIO", "STRINGA5"},  {"LISTINO", "STRINGA50"},
-    {"CODICE", "STRINGA50"},       {"LISCOD", "STRINGA100"},      {"DESCRIZIONE", "STRINGA250"},
-    {"NOMEORIGINALE", "STRINGA250"}, {"ESTENSIONE", "STRINGA10"}, {"DATAINSE", "DATA_STD"},
-    {"DOCUMENTO", "MYBLOB"},
-};
+const QList<Tabella>& tabellaImmagini() {
+  static const QList<Tabella> tabella{
+      {"IMMAGINI",
+       {{"ID", "CHIAVE_INT", true}, {"PROPRIETARIO", "STRINGA5"}, {"LISTINO", "STRINGA50"},
+        {"CODICE", "STRINGA50"}, {"LISCOD", "STRINGA100"}, {"DESCRIZIONE", "STRINGA250"},
+        {"NOMEORIGINALE", "STRINGA250"}, {"ESTENSIONE", "STRINGA10"}, {"DATAINSE", "DATA_STD"},
+        {"DOCUMENTO", "MYBLOB"}},
+       // GEN_IMMAGINI_ID, trigger IMMAGINI_BI and procedure SP_GEN_IMMAGINI_ID.
+       {{OggettoTabella::ChiavePrimaria, "PK_IMMAGINI", "ID", ""},
+        {OggettoTabella::Generatore, "", "ID", ""}}},
+  };
+  return tabella;
+}
 
 int nuovoFlag(bool pdf, int prima) {
   if (!pdf) {
@@ -58,11 +63,7 @@ void TDMPexoral::DoTracciatiImmagine() {
   for (const DominioImmagini& d : kDomini)
     CreaDominio(db, QString::fromLatin1(d.nome), QString::fromLatin1(d.tipo),
                 QString::fromLatin1(d.predefinito));
-  for (const auto& c : kColonne)
-    AdeguaTabellaCampo(db, "IMMAGINI", c.nome, c.dominio, QByteArray(c.nome) == "ID");
-  CreaPrimaryKey(db, "IMMAGINI", "PK_IMMAGINI", "ID");
-  // GEN_IMMAGINI_ID, trigger IMMAGINI_BI and procedure SP_GEN_IMMAGINI_ID.
-  CreaGeneratore(db, "IMMAGINI", "ID");
+  allinea(db, tabellaImmagini());
 }
 
 void TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
