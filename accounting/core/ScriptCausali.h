@@ -6,6 +6,7 @@
 #include <QJSValue>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QJSEngine;
@@ -46,5 +47,15 @@ class ScriptCausali : public QObject {
 
 // A JS date, an Italian date text or a date-time as days since 30/12/1899.
 QDate DataDaScript(const QJSValue& v);
+
+}  // namespace orv::contabilita
+
+namespace orv::contabilita {
+
+// LudrafinRK --esegui-script <cartella> <file.js> [--anno AAAA] [--mesi M1-M2]: runs the file
+// in the causals' engine on the folder's database and calls its Esegui(); one JSON line,
+// {"risultato":...,"messaggi":[...]} (every question answered Yes), or {"errore":"..."} with
+// exit code 1; bad arguments give 2.
+int EseguiScriptDaRiga(const QStringList& argomenti);
 
 }  // namespace orv::contabilita
