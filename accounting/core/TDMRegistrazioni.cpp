@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "accounting/core/ErroreDatabase.h"
+#include "accounting/core/ListaTabella.h"
 #include "accounting/core/ScriptCausali.h"
 #include "accounting/core/TDM.h"
 #include "accounting/core/Totali.h"
@@ -555,20 +556,10 @@ bool TDM::IsContoEconomico(const QString& CSP) {
 
 QString TDM::QueryProssimoCodice(const QString& Campo, const QString& Tabella,
                                  const QString& Filtro) {
-  const int p = Filtro.indexOf('%');
-  if (p < 0) return QStringLiteral("1");
-  if (!IdentificatoreValido(Campo) || !IdentificatoreValido(Tabella))
-    throw ErroreDatabase(QStringLiteral("Nome di campo o tabella non valido."));
-  const QVariant massimo = ValoreContabile(
-      Conn(), QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 LIKE ?").arg(Campo, Tabella), {Filtro});
-  QString resto = testo(massimo);
-  const QString prefisso = p == 0 ? QString() : Filtro.left(p);
-  const QString suffisso = p == 0 ? Filtro.mid(1) : QString();
-  if (!prefisso.isEmpty()) resto = resto.mid(prefisso.size());
-  if (!suffisso.isEmpty()) resto.chop(qMin(resto.size(), suffisso.size()));
-  // No value yet: the first code is the pattern's alone ("1" when that is empty too).
-  const QString codice = prefisso + Util::IncrementaCodice(resto) + suffisso;
-  return codice.isEmpty() ? QStringLiteral("1") : codice;
+  QString errore;
+  const QString codice = ProssimoCodice(Conn(), Campo, Tabella, Filtro, &errore);
+  if (!errore.isEmpty()) throw ErroreDatabase(errore);
+  return codice;
 }
 
 }  // namespace orv::contabilita

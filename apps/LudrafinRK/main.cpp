@@ -4,15 +4,18 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMainWindow>
 #include <cstdio>
 
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/Restructure.h"
+#include "accounting/books/print/StampeNominate.h"
+#include "accounting/core/ScriptCausali.h"
 #include "accounting/core/StrutturaLudrafin.h"
 #include "accounting/core/TDM.h"
+#include "accounting/ui/InterazioneContabile.h"
 #include "accounting/ui/TFConfigDB.h"
+#include "accounting/ui/TFLudrafin.h"
+#include "accounting/ui/TFStatus.h"
 #include "core/ui/InterazioneFinestre.h"
 #include "core/config/Configurazione.h"
 #include "platform/BloccoVersione.h"
@@ -105,6 +108,14 @@ int senzaFinestra(const QCommandLineParser& riga) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("LudrafinRK");
+  // Scripts and named prints without a window take their own arguments.
+  const QStringList argomenti = QCoreApplication::arguments();
+  if (argomenti.size() > 1 &&
+      (argomenti[1] == "--esegui-script" || argomenti[1] == "--stampa")) {
+    orv::preparaFirebirdEmbedded();
+    return argomenti[1] == "--stampa" ? orv::contabilita::EseguiStampaDaRiga(argomenti.mid(2))
+                                      : orv::contabilita::EseguiScriptDaRiga(argomenti.mid(2));
+  }
   QCommandLineParser riga;
   riga.setApplicationDescription("Ludrafin RK");
   riga.addHelpOption();
@@ -126,12 +137,18 @@ int main(int argc, char** argv) {
   if (orv::contabilita::ConfigDB_OK(cartella) != 0) return 0;
   orv::contabilita::TDM dm(cartella);
   if (!avvia(dm)) return 1;
-  QMainWindow finestra;
-  finestra.setObjectName("TFLudrafin");
-  finestra.setWindowTitle("Ludrafin RK");
-  finestra.setCentralWidget(new QLabel("Database: " + dm.Parametri().valore(orv::cfg::Database),
-                                       &finestra));
-  finestra.resize(640, 400);
+  // Only the third argument is read: the folder of the window and print settings.
+  const QStringList posizionali = riga.positionalArguments();
+  const QString impostazioni =
+      posizionali.size() >= 3 ? QDir(posizionali[2]).absolutePath() : orv::cartellaProgramma();
+  orv::contabilita::TFLudrafin finestra(dm, impostazioni);
+  orv::contabilita::TFStatus stato;
+  orv::contabilita::TFStatus2 occupato;
+  orv::contabilita::InterazioneContabile conStato(stato, &finestra);
+  const orv::InterazioneTemporanea conProgressi(conStato);
+  orv::contabilita::RegistraFinestreContabili(finestra);
   finestra.show();
-  return app.exec();
+  const int esito = app.exec();
+  dm.RilasciaGiornale();
+  return esito;
 }
