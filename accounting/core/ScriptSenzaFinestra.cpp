@@ -77,8 +77,13 @@ int EseguiScriptDaRiga(const QStringList& argomenti) {
                                         : e.errore);
     QJsonArray messaggi;
     for (const QString& t : io.testi()) messaggi.append(t);
-    stampaJson({{"risultato", QJsonValue::fromVariant(ScriptCausali::PerJson(e.valore))},
-                {"messaggi", messaggi}});
+    // The keys in the documented order: the result first, then what was said.
+    const QJsonValue risultato = QJsonValue::fromVariant(ScriptCausali::PerJson(e.valore));
+    const QByteArray valore =
+        QJsonDocument(QJsonArray{risultato}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+    std::printf("{\"risultato\":%s,\"messaggi\":%s}\n", valore.constData(),
+                QJsonDocument(messaggi).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
     return 0;
   } catch (const std::exception& ex) {
     return errore(QString::fromUtf8(ex.what()));

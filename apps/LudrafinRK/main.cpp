@@ -1,6 +1,7 @@
 // Entry point of the accounting program. The switches create, upgrade, back up and restore the
 // accounting database without a window; without them the start-up check and connection run.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -106,16 +107,18 @@ int senzaFinestra(const QCommandLineParser& riga) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("LudrafinRK");
-  // Scripts and named prints without a window take their own arguments.
-  const QStringList argomenti = QCoreApplication::arguments();
-  if (argomenti.size() > 1 &&
-      (argomenti[1] == "--esegui-script" || argomenti[1] == "--stampa")) {
+  // Scripts and named prints run without a window, display or not, with their own arguments.
+  if (argc > 1 && (qstrcmp(argv[1], "--esegui-script") == 0 || qstrcmp(argv[1], "--stampa") == 0)) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName("LudrafinRK");
+    const QStringList argomenti = QCoreApplication::arguments();
     orv::preparaFirebirdEmbedded();
     return argomenti[1] == "--stampa" ? orv::contabilita::EseguiStampaDaRiga(argomenti.mid(2))
                                       : orv::contabilita::EseguiScriptDaRiga(argomenti.mid(2));
   }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("LudrafinRK");
   QCommandLineParser riga;
   riga.setApplicationDescription("Ludrafin RK");
   riga.addHelpOption();

@@ -1,8 +1,6 @@
 #include "accounting/books/print/StampeNominate.h"
 
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -174,10 +172,9 @@ int EseguiStampaDaRiga(const QStringList& argomenti) {
       errore("Impossibile scrivere " + file + ": " + motivo);
       return 1;
     }
-    const QJsonObject j{{"righe", static_cast<int>(s.Righe().size())},
-                        {"prima_pagina", s.PrimaPagina()},
-                        {"ultima_pagina", s.UltimaPagina()}};
-    std::printf("%s\n", QJsonDocument(j).toJson(QJsonDocument::Compact).constData());
+    std::printf("{\"righe\":%d,\"prima_pagina\":%d,\"ultima_pagina\":%d}\n",
+                static_cast<int>(s.Righe().size()), s.PrimaPagina(), s.UltimaPagina());
+    std::fflush(stdout);
     return 0;
   } catch (const std::exception& e) {
     errore(QString::fromUtf8(e.what()));
