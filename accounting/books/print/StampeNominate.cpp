@@ -147,7 +147,7 @@ int EseguiStampaDaRiga(const QStringList& argomenti) {
       return 2;
     }
     s.Intestazione = IntestazioneDitta::Leggi(dm);
-    if (!stampa.value()(s, ContestoStampa{dm, periodo, parametri}, &motivo)) {
+    if (!stampa.value()(s, ContestoStampa{&dm, periodo, parametri}, &motivo)) {
       errore(motivo);
       return 1;
     }

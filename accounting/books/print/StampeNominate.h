@@ -14,7 +14,7 @@ class StampaTesto;
 class TDM;
 
 struct ContestoStampa {
-  TDM& dm;
+  TDM* dm;  // the database of the print; none for prints that read nothing
   PeriodoScelto periodo;
   QMap<QString, QString> parametri;  // name=value of the command line
 };
