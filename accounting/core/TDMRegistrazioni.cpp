@@ -192,7 +192,6 @@ bool TDM::CopiaDaLocale(qint64, const QDate&, QString* errore) {
 
 void TDM::CompletaContabilitaSemplificata(DataSet& righe) {
   if (!righe.Active()) return;
-  const int posizione = righe.RecNo();
   bool trovata = false;
   for (bool ok = righe.First(); ok && !righe.Eof(); ok = righe.Next()) {
     if (testo(righe.Value("FATTURA")) == QLatin1String("S")) {
@@ -209,7 +208,6 @@ void TDM::CompletaContabilitaSemplificata(DataSet& righe) {
                      righe.Value("TFATT").isNull() ? QVariant(0.0) : righe.Value("TFATT")});
   }
   righe.First();
-  Q_UNUSED(posizione);
 }
 
 bool TDM::TUnaRegBeforePost(DataSet& r) {

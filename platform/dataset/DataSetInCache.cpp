@@ -66,11 +66,7 @@ bool DataSetInCache::Carica() {
   }
   q.Close();
   // Rows go in without events: they are the database's, not new ones.
-  const int tag = Tag;
-  if (!MemTable::Open() || !AggiungiRighe(righe)) {
-    Tag = tag;
-    return false;
-  }
+  if (!MemTable::Open() || !AggiungiRighe(righe)) return false;
   SegnaScritte();
   First();
   errore_.clear();

@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -70,6 +71,25 @@ std::unique_ptr<QTextDocument> DocumentoHtml(const QString& html) {
   auto doc = std::make_unique<QTextDocument>();
   doc->setHtml(html);
   return doc;
+}
+
+QString HtmlTabella(const QAbstractItemModel& modello, const QString& titolo,
+                   const QList<int>& colonne) {
+  QList<int> scelte = colonne;
+  if (scelte.isEmpty())
+    for (int c = 0; c < modello.columnCount(); ++c) scelte << c;
+  QString html = "<html><body><h3>" + titolo.toHtmlEscaped() +
+                 "</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\"><tr>";
+  for (int c : scelte)
+    html += "<th>" + modello.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toHtmlEscaped() + "</th>";
+  html += "</tr>";
+  for (int r = 0; r < modello.rowCount(); ++r) {
+    html += "<tr>";
+    for (int c : scelte)
+      html += "<td>" + modello.index(r, c).data(Qt::DisplayRole).toString().toHtmlEscaped() + "</td>";
+    html += "</tr>";
+  }
+  return html + "</table></body></html>";
 }
 
 bool DipingiRighe(QPagedPaintDevice& dispositivo, const QStringList& righe, int righePerPagina,

@@ -3,11 +3,13 @@
 // placeholders {{NOME}}, rendered by QTextDocument) and fixed-pitch text prints, both painted on
 // any paged device (a printer, a PDF writer) without a window.
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
+class QAbstractItemModel;
 class QPagedPaintDevice;
 class QTextDocument;
 
@@ -27,6 +29,11 @@ QFont FontFisso(double punti);
 // A text print as a document: one paragraph per line, fixed pitch, blanks kept.
 std::unique_ptr<QTextDocument> DocumentoTesto(const QStringList& righe, double punti);
 std::unique_ptr<QTextDocument> DocumentoHtml(const QString& html);
+
+// A table of the model's rows under a title, as HTML for DocumentoHtml: the columns the model
+// shows (captions from its header), hidden ones left out; cells as the model displays them.
+QString HtmlTabella(const QAbstractItemModel& modello, const QString& titolo,
+                    const QList<int>& colonne = {});
 
 // Paints the lines on the device: each line at the left position that centres `colonne`
 // characters, one "MMM" height below the previous; a new page after every `righePerPagina`

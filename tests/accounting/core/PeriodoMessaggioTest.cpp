@@ -67,7 +67,9 @@ class Ricezione : public ::testing::TestWithParam<CasoMessaggio> {};
 TEST_P(Ricezione, Decodifica) {
   const MessaggioRegistrazione m = DecodificaMessaggioRegistrazione(GetParam().dati);
   EXPECT_EQ(m.numeroValido, GetParam().valido);
-  if (m.numeroValido) EXPECT_EQ(m.NReg, GetParam().nreg);
+  if (m.numeroValido) {
+    EXPECT_EQ(m.NReg, GetParam().nreg);
+  }
   EXPECT_EQ(m.Data, GetParam().data.isValid() ? GetParam().data : QDate::currentDate());
 }
 

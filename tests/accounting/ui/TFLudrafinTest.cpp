@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -28,6 +29,7 @@
 #include "accounting/core/TDM.h"
 #include "accounting/ui/TFListaTab.h"
 #include "accounting/ui/TFLudrafin.h"
+#include "accounting/ui/StampaComponenti.h"
 #include "accounting/ui/TFScCodIva.h"
 #include "accounting/ui/TWAnte.h"
 #include "platform/IniFile.h"
@@ -136,7 +138,9 @@ TEST_P(MessaggioIgnorato, GrigliaFerma) {
   finestra->RiceviMessaggio(GetParam().tipo, GetParam().dati);
   EXPECT_EQ(descrizioneCorrente(), "Reg 5 riga 1");
   EXPECT_EQ(io.messaggi.size(), GetParam().messaggio ? 1 : 0);
-  if (GetParam().messaggio) EXPECT_TRUE(io.messaggi[0].testo.contains("non è un numero intero valido"));
+  if (GetParam().messaggio) {
+    EXPECT_TRUE(io.messaggi[0].testo.contains("non è un numero intero valido"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -363,6 +367,26 @@ TEST_F(FinestraPrincipale, AnteprimaEImpostazioniDiStampa) {
   EXPECT_EQ(seconda.x(), 0) << "wider than the screen: at the left edge";
   EXPECT_EQ(seconda.width(), schermo.width());
   seconda.setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+}  // namespace
+}  // namespace orv::contabilita
+
+namespace orv::contabilita {
+namespace {
+
+TEST_F(FinestraPrincipale, StampaComponentiDellaGriglia) {
+  riga(*dm, 5, QDate(2024, 1, 10), 1, 1);
+  TFLudrafin& f = apri();
+  anno(2024);
+  const std::unique_ptr<QTextDocument> d = DocumentoComponente(f.griglia(), "Giornale di prova");
+  ASSERT_TRUE(d);
+  const QString testo = d->toPlainText();
+  EXPECT_TRUE(testo.contains("Giornale di prova"));
+  EXPECT_TRUE(testo.contains("N° Reg."));
+  EXPECT_TRUE(testo.contains("Reg 5 riga 1"));
+  EXPECT_FALSE(testo.contains("MASTER_ID")) << "hidden columns stay out";
+  EXPECT_FALSE(DocumentoComponente(f.EAnno, "x"));
 }
 
 }  // namespace
