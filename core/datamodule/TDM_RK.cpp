@@ -42,6 +42,18 @@ TDM_RK::~TDM_RK() {
   // still read are there.
   while (!children().isEmpty()) delete children().constFirst();
   struttura_.reset();  // it holds copies of the main connection
+  // The services may hold tables and copies of the connections too.
+  archivioDocExt_.reset();
+  templateDocumenti_.reset();
+  pagamenti_.reset();
+  serviziDocumenti_.reset();
+  serviziVari_.reset();
+  documentiCondivisi_.reset();
+  connessioniArticolo_.reset();
+  articoliListino_.reset();
+  importaPN_.reset();
+  schede_.reset();
+  finestreRighe_.reset();
   for (QSqlDatabase* c : {&Connessione, &ConneDocExt, &ConnessioneLudrafin,
                           &ConnessioneDocGrossisti, &ConneListini}) {
     const QString nome = c->connectionName();
@@ -269,6 +281,230 @@ int TDM_RK::AggiornaTabelleFPA(bool forzaDownload) {
 
 QStringList TDM_RK::VariantToStringList(const QVariant& v) const {
   return VarArrayToStringList(v.toList());
+}
+
+// --- services registered by the later subsystems -------------------------------------------
+
+namespace {
+
+// Changes that cannot be made without their service must not pass for done.
+[[noreturn]] void senzaServizio() {
+  throw ErroreDati(QStringLiteral("Servizio non disponibile in questa installazione."));
+}
+
+}  // namespace
+
+void TDM_RK::setArchivioDocExt(std::unique_ptr<IArchivioDocExt> s) { archivioDocExt_ = std::move(s); }
+void TDM_RK::setTemplateDocumenti(std::unique_ptr<ITemplateDocumenti> s) {
+  templateDocumenti_ = std::move(s);
+}
+void TDM_RK::setPagamentiPrimaNota(std::unique_ptr<IPagamentiPrimaNota> s) {
+  pagamenti_ = std::move(s);
+}
+void TDM_RK::setServiziDocumenti(std::unique_ptr<IServiziDocumentiDM> s) {
+  serviziDocumenti_ = std::move(s);
+}
+void TDM_RK::setServiziVari(std::unique_ptr<IServiziVariDM> s) { serviziVari_ = std::move(s); }
+void TDM_RK::setDocumentiCondivisi(std::unique_ptr<IDocumentiCondivisi> s) {
+  documentiCondivisi_ = std::move(s);
+}
+void TDM_RK::setConnessioniArticolo(std::unique_ptr<IConnessioniArticolo> s) {
+  connessioniArticolo_ = std::move(s);
+}
+void TDM_RK::setArticoliListino(std::unique_ptr<IArticoliListino> s) {
+  articoliListino_ = std::move(s);
+}
+void TDM_RK::setImportaPrimaNota(std::unique_ptr<IImportaPrimaNota> s) {
+  importaPN_ = std::move(s);
+}
+void TDM_RK::setSchedeAnagrafiche(std::unique_ptr<ISchedeAnagrafiche> s) { schede_ = std::move(s); }
+void TDM_RK::setFinestreRighe(std::unique_ptr<IFinestreRighe> s) {
+  finestreRighe_ = std::move(s);
+}
+
+bool TDM_RK::ConnettiDocExt() {
+  if (ConneDocExt.isOpen()) return true;
+  return connetti(ConneDocExt, cfg::DocExt.file, cfg::Archivio.sezione, cfg::DocExt.sezione);
+}
+
+bool TDM_RK::AdeguaTracciatoTabellaPerDocExt(const QString& nome_tabella) {
+  return archivioDocExt_ && archivioDocExt_->AdeguaTracciatoTabellaPerDocExt(nome_tabella);
+}
+
+void TDM_RK::CreaStoredProcedurePerCancellazionePerDocExt(int fase) {
+  if (archivioDocExt_) archivioDocExt_->CreaStoredProcedurePerCancellazionePerDocExt(fase);
+}
+
+void TDM_RK::CreaTriggerDiCancellazionePerDocExt(const QString& tabella) {
+  if (archivioDocExt_) archivioDocExt_->CreaTriggerDiCancellazionePerDocExt(tabella);
+}
+
+bool TDM_RK::InserisciDocumentoSuDBCompresso(const QString& _NOME_TABELLA, qint64 _ID_OBJECT,
+                                             const QString& nf, const QString& origine,
+                                             const QString& is_copertina, RigaDocExt* riga,
+                                             QString* errore) {
+  if (!archivioDocExt_) return false;
+  return archivioDocExt_->InserisciDocumentoSuDBCompresso(_NOME_TABELLA, _ID_OBJECT, nf, origine,
+                                                          is_copertina, riga, errore);
+}
+
+QString TDM_RK::ScaricaTemplate(const QString& nome, bool search_before_in_root) {
+  return templateDocumenti_ ? templateDocumenti_->ScaricaTemplate(nome, search_before_in_root)
+                            : QString();
+}
+
+bool TDM_RK::RegistraTemplate(const QString& nome_template, const QString& template_file,
+                              bool conferma_sovrascrittura) {
+  if (!templateDocumenti_) senzaServizio();
+  return templateDocumenti_->RegistraTemplate(nome_template, template_file,
+                                              conferma_sovrascrittura);
+}
+
+QString TDM_RK::CalcolaNomeFileTemporaneo(const QString& nfile, const QString& ext,
+                                          const QString& cartella_base) {
+  return templateDocumenti_ ? templateDocumenti_->CalcolaNomeFileTemporaneo(nfile, ext, cartella_base)
+                            : QString();
+}
+
+bool TDM_RK::InserisciDocumentoEsternoSuDB(const QString& component_name, const QString& tabella,
+                                           qint64 id, const QString& nf) {
+  return templateDocumenti_ &&
+         templateDocumenti_->InserisciDocumentoEsternoSuDB(component_name, tabella, id, nf);
+}
+
+bool TDM_RK::EsisteDocumentoCollegato(const QString& _NOME_TABELLA, qint64 _ID_OBJECT) {
+  return templateDocumenti_ &&
+         templateDocumenti_->EsisteDocumentoCollegato(_NOME_TABELLA, _ID_OBJECT);
+}
+
+bool TDM_RK::VisualizzaDocumentoPDF(const DataSet& DOC, const QString& _NOME_TABELLA,
+                                    qint64 _ID_OBJECT) {
+  return templateDocumenti_ &&
+         templateDocumenti_->VisualizzaDocumentoPDF(DOC, _NOME_TABELLA, _ID_OBJECT);
+}
+
+void TDM_RK::GetPN_From_Pagamento(const QString& pagrisc, const QDate& datapagrisc,
+                                  qint64 id_pagamento, qint64 newscadenzainritenuta,
+                                  const QString& codiceriba, qint64& id_pn,
+                                  QString& rifcontabilita, int& tipo) {
+  id_pn = 0;
+  rifcontabilita.clear();
+  tipo = -1;
+  if (pagamenti_)
+    pagamenti_->GetPN_From_Pagamento(pagrisc, datapagrisc, id_pagamento, newscadenzainritenuta,
+                                     codiceriba, id_pn, rifcontabilita, tipo);
+}
+
+int TDM_RK::CancellaPagamento(qint64 id_pagamento, qint64 id_scadenza,
+                              qint64 newscadenzainritenuta, const QString& pagconriba_pagrisc,
+                              DataSet* DatasetLocalScadenze, DataSet* DatasetLocalPagRisc) {
+  if (!pagamenti_) senzaServizio();
+  return pagamenti_->CancellaPagamento(id_pagamento, id_scadenza, newscadenzainritenuta,
+                                       pagconriba_pagrisc, DatasetLocalScadenze,
+                                       DatasetLocalPagRisc);
+}
+
+void TDM_RK::CalcolaTotaliSuScadenza(qint64 id_scadenza, DataSet* DatasetLocalScadenze) {
+  if (!pagamenti_) senzaServizio();
+  pagamenti_->CalcolaTotaliSuScadenza(id_scadenza, DatasetLocalScadenze);
+}
+
+void TDM_RK::ApriContabilitaSuScrittura(qint64 id) {
+  if (pagamenti_) pagamenti_->ApriContabilitaSuScrittura(id);
+}
+
+void TDM_RK::ApriScadenzeAccorpate(qint64 id_accorpamento) {
+  if (pagamenti_) pagamenti_->ApriScadenzeAccorpate(id_accorpamento);
+}
+
+void TDM_RK::ImportaPN(const QDate& dal, const QDate& al, int tipo, const QString& query_specifica,
+                       qint64 id_pn) {
+  if (!importaPN_)
+    throw ErroreDati(QStringLiteral("Impossibile aggiornare la prima nota del pagamento "
+                                    "accorpato: importazione non disponibile."));
+  importaPN_->ImportaPN(dal, al, tipo, query_specifica, id_pn);
+}
+
+bool TDM_RK::FuoriPlafond(qint64 cli) {
+  if (!serviziDocumenti_) senzaServizio();
+  return serviziDocumenti_->FuoriPlafond(cli);
+}
+
+QString TDM_RK::GetStatoOrdine(qint64 id) {
+  return serviziDocumenti_ ? serviziDocumenti_->GetStatoOrdine(id) : QString();
+}
+
+QString TDM_RK::GetFlagDisimpegna(const QString& tipodoc) {
+  return serviziDocumenti_ ? serviziDocumenti_->GetFlagDisimpegna(tipodoc) : QString();
+}
+
+void TDM_RK::CampoFloatGetText(const QVariant& valore, QString& Text, bool DisplayText) {
+  if (serviziDocumenti_) serviziDocumenti_->CampoFloatGetText(valore, Text, DisplayText);
+}
+
+bool TDM_RK::CaricaSettori() { return serviziVari_ && serviziVari_->CaricaSettori(); }
+
+MemTable* TDM_RK::TMemSettori() { return serviziVari_ ? &serviziVari_->TMemSettori() : nullptr; }
+
+void TDM_RK::VisualizzaSchedaArticolo(qint64 progressivo_art, qint64 clona_articolo,
+                                      bool apri_connessioni) {
+  if (serviziVari_)
+    serviziVari_->VisualizzaSchedaArticolo(progressivo_art, clona_articolo, apri_connessioni);
+}
+
+void TDM_RK::ApriSchedaCliente(qint64 cli) {
+  if (serviziVari_) serviziVari_->ApriSchedaCliente(cli);
+}
+
+void TDM_RK::ApriSchedaImpianto(qint64 imp) {
+  if (serviziVari_) serviziVari_->ApriSchedaImpianto(imp);
+}
+
+bool TDM_RK::EAN13Valido(QString& s, QString& c, const QString& operazione) {
+  return serviziVari_ && serviziVari_->EAN13Valido(s, c, operazione);
+}
+
+std::unique_ptr<MemTable> TDM_RK::FromXMLContattiToMemTable(const QString& quale,
+                                                            const QString& xml) {
+  return serviziVari_ ? serviziVari_->FromXMLContattiToMemTable(quale, xml) : nullptr;
+}
+
+bool TDM_RK::TryLockDocumento(qint64 doc, bool do_lock) {
+  // Without the service nobody is told of the other desks: editing stays allowed, as before.
+  return documentiCondivisi_ ? documentiCondivisi_->TryLockDocumento(doc, do_lock) : true;
+}
+
+void TDM_RK::CambiaIntestatarioDocumento(int tipo, qint64 old_intestatario,
+                                         qint64 new_intestatario, qint64 id_documento,
+                                         const QString& resa, const QString& cons,
+                                         const QString& imba, const QString& pag,
+                                         const QString& banca, const QString& banca_interna) {
+  if (!documentiCondivisi_) senzaServizio();
+  documentiCondivisi_->CambiaIntestatarioDocumento(tipo, old_intestatario, new_intestatario,
+                                                   id_documento, resa, cons, imba, pag, banca,
+                                                   banca_interna);
+}
+
+int TDM_RK::ProcessaConnessioniArticolo(qint64 progr_articolo, const QString& listini,
+                                        int operazione, bool forza_barcode_se_non_esiste,
+                                        const QString& listino_sigla_di_partenza) {
+  if (!connessioniArticolo_) senzaServizio();
+  return connessioniArticolo_->ProcessaConnessioniArticolo(
+      progr_articolo, listini, operazione, forza_barcode_se_non_esiste, listino_sigla_di_partenza);
+}
+
+int TDM_RK::GetArticoloXMLDaTarvessa(QString& xmlres, const QString& listino,
+                                     const QString& nome_campo_ricerca,
+                                     const QString& valore_campo_ricerca,
+                                     const QString& listino_sigla_di_partenza,
+                                     const QString& scheda_sconto) {
+  xmlres.clear();
+  if (!articoliListino_) return -1;
+  const int r = articoliListino_->GetArticoloXMLDaTarvessa(
+      xmlres, listino, nome_campo_ricerca, valore_campo_ricerca, listino_sigla_di_partenza,
+      scheda_sconto);
+  if (r < 0) xmlres.clear();
+  return r;
 }
 
 }  // namespace orv

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/bindings/RuoliConti.h"
+#include "core/datamodule/ServiziDM.h"
 #include "core/datamodule/TabelleFPA.h"
 
 namespace orv {
@@ -155,6 +156,89 @@ class TDM_RK : public QObject, public RuoliConti {
   Interazione& interazione() const;
   TabelleFPA& tabelleFPA() { return *tabelleFPA_; }
   TDMSkin* skin() const { return skin_; }
+  void setArchivioDocExt(std::unique_ptr<IArchivioDocExt> s);
+  void setTemplateDocumenti(std::unique_ptr<ITemplateDocumenti> s);
+  void setPagamentiPrimaNota(std::unique_ptr<IPagamentiPrimaNota> s);
+  void setServiziDocumenti(std::unique_ptr<IServiziDocumentiDM> s);
+  void setServiziVari(std::unique_ptr<IServiziVariDM> s);
+  void setDocumentiCondivisi(std::unique_ptr<IDocumentiCondivisi> s);
+  void setConnessioniArticolo(std::unique_ptr<IConnessioniArticolo> s);
+  void setArticoliListino(std::unique_ptr<IArticoliListino> s);
+  void setImportaPrimaNota(std::unique_ptr<IImportaPrimaNota> s);
+  void setSchedeAnagrafiche(std::unique_ptr<ISchedeAnagrafiche> s);
+  void setFinestreRighe(std::unique_ptr<IFinestreRighe> s);
+  ISchedeAnagrafiche* schedeAnagrafiche() const { return schede_.get(); }
+  IFinestreRighe* finestreRighe() const { return finestreRighe_.get(); }
+
+  // Opens ConneDocExt when it is closed, as the start does; true when it is open.
+  bool ConnettiDocExt();
+
+  // --- external-documents store -----------------------------------------------------------
+  bool AdeguaTracciatoTabellaPerDocExt(const QString& nome_tabella);
+  void CreaStoredProcedurePerCancellazionePerDocExt(int fase);
+  void CreaTriggerDiCancellazionePerDocExt(const QString& tabella);
+  bool InserisciDocumentoSuDBCompresso(const QString& _NOME_TABELLA, qint64 _ID_OBJECT,
+                                       const QString& nf, const QString& origine = QString(),
+                                       const QString& is_copertina = QStringLiteral("N"),
+                                       RigaDocExt* riga = nullptr, QString* errore = nullptr);
+
+  // --- print templates and attachments ----------------------------------------------------
+  QString ScaricaTemplate(const QString& nome, bool search_before_in_root);
+  bool RegistraTemplate(const QString& nome_template, const QString& template_file,
+                        bool conferma_sovrascrittura);
+  QString CalcolaNomeFileTemporaneo(const QString& nfile, const QString& ext,
+                                    const QString& cartella_base);
+  bool InserisciDocumentoEsternoSuDB(const QString& component_name, const QString& tabella,
+                                     qint64 id, const QString& nf);
+  bool EsisteDocumentoCollegato(const QString& _NOME_TABELLA, qint64 _ID_OBJECT);
+  bool VisualizzaDocumentoPDF(const DataSet& DOC, const QString& _NOME_TABELLA,
+                              qint64 _ID_OBJECT);
+
+  // --- payments and first note (throw ErroreDati) -----------------------------------------
+  void GetPN_From_Pagamento(const QString& pagrisc, const QDate& datapagrisc, qint64 id_pagamento,
+                            qint64 newscadenzainritenuta, const QString& codiceriba,
+                            qint64& id_pn, QString& rifcontabilita, int& tipo);
+  int CancellaPagamento(qint64 id_pagamento, qint64 id_scadenza, qint64 newscadenzainritenuta,
+                        const QString& pagconriba_pagrisc, DataSet* DatasetLocalScadenze,
+                        DataSet* DatasetLocalPagRisc);
+  void CalcolaTotaliSuScadenza(qint64 id_scadenza, DataSet* DatasetLocalScadenze);
+  void ApriContabilitaSuScrittura(qint64 id);
+  void ApriScadenzeAccorpate(qint64 id_accorpamento);
+  void ImportaPN(const QDate& dal, const QDate& al, int tipo, const QString& query_specifica,
+                 qint64 id_pn);
+
+  // --- document services ------------------------------------------------------------------
+  bool FuoriPlafond(qint64 cli);
+  QString GetStatoOrdine(qint64 id);
+  QString GetFlagDisimpegna(const QString& tipodoc);
+  void CampoFloatGetText(const QVariant& valore, QString& Text, bool DisplayText);
+
+  // --- small services ---------------------------------------------------------------------
+  bool CaricaSettori();
+  // The memory copy of SETTORI_OGGETTI; null without the service.
+  MemTable* TMemSettori();
+  void VisualizzaSchedaArticolo(qint64 progressivo_art, qint64 clona_articolo,
+                                bool apri_connessioni);
+  void ApriSchedaCliente(qint64 cli);
+  void ApriSchedaImpianto(qint64 imp);
+  bool EAN13Valido(QString& s, QString& c, const QString& operazione);
+  // The caller owns the table; null when the service is missing.
+  std::unique_ptr<MemTable> FromXMLContattiToMemTable(const QString& quale, const QString& xml);
+
+  // --- shared documents and item links ----------------------------------------------------
+  bool TryLockDocumento(qint64 doc, bool do_lock);
+  void CambiaIntestatarioDocumento(int tipo, qint64 old_intestatario, qint64 new_intestatario,
+                                   qint64 id_documento, const QString& resa, const QString& cons,
+                                   const QString& imba, const QString& pag, const QString& banca,
+                                   const QString& banca_interna);
+  int ProcessaConnessioniArticolo(qint64 progr_articolo, const QString& listini, int operazione,
+                                  bool forza_barcode_se_non_esiste,
+                                  const QString& listino_sigla_di_partenza = QString());
+  int GetArticoloXMLDaTarvessa(QString& xmlres, const QString& listino,
+                               const QString& nome_campo_ricerca,
+                               const QString& valore_campo_ricerca,
+                               const QString& listino_sigla_di_partenza = QString(),
+                               const QString& scheda_sconto = QString());
 
   // --- connections ----------------------------------------------------------------------------
   QSqlDatabase Connessione;               // OVRK.FDB, ARCHIVIO
@@ -226,6 +310,17 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<LibrerieEsterne> librerie_;
   std::unique_ptr<IImportazionePreventivi> preventivi_;
   std::unique_ptr<IPassaggioCodiciMef> codiciMef_;
+  std::unique_ptr<IArchivioDocExt> archivioDocExt_;
+  std::unique_ptr<ITemplateDocumenti> templateDocumenti_;
+  std::unique_ptr<IPagamentiPrimaNota> pagamenti_;
+  std::unique_ptr<IServiziDocumentiDM> serviziDocumenti_;
+  std::unique_ptr<IServiziVariDM> serviziVari_;
+  std::unique_ptr<IDocumentiCondivisi> documentiCondivisi_;
+  std::unique_ptr<IConnessioniArticolo> connessioniArticolo_;
+  std::unique_ptr<IArticoliListino> articoliListino_;
+  std::unique_ptr<IImportaPrimaNota> importaPN_;
+  std::unique_ptr<ISchedeAnagrafiche> schede_;
+  std::unique_ptr<IFinestreRighe> finestreRighe_;
 };
 
 // The program's one main data module (set by the program block; null before and after).
