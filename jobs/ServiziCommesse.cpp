@@ -12,7 +12,7 @@ namespace orv {
 void RegistraServiziCommesse(TDM_RK& dm) {
   dm.setTemplateDocumenti(std::make_unique<TemplateDocumenti>(dm));
   dm.setPagamentiPrimaNota(std::make_unique<PagamentiPrimaNota>(dm));
-  dm.setServiziDocumenti(std::make_unique<ServiziDocumenti>(dm));
+  dm.setServiziDocumentiDM(std::make_unique<ServiziDocumenti>(dm));
   dm.setServiziVari(std::make_unique<ServiziVari>(dm));
 }
 

@@ -46,7 +46,7 @@ TDM_RK::~TDM_RK() {
   archivioDocExt_.reset();
   templateDocumenti_.reset();
   pagamenti_.reset();
-  serviziDocumenti_.reset();
+  serviziDocumentiDM_.reset();
   serviziVari_.reset();
   documentiCondivisi_.reset();
   connessioniArticolo_.reset();
@@ -301,8 +301,8 @@ void TDM_RK::setTemplateDocumenti(std::unique_ptr<ITemplateDocumenti> s) {
 void TDM_RK::setPagamentiPrimaNota(std::unique_ptr<IPagamentiPrimaNota> s) {
   pagamenti_ = std::move(s);
 }
-void TDM_RK::setServiziDocumenti(std::unique_ptr<IServiziDocumentiDM> s) {
-  serviziDocumenti_ = std::move(s);
+void TDM_RK::setServiziDocumentiDM(std::unique_ptr<IServiziDocumentiDM> s) {
+  serviziDocumentiDM_ = std::move(s);
 }
 void TDM_RK::setServiziVari(std::unique_ptr<IServiziVariDM> s) { serviziVari_ = std::move(s); }
 void TDM_RK::setDocumentiCondivisi(std::unique_ptr<IDocumentiCondivisi> s) {
@@ -426,20 +426,20 @@ void TDM_RK::ImportaPN(const QDate& dal, const QDate& al, int tipo, const QStrin
 }
 
 bool TDM_RK::FuoriPlafond(qint64 cli) {
-  if (!serviziDocumenti_) senzaServizio();
-  return serviziDocumenti_->FuoriPlafond(cli);
+  if (!serviziDocumentiDM_) senzaServizio();
+  return serviziDocumentiDM_->FuoriPlafond(cli);
 }
 
 QString TDM_RK::GetStatoOrdine(qint64 id) {
-  return serviziDocumenti_ ? serviziDocumenti_->GetStatoOrdine(id) : QString();
+  return serviziDocumentiDM_ ? serviziDocumentiDM_->GetStatoOrdine(id) : QString();
 }
 
 QString TDM_RK::GetFlagDisimpegna(const QString& tipodoc) {
-  return serviziDocumenti_ ? serviziDocumenti_->GetFlagDisimpegna(tipodoc) : QString();
+  return serviziDocumentiDM_ ? serviziDocumentiDM_->GetFlagDisimpegna(tipodoc) : QString();
 }
 
 void TDM_RK::CampoFloatGetText(const QVariant& valore, QString& Text, bool DisplayText) {
-  if (serviziDocumenti_) serviziDocumenti_->CampoFloatGetText(valore, Text, DisplayText);
+  if (serviziDocumentiDM_) serviziDocumentiDM_->CampoFloatGetText(valore, Text, DisplayText);
 }
 
 bool TDM_RK::CaricaSettori() { return serviziVari_ && serviziVari_->CaricaSettori(); }

@@ -159,7 +159,7 @@ class TDM_RK : public QObject, public RuoliConti {
   void setArchivioDocExt(std::unique_ptr<IArchivioDocExt> s);
   void setTemplateDocumenti(std::unique_ptr<ITemplateDocumenti> s);
   void setPagamentiPrimaNota(std::unique_ptr<IPagamentiPrimaNota> s);
-  void setServiziDocumenti(std::unique_ptr<IServiziDocumentiDM> s);
+  void setServiziDocumentiDM(std::unique_ptr<IServiziDocumentiDM> s);
   void setServiziVari(std::unique_ptr<IServiziVariDM> s);
   void setDocumentiCondivisi(std::unique_ptr<IDocumentiCondivisi> s);
   void setConnessioniArticolo(std::unique_ptr<IConnessioniArticolo> s);
@@ -313,7 +313,7 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<IArchivioDocExt> archivioDocExt_;
   std::unique_ptr<ITemplateDocumenti> templateDocumenti_;
   std::unique_ptr<IPagamentiPrimaNota> pagamenti_;
-  std::unique_ptr<IServiziDocumentiDM> serviziDocumenti_;
+  std::unique_ptr<IServiziDocumentiDM> serviziDocumentiDM_;
   std::unique_ptr<IServiziVariDM> serviziVari_;
   std::unique_ptr<IDocumentiCondivisi> documentiCondivisi_;
   std::unique_ptr<IConnessioniArticolo> connessioniArticolo_;
