@@ -12,11 +12,13 @@
 #include <functional>
 #include <memory>
 
+#include "core/datamodule/ServiziDocumenti.h"
 #include "core/datamodule/TabelleFPA.h"
 
 namespace orv {
 
 class Interazione;
+class MemTable;
 class TDMSkin;
 class TDM_SQLite;
 
@@ -99,6 +101,31 @@ class TDM_RK : public QObject {
   Interazione& interazione() const;
   TabelleFPA& tabelleFPA() { return *tabelleFPA_; }
   TDMSkin* skin() const { return skin_; }
+  void setServiziDocumenti(std::unique_ptr<IServiziDocumenti> s);
+  void setPrezziArticoli(std::unique_ptr<IPrezziArticoli> p);
+  void setFabbricaDocumenti(FabbricaDocumenti f);
+
+  // --- documents ------------------------------------------------------------------------------
+  // A new headless document data module; null until the documents registered their factory.
+  std::unique_ptr<IDocumentoDM> CreaDocumentoDM() const;
+  // The document services. Until they are registered the head is not totalled, a kit parent
+  // keeps its price, no special condition applies, stored deadlines count as not deletable
+  // and a free row number is taken after the highest one.
+  void CalcolaTotaleDocumento(IDocumentoDM& DBDoc);
+  void CalcolaRigaPadre(int riga, MemTable& Dett);
+  void CaricaCondizioniParticolari(IDocumentoDM& DBDoc);
+  bool CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili);
+  int GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale);
+  int GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale);
+  qint64 SalvaDocumento(IDocumentoDM& DBDoc);
+  // Empties TMemoArticolo, then lets the item pricing fill it (it stays empty without one).
+  void GetArticoloPrezzatoConSchedaSconto(qint64 articolo, const QString& listino,
+                                          const QString& codice2, const QString& scheda_sconto);
+  // The item priced last, at most one row (the item columns and ID_PROGR_SCHEDA).
+  MemTable& TMemoArticolo();
+  // A price or cost as shown: thousands separators and 2 decimals, or 3 to 5 when those digits
+  // are not zero (2 for values not above 0); without `display` no thousands separators.
+  void CampoFloatGetText(const QVariant& valore, QString& testo, bool display) const;
 
   // --- connections ----------------------------------------------------------------------------
   QSqlDatabase Connessione;               // OVRK.FDB, ARCHIVIO
@@ -154,6 +181,10 @@ class TDM_RK : public QObject {
   Interazione* interazione_ = nullptr;
   std::unique_ptr<IStrutturaDatabase> struttura_;
   std::unique_ptr<TabelleFPA> tabelleFPA_;
+  std::unique_ptr<IServiziDocumenti> serviziDocumenti_;
+  std::unique_ptr<IPrezziArticoli> prezziArticoli_;
+  FabbricaDocumenti fabbricaDocumenti_;
+  std::unique_ptr<MemTable> memoArticolo_;
 };
 
 // The program's one main data module (set by the program block; null before and after).
