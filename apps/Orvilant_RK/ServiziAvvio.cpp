@@ -4,6 +4,7 @@
 #include "documents/attachments/ServiziAllegati.h"
 #include "einvoice/ServiziFatturaElettronica.h"
 #include "jobs/ServiziCommesse.h"
+#include "documents/datamodule/RegistraDocumenti.h"
 #include "schema/StrutturaDatabase.h"
 
 namespace orv {
@@ -13,6 +14,7 @@ void RegistraServizi(TDM_RK& dm) {
   RegistraServiziAllegati(dm);
   RegistraServiziCommesse(dm);
   RegistraServiziFatturaElettronica(dm);
+  RegistraServiziDocumenti(dm);
 }
 
 }  // namespace orv

@@ -3,15 +3,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 
 #include "core/bindings/LibrerieEsterne.h"
 #include "core/config/Configurazione.h"
 #include "core/config/Connessioni.h"
 #include "core/config/DatabaseLocale.h"
 #include "core/datamodule/Login.h"
+#include "core/util/Arrotondamenti.h"
 #include "core/util/FileCsvExcel.h"
 #include "core/util/PercorsiProcessi.h"
 #include "core/util/Scaricamento.h"
+#include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 #include "platform/dataset/MemTable.h"
@@ -54,6 +57,9 @@ TDM_RK::~TDM_RK() {
   importaPN_.reset();
   schede_.reset();
   finestreRighe_.reset();
+  serviziDocumenti_.reset();
+  prezziArticoli_.reset();
+  memoArticolo_.reset();
   for (QSqlDatabase* c : {&Connessione, &ConneDocExt, &ConnessioneLudrafin,
                           &ConnessioneDocGrossisti, &ConneListini}) {
     const QString nome = c->connectionName();
@@ -505,6 +511,117 @@ int TDM_RK::GetArticoloXMLDaTarvessa(QString& xmlres, const QString& listino,
       scheda_sconto);
   if (r < 0) xmlres.clear();
   return r;
+}
+
+}  // namespace orv
+
+namespace orv {
+
+void TDM_RK::setServiziDocumenti(std::unique_ptr<IServiziDocumenti> s) {
+  serviziDocumenti_ = std::move(s);
+}
+
+void TDM_RK::setPrezziArticoli(std::unique_ptr<IPrezziArticoli> p) {
+  prezziArticoli_ = std::move(p);
+}
+
+void TDM_RK::setFabbricaDocumenti(FabbricaDocumenti f) { fabbricaDocumenti_ = std::move(f); }
+
+std::unique_ptr<IDocumentoDM> TDM_RK::CreaDocumentoDM() const {
+  return fabbricaDocumenti_ ? fabbricaDocumenti_() : nullptr;
+}
+
+void TDM_RK::CalcolaTotaleDocumento(IDocumentoDM& DBDoc) {
+  if (serviziDocumenti_) serviziDocumenti_->CalcolaTotaleDocumento(DBDoc);
+}
+
+void TDM_RK::CalcolaRigaPadre(int riga, MemTable& Dett) {
+  if (serviziDocumenti_) serviziDocumenti_->CalcolaRigaPadre(riga, Dett);
+}
+
+void TDM_RK::CaricaCondizioniParticolari(IDocumentoDM& DBDoc) {
+  if (serviziDocumenti_)
+    serviziDocumenti_->CaricaCondizioniParticolari(DBDoc);
+  else
+    DBDoc.Has_Articoli_A_Prezzo_Bloccato = false;
+}
+
+bool TDM_RK::CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili) {
+  // Without the rule nothing may be deleted: paid or fixed deadlines must never go.
+  return serviziDocumenti_ &&
+         serviziDocumenti_->CancellaScadenzeDocumento(id_documento, valuta_solo_se_cancellabili);
+}
+
+namespace {
+
+// The highest row number of the rows table (0 when empty), plus 10: the number these services
+// give when they cannot find a better one.
+int DopoUltimaRiga(IDocumentoDM& DBDoc, int quale) {
+  MemTable* righe = quale == 1 ? DBDoc.TMemDett() : DBDoc.TMemDett2();
+  if (!righe) return 10;
+  // Read directly: the row being posted must not be posted again.
+  QSqlQuery q(righe->Connessione());
+  const bool letto =
+      q.exec(QStringLiteral("select max(NRIGA) from DATASET where NRIGA>=0")) && q.next();
+  return (letto ? q.value(0).toInt() : 0) + 10;
+}
+
+}  // namespace
+
+int TDM_RK::GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale) {
+  if (serviziDocumenti_)
+    return serviziDocumenti_->GetRigaDocumentoprecedenteA(DBDoc, nriga, quale);
+  return DopoUltimaRiga(DBDoc, quale);
+}
+
+int TDM_RK::GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale) {
+  if (serviziDocumenti_)
+    return serviziDocumenti_->GetRigaDocumentoSuccessivaA(DBDoc, nriga, quale);
+  return DopoUltimaRiga(DBDoc, quale);
+}
+
+qint64 TDM_RK::SalvaDocumento(IDocumentoDM& DBDoc) { return DBDoc.SalvaDocumento(); }
+
+MemTable& TDM_RK::TMemoArticolo() {
+  if (!memoArticolo_) {
+    memoArticolo_ = std::make_unique<MemTable>();
+    MemTable& t = *memoArticolo_;
+    t.AggiungiCampo("PROGRESSIVO", TipoDato::Intero64);
+    for (const char* c : {"CODFORNITORE", "CODART"}) t.AggiungiCampo(c, TipoDato::Testo, 50);
+    for (const char* c : {"FAMART", "CATART"}) t.AggiungiCampo(c, TipoDato::Testo, 15);
+    for (const char* c : {"FAMSCO", "FAMSTAT", "GRUPPOMERC", "CODCOMPOSTO"})
+      t.AggiungiCampo(c, TipoDato::Testo, 100);
+    t.AggiungiCampo("DESCRIZIONE", TipoDato::Memo);
+    t.AggiungiCampo("UM", TipoDato::Testo, 3);
+    t.AggiungiCampo("PRZQTA", TipoDato::Intero);
+    QStringList reali{"COSTOLORDO"};
+    for (int i = 1; i <= 5; ++i) reali << QStringLiteral("SCONTOF%1").arg(i);
+    reali << "COSTONETTO";
+    for (int i = 1; i <= 5; ++i) reali << QStringLiteral("SCONTOE%1").arg(i);
+    reali << "COSTONETTISSIMO";
+    for (int i = 1; i <= 8; ++i) reali << QStringLiteral("PV%1").arg(i);
+    for (const QString& c : reali) t.AggiungiCampo(c, TipoDato::Reale);
+    t.AggiungiCampo("DATAULTPREZZO", TipoDato::Data);
+    t.AggiungiCampo("ULT_SCHEDA", TipoDato::Testo, 100);
+    for (int i = 1; i <= 8; ++i)
+      t.AggiungiCampo(QStringLiteral("RICARICO%1").arg(i), TipoDato::Reale);
+    t.AggiungiCampo("PARTIDA", TipoDato::Testo, 1);
+    t.AggiungiCampo("ECCEDILIS", TipoDato::Testo, 1);
+    t.AggiungiCampo("RICMIN", TipoDato::Decimale, 0, 2);
+    t.AggiungiCampo("ID_PROGR_SCHEDA", TipoDato::Intero64);
+  }
+  return *memoArticolo_;
+}
+
+void TDM_RK::GetArticoloPrezzatoConSchedaSconto(qint64 articolo, const QString& listino,
+                                                const QString& codice2,
+                                                const QString& scheda_sconto) {
+  MemTable& t = TMemoArticolo();
+  t.Close();
+  t.Open();
+  if (articolo <= 0 || !prezziArticoli_) return;
+  prezziArticoli_->GetArticoloPrezzatoConSchedaSconto(articolo, listino, codice2, scheda_sconto,
+                                                      t);
 }
 
 }  // namespace orv

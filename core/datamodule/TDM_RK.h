@@ -14,6 +14,7 @@
 
 #include "core/bindings/RuoliConti.h"
 #include "core/datamodule/ServiziDM.h"
+#include "core/datamodule/ServiziDocumenti.h"
 #include "core/datamodule/TabelleFPA.h"
 
 namespace orv {
@@ -239,6 +240,28 @@ class TDM_RK : public QObject, public RuoliConti {
                                const QString& valore_campo_ricerca,
                                const QString& listino_sigla_di_partenza = QString(),
                                const QString& scheda_sconto = QString());
+  void setServiziDocumenti(std::unique_ptr<IServiziDocumenti> s);
+  void setPrezziArticoli(std::unique_ptr<IPrezziArticoli> p);
+  void setFabbricaDocumenti(FabbricaDocumenti f);
+
+  // --- documents ------------------------------------------------------------------------------
+  // A new headless document data module; null until the documents registered their factory.
+  std::unique_ptr<IDocumentoDM> CreaDocumentoDM() const;
+  // The document services. Until they are registered the head is not totalled, a kit parent
+  // keeps its price, no special condition applies, stored deadlines count as not deletable
+  // and a free row number is taken after the highest one.
+  void CalcolaTotaleDocumento(IDocumentoDM& DBDoc);
+  void CalcolaRigaPadre(int riga, MemTable& Dett);
+  void CaricaCondizioniParticolari(IDocumentoDM& DBDoc);
+  bool CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili);
+  int GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale);
+  int GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale);
+  qint64 SalvaDocumento(IDocumentoDM& DBDoc);
+  // Empties TMemoArticolo, then lets the item pricing fill it (it stays empty without one).
+  void GetArticoloPrezzatoConSchedaSconto(qint64 articolo, const QString& listino,
+                                          const QString& codice2, const QString& scheda_sconto);
+  // The item priced last, at most one row (the item columns and ID_PROGR_SCHEDA).
+  MemTable& TMemoArticolo();
 
   // --- connections ----------------------------------------------------------------------------
   QSqlDatabase Connessione;               // OVRK.FDB, ARCHIVIO
@@ -321,6 +344,10 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<IImportaPrimaNota> importaPN_;
   std::unique_ptr<ISchedeAnagrafiche> schede_;
   std::unique_ptr<IFinestreRighe> finestreRighe_;
+  std::unique_ptr<IServiziDocumenti> serviziDocumenti_;
+  std::unique_ptr<IPrezziArticoli> prezziArticoli_;
+  FabbricaDocumenti fabbricaDocumenti_;
+  std::unique_ptr<MemTable> memoArticolo_;
 };
 
 // The program's one main data module (set by the program block; null before and after).
