@@ -14,14 +14,14 @@ qint64 Centesimi(double v) { return std::llround(v * 100.0); }
 
 }  // namespace
 
-QString TestoCampoFloat(const QVariant& valore) {
+QString TestoCampoFloat(const QVariant& valore, bool display) {
   bool ok = false;
   double v = valore.toDouble(&ok);
   if (!ok || !std::isfinite(v)) v = 0;
-  if (v <= 0) return formatoNumero(v, 2, true);
-  const QString cinque = formatoNumero(v, 5, true);
+  if (v <= 0) return formatoNumero(v, 2, display);
+  const QString cinque = formatoNumero(v, 5, display);
   const int virgola = cinque.lastIndexOf(',');
-  if (virgola < 0) return formatoNumero(v, 2, true);
+  if (virgola < 0) return formatoNumero(v, 2, display);
   const QString cifre = cinque.mid(virgola + 1).leftJustified(5, '0');
   int decimali = 2;
   if (cifre.at(4) != '0')
@@ -30,7 +30,7 @@ QString TestoCampoFloat(const QVariant& valore) {
     decimali = 4;
   else if (cifre.at(2) != '0')
     decimali = 3;
-  return formatoNumero(v, decimali, true);
+  return formatoNumero(v, decimali, display);
 }
 
 ServiziDocumenti::ServiziDocumenti(TDM_RK& dm) : dm_(dm) {}
@@ -97,8 +97,8 @@ QString ServiziDocumenti::GetFlagDisimpegna(const QString& tipodoc) {
 
 void ServiziDocumenti::CampoFloatGetText(const QVariant& valore, QString& Text,
                                          bool DisplayText) {
-  Q_UNUSED(DisplayText);  // shown and edited alike
-  Text = TestoCampoFloat(valore);
+  // The text an editor gets has no thousands separators: it must read back as a number.
+  Text = TestoCampoFloat(valore, DisplayText);
 }
 
 }  // namespace orv

@@ -11,8 +11,8 @@ namespace orv {
 class TDM_RK;
 
 // A price in the Italian format with 2 to 5 decimals: as many as its 3rd to 5th decimal digits
-// need; 2 for a value not above 0 or not a number.
-QString TestoCampoFloat(const QVariant& valore);
+// need; 2 for a value not above 0 or not a number. Thousands separators only for display.
+QString TestoCampoFloat(const QVariant& valore, bool display = true);
 
 class ServiziDocumenti : public IServiziDocumentiDM {
  public:

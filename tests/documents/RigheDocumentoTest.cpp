@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Valori, TestoDelPrezzo,
                                            CasoTestoPrezzo{0.1234, "0,1234", "0,1234"},
                                            CasoTestoPrezzo{-3.14159, "-3,14", "-3,14"},
                                            CasoTestoPrezzo{0.0, "0,00", "0,00"},
-                                           CasoTestoPrezzo{QVariant(), "", ""}));
+                                           CasoTestoPrezzo{QVariant(), "0,00", "0,00"}));
 
 TEST_F(DocumentoSuDatabase, UnaRigaRifiutataRestaInInserimentoENonEntra) {
   a.Nuovo({{"TIPODOC", "OFF"}});

@@ -7,6 +7,7 @@
 
 #include "core/util/Arrotondamenti.h"
 #include "core/util/Query.h"
+#include "jobs/ServiziDocumenti.h"
 #include "schema/defaults/RecordPredefiniti.h"
 #include "tests/schema/StrutturaCorrente.h"
 
@@ -95,6 +96,8 @@ Ambiente::Ambiente(bool conDatabase) {
     QStringList errori;
     EXPECT_TRUE(DoRecordPredefiniti(db(), &errori)) << errori.join('\n').toStdString();
   }
+  // The price texts are the data module's own service.
+  dm_->setServiziDocumentiDM(std::make_unique<ServiziDocumenti>(*dm_));
   doc_ = std::make_unique<TDMDocumento_RK>(*dm_);
   // What the preparation said (the template's build) is not the test's.
   interazione_.messaggi.clear();
