@@ -321,6 +321,8 @@ struct CampoRun {
       const std::optional<bool> b = booleanoDaCella(cella(colonna));
       return b ? QVariant(*b) : v;
     }
+    // A plain column, the common rule, needs no parsing.
+    if (colonna > 0) return TestoCellaFoglio(cella(colonna));
     return espressioneTesto(regola, cella);
   }
 };
