@@ -306,11 +306,17 @@ bool TabelleAmministrate::Cancella() {
                                  QStringLiteral("]."),
                              TMDomanda, QStringLiteral("Sì;No")) != PrimoPulsante)
     return false;
-  if (!dati_->Edit()) return false;
-  const bool cancellato = testo(*dati_, "CANCELLATO") == QLatin1String("S");
-  imposta(*dati_, "CANCELLATO", cancellato ? QStringLiteral("N") : QStringLiteral("S"));
-  scritturaFallita_ = false;
-  return dati_->Post() && !scritturaFallita_;
+  // The row stays current through its post, which writes it, even when the filter then hides it.
+  dati_->SetFiltered(false);
+  bool ok = dati_->Locate(kCodice, dati_->Value(kCodice)) && dati_->Edit();
+  if (ok) {
+    const bool cancellato = testo(*dati_, "CANCELLATO") == QLatin1String("S");
+    imposta(*dati_, "CANCELLATO", cancellato ? QStringLiteral("N") : QStringLiteral("S"));
+    scritturaFallita_ = false;
+    ok = dati_->Post() && !scritturaFallita_;
+  }
+  dati_->SetFiltered(!mostraCancellati_);
+  return ok;
 }
 
 void TabelleAmministrate::AlternaCancellati() {
