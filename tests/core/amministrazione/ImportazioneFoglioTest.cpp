@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -22,6 +24,8 @@ struct CasoNumerico {
   QVariantList celle;
   std::optional<double> atteso;
 };
+void PrintTo(const CasoNumerico& c, std::ostream* os) { *os << c.regola; }
+
 
 class RegolaNumerica : public ::testing::TestWithParam<CasoNumerico> {};
 

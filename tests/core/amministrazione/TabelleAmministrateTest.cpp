@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/amministrazione/TabelleAmministrate.h"
 #include "platform/dataset/MemTable.h"
 #include "tests/jobs/ProgrammaDM.h"
@@ -28,6 +30,8 @@ struct CasoConto {
   const char* iban;
   const char* atteso;
 };
+void PrintTo(const CasoConto& c, std::ostream* os) { *os << c.atteso; }
+
 class ContiCorrenti : public ::testing::TestWithParam<CasoConto> {};
 
 TEST_P(ContiCorrenti, CodiceDaIbanOAbiCab) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QDate>
 #include <QFile>
 #include <QProcess>
@@ -44,6 +46,8 @@ struct CasoModello {
   const char* modello;
   const char* atteso;
 };
+void PrintTo(const CasoModello& c, std::ostream* os) { *os << c.modello; }
+
 
 class BandeReport : public ::testing::TestWithParam<CasoModello> {};
 
