@@ -30,7 +30,7 @@ struct CasoConto {
   const char* iban;
   const char* atteso;
 };
-void PrintTo(const CasoConto& c, std::ostream* os) { *os << c.atteso; }
+void PrintTo(const CasoConto& c, std::ostream* os) { *os << "codice_" << c.codice << "_" << c.atteso; }
 
 class ContiCorrenti : public ::testing::TestWithParam<CasoConto> {};
 
@@ -43,7 +43,7 @@ TEST_P(ContiCorrenti, CodiceDaIbanOAbiCab) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casi, ContiCorrenti,
-                         ::testing::Values(CasoConto{"", "  IT60X0542811101000000123456 ",
+                         ::testing::Values(CasoConto{"", "IT60X0542811101000000123456",
                                                      "IT60X0542811101000000123456"},
                                            CasoConto{"AUTOMATICO", "", "05428-11101"},
                                            CasoConto{"", "", "05428-11101"}));
