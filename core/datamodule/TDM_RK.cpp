@@ -513,6 +513,14 @@ int TDM_RK::GetArticoloXMLDaTarvessa(QString& xmlres, const QString& listino,
   return r;
 }
 
+bool TDM_RK::QParametriBeforePost(DataSet& q) {
+  q.SetValue(QStringLiteral("CODDITTA"), QStringLiteral("000"));
+  if (q.Value(QStringLiteral("FPA_FORMATO")).toString().trimmed().isEmpty())
+    q.SetValue(QStringLiteral("FPA_FORMATO"), QStringLiteral("FPA12"));
+  if (q.IsNull(QStringLiteral("FPA_PROGR"))) q.SetValue(QStringLiteral("FPA_PROGR"), 0);
+  return true;
+}
+
 }  // namespace orv
 
 namespace orv {

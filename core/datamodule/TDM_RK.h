@@ -55,6 +55,12 @@ class IStrutturaDatabase {
   // True when the default records were never completed (a first run, or a failed one).
   virtual bool RecordPredefinitiDaCompletare(QSqlDatabase connessione) = 0;
   virtual bool ControlloTracciatiIMPODOC(QSqlDatabase connessione) = 0;
+  // The lines of the structure's own CREATE OR ALTER of a stored procedure, for the repair
+  // commands that make it again; empty when the structure has none of that name.
+  virtual QStringList ScriptProcedura(const QString& nome) const {
+    Q_UNUSED(nome);
+    return {};
+  }
 };
 
 // What DoDialogs hands the choice dialog.
@@ -113,6 +119,9 @@ class TDM_RK : public QObject, public RuoliConti {
                 const QVariant& lista_input);
   int AggiornaTabelleFPA(bool forzaDownload);
   QStringList VariantToStringList(const QVariant& v) const;
+  // Before-post rule of the company parameters row: CODDITTA "000", FPA_FORMATO "FPA12" when
+  // empty, FPA_PROGR 0 when null.
+  static bool QParametriBeforePost(DataSet& QParametri);
 
   // --- outside libraries (core/bindings) ------------------------------------------------------
   // The price-list library; the result is the export's, or one of the binding's negative codes.
@@ -149,6 +158,7 @@ class TDM_RK : public QObject, public RuoliConti {
 
   // --- registration by the other subsystems at start-up -----------------------------------
   void setStrutturaDatabase(std::unique_ptr<IStrutturaDatabase> s);
+  IStrutturaDatabase* strutturaDatabase() const { return struttura_.get(); }
   void setConnettore(Connettore c) { connettore_ = std::move(c); }
   void setFinestre(std::unique_ptr<IFinestreDM> f);
   IFinestreDM* finestreDM() const { return finestreDM_.get(); }
