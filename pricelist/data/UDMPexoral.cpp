@@ -14,6 +14,7 @@
 #include "pricelist/data/DatabaseIniziale.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
+#include "pricelist/data/UFunzioniUtili.h"
 
 namespace orv {
 namespace {
@@ -57,9 +58,46 @@ Parametri leggiParametri(const IniFile& ini, const QString& sezione) {
 // The image database sits beside the price lists: only the file name changes, the folder keeps
 // its case (paths here are case-sensitive).
 QString rinomina(const QString& percorso, const QString& vecchio, const QString& nuovo) {
-  const int pos = percorso.indexOf(vecchio, 0, Qt::CaseInsensitive);
-  if (pos < 0) return percorso;
-  return percorso.left(pos) + nuovo.toUpper() + percorso.mid(pos + vecchio.size());
+  return SostituisciNomeFile(percorso, vecchio, nuovo);
+}
+
+// The configuration file as the connection looks for it: the one named, else one of that name
+// in the program's folder; empty when neither exists.
+QString trovaConfigurazione(const QString& file, const QString& cartella) {
+  if (QFileInfo(file).isFile()) return file;
+  const QString accanto =
+      trovaFile(cartella.isEmpty() ? cartellaProgramma() : cartella, QFileInfo(file).fileName());
+  return QFileInfo(accanto).isFile() ? accanto : QString();
+}
+
+bool connetti(QSqlDatabase& db, const QString& fileConf, const QString& cartella,
+              const QString& sezione, const QString& vecchioNome, const QString& nuovoNome,
+              bool crea, QString* percorso, int* tipoErrore) {
+  const QString file = trovaConfigurazione(fileConf, cartella);
+  if (file.isEmpty()) return false;
+  db.close();
+  IniFile ini(file);
+  ini.carica();
+  Parametri p = leggiParametri(ini, sezione);
+  if (vecchioNome.compare(nuovoNome, Qt::CaseInsensitive) != 0)
+    p.database = rinomina(p.database, vecchioNome, nuovoNome);
+  if (percorso) *percorso = p.database;
+  if (p.database.isEmpty()) return false;
+  const QString nome = FbClient::nomeConnessione(p.server, p.database, p.embedded());
+  FbEsito esito = FbClient::provaConnessione(nome, p.utente, p.password);
+  if (!esito.ok && crea && esito.tipo == FbEsito::Tipo::FileAssente) {
+    if (p.embedded()) assicuraCartella(QFileInfo(p.database).absolutePath());
+    esito = FbClient::creaDatabase(nome, p.utente, p.password);
+  }
+  if (!esito.ok) {
+    if (tipoErrore) *tipoErrore = int(esito.tipo);
+    return false;
+  }
+  db.setDatabaseName(nome);
+  db.setUserName(p.utente);
+  db.setPassword(p.password);
+  db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+  return db.open();
 }
 
 }  // namespace
@@ -111,7 +149,27 @@ bool TDMPexoral::ChiediRoba(const QString& contenuto, const QString& istruzione,
 
 void TDMPexoral::scriviSezioneConnessione(const QString& sezione, const QString& database,
                                           bool cancella) {
-  IniFile ini(FILE_CONFIGURAZIONE);
+  ScriviSezioneConnessione(FILE_CONFIGURAZIONE, sezione, database, cancella);
+}
+
+bool TDMPexoral::apriConnessione(QSqlDatabase& db, const QString& sezione,
+                                 const QString& vecchioNome, const QString& nuovoNome, bool crea,
+                                 QString* percorso, int* tipoErrore) {
+  return connetti(db, FILE_CONFIGURAZIONE, PRGDIR, sezione, vecchioNome, nuovoNome, crea,
+                  percorso, tipoErrore);
+}
+
+bool ConnettiDB(QSqlDatabase& connessione, const QString& file_conf, const QString& sezione,
+                const QString& nome_file_1, const QString& nome_file_2, bool crea_db,
+                const QString& cartellaProgramma) {
+  return connetti(connessione, file_conf, cartellaProgramma, sezione, nome_file_1, nome_file_2,
+                  crea_db, nullptr, nullptr);
+}
+
+void ScriviSezioneConnessione(const QString& file, const QString& sezione,
+                              const QString& database, bool cancella) {
+  if (sezione.isEmpty()) return;
+  IniFile ini(file);
   ini.carica();
   if (cancella && ini.haSezione(sezione)) ini.rimuoviSezione(sezione);
   ini.impostaValore(sezione, "User_name", cfg::UtenteAmministratore);
@@ -120,38 +178,6 @@ void TDMPexoral::scriviSezioneConnessione(const QString& sezione, const QString&
   ini.impostaValore(sezione, "InstanceName", "");
   if (!database.isEmpty()) ini.impostaValore(sezione, "Database", database);
   ini.salva();  // errors ignored: the connection that follows tells
-}
-
-bool TDMPexoral::apriConnessione(QSqlDatabase& db, const QString& sezione,
-                                 const QString& vecchioNome, const QString& nuovoNome, bool crea,
-                                 QString* percorso, int* tipoErrore) {
-  db.close();
-  IniFile ini(FILE_CONFIGURAZIONE);
-  if (!ini.carica()) {
-    // The file named, or one of that name beside the program.
-    ini = IniFile(trovaFile(PRGDIR, QFileInfo(FILE_CONFIGURAZIONE).fileName()));
-    ini.carica();
-  }
-  Parametri p = leggiParametri(ini, sezione);
-  if (vecchioNome.compare(nuovoNome, Qt::CaseInsensitive) != 0)
-    p.database = rinomina(p.database, vecchioNome, nuovoNome);
-  if (percorso) *percorso = p.database;
-  if (p.database.isEmpty()) return false;
-  const QString nome = FbClient::nomeConnessione(p.server, p.database, p.embedded());
-  FbEsito esito = FbClient::provaConnessione(nome, p.utente, p.password);
-  if (!esito.ok && crea && esito.tipo == FbEsito::Tipo::FileAssente) {
-    if (p.embedded()) assicuraCartella(QFileInfo(p.database).absolutePath());
-    esito = FbClient::creaDatabase(nome, p.utente, p.password);
-  }
-  if (!esito.ok) {
-    if (tipoErrore) *tipoErrore = int(esito.tipo);
-    return false;
-  }
-  db.setDatabaseName(nome);
-  db.setUserName(p.utente);
-  db.setPassword(p.password);
-  db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-  return db.open();
 }
 
 bool TDMPexoral::DataModuleCreate() {
