@@ -9,7 +9,8 @@
 #include <QTreeView>
 
 #include "platform/griglia/GrigliaOrv.h"
-#include "platform/report/Report.h"
+#include "platform/report/MotoreReport.h"
+#include "platform/report/StampaFissa.h"
 
 namespace orv::contabilita {
 
@@ -42,7 +43,9 @@ std::unique_ptr<QTextDocument> DocumentoComponente(QWidget* componente, const QS
   const QAbstractItemModel* modello = nullptr;
   QList<int> colonne;
   if (!componente || !colonneVisibili(componente, &modello, &colonne)) return nullptr;
-  return report::DocumentoHtml(report::HtmlTabella(*modello, titolo, colonne));
+  auto documento = std::make_unique<QTextDocument>();
+  documento->setHtml(HtmlTabella(*modello, titolo, colonne));
+  return documento;
 }
 
 void StampaComponenti(QWidget* componente, const QString& titolo) {
@@ -55,7 +58,7 @@ void StampaComponenti(QWidget* componente, const QString& titolo) {
   QObject::connect(&anteprima, &QPrintPreviewDialog::paintRequested, &anteprima,
                    [documento, componente](QPrinter* p) {
                      if (documento) {
-                       report::DipingiDocumento(*p, *documento);
+                       StampaReport(*documento, *p);
                        return;
                      }
                      // Not a grid: its picture, scaled to fit the page.

@@ -24,7 +24,7 @@
 #include "platform/Interazione.h"
 #include "platform/IniFile.h"
 #include "platform/dataset/DataSet.h"
-#include "platform/report/Report.h"
+#include "platform/report/StampaFissa.h"
 
 namespace orv::contabilita {
 
@@ -111,7 +111,7 @@ void TWAnte::ImpostaTabelle(DataSet* righe, DataSet* testa) {
 
 void TWAnte::ImpostaZoom(int punti) {
   if (zoom_->value() != punti) zoom_->setValue(punti);
-  QFont f = report::FontFisso(punti > 0 ? punti : 7);
+  QFont f = FontFisso(punti > 0 ? punti : 7);
   testo_->document()->setDefaultFont(f);
   testo_->setFont(f);
 }

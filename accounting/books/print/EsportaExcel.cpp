@@ -9,7 +9,7 @@
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 #include "platform/dataset/DataSet.h"
-#include "platform/report/Report.h"
+#include "platform/report/ModelloReport.h"
 
 namespace orv::contabilita {
 
@@ -22,7 +22,7 @@ Banda bandaDi(const FoglioExcel& f, int riga) {
   for (int c = 1; c <= f.ultimaColonna(); ++c) {
     const QVariant v = f.cella(riga, c);
     if (v.metaType().id() != QMetaType::QString) continue;
-    for (const QString& s : report::Segnaposto(v.toString())) {
+    for (const QString& s : NomiSegnaposti(v.toString())) {
       if (s.startsWith(QLatin1String("Table."), Qt::CaseInsensitive)) return Banda::Righe;
       if (s.startsWith(QLatin1String("Master."), Qt::CaseInsensitive)) b = Banda::Testa;
     }
@@ -55,10 +55,10 @@ QVariant riempiCella(const QVariant& cella, const DataSet* riga, const DataSet* 
     if (origine.compare("Master", Qt::CaseInsensitive) == 0) return valoreCampo(testa, campo);
     return {};
   };
-  const QString solo = report::SoloSegnaposto(cella.toString());
+  const QString solo = SoloSegnaposto(cella.toString());
   if (!solo.isEmpty()) return valore(solo);
-  return report::Riempi(cella.toString(), [&](const QString& n) { return testoCampo(valore(n)); },
-                        false);
+  return SostituisciSegnaposti(cella.toString(),
+                               [&](const QString& n) { return testoCampo(valore(n)); });
 }
 
 bool stessoLegame(const DataSet& righe, const DataSet& testa, const QStringList& campi) {

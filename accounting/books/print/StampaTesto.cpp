@@ -7,7 +7,7 @@
 #include "accounting/core/TDM.h"
 #include "accounting/core/Util.h"
 #include "platform/Codifica.h"
-#include "platform/report/Report.h"
+#include "platform/report/StampaFissa.h"
 
 namespace orv::contabilita {
 
@@ -103,7 +103,7 @@ QByteArray StampaTesto::BytesTesto() const {
 
 bool StampaTesto::Dipingi(QPagedPaintDevice& dispositivo, const QStringList& righe,
                           int copie) const {
-  return report::DipingiRighe(dispositivo, righe, StampaP3, copie);
+  return DipingiRighe(dispositivo, righe, StampaP3, copie);
 }
 
 void StampaTesto::LeggiImpostazioni(const TDM& dm) {

@@ -27,9 +27,9 @@
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/MessaggioRegistrazione.h"
 #include "accounting/core/TDM.h"
+#include "accounting/ui/StampaComponenti.h"
 #include "accounting/ui/TFListaTab.h"
 #include "accounting/ui/TFLudrafin.h"
-#include "accounting/ui/StampaComponenti.h"
 #include "accounting/ui/TFScCodIva.h"
 #include "accounting/ui/TWAnte.h"
 #include "platform/IniFile.h"
@@ -368,12 +368,6 @@ TEST_F(FinestraPrincipale, AnteprimaEImpostazioniDiStampa) {
   EXPECT_EQ(seconda.width(), schermo.width());
   seconda.setAttribute(Qt::WA_DeleteOnClose, false);
 }
-
-}  // namespace
-}  // namespace orv::contabilita
-
-namespace orv::contabilita {
-namespace {
 
 TEST_F(FinestraPrincipale, StampaComponentiDellaGriglia) {
   riga(*dm, 5, QDate(2024, 1, 10), 1, 1);
