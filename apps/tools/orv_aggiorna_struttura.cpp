@@ -1,7 +1,10 @@
 // Brings a main database to the current structure without any window:
-//   orv_aggiorna_struttura [--cartella-programma DIR] [--ricrea-manutenzioni] <OVRK.FDB>
-// The file is created when missing. Prints the failed statements; exit code 0 when the
-// database is current, 1 when statements failed, 2 on bad arguments or no connection.
+//   orv_aggiorna_struttura [--cartella-programma DIR] [--ricrea-manutenzioni] [--solo-struttura]
+//                          [--senza-scritture-forzate] <OVRK.FDB>
+// The file is created when missing. As the program's start does, the default records follow
+// the upgrade (or complete an earlier attempt), unless --solo-struttura. Prints the failed
+// statements and refused records; exit code 0 when the database is current, 1 when statements
+// failed or records were refused, 2 on bad arguments or no connection.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -10,6 +13,7 @@
 #include <QTextStream>
 
 #include "platform/FbClient.h"
+#include "schema/StrutturaDatabase.h"
 #include "schema/TDMTracciati.h"
 
 int main(int argc, char** argv) {
@@ -27,7 +31,11 @@ int main(int argc, char** argv) {
   QCommandLineOption utente("utente", "database user", "NOME", "SYSDBA");
   QCommandLineOption password("password", "database password (default: ISC_PASSWORD or masterkey)",
                               "PWD", qEnvironmentVariable("ISC_PASSWORD", "masterkey"));
-  p.addOptions({cartella, ricrea, utente, password});
+  QCommandLineOption soloStruttura("solo-struttura",
+                                   "only the structure, without the program's default records");
+  QCommandLineOption asincrono("senza-scritture-forzate",
+                               "forced writes off, for a throwaway database (tests, benchmarks)");
+  p.addOptions({cartella, ricrea, soloStruttura, asincrono, utente, password});
   p.process(app);
   if (p.positionalArguments().size() != 1) {
     err << "uso: orv_aggiorna_struttura [opzioni] <percorso OVRK.FDB>\n";
@@ -44,6 +52,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (p.isSet(asincrono)) {
+    const orv::FbEsito e =
+        orv::ImpostaScrittureForzate(percorso, p.value(utente), p.value(password), false);
+    if (!e.ok) {
+      err << "Connessione non riuscita: " << e.messaggio << "\n";
+      return 2;
+    }
+  }
   int esito = 0;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "aggiorna_struttura");
@@ -55,12 +71,12 @@ int main(int argc, char** argv) {
       err << "Connessione non riuscita: " << db.lastError().text() << "\n";
       return 2;
     }
-    orv::TDMTracciati t;
-    t.Connessione = db;
+    // The program's own structure service, so the records follow the upgrade as at its start.
+    orv::StrutturaDatabase struttura(p.value(cartella));
+    orv::TDMTracciati& t = struttura.tracciati();
     t.TitoloApplicazione = orv::TitoloProgrammaPrincipale;
-    if (p.isSet(cartella)) t.CartellaProgramma = p.value(cartella);
     t.ConsentiRicreaManutenzioni = p.isSet(ricrea);
-    const bool eseguito = t.ControlloTracciati();
+    const bool eseguito = struttura.ControlloTracciati(db, t.VERSIONE_ARCHIVI);
     for (const QString& r : t.StringListErrori) out << r << "\n";
     if (!eseguito) {
       const QString v = t.VersioneArchivio();
@@ -73,6 +89,11 @@ int main(int argc, char** argv) {
     } else {
       out << "Adeguamento con errori, log: " << t.PercorsoLog() << "\n";
       esito = 1;
+    }
+    if (!p.isSet(soloStruttura) && (eseguito || struttura.RecordPredefinitiDaCompletare(db))) {
+      QStringList rifiutati;
+      if (!struttura.DoRecordPredefiniti(db, &rifiutati)) esito = 1;
+      for (const QString& r : rifiutati) out << r << "\n";
     }
     db.close();
   }
