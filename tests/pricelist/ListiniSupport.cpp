@@ -9,14 +9,19 @@
 
 #include "platform/IniFile.h"
 #include "pricelist/data/StrutturaListino.h"
+#include "tests/support/Modelli.h"
 
 namespace orv::test {
 namespace {
 
-// The started database of the general edition and of a wholesaler one, made once.
+// The started database of the general edition and of a wholesaler one: the fixture's, or one
+// made by this process through a real start-up.
 QString modello(const QString& progetto) {
-  static QTemporaryDir radice;  // lives for the whole run
   const QString sotto = progetto.isEmpty() ? QStringLiteral("generale") : progetto;
+  const QString fixture =
+      modelloDellaFixture(QStringLiteral("listini/%1/Pexoral.FDB").arg(sotto), "orv_listini_db");
+  if (!fixture.isEmpty()) return fixture;
+  static QTemporaryDir radice;  // lives for the whole run
   const QString cartella = QDir(radice.path()).filePath(sotto);
   const QString file = QDir(cartella).filePath("Pexoral.FDB");
   if (QFile::exists(file)) return file;
@@ -34,7 +39,7 @@ QString modello(const QString& progetto) {
 }  // namespace
 
 CartellaListini::CartellaListini(const QString& progetto) : progetto_(progetto) {
-  EXPECT_TRUE(QFile::copy(modello(progetto), database()));
+  copiaModello(modello(progetto), dir_.path(), "Pexoral.FDB");
   IniFile ini(QDir(dir_.path()).filePath("CFGDB.txt"));
   ini.impostaValore("Generale", "Protocol", "Local");
   ini.impostaValore("Listini", "Database", database());

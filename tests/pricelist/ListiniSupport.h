@@ -1,6 +1,6 @@
 #pragma once
-// A price-list database made once per run by a real start-up, copied for each test into its
-// own program folder with a CFGDB.txt that names the copy.
+// A price-list database made once per run by a real start-up (see tests/support/Modelli.h),
+// copied for each test into its own program folder with a CFGDB.txt that names the copy.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
