@@ -3,7 +3,8 @@
 #   [-DEDIZIONE=generale|<project>]
 # archivio: STRUTTURA.FDB, the structure as the upgrade leaves it, and ARCHIVIO.FDB, the same
 #           after the default records, as the program's first start leaves it;
-# listini:  listini/<edition>/Pexoral.FDB, a started price-list database of the edition.
+# listini:  listini/<edition>/Pexoral.FDB, a started price-list database of the edition, with
+#           the images database (PEXORAL_I.FDB) its AfterCreate made.
 # Each tool's output goes beside its file (.txt). A file is moved into place only when its tool
 # succeeded, so a test never copies a half-built one.
 cmake_minimum_required(VERSION 3.25)
@@ -54,6 +55,8 @@ elseif(COSA STREQUAL "listini" AND DEFINED EDIZIONE)
   set(destinazione ${CARTELLA}/listini/${EDIZIONE})
   file(MAKE_DIRECTORY ${destinazione})
   file(RENAME ${lavoro}/Pexoral.FDB.txt ${destinazione}/Pexoral.FDB.txt)
+  # The images database its AfterCreate made, then the price lists' one.
+  file(RENAME ${lavoro}/PEXORAL_I.FDB ${destinazione}/PEXORAL_I.FDB)
   file(RENAME ${lavoro}/Pexoral.FDB ${destinazione}/Pexoral.FDB)
 else()
   message(FATAL_ERROR "COSA: archivio, o listini con EDIZIONE")

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -32,14 +33,21 @@ QString modello(const QString& progetto) {
     TDMPexoral dm(AvvioListini{cartella, progetto, QString()});
     dm.setInterazione(&interazione);
     EXPECT_TRUE(dm.DataModuleCreate()) << dm.UltimoErrore().toStdString();
+    dm.AfterCreate();  // the images database beside it, as the tool makes it
   }
   return file;
 }
 
+// The images database made with the started one, beside it.
+QString modelloImmagini(const QString& progetto) {
+  return QDir(QFileInfo(modello(progetto)).absolutePath()).filePath("PEXORAL_I.FDB");
+}
+
 }  // namespace
 
-CartellaListini::CartellaListini(const QString& progetto) : progetto_(progetto) {
+CartellaListini::CartellaListini(const QString& progetto, bool immagini) : progetto_(progetto) {
   copiaModello(modello(progetto), dir_.path(), "Pexoral.FDB");
+  if (immagini) copiaModello(modelloImmagini(progetto), dir_.path(), "PEXORAL_I.FDB");
   IniFile ini(QDir(dir_.path()).filePath("CFGDB.txt"));
   ini.impostaValore("Generale", "Protocol", "Local");
   ini.impostaValore("Listini", "Database", database());
