@@ -27,6 +27,16 @@ int Classe(const ValoreOrdine& v) {
 }
 
 int ConfrontaValori(const ValoreOrdine& a, const ValoreOrdine& b) {
+  // Values of one kind first: the keys of one field mostly are.
+  if (a.index() == b.index()) {
+    switch (a.index()) {
+      case 0: return 0;
+      case 1: return Segno(std::get<1>(a), std::get<1>(b));
+      case 2: return Segno(std::get<2>(a), std::get<2>(b));
+      case 3: return std::get<3>(a).compare(std::get<3>(b));
+      default: return Segno(std::get<4>(a), std::get<4>(b));
+    }
+  }
   const int ca = Classe(a), cb = Classe(b);
   if (ca != cb) return ca < cb ? -1 : 1;
   switch (ca) {
@@ -59,8 +69,18 @@ ValoreOrdine ValoreOrdineDa(const QVariant& v) {
       return v.toByteArray();
     default: {
       if (v.isNull()) return {};
-      const QByteArray testo = v.toString().toUtf8();
-      return std::string(testo.constData(), size_t(testo.size()));
+      const QString t = v.toString();
+      // Codes are mostly ASCII, whose UTF-8 is the same bytes.
+      std::string ascii(size_t(t.size()), '\0');
+      for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= 0x80) {
+          const QByteArray testo = t.toUtf8();
+          return std::string(testo.constData(), size_t(testo.size()));
+        }
+        ascii[size_t(i)] = char(c);
+      }
+      return ascii;
     }
   }
 }
@@ -80,7 +100,7 @@ struct OrdineRighe::Blocco {
   std::vector<qint64> rowid;          // by slot
   std::vector<ChiaveOrdine> chiavi;   // by slot, in a table with keys
   std::vector<std::uint16_t> ordine;  // the slots in the rows' order
-  int inizio = 0;                     // position of its first row
+  size_t indice = 0;                  // its place among the blocks
 
   int righe() const { return int(ordine.size()); }
   qint64 rowidAt(int i) const { return rowid[ordine[size_t(i)]]; }
@@ -91,14 +111,25 @@ struct OrdineRighe::Blocco {
   }
 };
 
+// Room for a full block and the row that splits it, so that filling one moves nothing.
+std::unique_ptr<OrdineRighe::Blocco> OrdineRighe::NuovoBlocco() const {
+  auto b = std::make_unique<Blocco>();
+  b->rowid.reserve(kMassimo + 1);
+  b->ordine.reserve(kMassimo + 1);
+  if (conChiavi_) b->chiavi.reserve(kMassimo + 1);
+  return b;
+}
+
 OrdineRighe::OrdineRighe() { clear(); }
 OrdineRighe::~OrdineRighe() = default;
 
 void OrdineRighe::clear(bool conChiavi) {
-  blocchi_.clear();
-  blocchi_.push_back(std::make_unique<Blocco>());
-  righe_ = 0;
   conChiavi_ = conChiavi;
+  blocchi_.clear();
+  blocchi_.push_back(NuovoBlocco());
+  inizi_.assign(1, 0);
+  separatori_.assign(conChiavi ? 1 : 0, ChiaveOrdine());
+  righe_ = 0;
   ultimo_ = 0;
   dove_.clear();
   dovePronto_ = false;
@@ -106,24 +137,22 @@ void OrdineRighe::clear(bool conChiavi) {
 
 int OrdineRighe::bloccoDi(int posizione) const {
   const auto contiene = [&](int b) {
-    const Blocco& k = *blocchi_[size_t(b)];
-    return posizione >= k.inizio && posizione < k.inizio + k.righe();
+    const int inizio = inizi_[size_t(b)];
+    return posizione >= inizio && posizione < inizio + blocchi_[size_t(b)]->righe();
   };
   if (ultimo_ < int(blocchi_.size()) && contiene(ultimo_)) return ultimo_;
   if (ultimo_ + 1 < int(blocchi_.size()) && contiene(ultimo_ + 1)) return ++ultimo_;
   // The last block whose first row is not after the position. Only an empty list keeps an empty
   // block, so the blocks' first positions strictly grow.
-  const auto dopo = std::upper_bound(
-      blocchi_.begin(), blocchi_.end(), posizione,
-      [](int p, const std::unique_ptr<Blocco>& b) { return p < b->inizio; });
-  ultimo_ = std::max(0, int(dopo - blocchi_.begin()) - 1);
+  const auto dopo = std::upper_bound(inizi_.begin(), inizi_.end(), posizione);
+  ultimo_ = std::max(0, int(dopo - inizi_.begin()) - 1);
   return ultimo_;
 }
 
 qint64 OrdineRighe::at(int posizione) const {
   if (posizione < 0 || posizione >= righe_) return -1;
-  const Blocco& b = *blocchi_[size_t(bloccoDi(posizione))];
-  return b.rowidAt(posizione - b.inizio);
+  const size_t k = size_t(bloccoDi(posizione));
+  return blocchi_[k]->rowidAt(posizione - inizi_[k]);
 }
 
 int OrdineRighe::indexOf(qint64 rowid) const {
@@ -138,7 +167,7 @@ int OrdineRighe::indexOf(qint64 rowid) const {
   if (!b) return -1;
   const auto slot = std::find(b->rowid.begin(), b->rowid.end(), rowid);
   if (slot == b->rowid.end()) return -1;
-  return b->inizio + b->dove(std::uint16_t(slot - b->rowid.begin()));
+  return inizi_[b->indice] + b->dove(std::uint16_t(slot - b->rowid.begin()));
 }
 
 int OrdineRighe::lowerBound(qint64 rowid) const {
@@ -157,19 +186,18 @@ int OrdineRighe::lowerBound(qint64 rowid) const {
     else
       alto = mezzo;
   }
-  return k.inizio + basso;
+  return inizi_[size_t(b - blocchi_.begin())] + basso;
 }
 
 int OrdineRighe::lowerBound(const ChiaveOrdine& chiave) const {
   if (!conChiavi_) return righe_;
-  // The first block whose last key is not before `chiave`, then the row within it.
-  const auto b = std::lower_bound(
-      blocchi_.begin(), blocchi_.end(), chiave,
-      [](const std::unique_ptr<Blocco>& k, const ChiaveOrdine& c) {
-        return k->ordine.empty() || ConfrontaOrdine(k->chiaveAt(k->righe() - 1), c) < 0;
-      });
-  if (b == blocchi_.end()) return righe_;
-  const Blocco& k = **b;
+  // The last block whose separator is not after `chiave`, then the row within it.
+  const auto s = std::upper_bound(separatori_.begin() + 1, separatori_.end(), chiave,
+                                  [](const ChiaveOrdine& c, const ChiaveOrdine& separatore) {
+                                    return ConfrontaOrdine(c, separatore) < 0;
+                                  });
+  const size_t b = size_t(s - separatori_.begin()) - 1;
+  const Blocco& k = *blocchi_[b];
   int basso = 0, alto = k.righe();
   while (basso < alto) {
     const int mezzo = (basso + alto) / 2;
@@ -178,18 +206,21 @@ int OrdineRighe::lowerBound(const ChiaveOrdine& chiave) const {
     else
       alto = mezzo;
   }
-  return k.inizio + basso;
+  return inizi_[b] + basso;
 }
 
 void OrdineRighe::rinumera(size_t da) {
-  for (size_t i = da; i < blocchi_.size(); ++i)
-    blocchi_[i]->inizio = i == 0 ? 0 : blocchi_[i - 1]->inizio + blocchi_[i - 1]->righe();
+  inizi_.resize(blocchi_.size());
+  for (size_t i = da; i < blocchi_.size(); ++i) {
+    blocchi_[i]->indice = i;
+    inizi_[i] = i == 0 ? 0 : inizi_[i - 1] + blocchi_[i - 1]->righe();
+  }
 }
 
 void OrdineRighe::dividi(size_t indice) {
   Blocco& pieno = *blocchi_[indice];
-  auto primo = std::make_unique<Blocco>();
-  auto secondo = std::make_unique<Blocco>();
+  auto primo = NuovoBlocco();
+  auto secondo = NuovoBlocco();
   const int meta = pieno.righe() / 2;
   for (int i = 0; i < pieno.righe(); ++i) {
     Blocco& verso = i < meta ? *primo : *secondo;
@@ -202,6 +233,8 @@ void OrdineRighe::dividi(size_t indice) {
     for (qint64 r : primo->rowid) dove_[r] = primo.get();
     for (qint64 r : secondo->rowid) dove_[r] = secondo.get();
   }
+  if (conChiavi_)
+    separatori_.insert(separatori_.begin() + std::ptrdiff_t(indice) + 1, secondo->chiaveAt(0));
   blocchi_[indice] = std::move(primo);
   blocchi_.insert(blocchi_.begin() + std::ptrdiff_t(indice) + 1, std::move(secondo));
   rinumera(indice);
@@ -209,7 +242,8 @@ void OrdineRighe::dividi(size_t indice) {
 
 void OrdineRighe::append(qint64 rowid, ChiaveOrdine chiave) {
   if (size_t(blocchi_.back()->righe()) >= kMassimo) {
-    blocchi_.push_back(std::make_unique<Blocco>());
+    blocchi_.push_back(NuovoBlocco());
+    if (conChiavi_) separatori_.push_back(chiave);
     rinumera(blocchi_.size() - 1);
   }
   insert(righe_, rowid, std::move(chiave));
@@ -218,15 +252,18 @@ void OrdineRighe::append(qint64 rowid, ChiaveOrdine chiave) {
 void OrdineRighe::insert(int posizione, qint64 rowid, ChiaveOrdine chiave) {
   posizione = std::clamp(posizione, 0, righe_);
   // At the end: the last block, which also holds an empty list's first row.
-  const size_t k = posizione == righe_ ? blocchi_.size() - 1 : size_t(bloccoDi(posizione));
+  size_t k = posizione == righe_ ? blocchi_.size() - 1 : size_t(bloccoDi(posizione));
+  // A key before a block's separator goes at the end of the block before it.
+  if (conChiavi_ && k > 0 && posizione == inizi_[k] && ConfrontaOrdine(chiave, separatori_[k]) < 0)
+    --k;
   Blocco* b = blocchi_[k].get();
   const std::uint16_t slot = std::uint16_t(b->rowid.size());
   b->rowid.push_back(rowid);
   if (conChiavi_) b->chiavi.push_back(std::move(chiave));
-  b->ordine.insert(b->ordine.begin() + (posizione - b->inizio), slot);
+  b->ordine.insert(b->ordine.begin() + (posizione - inizi_[k]), slot);
   ++righe_;
   if (dovePronto_) dove_.insert(rowid, b);
-  for (size_t i = k + 1; i < blocchi_.size(); ++i) ++blocchi_[i]->inizio;
+  for (size_t i = k + 1; i < inizi_.size(); ++i) ++inizi_[i];
   if (size_t(b->righe()) > kMassimo) dividi(k);
 }
 
@@ -234,7 +271,7 @@ void OrdineRighe::removeAt(int posizione) {
   if (posizione < 0 || posizione >= righe_) return;
   const size_t k = size_t(bloccoDi(posizione));
   Blocco& b = *blocchi_[k];
-  const int dentro = posizione - b.inizio;
+  const int dentro = posizione - inizi_[k];
   const std::uint16_t slot = b.ordine[size_t(dentro)];
   if (dovePronto_) dove_.remove(b.rowid[slot]);
   b.ordine.erase(b.ordine.begin() + dentro);
@@ -250,10 +287,11 @@ void OrdineRighe::removeAt(int posizione) {
   --righe_;
   if (b.ordine.empty() && blocchi_.size() > 1) {
     blocchi_.erase(blocchi_.begin() + std::ptrdiff_t(k));
+    if (conChiavi_) separatori_.erase(separatori_.begin() + std::ptrdiff_t(k));
     rinumera(k);
     ultimo_ = 0;
   } else {
-    for (size_t j = k + 1; j < blocchi_.size(); ++j) --blocchi_[j]->inizio;
+    for (size_t j = k + 1; j < inizi_.size(); ++j) --inizi_[j];
   }
 }
 

@@ -69,12 +69,21 @@ class OrdineRighe {
 
  private:
   struct Blocco;
+  std::unique_ptr<Blocco> NuovoBlocco() const;
   // The block holding a position (0 .. size()-1).
   int bloccoDi(int posizione) const;
+  // The blocks' places and first positions, from block `da` on.
   void rinumera(size_t da);
   void dividi(size_t indice);
 
   std::vector<std::unique_ptr<Blocco>> blocchi_;
+  // Position of each block's first row, side by side: a row put in its place moves the ones of
+  // the blocks after it without reading those blocks.
+  std::vector<int> inizi_;
+  // In a list with keys, what tells the blocks apart, side by side: every key of block k is not
+  // before its separator and every key of the block before it is before it (block 0's is
+  // unused). Copies, so that the search among blocks reads no block.
+  std::vector<ChiaveOrdine> separatori_;
   int righe_ = 0;
   bool conChiavi_ = false;
   mutable int ultimo_ = 0;  // block of the last position asked for: rows are read in sequence
