@@ -1,5 +1,7 @@
 #include "platform/FbClient.h"
 
+#include "platform/IstruzioniFb.h"
+
 #include <ibase.h>
 #include <iberror.h>
 
@@ -66,6 +68,30 @@ FbEsito esitoDa(const ISC_STATUS* st) {
   return e;
 }
 
+// Attaches as the user, with UTF8 as the connection's character set.
+FbEsito attacca(const QString& nome, const QString& utente, const QString& password,
+                isc_db_handle* db) {
+  std::vector<char> dpb{isc_dpb_version1};
+  auto aggiungi = [&dpb](char tag, const QByteArray& v) {
+    dpb.push_back(tag);
+    dpb.push_back(static_cast<char>(v.size()));
+    dpb.insert(dpb.end(), v.begin(), v.end());
+  };
+  aggiungi(isc_dpb_user_name, utente.toUtf8());
+  aggiungi(isc_dpb_password, password.toUtf8());
+  aggiungi(isc_dpb_lc_ctype, "UTF8");
+  const QByteArray n = nome.toUtf8();
+  ISC_STATUS_ARRAY st{};
+  if (isc_attach_database(st, static_cast<short>(n.size()), n.constData(), db,
+                          static_cast<short>(dpb.size()), dpb.data())) {
+    *db = 0;
+    return esitoDa(st);
+  }
+  FbEsito e;
+  e.ok = true;
+  return e;
+}
+
 QByteArray quotato(const QString& s) {
   QString q = s;
   q.replace('\'', "''");
@@ -102,11 +128,6 @@ QString preparaFirebirdEmbedded(const QString& cartella) {
   return dir;
 }
 
-QString FbClient::nomeConnessione(const QString& server, const QString& percorso, bool embedded) {
-  if (embedded || server.trimmed().isEmpty()) return percorso;
-  return server.trimmed() + ':' + percorso;
-}
-
 FbEsito FbClient::creaDatabase(const QString& nome, const QString& utente,
                                const QString& password, int dimensionePagina) {
   ISC_STATUS_ARRAY st{};
@@ -125,25 +146,12 @@ FbEsito FbClient::creaDatabase(const QString& nome, const QString& utente,
 
 FbEsito FbClient::provaConnessione(const QString& nome, const QString& utente,
                                    const QString& password) {
-  ISC_STATUS_ARRAY st{};
   isc_db_handle db = 0;
-  std::vector<char> dpb;
-  dpb.push_back(isc_dpb_version1);
-  auto aggiungi = [&dpb](char tag, const QByteArray& v) {
-    dpb.push_back(tag);
-    dpb.push_back(static_cast<char>(v.size()));
-    dpb.insert(dpb.end(), v.begin(), v.end());
-  };
-  aggiungi(isc_dpb_user_name, utente.toUtf8());
-  aggiungi(isc_dpb_password, password.toUtf8());
-  aggiungi(isc_dpb_lc_ctype, "UTF8");
-  const QByteArray n = nome.toUtf8();
-  if (isc_attach_database(st, static_cast<short>(n.size()), n.constData(), &db,
-                          static_cast<short>(dpb.size()), dpb.data()))
-    return esitoDa(st);
-  isc_detach_database(st, &db);
-  FbEsito e;
-  e.ok = true;
+  const FbEsito e = attacca(nome, utente, password, &db);
+  if (e.ok) {
+    ISC_STATUS_ARRAY st{};
+    isc_detach_database(st, &db);
+  }
   return e;
 }
 
@@ -168,24 +176,9 @@ BloccoRiga::~BloccoRiga() {
 
 bool BloccoRiga::collega() {
   if (db_) return true;
-  std::vector<char> dpb{isc_dpb_version1};
-  auto aggiungi = [&dpb](char tag, const QByteArray& v) {
-    dpb.push_back(tag);
-    dpb.push_back(static_cast<char>(v.size()));
-    dpb.insert(dpb.end(), v.begin(), v.end());
-  };
-  aggiungi(isc_dpb_user_name, utente_.toUtf8());
-  aggiungi(isc_dpb_password, password_.toUtf8());
-  aggiungi(isc_dpb_lc_ctype, "UTF8");
-  const QByteArray n = nome_.toUtf8();
-  ISC_STATUS_ARRAY st;
-  if (isc_attach_database(st, static_cast<short>(n.size()), n.constData(), &db_,
-                          static_cast<short>(dpb.size()), dpb.data())) {
-    errore_ = esitoDa(st).messaggio;
-    db_ = 0;
-    return false;
-  }
-  return true;
+  const FbEsito e = attacca(nome_, utente_, password_, &db_);
+  if (!e.ok) errore_ = e.messaggio;
+  return e.ok;
 }
 
 bool BloccoRiga::prova() {
@@ -230,32 +223,39 @@ void BloccoRiga::rilascia() {
   tr_ = 0;
 }
 
-bool EseguiInTransazionePropria(const QSqlDatabase& db, const QString& sql, QString* errore) {
-  QSqlDatabase c = db;
-  const QVariant h = c.isOpen() && c.driver() ? c.driver()->handle() : QVariant();
-  const bool handleFirebird =
-      h.isValid() && (h.typeId() == QMetaType::UInt || qstrcmp(h.typeName(), "isc_db_handle") == 0);
-  // A caller's transaction is open when no new one can start: the statement joins it.
-  const bool libera = handleFirebird && c.transaction();
-  if (libera) c.rollback();
-  if (!libera) {
-    QSqlQuery q(c);
-    const bool ok = q.exec(sql);
-    if (!ok && errore) *errore = q.lastError().text();
-    return ok;
+bool FbClient::attaccoFirebird(const QSqlDatabase& db) {
+  const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+  return h.isValid() &&
+         (h.typeId() == QMetaType::UInt || qstrcmp(h.typeName(), "isc_db_handle") == 0);
+}
+
+FbEsito FbClient::eseguiInTransazioneNuova(const QSqlDatabase& db, const QString& sql) {
+  if (!attaccoFirebird(db)) {
+    FbEsito e;
+    e.tipo = FbEsito::Tipo::Altro;
+    e.messaggio = QStringLiteral("connessione Firebird non aperta");
+    return e;
   }
+  const QVariant h = db.driver()->handle();
   isc_db_handle att = *static_cast<const isc_db_handle*>(h.constData());
   isc_tr_handle tr = 0;
   ISC_STATUS_ARRAY st{};
   const QByteArray testo = sql.toUtf8();
   if (!isc_start_transaction(st, &tr, 1, &att, 0, nullptr) &&
       !isc_dsql_execute_immediate(st, &att, &tr, 0, testo.constData(), SQL_DIALECT_V6, nullptr) &&
-      !isc_commit_transaction(st, &tr))
-    return true;
-  if (errore) *errore = esitoDa(st).messaggio;
+      !isc_commit_transaction(st, &tr)) {
+    FbEsito e;
+    e.ok = true;
+    return e;
+  }
+  const FbEsito e = esitoDa(st);
   ISC_STATUS_ARRAY st2{};
   if (tr) isc_rollback_transaction(st2, &tr);
-  return false;
+  return e;
+}
+
+bool EseguiInTransazionePropria(const QSqlDatabase& db, const QString& sql, QString* errore) {
+  return EseguiControllato(db, sql, {}, errore);
 }
 
 FbEsito ImpostaScrittureForzate(const QString& nome, const QString& utente,

@@ -24,13 +24,19 @@ struct FbEsito {
 
 class FbClient {
  public:
-  // "path" opens the file in-process; "host:path" or "host/port:path" goes to a server.
-  static QString nomeConnessione(const QString& server, const QString& percorso, bool embedded);
-
+  // Names as the client library takes them: "path" opens the file in-process; "host:path" or
+  // "host/port:path" goes to a server (see DestinazioneDb).
   static FbEsito creaDatabase(const QString& nome, const QString& utente, const QString& password,
                               int dimensionePagina = 16384);
   static FbEsito provaConnessione(const QString& nome, const QString& utente,
                                   const QString& password);
+
+  // Whether the connection is an open attachment of this client library (QIBASE).
+  static bool attaccoFirebird(const QSqlDatabase& db);
+  // One statement without values on the connection's own attachment, in a new transaction of
+  // ours committed at once: a refused statement or commit is rolled back, nothing stays open.
+  // The connection must have no transaction of the driver's open (see EseguiControllato).
+  static FbEsito eseguiInTransazioneNuova(const QSqlDatabase& db, const QString& sql);
 };
 
 // A lock between processes on one database: a row of a small table held by an update in a
@@ -63,11 +69,9 @@ class BloccoRiga {
   unsigned int tr_ = 0;
 };
 
-// Runs one statement without parameters on the connection's own attachment, in a transaction of
-// ours committed at once. Metadata changes often fail only at commit, and Qt's driver loses a
-// transaction whose commit failed: it stays open with its locks, later statements wait on it
-// and the engine aborts the process at exit. Here a failed statement or commit is rolled back.
-// When the connection already has a transaction of the caller's, the statement joins it.
+// EseguiControllato (platform/IstruzioniFb.h) of a statement without values: in a transaction of
+// ours committed at once, a failed statement or commit rolled back; when the connection already
+// has a transaction of the caller's, the statement joins it.
 bool EseguiInTransazionePropria(const QSqlDatabase& db, const QString& sql,
                                 QString* errore = nullptr);
 

@@ -1,8 +1,11 @@
 #include "schema/StrutturaDatabase.h"
 
+#include <QRegularExpression>
+
 #include "core/util/Query.h"
 #include "platform/Interazione.h"
 #include "schema/BloccoAdeguamento.h"
+#include "schema/Tracciato.h"
 #include "schema/defaults/RecordPredefiniti.h"
 
 namespace orv {
@@ -57,6 +60,17 @@ bool StrutturaDatabase::ControlloTracciatiIMPODOC(QSqlDatabase connessione) {
   const bool esito = tracciati_.ControlloTracciatiIMPODOC();
   tracciati_.Connessione = principale;
   return esito;
+}
+
+QStringList StrutturaDatabase::ScriptProcedura(const QString& nome) const {
+  static const QRegularExpression intestazione(
+      QStringLiteral("^\\s*create\\s+or\\s+alter\\s+procedure\\s+([A-Z0-9_$]+)"),
+      QRegularExpression::CaseInsensitiveOption);
+  for (const IstruzioneSQL& i : ProcedureFinali()) {
+    const QRegularExpressionMatch m = intestazione.match(i.primaRiga());
+    if (m.hasMatch() && m.captured(1).compare(nome, Qt::CaseInsensitive) == 0) return i.righe;
+  }
+  return {};
 }
 
 }  // namespace orv

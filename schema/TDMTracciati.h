@@ -2,7 +2,6 @@
 // Structure version check and upgrade of the main database (and of the imported-documents
 // database): one instance for the program's whole run, on the GUI thread.
 #include <QObject>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -17,6 +16,7 @@ namespace orv {
 
 class Avanzamento;
 class Interazione;
+struct EsitoIstruzione;
 
 // Structure version this program is built for.
 inline constexpr const char* VersioneArchiviCorrente = "5.64";
@@ -96,7 +96,8 @@ class TDMTracciati : public QObject {
   void CancellaTabellaPerNome(const QString& tb);
   void CancellaDipendenti(const QStringList& tabelle);
 
-  // Runs each statement on its own; a failure adds "Errore: " and its first line.
+  // Runs each statement on its own; a failure adds "Errore: ", its first line and the
+  // engine's message.
   void EseguiIstruzioni(const QList<IstruzioneSQL>& istruzioni);
   bool EseguiIstruzione(const QString& sql, const QString& rigaErrore = QString());
   // Aligns the tables in order; `trigger` are sent right after their table.
@@ -105,10 +106,9 @@ class TDMTracciati : public QObject {
   QString nomeDatabaseClient() const;
 
  private:
-  struct Catalogo;
-  void leggiCatalogo(Catalogo& c);
-  void creaTabella(const Tabella& t, Catalogo& c);
-  void verificaTabelle(const QList<Tabella>& tabelle);
+  // Failures go to the error list, one line each.
+  void registra(const EsitoIstruzione& e);
+  void registra(const QList<EsitoIstruzione>& esiti);
   void preparaTracciati();
   bool decidiRicreaManutenzioni();
   void scriviLog();

@@ -1,58 +1,13 @@
 #pragma once
-// The main database's structure described as data: tables with their fields in creation
-// order, the objects made after the fields, and the scripts (triggers, procedures) that the
-// upgrade sends one statement at a time.
+// The main database's structure: its tables and the scripts of the upgrade steps, described
+// with the shared types of core/util/Tracciato.h.
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include "core/util/Tracciato.h"
+
 namespace orv {
-
-struct CampoTabella {
-  const char* nome;
-  const char* dominio;
-  bool nonNullo = false;
-};
-
-// Objects created after a table's fields, in the order listed.
-struct OggettoTabella {
-  enum Tipo {
-    ChiavePrimaria,  // nome = constraint, campi = field list "A,B"
-    Generatore,      // campi = key field: GEN_<t>_ID, <t>_BI, SP_GEN_<t>_ID
-    Indice,          // index named prefix_IDX_fields; prefisso empty = table name
-    IndiceSeManca,   // index with a fixed name, made only when missing
-  };
-  Tipo tipo;
-  const char* nome;
-  const char* campi;
-  const char* prefisso;
-};
-
-struct Tabella {
-  const char* nome;
-  QList<CampoTabella> campi;
-  QList<OggettoTabella> oggetti;
-  // Dropped (with its triggers and key procedure) and created again empty at every run.
-  bool ricreaOgniVolta = false;
-};
-
-// One statement made of several lines sent together; a failure is reported by its first line.
-struct IstruzioneSQL {
-  // A statement written as one raw text, split at its line breaks.
-  static IstruzioneSQL daTesto(const char* testo) {
-    return {QString::fromUtf8(testo).split(u'\n')};
-  }
-
-  QStringList righe;
-  QString testo() const { return righe.join('\n'); }
-  QString primaRiga() const { return righe.isEmpty() ? QString() : righe.first(); }
-};
-
-// A trigger script that the table step sends right after the table it belongs to.
-struct TriggerTabella {
-  const char* dopoTabella;
-  IstruzioneSQL istruzione;
-};
 
 // Tables of each table step, in the order the step handles them.
 const QList<Tabella>& TabelleDaAlberoArticoliADocAperti();

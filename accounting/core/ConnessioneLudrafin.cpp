@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSqlError>
 #include <QStorageInfo>
 
 #include "core/config/Configurazione.h"
@@ -13,47 +12,14 @@
 
 namespace orv::contabilita {
 
-int ParametriLudrafin::indice(const QString& chiave) const {
-  for (int i = static_cast<int>(righe_.size()) - 1; i >= 0; --i)
-    if (righe_[i].chiave.compare(chiave, Qt::CaseInsensitive) == 0) return i;
-  return -1;
-}
-
-void ParametriLudrafin::aggiungi(const QString& chiave, const QString& valore) {
-  righe_.append({chiave, valore});
-}
-
-void ParametriLudrafin::imposta(const QString& chiave, const QString& valore) {
-  const int i = indice(chiave);
-  if (i >= 0)
-    righe_[i].valore = valore;
-  else
-    aggiungi(chiave, valore);
-}
-
-bool ParametriLudrafin::contiene(const QString& chiave) const { return indice(chiave) >= 0; }
-
-QString ParametriLudrafin::valore(const QString& chiave) const {
-  const int i = indice(chiave);
-  return i >= 0 ? righe_[i].valore : QString();
-}
-
-bool ParametriLudrafin::motoreIncorporato() const {
-  const QString p = valore(cfg::Protocol).trimmed();
-  return p.isEmpty() || p.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0;
-}
-
-QString ParametriLudrafin::nomeDatabase() const {
-  return FbClient::nomeConnessione(valore(cfg::Server), valore(cfg::Database), motoreIncorporato());
-}
-
-bool LeggiParametriLudrafin(const QString& fileConf, ParametriLudrafin* parametri) {
-  *parametri = ParametriLudrafin();
+bool LeggiParametriLudrafin(const QString& fileConf, ParametriDb* parametri) {
+  *parametri = ParametriDb();
   IniFile ini(fileConf);
   if (!ini.carica()) return false;
+  // A key written twice in Generale counts with its last value.
   for (const QString& riga : ini.righeSezione(cfg::Generale)) {
     const int uguale = riga.indexOf('=');
-    if (uguale > 0) parametri->aggiungi(riga.left(uguale).trimmed(), riga.mid(uguale + 1).trimmed());
+    parametri->imposta(riga.left(uguale), riga.mid(uguale + 1));
   }
   auto leggi = [&](const char* chiave) {
     const QString v = ini.valore(SezioneLudrafin, chiave, QString());
@@ -71,16 +37,13 @@ bool LeggiParametriLudrafin(const QString& fileConf, ParametriLudrafin* parametr
   return true;
 }
 
-bool ApriConnessioneLudrafin(QSqlDatabase& db, const ParametriLudrafin& parametri, QString* errore) {
-  if (db.isOpen()) db.close();
-  db.setDatabaseName(parametri.nomeDatabase());
-  const QString utente = parametri.valore(cfg::UserName);
-  db.setUserName(utente.isEmpty() ? QString::fromLatin1(cfg::UtenteAmministratore) : utente);
-  db.setPassword(parametri.valore(cfg::Password));
-  db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-  if (db.open()) return true;
-  if (errore) *errore = db.lastError().text();
-  return false;
+bool ApriConnessioneLudrafin(QSqlDatabase& db, const ParametriDb& parametri, QString* errore) {
+  DestinazioneDb d = DestinazioneDa(parametri);
+  if (d.utente.isEmpty()) d.utente = QString::fromLatin1(cfg::UtenteAmministratore);
+  d.creaDatabase = false;  // the database is made by the structure routines, never here
+  const FbEsito e = ApriConnessione(db, d);
+  if (!e.ok && errore) *errore = e.messaggio;
+  return e.ok;
 }
 
 bool CartellaInRete(const QString& cartella) {
@@ -124,7 +87,12 @@ int ConfigDB::GoTest(bool gui, Interazione& interazione) {
                           "- <vuoto>\n- 127.0.0.1\n- localhost\n"));
     return -7;
   }
-  const QString nome = FbClient::nomeConnessione(server, Database, server.isEmpty());
+  // The window names a server or none: without one the file opens locally.
+  ParametriDb parametri;
+  parametri.imposta(cfg::Protocol, QStringLiteral("TCPIP"));
+  parametri.imposta(cfg::Server, server);
+  parametri.imposta(cfg::Database, Database);
+  const QString nome = DestinazioneDa(parametri).nomeCompleto();
   const FbEsito e = [&] {
     const Attesa cursore(interazione);
     return FbClient::provaConnessione(nome, Utente, Password);

@@ -1,10 +1,11 @@
 #pragma once
 // How the accounting program reaches its database: the parameters built from CFGDB.txt
-// (section Generale first, then section Ludrafin), the engine they choose, and the connection
-// test behind the configuration window.
-#include <QList>
+// (section Generale first, then section Ludrafin) and the connection test behind the
+// configuration window; the engine they choose and the opening are the suite's.
 #include <QSqlDatabase>
 #include <QString>
+
+#include "platform/ConnessioneFb.h"
 
 namespace orv {
 class Interazione;
@@ -14,36 +15,12 @@ namespace orv::contabilita {
 
 inline constexpr char SezioneLudrafin[] = "Ludrafin";
 
-struct ParametroConnessione {
-  QString chiave;
-  QString valore;
-};
+// The parameters of ConnettiDB from a CFGDB.txt: every line of Generale, then the keys of
+// section Ludrafin; false when the file does not exist.
+bool LeggiParametriLudrafin(const QString& fileConf, ParametriDb* parametri);
 
-// Connection parameters in file order; names are compared without regard to case.
-class ParametriLudrafin {
- public:
-  void aggiungi(const QString& chiave, const QString& valore);
-  // Replaces the value of an existing name, or appends it.
-  void imposta(const QString& chiave, const QString& valore);
-  bool contiene(const QString& chiave) const;
-  QString valore(const QString& chiave) const;
-  const QList<ParametroConnessione>& righe() const { return righe_; }
-
-  // Protocol empty or "Local" (any case): the embedded engine opens the file by its path.
-  bool motoreIncorporato() const;
-  // Plain path for the embedded engine, "server:path" otherwise.
-  QString nomeDatabase() const;
-
- private:
-  QList<ParametroConnessione> righe_;
-  int indice(const QString& chiave) const;
-};
-
-// The parameters of ConnettiDB from a CFGDB.txt; false when the file does not exist.
-bool LeggiParametriLudrafin(const QString& fileConf, ParametriLudrafin* parametri);
-
-// Opens `db` (a QIBASE connection) with the parameters, UTF8; the error text in `errore`.
-bool ApriConnessioneLudrafin(QSqlDatabase& db, const ParametriLudrafin& parametri,
+// Opens `db` (a QIBASE connection) with the parameters, UTF8; the engine's text in `errore`.
+bool ApriConnessioneLudrafin(QSqlDatabase& db, const ParametriDb& parametri,
                              QString* errore = nullptr);
 
 // The fields of the configuration window and its test, without the window.

@@ -18,11 +18,13 @@ class ErroreDatabase : public std::runtime_error {
   QString testo_;
 };
 
-// Runs one statement on the connection (in its open transaction, if any); throws on error.
+// Runs one statement on the connection: in its open transaction, if any, else in one of its
+// own committed at once; throws the engine's words on error.
 void EseguiContabile(const QSqlDatabase& db, const QString& sql, const QVariantList& valori = {});
 // Opens a query positioned before its first row; throws on error.
 QSqlQuery ApriContabile(const QSqlDatabase& db, const QString& sql, const QVariantList& valori = {});
-// First column of the first row, or an invalid QVariant when there is no row.
+// First column of the first row, or an invalid QVariant when there is no row; throws when the
+// query or the reading of that row fails.
 QVariant ValoreContabile(const QSqlDatabase& db, const QString& sql, const QVariantList& valori = {});
 
 }  // namespace orv::contabilita

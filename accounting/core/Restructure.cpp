@@ -7,6 +7,8 @@
 
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/StrutturaLudrafin.h"
+#include "core/util/AllineaStruttura.h"
+#include "platform/CatalogoFb.h"
 #include "platform/Codifica.h"
 #include "platform/Percorsi.h"
 
@@ -230,72 +232,72 @@ END)",
 Restructure::Restructure(QSqlDatabase db, QString cartellaProgramma)
     : db_(std::move(db)), cartella_(std::move(cartellaProgramma)) {}
 
-bool Restructure::esiste(const QString& sql, const QStringList& nomi) const {
-  QVariantList valori;
-  for (const QString& n : nomi) valori << n.trimmed().toUpper();
-  return ApriContabile(db_, sql, valori).next();
+namespace {
+
+QString nomeCatalogo(const QString& nome) { return nome.trimmed().toUpper(); }
+
+// A catalogue read that failed is the database's error, as for every other statement here.
+template <typename T>
+T risposta(const CatalogoFb& c, T valore) {
+  if (!c.Riuscita()) throw ErroreDatabase(c.Errore());
+  return valore;
 }
 
+}  // namespace
+
 bool Restructure::TabellaPresente(const QString& tabella) const {
-  return esiste("SELECT 1 FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL "
-                "AND TRIM(RDB$RELATION_NAME) = ?",
-                {tabella});
+  CatalogoFb c(db_);
+  return risposta(c, c.EsisteTabella(nomeCatalogo(tabella)));
 }
 
 bool Restructure::IndicePresente(const QString& tabella, const QString& indice) const {
-  return esiste("SELECT 1 FROM RDB$INDICES WHERE TRIM(RDB$RELATION_NAME) = ? "
-                "AND (RDB$UNIQUE_FLAG IS NOT NULL OR RDB$FOREIGN_KEY IS NOT NULL) "
-                "AND TRIM(RDB$INDEX_NAME) = ?",
-                {tabella, indice});
+  CatalogoFb c(db_);
+  const std::optional<IndiceCatalogo> i = risposta(c, c.Indice(nomeCatalogo(indice)));
+  return i && i->tabella == nomeCatalogo(tabella);
 }
 
 bool Restructure::ProceduraPresente(const QString& procedura) const {
-  return esiste("SELECT 1 FROM RDB$PROCEDURES WHERE TRIM(RDB$PROCEDURE_NAME) = ?", {procedura});
+  CatalogoFb c(db_);
+  return risposta(c, c.EsisteProcedura(nomeCatalogo(procedura)));
 }
 
 bool Restructure::TriggerPresente(const QString& tabella, const QString& trigger) const {
-  return esiste("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0 "
-                "AND TRIM(RDB$RELATION_NAME) = ? AND TRIM(RDB$TRIGGER_NAME) = ?",
-                {tabella, trigger});
+  CatalogoFb c(db_);
+  const std::optional<TriggerCatalogo> t = risposta(c, c.Trigger(nomeCatalogo(trigger)));
+  return t && t->tabella == nomeCatalogo(tabella);
 }
 
 bool Restructure::CampoPresente(const QString& tabella, const QString& campo) const {
-  return esiste("SELECT 1 FROM RDB$RELATION_FIELDS WHERE TRIM(RDB$RELATION_NAME) = ? "
-                "AND TRIM(RDB$FIELD_NAME) = ?",
-                {tabella, campo});
+  CatalogoFb c(db_);
+  return risposta(c, c.Campo(nomeCatalogo(tabella), nomeCatalogo(campo))).has_value();
 }
 
 QString Restructure::DominioDelCampo(const QString& tabella, const QString& campo) const {
-  return ValoreContabile(db_,
-                         "SELECT TRIM(RDB$FIELD_SOURCE) FROM RDB$RELATION_FIELDS "
-                         "WHERE TRIM(RDB$RELATION_NAME) = ? AND TRIM(RDB$FIELD_NAME) = ?",
-                         {tabella.toUpper(), campo.toUpper()})
-      .toString();
+  CatalogoFb c(db_);
+  const std::optional<CampoCatalogo> f =
+      risposta(c, c.Campo(nomeCatalogo(tabella), nomeCatalogo(campo)));
+  return f ? f->dominio : QString();
 }
 
 bool Restructure::DominioPresente(const QString& dominio) const {
-  return esiste("SELECT 1 FROM RDB$FIELDS WHERE TRIM(RDB$FIELD_NAME) = ?", {dominio});
+  CatalogoFb c(db_);
+  return risposta(c, c.EsisteDominio(nomeCatalogo(dominio)));
 }
 
-// The column types carry their DEFAULT and CHECK clauses, so they go into ALTER TABLE as written
-// (not through a domain).
+// The column types carry their DEFAULT and CHECK clauses: each is added as written when missing,
+// never retyped. Inside the upgrade's transaction the columns join it.
 void Restructure::aggiungiCampi(const char* tabella, const QList<CampoNuovo>& campi) const {
-  for (const auto& [nome, tipo] : campi)
-    if (!CampoPresente(tabella, nome))
-      EseguiContabile(db_, QStringLiteral("ALTER TABLE %1 ADD %2 %3")
-                               .arg(QLatin1String(tabella), QLatin1String(nome),
-                                    QLatin1String(tipo)));
+  Tabella t{tabella, {}, {}};
+  for (const auto& [nome, tipo] : campi) t.campi << CampoTabella::colonna(nome, tipo);
+  const QList<EsitoIstruzione> errori = AllineaStruttura(db_, {t});
+  if (errori.isEmpty()) return;
+  const EsitoIstruzione& e = errori.first();
+  throw ErroreDatabase(e.messaggio.isEmpty() ? e.RigaErrore() : e.messaggio);
 }
 
 void Restructure::AttivaTriggerTabella(const QString& tabella, bool attivo) const {
-  QSqlQuery q = ApriContabile(db_,
-                              "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS "
-                              "WHERE TRIM(RDB$RELATION_NAME) = ? AND RDB$TRIGGER_SOURCE IS NOT NULL "
-                              "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
-                              {tabella.toUpper()});
-  QStringList nomi;
-  while (q.next()) nomi << q.value(0).toString();
-  q.finish();
+  CatalogoFb c(db_);
+  const QStringList nomi = risposta(c, c.TriggerDellaTabella(nomeCatalogo(tabella), true));
   for (const QString& n : nomi)
     EseguiContabile(db_, "ALTER TRIGGER " + identificatore(n) + (attivo ? " ACTIVE" : " INACTIVE"));
 }
@@ -430,13 +432,10 @@ void Restructure::faseC() {
   try {
     if (CampoPresente("IVA", "NATURAPA")) {
       const QString dominio = DominioDelCampo("IVA", "NATURAPA");
-      QSqlQuery q = ApriContabile(db_,
-                                  "SELECT RDB$FIELD_TYPE, COALESCE(RDB$CHARACTER_LENGTH, "
-                                  "RDB$FIELD_LENGTH) FROM RDB$FIELDS WHERE TRIM(RDB$FIELD_NAME) = ?",
-                                  {dominio});
-      if (q.next() && q.value(1).toInt() < 4) {
-        const QString tipo = q.value(0).toInt() == 37 ? "VARCHAR(4)" : "CHAR(4)";
-        q.finish();
+      CatalogoFb c(db_);
+      const std::optional<DominioCatalogo> tipoDominio = risposta(c, c.Dominio(dominio));
+      if (tipoDominio && tipoDominio->lunghezza < 4) {
+        const QString tipo = tipoDominio->tipo == 37 ? "VARCHAR(4)" : "CHAR(4)";
         // A widening keeps the stored values; a shorter length would be refused by the engine.
         if (dominio.startsWith(QLatin1String("RDB$")))
           EseguiContabile(db_, "ALTER TABLE IVA ALTER NATURAPA TYPE " + tipo);

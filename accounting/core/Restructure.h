@@ -42,7 +42,6 @@ class Restructure {
   // A column (name, type) each: the missing ones are added, in order.
   using CampoNuovo = std::pair<const char*, const char*>;
   void aggiungiCampi(const char* tabella, const QList<CampoNuovo>& campi) const;
-  bool esiste(const QString& sql, const QStringList& nomi) const;
 
   QSqlDatabase db_;
   QString cartella_;

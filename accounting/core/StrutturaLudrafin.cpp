@@ -2,11 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
 #include <QUuid>
 
 #include "accounting/core/ErroreDatabase.h"
-#include "platform/FbClient.h"
+#include "platform/ConnessioneFb.h"
 
 namespace orv::contabilita::StrutturaLudrafin {
 
@@ -213,12 +212,13 @@ bool CreaDatabase(const QString& percorso, const QString& utente, const QString&
   bool ok = true;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", nome);
-    db.setDatabaseName(percorso);
-    db.setUserName(utente);
-    db.setPassword(password);
-    db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-    if (!db.open()) {
-      ok = fallito(db.lastError().text());
+    DestinazioneDb d;
+    d.percorso = percorso;
+    d.utente = utente;
+    d.password = password;
+    const FbEsito aperta = ApriConnessione(db, d);
+    if (!aperta.ok) {
+      ok = fallito(aperta.messaggio);
     } else {
       try {
         CreaStrutturaBase(db);

@@ -190,8 +190,8 @@ bool TDM::eseguiGbak(const QStringList& argomenti, QString* errore) const {
   env.insert("ISC_PASSWORD", parametri_.valore(cfg::Password));
   p.setProcessEnvironment(env);
   QStringList args = argomenti;
-  if (!parametri_.motoreIncorporato() && !parametri_.valore(cfg::Server).trimmed().isEmpty())
-    args << "-se" << parametri_.valore(cfg::Server).trimmed() + ":service_mgr";
+  const QString server = DestinazioneDa(parametri_).server();
+  if (!server.isEmpty()) args << "-se" << server + ":service_mgr";
   p.start(Gbak, args);
   if (!p.waitForStarted(10000)) {
     if (errore) *errore = p.errorString();
@@ -220,7 +220,7 @@ bool TDM::Backup() {
 
 QString TDM::UltimoBackup() const {
   if (!Connesso()) return QString();
-  const bool locale = parametri_.motoreIncorporato();
+  const bool locale = DestinazioneDa(parametri_).embedded;
   try {
     QSqlQuery q = ApriContabile(Conn(), "SELECT NOME FROM BACKUP ORDER BY NOME DESC");
     while (q.next()) {
@@ -258,7 +258,7 @@ bool TDM::riapri() {
 bool TDM::Restore(const QString& NameDataBase) {
   if (NameDataBase.trimmed().isEmpty()) return false;
   const QString database = parametri_.valore(cfg::Database);
-  const bool locale = parametri_.motoreIncorporato();
+  const bool locale = DestinazioneDa(parametri_).embedded;
   if (locale && !QFileInfo(NameDataBase).isFile()) return false;
   if (Connesso() && altreConnessioni() > 0) return false;
 

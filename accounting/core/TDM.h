@@ -54,7 +54,7 @@ class TDM : public QObject {
   bool Connesso() const;
   const QString& cartellaProgramma() const { return cartella_; }
   QString FileConfigurazione() const;
-  const ParametriLudrafin& Parametri() const { return parametri_; }
+  const ParametriDb& Parametri() const { return parametri_; }
 
   QDate DaData, AData;
   const QList<Valuta>& Valute() const { return valute_; }
@@ -114,7 +114,7 @@ class TDM : public QObject {
 
   QString cartella_;
   QString nomeConnessione_;
-  ParametriLudrafin parametri_;
+  ParametriDb parametri_;
   ImpostazioniIni ini_;
   QList<Valuta> valute_;
   QString ultimoFileBackup_;

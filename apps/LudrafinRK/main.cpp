@@ -46,10 +46,10 @@ bool preparaCartella(const QString& cartella) {
       return false;
     }
   }
-  orv::contabilita::ParametriLudrafin p;
+  orv::ParametriDb p;
   orv::contabilita::LeggiParametriLudrafin(file, &p);
   const QString db = p.valore(orv::cfg::Database);
-  if (p.motoreIncorporato() && !QFileInfo::exists(db)) {
+  if (orv::DestinazioneDa(p).embedded && !QFileInfo::exists(db)) {
     orv::contabilita::ConfigDB c(cartella, file);
     QString errore;
     if (!orv::contabilita::StrutturaLudrafin::CreaDatabase(db, c.Utente, c.Password, &errore)) {

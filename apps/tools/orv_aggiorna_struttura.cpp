@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QTextStream>
 
+#include "platform/ConnessioneFb.h"
 #include "platform/FbClient.h"
 #include "schema/StrutturaDatabase.h"
 #include "schema/TDMTracciati.h"
@@ -44,32 +45,36 @@ int main(int argc, char** argv) {
   const QString percorso = QFileInfo(p.positionalArguments().first()).absoluteFilePath();
 
   orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD"));
-  if (!QFileInfo::exists(percorso)) {
-    const orv::FbEsito e =
-        orv::FbClient::creaDatabase(percorso, p.value(utente), p.value(password));
-    if (!e.ok) {
-      err << "Impossibile creare il database: " << e.messaggio << "\n";
-      return 2;
-    }
-  }
-  if (p.isSet(asincrono)) {
-    const orv::FbEsito e =
-        orv::ImpostaScrittureForzate(percorso, p.value(utente), p.value(password), false);
-    if (!e.ok) {
-      err << "Connessione non riuscita: " << e.messaggio << "\n";
-      return 2;
-    }
-  }
+  orv::DestinazioneDb destinazione;
+  destinazione.percorso = percorso;
+  destinazione.utente = p.value(utente);
+  destinazione.password = p.value(password);
+  destinazione.creaDatabase = true;
+  const bool mancava = !QFileInfo::exists(percorso);
   int esito = 0;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "aggiorna_struttura");
-    db.setDatabaseName(percorso);
-    db.setUserName(p.value(utente));
-    db.setPassword(p.value(password));
-    db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-    if (!db.open()) {
-      err << "Connessione non riuscita: " << db.lastError().text() << "\n";
+    const orv::FbEsito e = orv::ApriConnessione(db, destinazione);
+    if (!e.ok) {
+      err << (mancava && !QFileInfo::exists(percorso) ? "Impossibile creare il database: "
+                                                      : "Connessione non riuscita: ")
+          << e.messaggio << "\n";
+      db = QSqlDatabase();
+      QSqlDatabase::removeDatabase("aggiorna_struttura");
       return 2;
+    }
+    if (p.isSet(asincrono)) {
+      // The flag is written in the header through an attachment of its own.
+      db.close();
+      const orv::FbEsito f = orv::ImpostaScrittureForzate(percorso, destinazione.utente,
+                                                          destinazione.password, false);
+      if (!f.ok || !db.open()) {
+        err << "Connessione non riuscita: " << (f.ok ? db.lastError().text() : f.messaggio)
+            << "\n";
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("aggiorna_struttura");
+        return 2;
+      }
     }
     // The program's own structure service, so the records follow the upgrade as at its start.
     orv::StrutturaDatabase struttura(p.value(cartella));

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <array>
 
+#include "platform/ConnessioneFb.h"
+
 namespace orv {
 
 // --- the routines --------------------------------------------------------------------------
@@ -52,14 +54,15 @@ inline constexpr char Generale[] = "Generale";
 inline constexpr char FileForzaRistrutturazione[] = "FORCE_RESTRUCTURE.txt";
 inline constexpr char FileRicreaManutenzioni[] = "DROP_MANUTENZIONI.txt";
 
-// Connection keys of every database section; missing or empty ones come from Generale.
-inline constexpr char UserName[] = "User_Name";
-inline constexpr char Password[] = "Password";
-inline constexpr char Protocol[] = "Protocol";
-inline constexpr char Server[] = "Server";
-inline constexpr char InstanceName[] = "InstanceName";
-inline constexpr char DriverID[] = "DriverID";
-inline constexpr char Database[] = "Database";
+// Connection keys of every database section (named once, by the connection layer); missing or
+// empty ones come from Generale.
+using chiavidb::Database;
+using chiavidb::DriverID;
+using chiavidb::InstanceName;
+using chiavidb::Password;
+using chiavidb::Protocol;
+using chiavidb::Server;
+using chiavidb::UserName;
 
 // Administrator's default password of the databases: a setting (Generale/Password) whose
 // default is this value.

@@ -7,142 +7,15 @@
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSqlError>
 #include <QStandardPaths>
 
 #include "core/config/Configurazione.h"
 #include "core/util/PercorsiProcessi.h"
+#include "platform/IniFile.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 
 namespace orv {
-
-// --- parameters ------------------------------------------------------------------------------
-
-ParametriDb::ParametriDb(const QStringList& righe) {
-  for (const QString& r : righe) aggiungiRiga(r);
-}
-
-int ParametriDb::posizione(const QString& chiave) const {
-  const QString k = chiave.trimmed();
-  for (int i = 0; i < righe_.size(); ++i)
-    if (righe_[i].section('=', 0, 0).trimmed().compare(k, Qt::CaseInsensitive) == 0) return i;
-  return -1;
-}
-
-QString ParametriDb::valore(const QString& chiave) const {
-  const int i = posizione(chiave);
-  if (i < 0) return {};
-  const QString& r = righe_[i];
-  const int uguale = r.indexOf('=');
-  return uguale < 0 ? QString() : r.mid(uguale + 1).trimmed();
-}
-
-void ParametriDb::imposta(const QString& chiave, const QString& valore) {
-  const QString riga = chiave.trimmed() + '=' + valore;
-  const int i = posizione(chiave);
-  if (i < 0)
-    righe_ << riga;
-  else
-    righe_[i] = riga;
-}
-
-void ParametriDb::rimuovi(const QString& chiave) {
-  for (int i = posizione(chiave); i >= 0; i = posizione(chiave)) righe_.removeAt(i);
-}
-
-void ParametriDb::aggiungiRiga(const QString& riga) {
-  const int uguale = riga.indexOf('=');
-  if (uguale < 0)
-    righe_ << riga.trimmed() + '=';
-  else
-    righe_ << riga.left(uguale).trimmed() + '=' + riga.mid(uguale + 1).trimmed();
-}
-
-// --- destination -------------------------------------------------------------------------------
-
-namespace {
-
-// The server as the Firebird client names it: "host" or "host/port".
-QString nomeServer(const DestinazioneDb& d) {
-  return d.porta > 0 ? d.host + '/' + QString::number(d.porta) : d.host;
-}
-
-}  // namespace
-
-QString DestinazioneDb::nomeCompleto() const {
-  return FbClient::nomeConnessione(nomeServer(*this), percorso, embedded || host.isEmpty());
-}
-
-bool ProtocolloEmbedded(const QString& protocollo) {
-  const QString p = protocollo.trimmed();
-  return p.isEmpty() || p.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0;
-}
-
-DestinazioneDb DestinazioneDa(const ParametriDb& parametri) {
-  DestinazioneDb d;
-  d.embedded = ProtocolloEmbedded(parametri.valore(cfg::Protocol));
-  d.percorso = parametri.valore(cfg::Database);
-  d.utente = parametri.valore(cfg::UserName);
-  d.password = parametri.valore(cfg::Password);
-  d.creaDatabase =
-      parametri.valore(QStringLiteral("CreateDatabase")).compare("True", Qt::CaseInsensitive) == 0;
-  if (!d.embedded) {
-    const QString server = parametri.valore(cfg::Server);
-    const int barra = server.indexOf('/');
-    d.host = (barra < 0 ? server : server.left(barra)).trimmed();
-    if (barra >= 0) {
-      bool ok = false;
-      const int porta = server.mid(barra + 1).trimmed().toInt(&ok);
-      if (ok && porta > 0 && porta < 65536) d.porta = porta;
-    }
-    // A server protocol with no server at all still opens the file locally.
-    if (d.host.isEmpty()) d.embedded = true;
-  }
-  return d;
-}
-
-DestinazioneDb DestinazioneDa(const QSqlDatabase& connessione) {
-  DestinazioneDb d;
-  d.host = connessione.hostName();
-  d.embedded = d.host.isEmpty();
-  d.porta = d.embedded ? -1 : connessione.port();
-  d.percorso = connessione.databaseName();
-  d.utente = connessione.userName();
-  d.password = connessione.password();
-  return d;
-}
-
-void ImpostaConnessione(QSqlDatabase& connessione, const DestinazioneDb& d) {
-  connessione.setDatabaseName(d.percorso);
-  connessione.setHostName(d.embedded ? QString() : d.host);
-  connessione.setPort(d.embedded ? -1 : d.porta);
-  connessione.setUserName(d.utente);
-  connessione.setPassword(d.password);
-  connessione.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-}
-
-FbEsito ApriConnessione(QSqlDatabase& connessione, const DestinazioneDb& d) {
-  if (connessione.isOpen()) connessione.close();
-  ImpostaConnessione(connessione, d);
-  // The engine refuses to create over an existing file anyway; checking first keeps a local
-  // file that is not a database out of harm's way without relying on it.
-  if (d.creaDatabase && !(d.embedded && QFileInfo::exists(d.percorso)))
-    FbClient::creaDatabase(d.nomeCompleto(), d.utente, d.password);
-  FbEsito e;
-  if (connessione.open()) {
-    e.ok = true;
-    return e;
-  }
-  // QIBASE gives only the SQLCODE: ask the client library why.
-  e = FbClient::provaConnessione(d.nomeCompleto(), d.utente, d.password);
-  if (e.ok) {
-    e.ok = false;
-    e.tipo = FbEsito::Tipo::Altro;
-    e.messaggio = connessione.lastError().text();
-  }
-  return e;
-}
 
 // --- ConnettiDatabase ----------------------------------------------------------------------------
 
@@ -155,12 +28,6 @@ QString cartellaDi(const AmbienteConnessione& a) {
 int chiedi(const AmbienteConnessione& a, const QString& testo, int tipo, const QString& pulsanti) {
   if (a.messaggio) return a.messaggio(testo, tipo, pulsanti);
   return InterazioneAttiva().Messaggio(testo, tipo, pulsanti);
-}
-
-void scriviDefaultGenerale(const QString& file) {
-  for (const auto& [chiave, valore] : cfg::DefaultConnessione)
-    if (IniLeggiValore(file, cfg::Generale, chiave, QString()).isEmpty())
-      IniScriviValore(file, cfg::Generale, chiave, valore);  // a read-only file: go on
 }
 
 struct StatoChiamata {
@@ -223,22 +90,32 @@ ParametriDb CaricaParametriConnessione(const QString& file, const QString& fileD
                                        const QString& sezioneBase, const QString& sezione,
                                        const AmbienteConnessione& ambiente, bool* sezioneNuova) {
   const QString cartella = cartellaDi(ambiente);
-  scriviDefaultGenerale(file);
-  QDir().mkpath(QDir(cartella).filePath(CartellaArchivio));
-
-  QStringList righe;
-  IniLeggiSezione(file, sezione, righe);
-  const bool nuova = righe.isEmpty();
-  if (nuova) {
-    const QString database =
-        sezioneBase.isEmpty()
-            ? QDir(QDir(cartella).filePath(CartellaArchivio)).filePath(fileDefault)
-            : PercorsoPadre(IniLeggiValore(file, sezioneBase, cfg::Database, QString())) +
-                  fileDefault;
-    IniScriviValore(file, sezione, cfg::Database, database);
-    IniLeggiSezione(file, sezione, righe);
-    if (righe.isEmpty()) righe << QString::fromLatin1(cfg::Database) + '=' + database;
+  const QString archivio = QDir(cartella).filePath(CartellaArchivio);
+  IniFile letto(file);
+  letto.carica();
+  IniFile scritto = letto;
+  bool aggiunto = false;
+  for (const auto& [chiave, valore] : cfg::DefaultConnessione) {
+    if (!scritto.valore(cfg::Generale, chiave, QString()).isEmpty()) continue;
+    scritto.impostaValore(cfg::Generale, chiave, valore);
+    aggiunto = true;
   }
+  QDir().mkpath(archivio);
+
+  const bool nuova = scritto.righeSezione(sezione).isEmpty();
+  QString database;
+  if (nuova) {
+    database = sezioneBase.isEmpty()
+                   ? QDir(archivio).filePath(fileDefault)
+                   : PercorsoPadre(scritto.valore(sezioneBase, cfg::Database, QString())) +
+                         fileDefault;
+    scritto.impostaValore(sezione, cfg::Database, database);
+    aggiunto = true;
+  }
+  // A file that cannot be written (read-only) leaves loading with what it holds.
+  const IniFile& ini = aggiunto && scritto.salva() ? scritto : letto;
+  QStringList righe = ini.righeSezione(sezione);
+  if (nuova && righe.isEmpty()) righe << QString::fromLatin1(cfg::Database) + '=' + database;
   if (sezioneNuova) *sezioneNuova = nuova;
 
   ParametriDb p(righe);
@@ -250,14 +127,14 @@ ParametriDb CaricaParametriConnessione(const QString& file, const QString& fileD
   for (const auto& [chiave, ripiego] : ripieghi) {
     if (!p.valore(chiave).isEmpty()) continue;
     const QString fallback =
-        IniLeggiValore(file, cfg::Generale, chiave,
-                       chiave == QLatin1String(cfg::Server) ? PrimoIndirizzoIp() : ripiego);
+        ini.valore(cfg::Generale, chiave,
+                   chiave == QLatin1String(cfg::Server) ? PrimoIndirizzoIp() : ripiego);
     if (fallback.isEmpty())
       p.rimuovi(chiave);
     else
       p.imposta(chiave, fallback);
   }
-  if (nuova) p.imposta(QStringLiteral("CreateDatabase"), QStringLiteral("True"));
+  if (nuova) p.imposta(chiavidb::CreateDatabase, QStringLiteral("True"));
   return p;
 }
 
@@ -314,8 +191,8 @@ EsitoBackup BackupDatabase(const DestinazioneDb& d, const QString& cartella,
     return r;
   }
   QStringList argomenti{QStringLiteral("-b"), QStringLiteral("-user"), d.utente};
-  if (!d.embedded && !d.host.isEmpty())
-    argomenti << QStringLiteral("-se") << nomeServer(d) + QStringLiteral(":service_mgr");
+  if (!d.server().isEmpty())
+    argomenti << QStringLiteral("-se") << d.server() + QStringLiteral(":service_mgr");
   argomenti << d.percorso << r.file;
   const bool cerano = QFileInfo::exists(r.file);
   QProcess p;

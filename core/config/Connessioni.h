@@ -7,60 +7,9 @@
 #include <QStringList>
 #include <functional>
 
-#include "platform/FbClient.h"
+#include "platform/ConnessioneFb.h"
 
 namespace orv {
-
-// Connection parameters as "key=value" lines in the order given; keys compared without regard
-// to case, as in the configuration file.
-class ParametriDb {
- public:
-  ParametriDb() = default;
-  explicit ParametriDb(const QStringList& righe);
-
-  // -1 when missing.
-  int posizione(const QString& chiave) const;
-  bool contiene(const QString& chiave) const { return posizione(chiave) >= 0; }
-  QString valore(const QString& chiave) const;
-  // Replaces the value in place, or appends the key.
-  void imposta(const QString& chiave, const QString& valore);
-  void rimuovi(const QString& chiave);
-  // A line without "=" becomes a key with an empty value.
-  void aggiungiRiga(const QString& riga);
-  void svuota() { righe_.clear(); }
-  const QStringList& righe() const { return righe_; }
-
- private:
-  QStringList righe_;
-};
-
-// Where and as whom a connection goes, worked out from its parameters.
-struct DestinazioneDb {
-  bool embedded = true;   // the file is opened in-process by its plain path
-  QString host;           // server only
-  int porta = -1;         // server only; -1 the server's default port
-  QString percorso;       // database file, on the server's file system for a server
-  QString utente;
-  QString password;
-  bool creaDatabase = false;
-
-  // The name the Firebird client understands: "path", "host:path" or "host/port:path".
-  QString nomeCompleto() const;
-};
-
-// Effective Protocol empty or "Local" (any case): embedded. Anything else: the server named by
-// Server ("host" or "host/port"); with no Server at all the plain path is opened locally.
-bool ProtocolloEmbedded(const QString& protocollo);
-DestinazioneDb DestinazioneDa(const ParametriDb& parametri);
-// What a QIBASE connection already carries (host, port, file, user, password).
-DestinazioneDb DestinazioneDa(const QSqlDatabase& connessione);
-
-// Sets up a closed QIBASE connection for the destination: UTF8 connection character set.
-void ImpostaConnessione(QSqlDatabase& connessione, const DestinazioneDb& destinazione);
-// Creates the file first when the destination asks for it and it is not there yet (an existing
-// file is never recreated), then opens. The failure, classified through the client library,
-// when it does not open; ok when it does.
-FbEsito ApriConnessione(QSqlDatabase& connessione, const DestinazioneDb& destinazione);
 
 // What ConnettiDatabase needs from outside: injectable so that tests neither write beside the
 // test program nor block on a modal window.
@@ -85,7 +34,8 @@ inline constexpr char SetupFirebird32[] = "Firebird_Win32.exe";
 inline constexpr char CartellaArchivio[] = "Archivio";
 
 // Parameters of one section with the Generale defaults written and applied, as ConnettiDatabase
-// loads them. `sezioneNuova` tells whether the section had no line (its Database just written).
+// loads them: the file is read once, and written once when a default or the new section's
+// Database was added. `sezioneNuova` tells whether the section had no line.
 ParametriDb CaricaParametriConnessione(const QString& fileConfigurazione,
                                        const QString& fileDefault, const QString& sezioneBase,
                                        const QString& sezione, const AmbienteConnessione& ambiente,

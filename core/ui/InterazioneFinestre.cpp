@@ -15,7 +15,8 @@ namespace orv {
 
 namespace {
 
-// Any progress on a bar of a window that may go away meanwhile (the user closes it).
+// Any progress on a bar of a window that may go away meanwhile (the user closes it): the bar
+// gone means stop.
 class AvanzamentoBarra : public Avanzamento {
  public:
   explicit AvanzamentoBarra(QProgressBar* barra) : barra_(barra) {}
@@ -31,7 +32,7 @@ class AvanzamentoBarra : public Avanzamento {
   void ImpostaTesto(const QString& testo) override {
     if (barra_) barra_->setFormat(testo.isEmpty() ? QStringLiteral("%p%") : testo);
   }
-  bool Annullato() const override { return false; }
+  bool Annullato() const override { return !barra_; }
   void Chiudi() override {}
 
  protected:
@@ -58,7 +59,6 @@ class AvanzamentoIntro : public AvanzamentoBarra {
  public:
   explicit AvanzamentoIntro(TWIntro* intro) : AvanzamentoBarra(intro->PB3()), intro_(intro) {}
   ~AvanzamentoIntro() override { Chiudi(); }
-  bool Annullato() const override { return false; }
   void Chiudi() override {
     if (intro_) intro_->close();  // it frees itself
   }

@@ -29,7 +29,8 @@ class InterazioneFinestre : public Interazione {
 };
 
 // A progress on a bar that a window already shows (a window passes its own bar to an engine);
-// each step lets pending events run so the bar repaints. The bar is not owned.
+// each step lets pending events run so the bar repaints. The bar is not owned; once it is gone
+// (its window closed) the progress reports itself cancelled.
 std::unique_ptr<Avanzamento> AvanzamentoSuBarra(QProgressBar* barra);
 
 }  // namespace orv

@@ -186,7 +186,7 @@ ParametriDb TFConfigDB::parametriFinestra(bool crea) const {
   p.imposta(cfg::Protocol, QStringLiteral("TCPIP"));  // the window tests the server only
   p.imposta(cfg::DriverID, QStringLiteral("IB"));
   p.imposta(cfg::Database, edDatabase_->text());
-  if (crea) p.imposta(QStringLiteral("CreateDatabase"), QStringLiteral("True"));
+  if (crea) p.imposta(chiavidb::CreateDatabase, QStringLiteral("True"));
   return p;
 }
 

@@ -7,41 +7,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/ui/InterazioneFinestre.h"
 #include "core/util/FileCsvExcel.h"
 #include "core/util/Scaricamento.h"
 #include "platform/Interazione.h"
 
 namespace orv {
-
-namespace {
-
-// The download's progress on the window's bar (PB when set, Gauge1 otherwise); the window going
-// away stops the transfer.
-class AvanzamentoDownload : public Avanzamento {
- public:
-  explicit AvanzamentoDownload(TWGauge_RK* finestra) : finestra_(finestra) {}
-  void ImpostaMassimo(int massimo) override {
-    if (QProgressBar* b = barra()) b->setMaximum(massimo);
-  }
-  int Massimo() const override { return barra() ? barra()->maximum() : 0; }
-  void ImpostaPosizione(int posizione) override {
-    if (QProgressBar* b = barra()) b->setValue(posizione);
-    QCoreApplication::processEvents();
-  }
-  int Posizione() const override { return barra() ? barra()->value() : 0; }
-  void ImpostaTesto(const QString&) override {}
-  bool Annullato() const override { return !finestra_; }
-  void Chiudi() override {}
-
- private:
-  QProgressBar* barra() const {
-    if (!finestra_) return nullptr;
-    return finestra_->PB() ? finestra_->PB() : finestra_->Gauge1();
-  }
-  QPointer<TWGauge_RK> finestra_;
-};
-
-}  // namespace
 
 TWGauge_RK::TWGauge_RK(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -101,8 +72,9 @@ bool TWGauge_RK::DoDownload(const QString& url, const QString& destinazione,
   setWindowTitle(caption);
   setAnnullaVisible(false);
 
-  AvanzamentoDownload avanzamento(this);
-  return ScaricaFile(url, destinazione, &avanzamento);
+  // The window going away stops the transfer.
+  const std::unique_ptr<Avanzamento> avanzamento = AvanzamentoSuBarra(PB() ? PB() : Gauge1());
+  return ScaricaFile(url, destinazione, avanzamento.get());
 }
 
 QPointer<TWGauge_RK> CreaGauge(QWidget* owner, int massimo, bool annullaVisibile,

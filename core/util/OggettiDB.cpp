@@ -3,9 +3,10 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QVariant>
 
 #include "core/util/Query.h"
+#include "platform/CatalogoFb.h"
+#include "platform/FbClient.h"
 
 namespace orv {
 
@@ -46,6 +47,13 @@ constexpr Dominio kDomini[] = {
 
 QString Normale(const QString& nome) { return nome.trimmed().toUpper(); }
 
+// Upper case then quoted: the same object an unquoted name means, and never SQL text.
+QString Quotato(const QString& nome) { return '"' + Normale(nome) + '"'; }
+// A name read from the catalogue, exactly as stored.
+QString QuotatoEsatto(const QString& nome) {
+  return '"' + QString(nome).replace('"', QLatin1String("\"\"")) + '"';
+}
+
 // A type is words, sizes and commas; a default is one literal (number, quoted text, NULL or a
 // context variable): neither can carry a second statement.
 bool TipoValido(const QString& tipo) {
@@ -61,13 +69,17 @@ bool PredefinitoValido(const QString& predefinito) {
   return predefinito.isEmpty() || valido.match(predefinito.trimmed()).hasMatch();
 }
 
-// True when the one-parameter lookup returns a row.
-bool Esiste(const QSqlDatabase& db, const QString& sql, const QString& valore) {
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.prepare(sql)) return false;
-  q.bindValue(0, valore);
-  return q.exec() && q.next();
+// A column type written in place comes from our own descriptions; it still never ends one
+// statement to start another.
+bool DefinizioneValida(const QString& definizione) {
+  return !definizione.trimmed().isEmpty() && !definizione.contains(';');
+}
+
+// Quoted names, so that a field named like a reserved word (USER) is made as described.
+QString ListaQuotata(const QStringList& nomi) {
+  QStringList out;
+  for (const QString& n : nomi) out << Quotato(n);
+  return out.join(", ");
 }
 
 QStringList ListaCampi(const QString& campi) {
@@ -84,171 +96,299 @@ bool TuttiValidi(const QStringList& nomi) {
   return true;
 }
 
-// The default of a field (its own, else its domain's) as SQL text without "DEFAULT".
-QString PredefinitoCampo(const QSqlDatabase& db, const QString& tabella, const QString& campo) {
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.prepare("select cast(coalesce(f.rdb$default_source, d.rdb$default_source) as "
-                 "varchar(1000)) from rdb$relation_fields f join rdb$fields d on "
-                 "d.rdb$field_name = f.rdb$field_source where f.rdb$relation_name = ? and "
-                 "f.rdb$field_name = ?"))
-    return {};
-  q.addBindValue(tabella);
-  q.addBindValue(campo);
-  if (!q.exec() || !q.next()) return {};
-  QString testo = q.value(0).toString().trimmed();
-  if (testo.startsWith("DEFAULT", Qt::CaseInsensitive)) testo = testo.mid(7).trimmed();
-  return PredefinitoValido(testo) ? testo : QString();
+EsitoIstruzione NomeNonValido(const QString& oggetto) {
+  return EsitoIstruzione::Fallita(oggetto.simplified(), QStringLiteral("nome non valido"));
+}
+
+EsitoIstruzione LetturaFallita(const CatalogoFb& c) {
+  return EsitoIstruzione::Fallita(QStringLiteral("lettura del catalogo"), c.Errore());
+}
+
+// Keeps the first failure: a routine goes on after one, but answers the one that came first.
+void Tieni(EsitoIstruzione& primo, EsitoIstruzione e) {
+  if (primo.ok && !e.ok) primo = std::move(e);
+}
+
+// A missing field: added to the table, or the table made with it when it has no field yet.
+EsitoIstruzione Aggiungi(const QSqlDatabase& db, CatalogoFb& c, const QString& t,
+                         const QString& f, const QString& tipo) {
+  const int campi = c.ContaColonne(t);
+  if (!c.Riuscita()) return LetturaFallita(c);
+  const QString campo = Quotato(f) + ' ' + tipo;
+  if (campi > 0) return EseguiDDL(db, "ALTER TABLE " + Quotato(t) + " ADD " + campo);
+  return EseguiDDL(db, "CREATE TABLE " + Quotato(t) + " (" + campo + ")");
+}
+
+EsitoIstruzione CreaVincolo(const QSqlDatabase& db, const QString& tabella, const QString& nome,
+                            const QString& campi, const char* tipo) {
+  const QString t = Normale(tabella);
+  const QString n = Normale(nome);
+  const QStringList lista = ListaCampi(campi);
+  if (!TuttiValidi({t, n}) || !TuttiValidi(lista))
+    return NomeNonValido(tabella + ' ' + nome + " (" + campi + ')');
+  CatalogoFb c(db);
+  if (c.EsisteVincolo(n)) return {};
+  if (!c.Riuscita()) return LetturaFallita(c);
+  return EseguiDDL(db, "ALTER TABLE " + Quotato(t) + " ADD CONSTRAINT " + Quotato(n) + ' ' + tipo +
+                           " (" + ListaQuotata(lista) + ")");
 }
 
 }  // namespace
 
-bool EsisteDominio(const QSqlDatabase& db, const QString& nome) {
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.prepare("select rdb$field_name from rdb$fields where rdb$field_name = ?")) return false;
-  q.bindValue(0, Normale(nome));
-  if (!q.exec() || !q.next()) return false;
-  return q.value(0).toString().trimmed().toUpper() == Normale(nome);
+QString RigaErrore(const QString& primaRiga, const QString& messaggio) {
+  QString riga = "Errore: " + primaRiga;
+  if (messaggio.trimmed().isEmpty()) return riga;
+  QString testo = messaggio.trimmed();
+  testo.replace(QLatin1String("\r\n"), QLatin1String(" - "));
+  testo.replace('\n', QLatin1String(" - "));
+  testo.replace('\r', QLatin1String(" - "));
+  return riga + " [" + testo + "]";
 }
 
-bool CreaDominio(const QSqlDatabase& db, const QString& nome, const QString& tipo,
-                 const QString& predefinito) {
+QString EsitoIstruzione::RigaErrore() const {
+  QString prima;
+  for (const QString& r : istruzione.split('\n'))
+    if (!r.trimmed().isEmpty()) {
+      prima = r;
+      break;
+    }
+  if (prima.endsWith('\r')) prima.chop(1);
+  return orv::RigaErrore(prima, messaggio);
+}
+
+EsitoIstruzione EseguiDDL(const QSqlDatabase& db, const QString& sql) {
+  QString errore;
+  if (EseguiInTransazionePropria(db, sql, &errore)) return {};
+  if (errore.trimmed().isEmpty()) errore = QStringLiteral("istruzione rifiutata");
+  return EsitoIstruzione::Fallita(sql, errore);
+}
+
+bool EsisteDominio(const QSqlDatabase& db, const QString& nome) {
+  return CatalogoFb(db).EsisteDominio(Normale(nome));
+}
+
+EsitoIstruzione CreaDominio(const QSqlDatabase& db, const QString& nome, const QString& tipo,
+                            const QString& predefinito) {
   const QString n = Normale(nome);
   if (!IdentificatoreValido(n) || !TipoValido(tipo) || !PredefinitoValido(predefinito))
-    return false;
+    return NomeNonValido("DOMAIN " + nome + ' ' + tipo + ' ' + predefinito);
   if (EsisteDominio(db, n)) {
     // An existing domain keeps its default; its type is realigned, BLOBs left alone.
-    if (tipo.contains("BLOB", Qt::CaseInsensitive)) return true;
-    return EseguiSQL("ALTER DOMAIN " + n + " TYPE " + tipo, db);
+    if (tipo.contains("BLOB", Qt::CaseInsensitive)) return {};
+    return EseguiDDL(db, "ALTER DOMAIN " + n + " TYPE " + tipo);
   }
   QString sql = "CREATE DOMAIN " + n + " AS " + tipo;
   if (!predefinito.isEmpty()) sql += " DEFAULT " + predefinito;
-  return EseguiSQL(sql, db);
+  return EseguiDDL(db, sql);
 }
 
-bool CreaDomini(const QSqlDatabase& db, bool soloStr15) {
+EsitoIstruzione CreaDomini(const QSqlDatabase& db, bool soloStr15) {
   if (soloStr15) return CreaDominio(db, "STR_15", "VARCHAR(15)", "''");
   for (const auto& d : kDomini) {
-    if (!CreaDominio(db, d.nome, d.tipo, d.predefinito)) return false;
+    EsitoIstruzione e = CreaDominio(db, d.nome, d.tipo, d.predefinito);
+    if (!e) return e;
   }
-  return true;
+  return {};
 }
 
-void AdeguaCampo(const QSqlDatabase& db, const QString& tabella, const QString& campo,
-                 const QString& dominio, bool nonNullo) {
+EsitoIstruzione CreaTabella(const QSqlDatabase& db, const QString& tabella,
+                            const QList<CampoTabella>& campi) {
+  if (!IdentificatoreValido(Normale(tabella)) || campi.isEmpty())
+    return NomeNonValido("TABLE " + tabella);
+  QStringList definizioni;
+  for (const CampoTabella& c : campi) {
+    const QString tipo = QString::fromUtf8(c.dominio);
+    if (!IdentificatoreValido(Normale(c.nome)) ||
+        !(c.tipoColonna ? DefinizioneValida(tipo) : IdentificatoreValido(Normale(tipo))))
+      return NomeNonValido(tabella + '.' + c.nome + ' ' + tipo);
+    definizioni << Quotato(c.nome) + ' ' + tipo + (c.nonNullo ? " NOT NULL" : "");
+  }
+  return EseguiDDL(db, "CREATE TABLE " + Quotato(tabella) + " (" + definizioni.join(", ") + ")");
+}
+
+bool CampoConNulli(const QSqlDatabase& db, const QString& tabella, const QString& campo) {
+  const QString t = Normale(tabella);
+  const QString f = Normale(campo);
+  if (!TuttiValidi({t, f})) return true;
+  QSqlQuery n(db);
+  n.setForwardOnly(true);
+  return !n.exec("select first 1 1 from " + Quotato(t) + " where " + Quotato(f) + " is null") ||
+         n.next();
+}
+
+EsitoIstruzione AdeguaCampo(const QSqlDatabase& db, const QString& tabella, const QString& campo,
+                            const QString& dominio, bool nonNullo, NulliPresenti nulli) {
   const QString t = Normale(tabella);
   const QString f = Normale(campo);
   const QString d = Normale(dominio);
-  if (!TuttiValidi({t, f, d})) return;
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  const QString utente =
-      " from rdb$relation_fields f join rdb$relations r on f.rdb$relation_name = "
-      "r.rdb$relation_name and r.rdb$view_blr is null and (r.rdb$system_flag is null or "
-      "r.rdb$system_flag = 0)";
-  if (!q.prepare("select trim(f.rdb$field_source), f.rdb$null_flag" + utente +
-                 " where upper(f.rdb$relation_name) = ? and upper(f.rdb$field_name) = ?"))
-    return;
-  q.addBindValue(t);
-  q.addBindValue(f);
-  if (!q.exec()) return;
-  int trovati = 0;
-  QString sorgente;
-  int flagNull = 0;
-  while (q.next()) {
-    if (trovati++ == 0) {
-      sorgente = q.value(0).toString().trimmed().toUpper();
-      flagNull = q.value(1).isNull() ? 0 : q.value(1).toInt();
-    }
-  }
-  q.finish();
-  const QString notNull = nonNullo ? QStringLiteral(" NOT NULL") : QString();
-  if (trovati == 1) {
-    if (sorgente != d) EseguiSQL("ALTER TABLE " + t + " ALTER " + f + " TYPE " + d, db);
-    // Never made nullable again.
-    if (nonNullo && flagNull != 1) {
-      // The engine refuses the flag at commit while nulls are present (and the driver then
-      // leaves that transaction open), so nulls left by an older version take the field's
-      // default first; with no default the field stays nullable.
-      bool ciSonoNulli = true;
-      {
-        QSqlQuery n(db);
-        n.setForwardOnly(true);
-        ciSonoNulli = !n.exec("select first 1 1 from " + t + " where " + f + " is null") || n.next();
+  if (!TuttiValidi({t, f, d})) return NomeNonValido(tabella + '.' + campo + ' ' + dominio);
+  CatalogoFb c(db);
+  const std::optional<CampoCatalogo> esistente = c.Campo(t, f);
+  if (!c.Riuscita()) return LetturaFallita(c);
+  if (!esistente) return Aggiungi(db, c, t, f, d + (nonNullo ? " NOT NULL" : ""));
+
+  const QString modifica = "ALTER TABLE " + Quotato(t) + " ALTER " + Quotato(f);
+  EsitoIstruzione primo;
+  if (esistente->dominio.toUpper() != d) Tieni(primo, EseguiDDL(db, modifica + " TYPE " + d));
+  // Never made nullable again.
+  if (nonNullo && !esistente->nonNullo) {
+    // The engine refuses the flag at commit while nulls are present (and the driver then
+    // leaves that transaction open): it is tried only once no null is left.
+    bool ciSonoNulli = CampoConNulli(db, t, f);
+    if (ciSonoNulli && nulli == NulliPresenti::ValorePredefinito) {
+      // Nulls left by an older version take the field's default; with none it stays nullable.
+      const QString predefinito =
+          PredefinitoValido(esistente->predefinito) ? esistente->predefinito : QString();
+      if (!predefinito.isEmpty()) {
+        EsitoIstruzione riempiti =
+            EseguiDDL(db, "UPDATE " + Quotato(t) + " SET " + Quotato(f) + " = " + predefinito +
+                              " WHERE " + Quotato(f) + " IS NULL");
+        ciSonoNulli = !riempiti.ok;
+        Tieni(primo, std::move(riempiti));
       }
-      const QString predefinito = ciSonoNulli ? PredefinitoCampo(db, t, f) : QString();
-      if (!ciSonoNulli ||
-          (!predefinito.isEmpty() &&
-           EseguiSQL("UPDATE " + t + " SET " + f + " = " + predefinito + " WHERE " + f + " IS NULL",
-                     db)))
-        EseguiSQL("ALTER TABLE " + t + " ALTER " + f + " SET NOT NULL", db);
     }
-    return;
+    if (!ciSonoNulli) Tieni(primo, EseguiDDL(db, modifica + " SET NOT NULL"));
   }
-  if (trovati > 1) return;
-  QSqlQuery c(db);
-  c.setForwardOnly(true);
-  if (!c.prepare("select count(*)" + utente + " where upper(f.rdb$relation_name) = ?")) return;
-  c.addBindValue(t);
-  if (!c.exec() || !c.next()) return;
-  const int campi = c.value(0).toInt();
-  c.finish();
-  if (campi > 0)
-    EseguiSQL("ALTER TABLE " + t + " ADD " + f + " " + d + notNull, db);
-  else
-    EseguiSQL("CREATE TABLE " + t + " (" + f + " " + d + notNull + ")", db);
+  return primo;
 }
 
-void CreaChiavePrimaria(const QSqlDatabase& db, const QString& tabella, const QString& nome,
-                        const QString& campi) {
+EsitoIstruzione AggiungiColonna(const QSqlDatabase& db, const QString& tabella,
+                                const QString& campo, const QString& definizione) {
   const QString t = Normale(tabella);
-  const QString n = Normale(nome);
-  const QStringList lista = ListaCampi(campi);
-  if (!TuttiValidi({t, n}) || !TuttiValidi(lista)) return;
-  if (Esiste(db, "select 1 from rdb$relation_constraints where rdb$constraint_name = ?", n))
-    return;
-  EseguiSQL("ALTER TABLE " + t + " ADD CONSTRAINT " + n + " PRIMARY KEY (" + lista.join(",") + ")",
-            db);
+  const QString f = Normale(campo);
+  if (!TuttiValidi({t, f}) || !DefinizioneValida(definizione))
+    return NomeNonValido(tabella + '.' + campo + ' ' + definizione);
+  CatalogoFb c(db);
+  if (c.Campo(t, f)) return {};
+  if (!c.Riuscita()) return LetturaFallita(c);
+  return Aggiungi(db, c, t, f, definizione.trimmed());
 }
 
-void CreaIndice(const QSqlDatabase& db, const QString& tabella, const QString& campi, bool unico,
-                const QString& prefisso) {
+EsitoIstruzione CreaChiavePrimaria(const QSqlDatabase& db, const QString& tabella,
+                                   const QString& nome, const QString& campi) {
+  return CreaVincolo(db, tabella, nome, campi, "PRIMARY KEY");
+}
+
+EsitoIstruzione CreaVincoloUnico(const QSqlDatabase& db, const QString& tabella,
+                                 const QString& nome, const QString& campi) {
+  return CreaVincolo(db, tabella, nome, campi, "UNIQUE");
+}
+
+EsitoIstruzione CreaIndice(const QSqlDatabase& db, const QString& tabella, const QString& campi,
+                           bool unico, const QString& prefisso) {
   const QString t = Normale(tabella);
   const QString p = prefisso.trimmed().isEmpty() ? t : Normale(prefisso);
   const QStringList lista = ListaCampi(campi);
-  if (!TuttiValidi({t, p}) || !TuttiValidi(lista)) return;
+  if (!TuttiValidi({t, p}) || !TuttiValidi(lista))
+    return NomeNonValido("INDEX " + prefisso + ' ' + tabella + " (" + campi + ')');
   const QString nome = p + "_IDX_" + lista.join('_');
-  if (Esiste(db, "select 1 from rdb$indices where rdb$index_name = ?", nome)) return;
-  EseguiSQL(QString("CREATE ") + (unico ? "UNIQUE " : "") + "INDEX " + nome + " ON " + t + "(" +
-                lista.join(",") + ")",
-            db);
+  CatalogoFb c(db);
+  if (c.EsisteIndice(nome)) return {};
+  if (!c.Riuscita()) return LetturaFallita(c);
+  return EseguiDDL(db, QString("CREATE ") + (unico ? "UNIQUE " : "") + "INDEX " + Quotato(nome) +
+                           " ON " + Quotato(t) + " (" + ListaQuotata(lista) + ")");
 }
 
-void CreaGeneratore(const QSqlDatabase& db, const QString& tabella, const QString& campoChiave) {
+EsitoIstruzione CreaIndiceSeManca(const QSqlDatabase& db, const QString& tabella,
+                                  const QString& campi, const QString& nome) {
+  const QString n =
+      Normale(nome.trimmed().isEmpty() ? tabella.trimmed() + '_' + campi.trimmed() : nome);
+  QStringList lista;
+  for (const QString& c : campi.split(',')) lista << Normale(c);
+  if (!TuttiValidi({n, Normale(tabella)}) || !TuttiValidi(lista))
+    return NomeNonValido("INDEX " + nome + ' ' + tabella + " (" + campi + ')');
+  CatalogoFb c(db);
+  if (c.EsisteIndice(n)) return {};
+  if (!c.Riuscita()) return LetturaFallita(c);
+  return EseguiDDL(db, "CREATE INDEX " + Quotato(n) + " ON " + Quotato(tabella) + " (" +
+                           ListaQuotata(lista) + ")");
+}
+
+EsitoIstruzione CreaGeneratore(const QSqlDatabase& db, const QString& tabella,
+                               const QString& campoChiave) {
   const QString t = Normale(tabella);
   const QString k = Normale(campoChiave);
-  if (!TuttiValidi({t, k})) return;
+  if (!TuttiValidi({t, k})) return NomeNonValido("GENERATOR " + tabella + ' ' + campoChiave);
   const QString generatore = "GEN_" + t + "_ID";
-  if (!Esiste(db, "select 1 from rdb$generators where rdb$generator_name = ?", generatore))
-    EseguiSQL("CREATE GENERATOR " + generatore, db);
-  EseguiScriptSQL({"CREATE OR ALTER TRIGGER " + t + "_BI FOR " + t,
-                   "ACTIVE BEFORE INSERT POSITION 0",
-                   "AS",
-                   "BEGIN",
-                   "  IF (NEW." + k + " IS NULL OR NEW." + k + " = 0) THEN",
-                   "    NEW." + k + " = GEN_ID(" + generatore + ", 1);",
-                   "END"},
-                  db);
+  EsitoIstruzione primo;
+  CatalogoFb c(db);
+  if (!c.EsisteGeneratore(generatore)) {
+    if (!c.Riuscita()) Tieni(primo, LetturaFallita(c));
+    else Tieni(primo, EseguiDDL(db, "CREATE GENERATOR " + generatore));
+  }
+  Tieni(primo, EseguiDDL(db, QStringList{"",
+                                         "CREATE OR ALTER TRIGGER " + t + "_BI FOR " + t,
+                                         "ACTIVE BEFORE INSERT POSITION 0",
+                                         "AS",
+                                         "BEGIN",
+                                         "  IF (NEW." + k + " IS NULL OR NEW." + k + " = 0) THEN",
+                                         "    NEW." + k + " = GEN_ID(" + generatore + ", 1);",
+                                         "END"}
+                                 .join('\n')));
   // BIGINT like the generator, so keys past 2^31 are not cut.
-  EseguiScriptSQL({"CREATE OR ALTER PROCEDURE SP_GEN_" + t + "_ID",
-                   "RETURNS (ID BIGINT)",
-                   "AS",
-                   "BEGIN",
-                   "  ID = GEN_ID(" + generatore + ", 1);",
-                   "  SUSPEND;",
-                   "END"},
-                  db);
+  Tieni(primo, EseguiDDL(db, QStringList{"",
+                                         "CREATE OR ALTER PROCEDURE SP_GEN_" + t + "_ID",
+                                         "RETURNS (ID BIGINT)",
+                                         "AS",
+                                         "BEGIN",
+                                         "  ID = GEN_ID(" + generatore + ", 1);",
+                                         "  SUSPEND;",
+                                         "END"}
+                                 .join('\n')));
+  return primo;
+}
+
+QList<EsitoIstruzione> CancellaTriggerDellaTabella(const QSqlDatabase& db, const QString& tabella) {
+  CatalogoFb c(db);
+  const QStringList nomi = c.TriggerDellaTabella(tabella);
+  if (!c.Riuscita()) return {LetturaFallita(c)};
+  QList<EsitoIstruzione> rifiutati;
+  for (const QString& n : nomi)
+    if (EsitoIstruzione e = EseguiDDL(db, "DROP TRIGGER " + QuotatoEsatto(n)); !e) rifiutati << e;
+  return rifiutati;
+}
+
+EsitoIstruzione CancellaProcedura(const QSqlDatabase& db, const QString& nome) {
+  const QString n = Normale(nome);
+  if (!IdentificatoreValido(n)) return NomeNonValido("PROCEDURE " + nome);
+  CatalogoFb c(db);
+  if (!c.EsisteProcedura(n)) return c.Riuscita() ? EsitoIstruzione{} : LetturaFallita(c);
+  return EseguiDDL(db, "DROP PROCEDURE " + Quotato(n));
+}
+
+EsitoIstruzione CancellaTabella(const QSqlDatabase& db, const QString& nome) {
+  CatalogoFb c(db);
+  const QString trovata = c.NomeTabella(nome.trimmed());
+  if (!c.Riuscita()) return LetturaFallita(c);
+  if (trovata.isEmpty()) return {};
+  return EseguiDDL(db, "DROP TABLE " + QuotatoEsatto(trovata));
+}
+
+QList<EsitoIstruzione> CancellaDipendenti(const QSqlDatabase& db, const QStringList& tabelle) {
+  CatalogoFb c(db);
+  const DipendentiCatalogo dipendenti = c.Dipendenti(tabelle);
+  QList<EsitoIstruzione> rifiutati;
+  if (!c.Riuscita()) rifiutati << LetturaFallita(c);
+  for (const QString& t : dipendenti.trigger)
+    if (EsitoIstruzione e = EseguiDDL(db, "DROP TRIGGER " + QuotatoEsatto(t)); !e) rifiutati << e;
+  // A procedure called by another one goes only after its caller: retry while drops succeed.
+  QList<EsitoIstruzione> ultimi;
+  QStringList procedure = dipendenti.procedure;
+  while (!procedure.isEmpty()) {
+    QStringList rimaste;
+    ultimi.clear();
+    for (const QString& p : procedure)
+      if (EsitoIstruzione e = EseguiDDL(db, "DROP PROCEDURE " + QuotatoEsatto(p)); !e) {
+        rimaste << p;
+        ultimi << e;
+      }
+    if (rimaste.size() == procedure.size()) {
+      rifiutati << ultimi;
+      break;
+    }
+    procedure = rimaste;
+  }
+  return rifiutati;
 }
 
 }  // namespace orv

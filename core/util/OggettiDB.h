@@ -1,29 +1,96 @@
 #pragma once
-// Idempotent database object helpers: each looks the object up in the system tables and
-// creates or aligns it only when needed. Identifiers are upper-cased and must match
-// ^[A-Z_][A-Z0-9_$]*$; an invalid one makes the routine do nothing (false where it answers).
-// Statement failures are silent except where a routine answers.
+// Idempotent database object helpers: each looks the object up in the catalogue and creates,
+// aligns or drops it only when needed. Identifiers are upper-cased and must match
+// ^[A-Z_][A-Z0-9_$]*$ (an invalid one makes the routine do nothing and answer a failure); table,
+// field, key and index names then go into the statements quoted, so that a field named like a
+// reserved word (USER) is made as described.
+// Every statement runs in a transaction of its own (or joins the caller's); a refused one is
+// answered with the statement and the engine's own message, and the routine goes on with what
+// does not depend on it.
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <utility>
+
+#include "core/util/Tracciato.h"
 
 namespace orv {
 
+// What a structure statement left: on failure the statement and the engine's own text.
+struct EsitoIstruzione {
+  bool ok = true;
+  QString istruzione;
+  QString messaggio;
+
+  explicit operator bool() const { return ok; }
+  static EsitoIstruzione Fallita(QString istruzione, QString messaggio) {
+    return {false, std::move(istruzione), std::move(messaggio)};
+  }
+  // The line of an error list: "Errore: " + the statement's first line, the engine's message
+  // after it on the same line.
+  QString RigaErrore() const;
+};
+
+// "Errore: " + primaRiga, then " [" + messaggio + "]" when there is one, its line breaks
+// turned into " - " so that one failure stays one line.
+QString RigaErrore(const QString& primaRiga, const QString& messaggio = QString());
+
+// One statement without parameters, in a transaction of its own (or the caller's).
+EsitoIstruzione EseguiDDL(const QSqlDatabase& db, const QString& sql);
+
 bool EsisteDominio(const QSqlDatabase& db, const QString& nome);
 // Aligns the type of an existing non-BLOB domain, or creates it (with DEFAULT when given).
-bool CreaDominio(const QSqlDatabase& db, const QString& nome, const QString& tipo,
-                 const QString& predefinito);
+EsitoIstruzione CreaDominio(const QSqlDatabase& db, const QString& nome, const QString& tipo,
+                            const QString& predefinito);
 // The 24 standard domains in order (only STR_15 with the flag); the first failure stops.
-bool CreaDomini(const QSqlDatabase& db, bool soloStr15 = false);
+EsitoIstruzione CreaDomini(const QSqlDatabase& db, bool soloStr15 = false);
+
+// What AdeguaCampo does when a field to be made not null still holds nulls.
+enum class NulliPresenti {
+  ValorePredefinito,  // the nulls take the field's default first; without one it stays nullable
+  Lascia,             // it stays nullable, rows untouched
+};
+// A new table with all its fields in one statement, in the order given.
+EsitoIstruzione CreaTabella(const QSqlDatabase& db, const QString& tabella,
+                            const QList<CampoTabella>& campi);
 // Creates the table with the field, adds the field, or moves it onto the domain and sets it
 // not null when asked (never nullable again).
-void AdeguaCampo(const QSqlDatabase& db, const QString& tabella, const QString& campo,
-                 const QString& dominio, bool nonNullo);
-void CreaChiavePrimaria(const QSqlDatabase& db, const QString& tabella, const QString& nome,
-                        const QString& campi);
+EsitoIstruzione AdeguaCampo(const QSqlDatabase& db, const QString& tabella, const QString& campo,
+                            const QString& dominio, bool nonNullo,
+                            NulliPresenti nulli = NulliPresenti::ValorePredefinito);
+// A column whose type is written in place (DEFAULT, CHECK): added as written when missing (the
+// table is created with it when missing too), never retyped.
+EsitoIstruzione AggiungiColonna(const QSqlDatabase& db, const QString& tabella,
+                                const QString& campo, const QString& definizione);
+// True when the field holds a null (also when the check itself fails).
+bool CampoConNulli(const QSqlDatabase& db, const QString& tabella, const QString& campo);
+
+// Made when no constraint of that name exists (never changed when one does).
+EsitoIstruzione CreaChiavePrimaria(const QSqlDatabase& db, const QString& tabella,
+                                   const QString& nome, const QString& campi);
+EsitoIstruzione CreaVincoloUnico(const QSqlDatabase& db, const QString& tabella,
+                                 const QString& nome, const QString& campi);
 // Index prefix + "_IDX_" + fields joined by "_" (prefix defaults to the table).
-void CreaIndice(const QSqlDatabase& db, const QString& tabella, const QString& campi, bool unico,
-                const QString& prefisso = QString());
+EsitoIstruzione CreaIndice(const QSqlDatabase& db, const QString& tabella, const QString& campi,
+                           bool unico, const QString& prefisso = QString());
+// A plain index named `nome` (empty: table + "_" + fields) over the comma-separated fields,
+// made when no index of that name exists.
+EsitoIstruzione CreaIndiceSeManca(const QSqlDatabase& db, const QString& tabella,
+                                  const QString& campi, const QString& nome);
 // GEN_<table>_ID, trigger <table>_BI and procedure SP_GEN_<table>_ID.
-void CreaGeneratore(const QSqlDatabase& db, const QString& tabella, const QString& campoChiave);
+EsitoIstruzione CreaGeneratore(const QSqlDatabase& db, const QString& tabella,
+                               const QString& campoChiave);
+
+// Drops every user trigger of the table named exactly `tabella`, in name order; the answer
+// lists the refused drops.
+QList<EsitoIstruzione> CancellaTriggerDellaTabella(const QSqlDatabase& db, const QString& tabella);
+// Drops the user procedure of exactly this name (in capitals) when it exists.
+EsitoIstruzione CancellaProcedura(const QSqlDatabase& db, const QString& nome);
+// Drops the user table whose name matches in capitals, when there is one.
+EsitoIstruzione CancellaTabella(const QSqlDatabase& db, const QString& nome);
+// Drops the triggers of other tables and the procedures that the engine records as using these
+// tables, so that the tables can go; found by their dependencies, never by name.
+QList<EsitoIstruzione> CancellaDipendenti(const QSqlDatabase& db, const QStringList& tabelle);
 
 }  // namespace orv

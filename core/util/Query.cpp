@@ -1,8 +1,5 @@
 #include "core/util/Query.h"
 
-#include "platform/FbClient.h"
-
-#include <functional>
 #include <limits>
 
 #include <QDate>
@@ -11,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "platform/CatalogoFb.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/ValoriLetti.h"
 
@@ -158,46 +157,14 @@ bool ImpostaParametri(QSqlQuery& query, const QVariant& valori, const QVariant& 
   return true;
 }
 
-namespace {
-
-// Without an open transaction the driver commits each statement by itself and does not report
-// a failing commit, and Firebird runs DDL at commit: so such a statement gets a transaction
-// that lives exactly as long as the automatic one would, and its commit is checked. Inside
-// the caller's transaction nothing changes.
-bool Esegui(const QSqlDatabase& db, const std::function<bool(QSqlQuery&)>& lavoro) {
-  QSqlDatabase connessione = db;
-  const bool propria = connessione.driverName() == QLatin1String("QIBASE") &&
-                       connessione.isOpen() && connessione.transaction();
-  bool ok = false;
-  {
-    QSqlQuery q(connessione);
-    ok = lavoro(q);
-  }
-  if (propria) {
-    if (ok)
-      ok = connessione.commit();
-    if (!ok) connessione.rollback();
-  }
-  return ok;
-}
-
-}  // namespace
-
-bool EseguiSQL(const QString& sql, const QSqlDatabase& db) {
-  // Without parameters, a Firebird statement runs in a transaction that survives a refused
-  // commit (see EseguiInTransazionePropria).
-  if (db.driverName() == QLatin1String("QIBASE") && db.isOpen())
-    return EseguiInTransazionePropria(db, sql);
-  return Esegui(db, [&](QSqlQuery& q) { return q.exec(sql); });
-}
+bool EseguiSQL(const QString& sql, const QSqlDatabase& db) { return EseguiControllato(db, sql); }
 
 bool EseguiSQL(const QString& sql, const QSqlDatabase& db, const QVariant& valori,
                const QVariant& tipi) {
   if (!isLista(valori)) return EseguiSQL(sql, db);
-  return Esegui(db, [&](QSqlQuery& q) {
-    q.setForwardOnly(true);
-    return q.prepare(sql) && ImpostaParametri(q, valori, tipi) && q.exec();
-  });
+  return EseguiControllato(db, sql, ValoriSql::DaLegatore([&](QSqlQuery& q) {
+                             return ImpostaParametri(q, valori, tipi);
+                           }));
 }
 
 bool EseguiSQLBulkLoad(const QString& sql, const QSqlDatabase& db) { return EseguiSQL(sql, db); }
@@ -354,20 +321,10 @@ bool LeggiValoreSQL(const QString& sql, const QVariant& valori, const QVariant& 
 }
 
 bool EsisteTabella(const QString& tabella, const QSqlDatabase& db, int campiAttesi) {
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  const bool ok =
-      q.prepare("select f.rdb$relation_name, f.rdb$field_name from rdb$relation_fields f "
-                "join rdb$relations r on f.rdb$relation_name = r.rdb$relation_name "
-                "and r.rdb$view_blr is null and (r.rdb$system_flag is null or "
-                "r.rdb$system_flag = 0) and Upper(f.rdb$relation_name)=:A "
-                "order by 1, f.rdb$field_position");
-  if (!ok) return true;
-  q.bindValue(":A", tabella.trimmed().toUpper());
-  if (!q.exec()) return true;
-  int n = 0;
-  while (q.next()) ++n;
-  if (q.lastError().isValid()) return true;
+  CatalogoFb c(db);
+  const QString nome = c.NomeTabella(tabella.trimmed());
+  const int n = nome.isEmpty() ? 0 : c.ContaColonne(nome);
+  if (!c.Riuscita()) return true;
   return campiAttesi == -1 ? n > 0 : n == campiAttesi;
 }
 

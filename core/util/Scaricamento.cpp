@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <QHostAddress>
 #include <QSaveFile>
+#include <QUrl>
 
 #include "platform/Interazione.h"
 
@@ -38,9 +40,16 @@ int avanzamento(void* utente, curl_off_t totale, curl_off_t ricevuti, curl_off_t
   return s->avanzamento->Annullato() ? 1 : 0;
 }
 
-}  // namespace
+// Only the web: an address from a setting must not read local files or reach other services.
+void soloWeb(CURL* curl) {
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+}
 
-bool ScaricaFile(const QString& url, const QString& destinazione, Avanzamento* progresso) {
+size_t scarta(char*, size_t, size_t, void*) { return 0; }
+
+bool scarica(const QString& url, const QString& destinazione, Avanzamento* progresso,
+             bool soloSicuro) {
   QSaveFile file(destinazione);
   if (!file.open(QIODevice::WriteOnly)) return false;
   CURL* curl = curl_easy_init();
@@ -53,6 +62,8 @@ bool ScaricaFile(const QString& url, const QString& destinazione, Avanzamento* p
   curl_easy_setopt(curl, CURLOPT_URL, indirizzo.constData());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, intestazioni);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  soloWeb(curl);
+  if (soloSicuro) curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, scriviDati);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &stato);
@@ -68,6 +79,46 @@ bool ScaricaFile(const QString& url, const QString& destinazione, Avanzamento* p
     return false;
   }
   return file.commit();
+}
+
+}  // namespace
+
+int StatoHttp(const QString& url) {
+  CURL* curl = curl_easy_init();
+  if (!curl) return 0;
+  const QByteArray indirizzo = url.toUtf8();
+  curl_slist* intestazioni = curl_slist_append(nullptr, "Cache-Control: no-cache");
+  curl_easy_setopt(curl, CURLOPT_URL, indirizzo.constData());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, intestazioni);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "InetURL:/1.0");
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+  // The body is not wanted: reading stops at its first byte, the status is known by then.
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, scarta);
+  soloWeb(curl);
+  curl_easy_perform(curl);
+  long stato = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &stato);
+  curl_slist_free_all(intestazioni);
+  curl_easy_cleanup(curl);
+  return int(stato);
+}
+
+bool ScaricaFile(const QString& url, const QString& destinazione, Avanzamento* progresso) {
+  return scarica(url, destinazione, progresso, false);
+}
+
+bool IndirizzoScaricamentoSicuro(const QString& url) {
+  const QUrl u(url, QUrl::StrictMode);
+  if (!u.isValid() || u.host().isEmpty()) return false;
+  const QString schema = u.scheme().toLower();
+  if (schema == QLatin1String("https")) return true;
+  if (schema != QLatin1String("http")) return false;
+  const QString host = u.host().toLower();
+  return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+bool ScaricaFileSicuro(const QString& url, const QString& destinazione, Avanzamento* progresso) {
+  return IndirizzoScaricamentoSicuro(url) && scarica(url, destinazione, progresso, true);
 }
 
 }  // namespace orv

@@ -7,13 +7,14 @@
 #include <QSqlQuery>
 
 #include "core/config/Configurazione.h"
-#include "platform/FbClient.h"
+#include "platform/ConnessioneFb.h"
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 #include "pricelist/data/DatabaseIniziale.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
+#include "pricelist/data/UFunzioniUtili.h"
 
 namespace orv {
 namespace {
@@ -22,44 +23,75 @@ constexpr char kGenerale[] = "Generale";
 constexpr char kFileDb[] = "Pexoral.FDB";
 
 // Connection parameters of a section, the missing or empty ones taken from Generale.
-struct Parametri {
-  QString utente, password, protocollo, server, database;
-  bool embedded() const {
-    return protocollo.trimmed().isEmpty() ||
-           protocollo.trimmed().compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0;
-  }
-};
-
-Parametri leggiParametri(const IniFile& ini, const QString& sezione) {
+ParametriDb leggiParametri(const IniFile& ini, const QString& sezione) {
   auto chiave = [&](const char* nome, const QString& predefinito) {
     const QString proprio = ini.valore(sezione, QString::fromLatin1(nome), QString()).trimmed();
     if (!proprio.isEmpty()) return proprio;
     const QString generale = ini.valore(kGenerale, QString::fromLatin1(nome), QString()).trimmed();
     return generale.isEmpty() ? predefinito : generale;
   };
-  Parametri p;
-  p.utente = chiave(cfg::UserName, cfg::UtenteAmministratore);
-  p.password = chiave(cfg::Password, cfg::PasswordAmministratore);
+  ParametriDb p;
+  p.imposta(cfg::UserName, chiave(cfg::UserName, cfg::UtenteAmministratore));
+  p.imposta(cfg::Password, chiave(cfg::Password, cfg::PasswordAmministratore));
   // A section present with an empty Protocol means the embedded engine, as decided for the
   // suite; only a missing key falls back to Generale and then to TCPIP.
   const auto propria = ini.valore(sezione, QString::fromLatin1(cfg::Protocol));
-  if (propria.has_value()) {
-    p.protocollo = propria->trimmed();
-  } else {
-    const auto generale = ini.valore(kGenerale, QString::fromLatin1(cfg::Protocol));
-    p.protocollo = generale.has_value() ? generale->trimmed() : QStringLiteral("TCPIP");
-  }
-  p.server = chiave(cfg::Server, QStringLiteral("localhost"));
-  p.database = ini.valore(sezione, QString::fromLatin1(cfg::Database), QString()).trimmed();
+  const auto generale = ini.valore(kGenerale, QString::fromLatin1(cfg::Protocol));
+  p.imposta(cfg::Protocol, propria.has_value()    ? propria->trimmed()
+                           : generale.has_value() ? generale->trimmed()
+                                                  : QStringLiteral("TCPIP"));
+  p.imposta(cfg::Server, chiave(cfg::Server, QStringLiteral("localhost")));
+  p.imposta(cfg::Database, ini.valore(sezione, QString::fromLatin1(cfg::Database), QString()));
   return p;
+}
+
+// The default keys of a connection section, as the library writes them.
+void scriviSezioneConnessione(IniFile& ini, const QString& sezione, const QString& database,
+                              bool cancella) {
+  if (cancella && ini.haSezione(sezione)) ini.rimuoviSezione(sezione);
+  ini.impostaValore(sezione, "User_name", cfg::UtenteAmministratore);
+  ini.impostaValore(sezione, "Password", cfg::PasswordAmministratore);
+  ini.impostaValore(sezione, "DriverID", "IB");
+  ini.impostaValore(sezione, "InstanceName", "");
+  if (!database.isEmpty()) ini.impostaValore(sezione, "Database", database);
 }
 
 // The image database sits beside the price lists: only the file name changes, the folder keeps
 // its case (paths here are case-sensitive).
 QString rinomina(const QString& percorso, const QString& vecchio, const QString& nuovo) {
-  const int pos = percorso.indexOf(vecchio, 0, Qt::CaseInsensitive);
-  if (pos < 0) return percorso;
-  return percorso.left(pos) + nuovo.toUpper() + percorso.mid(pos + vecchio.size());
+  return SostituisciNomeFile(percorso, vecchio, nuovo);
+}
+
+// The configuration file as the connection looks for it: the one named, else one of that name
+// in the program's folder; empty when neither exists.
+QString trovaConfigurazione(const QString& file, const QString& cartella) {
+  if (QFileInfo(file).isFile()) return file;
+  const QString accanto =
+      trovaFile(cartella.isEmpty() ? cartellaProgramma() : cartella, QFileInfo(file).fileName());
+  return QFileInfo(accanto).isFile() ? accanto : QString();
+}
+
+bool connetti(QSqlDatabase& db, const QString& fileConf, const QString& cartella,
+              const QString& sezione, const QString& vecchioNome, const QString& nuovoNome,
+              bool crea, QString* percorso, int* tipoErrore) {
+  const QString file = trovaConfigurazione(fileConf, cartella);
+  if (file.isEmpty()) return false;
+  db.close();
+  IniFile ini(file);
+  ini.carica();
+  ParametriDb p = leggiParametri(ini, sezione);
+  if (vecchioNome.compare(nuovoNome, Qt::CaseInsensitive) != 0)
+    p.imposta(cfg::Database, rinomina(p.valore(cfg::Database), vecchioNome, nuovoNome));
+  DestinazioneDb d = DestinazioneDa(p);
+  if (percorso) *percorso = d.percorso;
+  if (d.percorso.isEmpty()) return false;
+  d.creaDatabase = crea;
+  // A new local database gets its folder too.
+  if (crea && d.embedded && !QFileInfo::exists(d.percorso))
+    assicuraCartella(QFileInfo(d.percorso).absolutePath());
+  const FbEsito esito = ApriConnessione(db, d);
+  if (!esito.ok && tipoErrore) *tipoErrore = int(esito.tipo);
+  return esito.ok;
 }
 
 }  // namespace
@@ -109,49 +141,27 @@ bool TDMPexoral::ChiediRoba(const QString& contenuto, const QString& istruzione,
   return interazione().ChiediValore(d, risultato);
 }
 
-void TDMPexoral::scriviSezioneConnessione(const QString& sezione, const QString& database,
-                                          bool cancella) {
-  IniFile ini(FILE_CONFIGURAZIONE);
-  ini.carica();
-  if (cancella && ini.haSezione(sezione)) ini.rimuoviSezione(sezione);
-  ini.impostaValore(sezione, "User_name", cfg::UtenteAmministratore);
-  ini.impostaValore(sezione, "Password", cfg::PasswordAmministratore);
-  ini.impostaValore(sezione, "DriverID", "IB");
-  ini.impostaValore(sezione, "InstanceName", "");
-  if (!database.isEmpty()) ini.impostaValore(sezione, "Database", database);
-  ini.salva();  // errors ignored: the connection that follows tells
-}
-
 bool TDMPexoral::apriConnessione(QSqlDatabase& db, const QString& sezione,
                                  const QString& vecchioNome, const QString& nuovoNome, bool crea,
                                  QString* percorso, int* tipoErrore) {
-  db.close();
-  IniFile ini(FILE_CONFIGURAZIONE);
-  if (!ini.carica()) {
-    // The file named, or one of that name beside the program.
-    ini = IniFile(trovaFile(PRGDIR, QFileInfo(FILE_CONFIGURAZIONE).fileName()));
-    ini.carica();
-  }
-  Parametri p = leggiParametri(ini, sezione);
-  if (vecchioNome.compare(nuovoNome, Qt::CaseInsensitive) != 0)
-    p.database = rinomina(p.database, vecchioNome, nuovoNome);
-  if (percorso) *percorso = p.database;
-  if (p.database.isEmpty()) return false;
-  const QString nome = FbClient::nomeConnessione(p.server, p.database, p.embedded());
-  FbEsito esito = FbClient::provaConnessione(nome, p.utente, p.password);
-  if (!esito.ok && crea && esito.tipo == FbEsito::Tipo::FileAssente) {
-    if (p.embedded()) assicuraCartella(QFileInfo(p.database).absolutePath());
-    esito = FbClient::creaDatabase(nome, p.utente, p.password);
-  }
-  if (!esito.ok) {
-    if (tipoErrore) *tipoErrore = int(esito.tipo);
-    return false;
-  }
-  db.setDatabaseName(nome);
-  db.setUserName(p.utente);
-  db.setPassword(p.password);
-  db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-  return db.open();
+  return connetti(db, FILE_CONFIGURAZIONE, PRGDIR, sezione, vecchioNome, nuovoNome, crea,
+                  percorso, tipoErrore);
+}
+
+bool ConnettiDB(QSqlDatabase& connessione, const QString& file_conf, const QString& sezione,
+                const QString& nome_file_1, const QString& nome_file_2, bool crea_db,
+                const QString& cartellaProgramma) {
+  return connetti(connessione, file_conf, cartellaProgramma, sezione, nome_file_1, nome_file_2,
+                  crea_db, nullptr, nullptr);
+}
+
+void ScriviSezioneConnessione(const QString& file, const QString& sezione,
+                              const QString& database, bool cancella) {
+  if (sezione.isEmpty()) return;
+  IniFile ini(file);
+  ini.carica();
+  scriviSezioneConnessione(ini, sezione, database, cancella);
+  ini.salva();  // errors ignored: the connection that follows tells
 }
 
 bool TDMPexoral::DataModuleCreate() {
@@ -161,14 +171,14 @@ bool TDMPexoral::DataModuleCreate() {
   if (Is_DLL == QLatin1String("SI")) predefinito = trovaFile(PRGDIR, kFileDb);
   if (!QFileInfo::exists(predefinito)) predefinito = trovaFile(PRGDIR, kFileDb);
 
+  // Errors writing the file are ignored: the connection that follows tells.
   if (!QFileInfo::exists(FILE_CONFIGURAZIONE)) {
-    scriviSezioneConnessione(kGenerale, QString(), false);
     // A fresh installation works on the embedded engine (nothing asks for a server).
     IniFile ini(FILE_CONFIGURAZIONE);
-    ini.carica();
+    scriviSezioneConnessione(ini, kGenerale, QString(), false);
     ini.impostaValore(kGenerale, cfg::Protocol, "Local");
+    scriviSezioneConnessione(ini, SEZIONE_CONFIGURAZIONE, predefinito, false);
     ini.salva();
-    scriviSezioneConnessione(SEZIONE_CONFIGURAZIONE, predefinito, false);
   }
 
   int tipo = 0;
@@ -180,8 +190,11 @@ bool TDMPexoral::DataModuleCreate() {
     // would silently move the next start onto an empty local database.
     const auto t = FbEsito::Tipo(tipo);
     if (t != FbEsito::Tipo::Rete && t != FbEsito::Tipo::Login) {
-      scriviSezioneConnessione(SEZIONE_CONFIGURAZIONE, predefinito, true);
-      scriviSezioneConnessione(kGenerale, QString(), false);
+      IniFile ini(FILE_CONFIGURAZIONE);
+      ini.carica();
+      scriviSezioneConnessione(ini, SEZIONE_CONFIGURAZIONE, predefinito, true);
+      scriviSezioneConnessione(ini, kGenerale, QString(), false);
+      ini.salva();
       connesso = apriConnessione(connessione_, SEZIONE_CONFIGURAZIONE, QString(), QString(),
                                  true, &percorso, &tipo);
     }
@@ -340,18 +353,6 @@ QString TDMPexoral::NomeCompValido(const QString& testo) {
       r += c;
   }
   return r;
-}
-
-bool TDMPexoral::EsisteUniqueOnSchedeSconto() {
-  QSqlQuery q(connessione_);
-  q.prepare("select RDB$CONSTRAINT_NAME from RDB$RELATION_CONSTRAINTS "
-            "where RDB$RELATION_NAME = ? and RDB$CONSTRAINT_NAME = ?");
-  q.addBindValue("SCHEDESCONTO");
-  q.addBindValue("UNQ1_SCHEDESCONTO");
-  if (!q.exec()) return false;
-  int righe = 0;
-  while (q.next()) ++righe;
-  return righe == 1;
 }
 
 QString TDMPexoral::GetNomeTabella(const QString& gruppo, const QString& sigla) {

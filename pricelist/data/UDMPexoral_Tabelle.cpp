@@ -1,12 +1,12 @@
 // Structure upkeep of the price-list database: the partition tables of a list, the fixed
 // configuration and catalogue tables, the wholesaler tables.
 #include <QCoreApplication>
-#include <QSqlError>
 #include <QSet>
 #include <QSqlQuery>
-#include <vector>
 
+#include "core/util/AllineaStruttura.h"
 #include "core/util/OggettiDB.h"
+#include "platform/CatalogoFb.h"
 #include "platform/Interazione.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
@@ -15,23 +15,8 @@
 namespace orv {
 namespace {
 
-struct Campo {
-  const char* nome;
-  const char* dominio;
-  bool nn;
-};
-
-struct TabellaFissa {
-  const char* nome;
-  std::vector<Campo> campi;
-  const char* chiave;         // primary key name, or nullptr
-  const char* colonneChiave;
-  const char* unico;          // unique constraint name, or nullptr
-  const char* colonneUnico;
-};
-
-const std::vector<TabellaFissa>& tabelleConfigurazione() {
-  static const std::vector<TabellaFissa> tabelle{
+const QList<Tabella>& tabelleConfigurazione() {
+  static const QList<Tabella> tabelle{
       {"CONFIG_T",
        {{"GRUPPO_CFG", "STRINGA50", true}, {"SIGLA_CFG", "STRINGA10", true},
         {"TIPOF_CFG", "STRINGA25", true}, {"COMPRESSIONE", "STRINGA5", false},
@@ -39,7 +24,7 @@ const std::vector<TabellaFissa>& tabelleConfigurazione() {
         {"EXTF", "STRINGA10", false}, {"USER", "STRINGA25", false},
         {"PWD", "STRINGA25", false}, {"SEPA", "STRINGA25", false},
         {"QUALIF", "STRINGA25", false}, {"NOME_FG_TAB", "STRINGA25", false}},
-       "PK_CONFIG_T", "GRUPPO_CFG, SIGLA_CFG, TIPOF_CFG", nullptr, nullptr},
+       {{OggettoTabella::ChiavePrimaria, "PK_CONFIG_T", "GRUPPO_CFG, SIGLA_CFG, TIPOF_CFG", ""}}},
       {"CONFIG_D",
        {{"GRUPPO_CFG_D", "STRINGA50", true}, {"SIGLA_CFG_D", "STRINGA10", true},
         {"TIPOF_CFG_D", "STRINGA25", true}, {"CAMPO_CFG_D", "STRINGA25", true},
@@ -47,19 +32,20 @@ const std::vector<TabellaFissa>& tabelleConfigurazione() {
         {"DIMENSIONE", "INTERO_STD", false}, {"FORMATO", "STRINGA25", false},
         {"COMANDO", "STRINGA100", false}, {"VALDEFAULT", "STRINGA50", false},
         {"POSIZIONE_INT", "INTERO_STD", false}, {"TIPO", "STRINGA1", false}},
-       "PK_CONFIG_D", "GRUPPO_CFG_D, SIGLA_CFG_D, TIPOF_CFG_D, CAMPO_CFG_D", nullptr, nullptr},
-      {"CONFIG_LIS", {{"CODCLI", "STRINGA25", false}}, nullptr, nullptr, nullptr, nullptr},
-      {"MESSAGGI", {{"ULTIMO", "INTERO_STD", false}}, nullptr, nullptr, nullptr, nullptr},
+       {{OggettoTabella::ChiavePrimaria, "PK_CONFIG_D",
+         "GRUPPO_CFG_D, SIGLA_CFG_D, TIPOF_CFG_D, CAMPO_CFG_D", ""}}},
+      {"CONFIG_LIS", {{"CODCLI", "STRINGA25", false}}, {}},
+      {"MESSAGGI", {{"ULTIMO", "INTERO_STD", false}}, {}},
       {"ELENCOLIS",
        {{"GRUPPO", "STRINGA50", true}, {"SIGLA", "STRINGA10", true},
         {"ICO", "IMMAGINE", false}, {"DENOMINAZIONE", "STRINGA50", false},
         {"ULTIMOAGGIORNAMENTO", "DATAD_STD", false}, {"TIPO", "STRINGA5", false},
         {"ZIPPATO", "STRINGA5", false}, {"CONFIGURAZIONE", "TESTOMEMO", false},
         {"FILETIPO", "STRINGA500", false}, {"ESTENSIONEFILE", "STRINGA5", false}},
-       "PK_ELENCOLIS", "GRUPPO, SIGLA", nullptr, nullptr},
+       {{OggettoTabella::ChiavePrimaria, "PK_ELENCOLIS", "GRUPPO, SIGLA", ""}}},
       {"TRACCIATO",
        {{"VERSIONE_PRG", "STRINGA50", false}, {"VERSIONE_ARC", "STRINGA50", false}},
-       nullptr, nullptr, nullptr, nullptr},
+       {}},
       {"AZIENDEMETEL",
        {{"SIGLA", "SIGLA3", true}, {"RAGSOC", "STRINGA50", false},
         {"SITO", "STRINGA100", false}, {"SIGLAAZIENDA", "SIGLA3", false},
@@ -69,7 +55,7 @@ const std::vector<TabellaFissa>& tabelleConfigurazione() {
         {"DATAULTFSC", "DATAD_STD", false}, {"DATAULTBAR", "DATAD_STD", false},
         {"DATAULTCTRL", "DATAD_STD", false}, {"DATAULTDWL", "DATAD_STD", false},
         {"ATTIVATA", "INTERO_STD", false}, {"URL", "STRINGA150", false}},
-       "PK_AZIENDEMETEL", "SIGLA", nullptr, nullptr},
+       {{OggettoTabella::ChiavePrimaria, "PK_AZIENDEMETEL", "SIGLA", ""}}},
       {"SCHEDESCONTO",
        {{"ID", "CODINTLUNGHI", true},     {"IDSCHEDA", "STRINGA25", true},
         {"LISTINO", "STRINGA50", false},  {"SIGLA", "STRINGA5", false},
@@ -86,7 +72,8 @@ const std::vector<TabellaFissa>& tabelleConfigurazione() {
         {"RIC4", "PERC", false},          {"RIC5", "PERC", false},
         {"RICACC", "PERC", false},        {"NPZBLOCCATO", "INTERO_STD", false},
         {"PRZBLOCCATO", "SOLDI", false},  {"COSTOBLOCCATO", "SOLDI", false}},
-       nullptr, nullptr, "UNQ1_SCHEDESCONTO", "ARTICOLO, FAMSTAT, FAMSCO, SIGLA, LISTINO, IDSCHEDA"},
+       {{OggettoTabella::VincoloUnico, "UNQ1_SCHEDESCONTO",
+         "ARTICOLO, FAMSTAT, FAMSCO, SIGLA, LISTINO, IDSCHEDA", ""}}},
   };
   return tabelle;
 }
@@ -200,14 +187,8 @@ bool TDMPexoral::AdeguaTabellaListino(const QString& gruppoDato) {
     }
     // Missing columns are found by name, in template order: a table whose columns were
     // changed by hand is completed too instead of failing on a column it already has.
-    QSet<QString> presenti;
-    {
-      QSqlQuery q(connessione_);
-      q.prepare("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ?");
-      q.addBindValue(tabella);
-      if (q.exec())
-        while (q.next()) presenti.insert(q.value(0).toString());
-    }
+    const QStringList nomiColonne = CatalogoFb(connessione_).ColonneTabella(tabella);
+    const QSet<QString> presenti(nomiColonne.cbegin(), nomiColonne.cend());
     const auto& colonneModello = listino::Colonne();
     for (int i = 0; i < CampiListino.size(); ++i) {
       if (presenti.contains(QString::fromLatin1(colonneModello[size_t(i)].nome))) continue;
@@ -220,12 +201,9 @@ bool TDMPexoral::AdeguaTabellaListino(const QString& gruppoDato) {
     }
     // The barcode columns are widened by retyping them, only when their domain differs.
     for (const char* campo : {"EAN", "EANCONFEZIONE"}) {
-      const QVariant dominio = sql::Valore(
-          connessione_,
-          "select RDB$FIELD_SOURCE from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? and "
-          "RDB$FIELD_NAME = ?",
-          {tabella, QString::fromLatin1(campo)});
-      if (dominio.toString().trimmed() == QLatin1String("STRINGA50")) continue;
+      const std::optional<CampoCatalogo> colonna =
+          CatalogoFb(connessione_).Campo(tabella, QString::fromLatin1(campo));
+      if (colonna && colonna->dominio == QLatin1String("STRINGA50")) continue;
       if (!sql::Esegui(connessione_,
                        QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE STRINGA50").arg(tabella, campo),
                        {}, &errore)) {
@@ -292,34 +270,23 @@ int TDMPexoral::AdeguaTabellaCampo(QSqlDatabase& db, const QString& tabellaData,
                                    bool nonNullo) {
   const QString tabella = tabellaData.trimmed().toUpper();
   const QString campo = campoDato.trimmed().toUpper();
-  QSqlQuery q(db);
-  q.prepare("select F.RDB$FIELD_SOURCE, F.RDB$NULL_FLAG from RDB$RELATION_FIELDS F "
-            "join RDB$RELATIONS R on R.RDB$RELATION_NAME = F.RDB$RELATION_NAME "
-            "where F.RDB$RELATION_NAME = ? and F.RDB$FIELD_NAME = ? and R.RDB$VIEW_BLR is null "
-            "and coalesce(R.RDB$SYSTEM_FLAG, 0) = 0");
-  q.addBindValue(tabella);
-  q.addBindValue(campo);
-  int righe = 0;
-  QString sorgente;
-  int nullFlag = 0;
-  if (q.exec()) {
-    while (q.next()) {
-      ++righe;
-      sorgente = q.value(0).toString().trimmed();
-      nullFlag = q.value(1).toInt();
-    }
-  }
-  q.finish();
   // The change is the shared AdeguaCampo's; only the answer is worked out here.
+  CatalogoFb catalogo(db);
   int esito = 0;
-  if (righe == 1) {
-    if (sorgente.compare(dominio, Qt::CaseInsensitive) != 0 || (nonNullo && nullFlag != 1))
+  if (const std::optional<CampoCatalogo> c = catalogo.Campo(tabella, campo)) {
+    if (c->dominio.compare(dominio.trimmed(), Qt::CaseInsensitive) != 0 ||
+        (nonNullo && !c->nonNullo))
       esito = 1;
   } else {
-    esito = sql::ContaColonne(db, tabella) > 0 ? 3 : 2;
+    esito = catalogo.ContaColonne(tabella) > 0 ? 3 : 2;
   }
   if (esito != 0) AdeguaCampo(db, tabella, campo, dominio, nonNullo);
   return esito;
+}
+
+bool TDMPexoral::EsisteUniqueOnSchedeSconto() {
+  const std::optional<VincoloCatalogo> v = CatalogoFb(connessione_).Vincolo("UNQ1_SCHEDESCONTO");
+  return v && v->tabella == QLatin1String("SCHEDESCONTO");
 }
 
 void TDMPexoral::CreaPrimaryKey(QSqlDatabase& db, const QString& tabella, const QString& nome,
@@ -329,24 +296,17 @@ void TDMPexoral::CreaPrimaryKey(QSqlDatabase& db, const QString& tabella, const 
 
 void TDMPexoral::CreaUnique(QSqlDatabase& db, const QString& tabella, const QString& nome,
                             const QString& colonne) {
-  if (sql::EsisteVincolo(db, nome)) return;
-  sql::Esegui(db,
-              QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 UNIQUE (%3)").arg(tabella, nome, colonne));
+  CreaVincoloUnico(db, tabella, nome, colonne);
 }
 
-namespace {
-
-void adegua(QSqlDatabase& db, const TabellaFissa& t) {
-  for (const Campo& c : t.campi)
-    TDMPexoral::AdeguaTabellaCampo(db, t.nome, c.nome, c.dominio, c.nn);
-  if (t.chiave) TDMPexoral::CreaPrimaryKey(db, t.nome, t.chiave, t.colonneChiave);
-  if (t.unico) TDMPexoral::CreaUnique(db, t.nome, t.unico, t.colonneUnico);
+bool TDMPexoral::allinea(QSqlDatabase& db, const QList<Tabella>& tabelle) {
+  const QList<EsitoIstruzione> errori = AllineaStruttura(db, tabelle);
+  if (!errori.isEmpty()) ultimoErrore_ = errori.first().RigaErrore();
+  return errori.isEmpty();
 }
-
-}  // namespace
 
 void TDMPexoral::CreaModificaTabelleConfigurazione() {
-  for (const TabellaFissa& t : tabelleConfigurazione()) adegua(connessione_, t);
+  allinea(connessione_, tabelleConfigurazione());
   if (listino::EdizioneGrossista(Progetto)) {
     const QString g = Progetto.toUpper();
     // The triggers and the view exist only through the two routines: a new edition database
@@ -355,26 +315,26 @@ void TDMPexoral::CreaModificaTabelleConfigurazione() {
     if (!EsisteTabella("AZIENDE" + g, c)) CreaTabellaAziendeGrossista(Progetto);
     c = -1;
     if (!EsisteTabella("TABSCO" + g, c)) CreaTabellaScontiGrossista(Progetto);
+    // The description holds names as text: the edition's live as long as it does.
     const QByteArray az = ("AZIENDE" + g).toLatin1(), pkAz = ("PK_AZIENDE" + g).toLatin1();
     const QByteArray ts = ("TABSCO" + g).toLatin1(), pkTs = ("PK_TABSCO" + g).toLatin1();
-    adegua(connessione_,
-           {az.constData(),
-            {{"SIGLA1", "STRINGA25", true}, {"SIGLA2", "STRINGA25", true},
-             {"SIGLA3", "STRINGA25", true}, {"RAGSOC", "STRINGA50", false},
-             {"ICO", "IMMAGINE", false}, {"ATTIVA", "SI_NO_STR", false},
-             {"ULTAGG", "DATAD_STD", false}, {"ULTDATADISP", "DATAD_STD", false},
-             {"QUANDO", "DATAD_STD", false}},
-            pkAz.constData(), "SIGLA1,SIGLA2,SIGLA3", nullptr, nullptr});
-    adegua(connessione_,
-           {ts.constData(),
-            {{"CODFOR", "STRINGA25", true}, {"CODSCO", "STRINGA25", true},
-             {"LIS", "STRINGA25", false}, {"CODCLI", "STRINGA25", false},
-             {"DESCSCO", "STRINGA50", false}, {"SC1", "PERC", false},
-             {"SC2", "PERC", false}, {"SC3", "PERC", false}, {"SC4", "PERC", false},
-             {"SC5", "PERC", false}, {"SCACC", "PERC", false}, {"TIPO", "INTERO_STD", false},
-             {"PREZZO", "NUMERO", false}, {"MOLT", "INTERO_STD", false},
-             {"DATAULT", "DATAD_STD", false}, {"APPLY_EXTRA", "STRINGA1", false}},
-            pkTs.constData(), "CODFOR,CODSCO", nullptr, nullptr});
+    allinea(connessione_,
+            {{az.constData(),
+              {{"SIGLA1", "STRINGA25", true}, {"SIGLA2", "STRINGA25", true},
+               {"SIGLA3", "STRINGA25", true}, {"RAGSOC", "STRINGA50", false},
+               {"ICO", "IMMAGINE", false}, {"ATTIVA", "SI_NO_STR", false},
+               {"ULTAGG", "DATAD_STD", false}, {"ULTDATADISP", "DATAD_STD", false},
+               {"QUANDO", "DATAD_STD", false}},
+              {{OggettoTabella::ChiavePrimaria, pkAz.constData(), "SIGLA1,SIGLA2,SIGLA3", ""}}},
+             {ts.constData(),
+              {{"CODFOR", "STRINGA25", true}, {"CODSCO", "STRINGA25", true},
+               {"LIS", "STRINGA25", false}, {"CODCLI", "STRINGA25", false},
+               {"DESCSCO", "STRINGA50", false}, {"SC1", "PERC", false},
+               {"SC2", "PERC", false}, {"SC3", "PERC", false}, {"SC4", "PERC", false},
+               {"SC5", "PERC", false}, {"SCACC", "PERC", false}, {"TIPO", "INTERO_STD", false},
+               {"PREZZO", "NUMERO", false}, {"MOLT", "INTERO_STD", false},
+               {"DATAULT", "DATAD_STD", false}, {"APPLY_EXTRA", "STRINGA1", false}},
+              {{OggettoTabella::ChiavePrimaria, pkTs.constData(), "CODFOR,CODSCO", ""}}}});
   } else {
     CreaTabellaListino(listino::PrefissoMetel);
   }

@@ -2,28 +2,88 @@
 // trigger compiles whatever the state of the database. The placeholders touch no table (on a
 // new database none exists yet); the final step gives them their bodies. The hour, date and
 // trigger-switch utilities are final as created here.
-#include "schema/Tracciato.h"
+#include <QRegularExpression>
+
+#include "schema/procedures/Procedure.h"
 
 namespace orv {
 
+namespace {
+
+QString NomeProcedura(const IstruzioneSQL& i) {
+  static const QRegularExpression nome(
+      QStringLiteral("create\\s+or\\s+alter\\s+procedure\\s+([A-Za-z0-9_$]+)"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = nome.match(i.testo());
+  return m.hasMatch() ? m.captured(1).toUpper() : QString();
+}
+
+// The names of the output parameters declared by a header's "returns (...)".
+QStringList Uscite(const QString& intestazione) {
+  static const QRegularExpression returns(QStringLiteral("\\breturns\\s*\\("),
+                                          QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = returns.match(intestazione);
+  if (!m.hasMatch()) return {};
+  QStringList nomi;
+  QString parametro;
+  int livello = 0;
+  for (qsizetype i = m.capturedEnd(); i < intestazione.size() && livello >= 0; ++i) {
+    const QChar c = intestazione[i];
+    if (c == '(') ++livello;
+    if (c == ')') --livello;
+    if ((c == ',' && livello == 0) || livello < 0) {
+      nomi << parametro.simplified().section(' ', 0, 0);
+      parametro.clear();
+    } else {
+      parametro += c;
+    }
+  }
+  return nomi;
+}
+
+// The placeholder of a procedure that the final step creates, taken from its final text.
+IstruzioneSQL SegnapostoDi(const char* nome) {
+  for (const IstruzioneSQL& finale : ProcedureFinali())
+    if (NomeProcedura(finale) == QLatin1String(nome)) return Segnaposto(finale);
+  Q_ASSERT_X(false, "SegnapostoDi", nome);
+  return {};
+}
+
+}  // namespace
+
+IstruzioneSQL Segnaposto(const IstruzioneSQL& finale) {
+  static const QRegularExpression as(QStringLiteral("^\\s*as\\s*$"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression suspend(QStringLiteral("\\bsuspend\\s*;"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  IstruzioneSQL segnaposto;
+  qsizetype k = 0;
+  while (k < finale.righe.size()) {
+    segnaposto.righe << finale.righe[k];
+    if (as.match(finale.righe[k++]).hasMatch()) break;
+  }
+  segnaposto.righe << QStringLiteral("begin");
+  // An output of a domain with a default would start from that default, not from null.
+  for (const QString& uscita : Uscite(segnaposto.testo()))
+    segnaposto.righe << QStringLiteral("  %1 = null;").arg(uscita);
+  if (suspend.match(finale.righe.mid(k).join('\n')).hasMatch())
+    segnaposto.righe << QStringLiteral("  suspend;");
+  segnaposto.righe << QStringLiteral("end");
+  return segnaposto;
+}
+
 const QList<IstruzioneSQL>& ProcedureIniziali() {
-  // Placeholders keep the final signatures exactly: a trigger depends on the parameters, so a
-  // later change of a parameter's type would be refused while the trigger exists.
+  // A trigger depends on the parameters of the procedures it calls, so a later change of a
+  // parameter's type would be refused while the trigger exists: the placeholders are the final
+  // procedures' headers (name, parameters, returns) with an empty body.
   static const QList<IstruzioneSQL> istruzioni = {
+      // It has no final body: it stays a placeholder.
       IstruzioneSQL::daTesto(R"SQL(create or alter procedure SET_STATO_ORDINE (
   ID_ORDINE CHIAVE_INT)
 as
 begin
 end)SQL"),
-      IstruzioneSQL::daTesto(R"SQL(create or alter procedure SET_STATO_ORDINE2 (
-  ID_ORDINE CHIAVE_INT)
-returns (
-  STATOORD STR_15)
-as
-begin
-  STATOORD = null;
-  suspend;
-end)SQL"),
+      SegnapostoDi("SET_STATO_ORDINE2"),
       // The subjects' insert trigger builds identifiers with it.
       {{"create or alter procedure EPSTRINGA ( ",
         "  INP_STRINGA STR_250,",
@@ -222,98 +282,16 @@ begin
     execute statement 'ALTER TRIGGER ' || NOME || iif(P = 1, ' INACTIVE', ' ACTIVE')
       with autonomous transaction;
 end)SQL"),
-      IstruzioneSQL::daTesto(R"SQL(create or alter procedure AGGIO_QTAEVASA (
-  INP_ARTICOLO CHIAVE_INT,
-  INP_RIGA CHIAVE_INT)
-as
-begin
-end)SQL"),
-      IstruzioneSQL::daTesto(R"SQL(create or alter procedure GET_LAST_CONSOLIDATO (
-  INPUT_ANNO INTERO_STD,
-  INPUT_ARTICOLO CHIAVE_INT)
-returns (
-  RES_ANNO INTERO_STD,
-  RES_ARTICOLO CHIAVE_INT,
-  RES_TOTCAR NUMERI_15_2,
-  RES_TOTSCAR NUMERI_15_2,
-  RES_TOTVAL_CAR NUMERI_15_2,
-  RES_TOTVAL_SCAR NUMERI_15_2,
-  RES_RIMANENZA NUMERI_15_2,
-  RES_VALORE NUMERI_15_2)
-as
-begin
-  RES_ANNO = null;
-  RES_ARTICOLO = null;
-  RES_TOTCAR = null;
-  RES_TOTSCAR = null;
-  RES_TOTVAL_CAR = null;
-  RES_TOTVAL_SCAR = null;
-  RES_RIMANENZA = null;
-  RES_VALORE = null;
-  suspend;
-end)SQL"),
-      IstruzioneSQL::daTesto(R"SQL(create or alter procedure CALCOLA_GIACENZA2 (
-  INPUT_ANNO INTERO_STD,
-  INPUT_ARTICOLO CHIAVE_INT)
-returns (
-  RES_TOTCAR NUMERI_15_2,
-  RES_TOTSCAR NUMERI_15_2,
-  RES_TOTVAL_CAR NUMERI_15_2,
-  RES_TOTVAL_SCAR NUMERI_15_2)
-as
-begin
-  RES_TOTCAR = null;
-  RES_TOTSCAR = null;
-  RES_TOTVAL_CAR = null;
-  RES_TOTVAL_SCAR = null;
-  suspend;
-end)SQL"),
-      IstruzioneSQL::daTesto(R"SQL(create or alter procedure CALCOLA_GIACENZA (
-  INP_ARTICOLO CHIAVE_INT,
-  INP_ANNO INTERO_STD,
-  INP_MAG STR_5)
-as
-begin
-end)SQL"),
-      IstruzioneSQL::daTesto(R"SQL(create or alter procedure CALCOLA_ODC_OAF (
-  INP_ARTICOLO CHIAVE_INT,
-  CALC_ODC CHIAVE_STR3,
-  CALC_OAF CHIAVE_STR3)
-as
-begin
-end)SQL"),
-      IstruzioneSQL::daTesto(R"SQL(create or alter procedure CALCOLACANTIERIDOCS (
-  CODCOMMESSA STR_250)
-as
-begin
-end)SQL"),
-      IstruzioneSQL::daTesto(R"SQL(create or alter procedure SETFREQSUBIMP (
-  INP_IMP CHIAVE_INT,
-  INP_FREQ STR_50)
-as
-begin
-end)SQL"),
-      IstruzioneSQL::daTesto(R"SQL(create or alter procedure SPALMAPROVVIGIONI (
-  ID_DOC CHIAVE_INT)
-as
-begin
-end)SQL"),
-      IstruzioneSQL::daTesto(R"SQL(create or alter procedure SPALMAPROVVIGIONI2 (
-  ID_SCADENZA CHIAVE_INT)
-as
-begin
-end)SQL"),
-      IstruzioneSQL::daTesto(R"SQL(create or alter procedure CALCOLAPROVVMATELIQADATA (
-  V_IDDOC CHIAVE_INT,
-  V_DATAMAX DATA_STD)
-returns (
-  V_MATURATA NUMERI_15_2,
-  V_LIQUIDATA NUMERI_15_2)
-as
-begin
-  V_MATURATA = null;
-  V_LIQUIDATA = null;
-end)SQL"),
+      SegnapostoDi("AGGIO_QTAEVASA"),
+      SegnapostoDi("GET_LAST_CONSOLIDATO"),
+      SegnapostoDi("CALCOLA_GIACENZA2"),
+      SegnapostoDi("CALCOLA_GIACENZA"),
+      SegnapostoDi("CALCOLA_ODC_OAF"),
+      SegnapostoDi("CALCOLACANTIERIDOCS"),
+      SegnapostoDi("SETFREQSUBIMP"),
+      SegnapostoDi("SPALMAPROVVIGIONI"),
+      SegnapostoDi("SPALMAPROVVIGIONI2"),
+      SegnapostoDi("CALCOLAPROVVMATELIQADATA"),
   };
   return istruzioni;
 }

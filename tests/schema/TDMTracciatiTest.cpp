@@ -110,7 +110,10 @@ TEST_F(Adeguamento, IstruzioneFallitaScriveLogENonAvanzaVersione) {
   const QByteArray testo = log.readAll();
   EXPECT_EQ(testo,
             "Errori in adeguamento archivi da: \"5.64\" -> \"5.65\"\r\n"
-            "Errore: CREATE OR ALTER TRIGGER DOCT_ROTTO FOR TABELLA_INESISTENTE\r\n");
+            "Errore: CREATE OR ALTER TRIGGER DOCT_ROTTO FOR TABELLA_INESISTENTE "
+            "[unsuccessful metadata update - CREATE OR ALTER TRIGGER DOCT_ROTTO failed - "
+            "Dynamic SQL Error - SQL error code = -204 - Table unknown - "
+            "TABELLA_INESISTENTE]\r\n");
 
   // The next start repeats the run, which now succeeds and moves the version on.
   TDMTracciati seconda;
@@ -120,6 +123,29 @@ TEST_F(Adeguamento, IstruzioneFallitaScriveLogENonAvanzaVersione) {
   EXPECT_TRUE(seconda.UltimaEsecuzioneRiuscita()) << seconda.StringListErrori.join('\n').toStdString();
   EXPECT_EQ(seconda.VersioneArchivio(), "5.65");
   EXPECT_EQ(righeTracciati(), 2);
+}
+
+// The database's own reason reaches the error list and the log, once per failure: the final
+// check does not repeat what a refused statement already told.
+TEST_F(Adeguamento, IstruzioneRifiutataRiportaIlMessaggioDelMotore) {
+  apriCorrente();
+  ASSERT_TRUE(EseguiInTransazionePropria(db, "ALTER TABLE ALIVA DROP CONSTRAINT PK_ALIVA"));
+  ASSERT_TRUE(eseguiSql(db, "INSERT INTO ALIVA (CODICE, DESCALIQUOTA) VALUES ('22', 'Ordinaria')"));
+  ASSERT_TRUE(eseguiSql(db, "INSERT INTO ALIVA (CODICE, DESCALIQUOTA) VALUES ('22', 'Doppia')"));
+  creaMarker(FileForzaRistrutturazione);
+  EXPECT_TRUE(tracciati->ControlloTracciati());
+  EXPECT_FALSE(tracciati->UltimaEsecuzioneRiuscita());
+  const QStringList righe = tracciati->StringListErrori.filter("PK_ALIVA");
+  ASSERT_EQ(righe.size(), 1) << tracciati->StringListErrori.join('\n').toStdString();
+  const QString riga = righe.first();
+  EXPECT_TRUE(riga.startsWith(
+      "Errore: ALTER TABLE \"ALIVA\" ADD CONSTRAINT \"PK_ALIVA\" PRIMARY KEY (\"CODICE\") ["))
+      << riga.toStdString();
+  EXPECT_TRUE(riga.contains("violation of PRIMARY or UNIQUE KEY constraint")) << riga.toStdString();
+  EXPECT_TRUE(riga.endsWith(']')) << riga.toStdString();
+  QFile log(tracciati->PercorsoLog());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(log.readAll().contains((riga + "\r\n").toUtf8()));
 }
 
 TEST_F(Adeguamento, TitoloDiversoToccaSoloTracciati) {

@@ -67,13 +67,15 @@ TEST_F(Struttura, ChiaviGeneratoriEIndici) {
   for (const Tabella& t : tutteLeTabelle()) {
     for (const OggettoTabella& o : t.oggetti) {
       switch (o.tipo) {
-        case OggettoTabella::ChiavePrimaria: {
+        case OggettoTabella::ChiavePrimaria:
+        case OggettoTabella::VincoloUnico: {
           QSqlQuery q(db);
           q.prepare("SELECT LIST(TRIM(S.RDB$FIELD_NAME), ',') FROM RDB$RELATION_CONSTRAINTS C "
                     "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                    "WHERE C.RDB$CONSTRAINT_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                    "WHERE C.RDB$CONSTRAINT_NAME = ? AND C.RDB$CONSTRAINT_TYPE = ? "
                     "AND C.RDB$RELATION_NAME = ?");
           q.addBindValue(QString(o.nome));
+          q.addBindValue(o.tipo == OggettoTabella::ChiavePrimaria ? "PRIMARY KEY" : "UNIQUE");
           q.addBindValue(QString(t.nome));
           ASSERT_TRUE(q.exec() && q.next());
           EXPECT_EQ(q.value(0).toString().split(',').size(), QString(o.campi).split(',').size())

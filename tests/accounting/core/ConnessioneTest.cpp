@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
 #include "tests/accounting/SupportoContabile.h"
+#include "tests/platform/AccessiFile.h"
 
 namespace orv::contabilita {
 namespace {
@@ -39,10 +40,10 @@ class Parametri : public ::testing::TestWithParam<CasoParametri> {};
 TEST_P(Parametri, DaCfgdb) {
   QTemporaryDir dir;
   const QString file = scriviConf(dir, GetParam().cfgdb);
-  ParametriLudrafin p;
+  ParametriDb p;
   ASSERT_TRUE(LeggiParametriLudrafin(file, &p));
-  EXPECT_EQ(p.motoreIncorporato(), GetParam().incorporato);
-  EXPECT_EQ(p.nomeDatabase(), GetParam().nomeDatabase);
+  EXPECT_EQ(DestinazioneDa(p).embedded, GetParam().incorporato);
+  EXPECT_EQ(DestinazioneDa(p).nomeCompleto(), GetParam().nomeDatabase);
   EXPECT_EQ(p.valore("PROTOCOL"), GetParam().protocollo);
   EXPECT_EQ(p.valore("instancename"), GetParam().istanza);
 }
@@ -66,7 +67,25 @@ INSTANTIATE_TEST_SUITE_P(
         // The engine does not depend on where the Protocol line stands.
         CasoParametri{"ProtocolloNonInTesta",
                       "[Generale]\nServer=host\nProtocol=TCPIP\n[Ludrafin]\nDatabase=/d/L.FDB\n",
-                      false, "host:/d/L.FDB", "TCPIP", ""}));
+                      false, "host:/d/L.FDB", "TCPIP", ""},
+        // A server protocol without a server anywhere opens the file itself.
+        CasoParametri{"TcpipSenzaServer",
+                      "[Generale]\nProtocol=TCPIP\n[Ludrafin]\nDatabase=/d/L.FDB\n", true,
+                      "/d/L.FDB", "TCPIP", ""},
+        // A key written twice in Generale counts with its last value.
+        CasoParametri{"ChiaveRipetuta",
+                      "[Generale]\nServer=uno\nProtocol=TCPIP\nServer=due\n[Ludrafin]\n"
+                      "Database=/d/L.FDB\n",
+                      false, "due:/d/L.FDB", "TCPIP", ""}));
+
+TEST(Connessione, UnaLetturaDelFile) {
+  test::CartellaLudrafin cartella;
+  TDM dm(cartella.cartella());
+  test::AccessiFile accessi(cartella.fileConf());
+  ASSERT_TRUE(dm.ConnettiDB(cartella.fileConf()));
+  EXPECT_EQ(accessi.letture(), 1);
+  EXPECT_EQ(accessi.scritture(), 0);
+}
 
 TEST(Connessione, FileMancanteDaFalse) {
   QTemporaryDir dir;

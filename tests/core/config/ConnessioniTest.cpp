@@ -15,6 +15,7 @@
 #include "core/ui/MostraMessaggio.h"
 #include "platform/IniFile.h"
 #include "tests/core/config/SupportoConnessioni.h"
+#include "tests/platform/AccessiFile.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -81,55 +82,6 @@ struct Traccia {
   }
 };
 
-// --- parameters and destination --------------------------------------------------------------
-
-struct CasoDestinazione {
-  const char* nome;
-  QStringList righe;
-  bool embedded;
-  const char* nomeCompleto;
-};
-void PrintTo(const CasoDestinazione& c, std::ostream* os) { *os << c.nome; }
-
-class Destinazione : public ::testing::TestWithParam<CasoDestinazione> {};
-
-TEST_P(Destinazione, DalProtocolloEffettivo) {
-  const CasoDestinazione& c = GetParam();
-  const DestinazioneDb d = DestinazioneDa(ParametriDb(c.righe));
-  EXPECT_EQ(d.embedded, c.embedded);
-  EXPECT_EQ(d.nomeCompleto(), QString::fromUtf8(c.nomeCompleto));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Connessioni, Destinazione,
-    ::testing::Values(
-        CasoDestinazione{"Local", {"Protocol=Local", "Server=srv", "Database=/d/A.FDB"}, true,
-                         "/d/A.FDB"},
-        CasoDestinazione{"LocalMinuscolo", {"protocol = local", "Server=srv", "Database=/d/A.FDB"},
-                         true, "/d/A.FDB"},
-        CasoDestinazione{"ProtocolloVuoto", {"Protocol=", "Server=srv", "Database=/d/A.FDB"}, true,
-                         "/d/A.FDB"},
-        // The line's position does not matter: first line or not, TCPIP goes to the server.
-        CasoDestinazione{"TcpipPrimaRiga", {"Protocol=TCPIP", "Server=srv", "Database=/d/A.FDB"},
-                         false, "srv:/d/A.FDB"},
-        CasoDestinazione{"TcpipConPorta",
-                         {"Database=/d/A.FDB", "Server=127.0.0.1/3051", "PROTOCOL=TCPIP"}, false,
-                         "127.0.0.1/3051:/d/A.FDB"},
-        CasoDestinazione{"TcpipSenzaServer", {"Protocol=TCPIP", "Database=/d/A.FDB"}, true,
-                         "/d/A.FDB"}));
-
-TEST(ParametriDb, ChiaviSenzaRiguardoAlleMaiuscole) {
-  ParametriDb p({"User_Name = SYSDBA", "Password=a=b", "Vuota"});
-  EXPECT_EQ(p.valore("user_name"), "SYSDBA");
-  EXPECT_EQ(p.valore("PASSWORD"), "a=b");  // the first "=" splits
-  EXPECT_TRUE(p.contiene("vuota"));
-  EXPECT_EQ(p.valore("Vuota"), "");
-  p.imposta("PASSWORD", "x");
-  EXPECT_EQ(p.posizione("Password"), 1);  // replaced in place
-  p.rimuovi("user_name");
-  EXPECT_EQ(p.righe(), (QStringList{"PASSWORD=x", "Vuota="}));
-}
-
 // --- loading the parameters ----------------------------------------------------------------
 
 struct CasoCarica {
@@ -141,6 +93,11 @@ struct CasoCarica {
   bool nuova;
   // Expected parameters; "%P" stands for the program folder.
   QStringList attesi;
+  // One load reads the file once and writes it at most once, only with something added.
+  int letture, scritture;
+  // The file afterwards: "%P" the program folder, "%G" the four Generale defaults written after
+  // what the file had.
+  const char* dopo;
 };
 void PrintTo(const CasoCarica& c, std::ostream* os) { *os << c.nome; }
 
@@ -151,14 +108,23 @@ TEST_P(Carica, ParametriEDefault) {
   QTemporaryDir dir;
   const QString cfgFile = dir.filePath("CFGDB.txt");
   if (*c.cfg) scrivi(cfgFile, c.cfg);
+  test::AccessiFile accessi(cfgFile);
+  ASSERT_TRUE(accessi.valido());
   bool nuova = false;
   const ParametriDb p =
       CaricaParametriConnessione(cfgFile, c.fileDefault, c.sezioneBase, c.sezione,
                                  AmbienteConnessione{dir.path(), {}, {}, {}}, &nuova);
+  EXPECT_EQ(accessi.letture(), c.letture);
+  EXPECT_EQ(accessi.scritture(), c.scritture);
   EXPECT_EQ(nuova, c.nuova);
   QStringList attesi;
   for (const QString& r : c.attesi) attesi << QString(r).replace("%P", dir.path());
   EXPECT_EQ(p.righe(), attesi);
+  EXPECT_EQ(QString::fromUtf8(leggi(cfgFile)),
+            QString::fromUtf8(c.dopo)
+                .replace("%P", dir.path())
+                .replace("%G", "User_Name=SYSDBA\nPassword=quorbelin\nDriverID=IB\n"
+                               "InstanceName=DefaultInstance\n"));
   // Generale always ends up with its six connection keys.
   for (const auto& [chiave, predefinito] : cfg::DefaultConnessione)
     EXPECT_FALSE(valore(cfgFile, cfg::Generale, chiave).isEmpty()) << chiave;
@@ -170,23 +136,46 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoCarica{"FileMancante", "", "ARCHIVIO", "", "OVRK.FDB", true,
                    {"Database=%P/Archivio/OVRK.FDB", "User_Name=SYSDBA", "Password=quorbelin",
-                    "Protocol=TCPIP", "Server=localhost", "DriverID=IB", "CreateDatabase=True"}},
+                    "Protocol=TCPIP", "Server=localhost", "DriverID=IB", "CreateDatabase=True"},
+                   0, 1,
+                   "[Generale]\n%GProtocol=TCPIP\nServer=localhost\n"
+                   "[ARCHIVIO]\nDatabase=%P/Archivio/OVRK.FDB\n"},
         CasoCarica{"InstallazioneLocale", "[Generale]\r\nProtocol=Local\r\n", "ARCHIVIO", "",
                    "OVRK.FDB", true,
                    {"Database=%P/Archivio/OVRK.FDB", "User_Name=SYSDBA", "Password=quorbelin",
-                    "Protocol=Local", "Server=localhost", "DriverID=IB", "CreateDatabase=True"}},
+                    "Protocol=Local", "Server=localhost", "DriverID=IB", "CreateDatabase=True"},
+                   1, 1,
+                   "[Generale]\nProtocol=Local\n%GServer=localhost\n"
+                   "[ARCHIVIO]\nDatabase=%P/Archivio/OVRK.FDB\n"},
         CasoCarica{"SezioneBase",
                    "[Generale]\nProtocol=Local\n[archivio]\nDatabase=/dati/az/OVRK.FDB\n",
                    "DOCEXTOV", "ARCHIVIO", "DOCEXT.FDB", true,
                    {"Database=/dati/az/DOCEXT.FDB", "User_Name=SYSDBA", "Password=quorbelin",
-                    "Protocol=Local", "Server=localhost", "DriverID=IB", "CreateDatabase=True"}},
+                    "Protocol=Local", "Server=localhost", "DriverID=IB", "CreateDatabase=True"},
+                   1, 1,
+                   "[Generale]\nProtocol=Local\n%GServer=localhost\n"
+                   "[archivio]\nDatabase=/dati/az/OVRK.FDB\n[DOCEXTOV]\nDatabase=/dati/az/DOCEXT.FDB\n"},
         // An empty Generale Protocol becomes TCPIP; an empty key of the section takes Generale's.
         CasoCarica{"VuotiRiempiti",
                    "[Generale]\nProtocol=\nUser_Name=MARIO\n[ARCHIVIO]\nDatabase=/x/A.FDB\n"
                    "User_Name=\nServer=db1\nRuolo=R1\n",
                    "ARCHIVIO", "", "OVRK.FDB", false,
                    {"Database=/x/A.FDB", "User_Name=MARIO", "Server=db1", "Ruolo=R1",
-                    "Password=quorbelin", "Protocol=TCPIP", "DriverID=IB"}}));
+                    "Password=quorbelin", "Protocol=TCPIP", "DriverID=IB"},
+                   1, 1,
+                   "[Generale]\nProtocol=TCPIP\nUser_Name=MARIO\nPassword=quorbelin\nDriverID=IB\n"
+                   "InstanceName=DefaultInstance\nServer=localhost\n[ARCHIVIO]\nDatabase=/x/A.FDB\n"
+                   "User_Name=\nServer=db1\nRuolo=R1\n"},
+        // Nothing to add: the file is read and left alone.
+        CasoCarica{"NienteDaAggiungere",
+                   "[Generale]\nUser_Name=U\nPassword=P\nDriverID=IB\nInstanceName=I\n"
+                   "Protocol=Local\nServer=srv\n\n[ARCHIVIO]\r\nDatabase=/x/A.FDB\r\n",
+                   "ARCHIVIO", "", "OVRK.FDB", false,
+                   {"Database=/x/A.FDB", "User_Name=U", "Password=P", "Protocol=Local",
+                    "Server=srv", "DriverID=IB"},
+                   1, 0,
+                   "[Generale]\nUser_Name=U\nPassword=P\nDriverID=IB\nInstanceName=I\n"
+                   "Protocol=Local\nServer=srv\n\n[ARCHIVIO]\r\nDatabase=/x/A.FDB\r\n"}));
 
 // --- ConnettiDatabase, embedded ------------------------------------------------------------
 
@@ -230,6 +219,38 @@ TEST(ConnettiDatabase, PrimoAvvioLocaleCreaIlDatabaseSenzaFinestra) {
   ASSERT_TRUE(q.exec("SELECT S FROM T"));
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toString(), QString::fromUtf8("àè€"));
+}
+
+// A connection attempt reads the file once per load of its parameters: one load when the first
+// attempt opens, a second after the settings window; nothing complete is written again.
+TEST(ConnettiDatabase, UnaLetturaDelFilePerCaricamento) {
+  QTemporaryDir dir;
+  const QString cfgFile = dir.filePath("CFGDB.txt");
+  const QString db = test::creaDatabaseVuoto(dir.path(), "OVRK.FDB");
+  const QByteArray generale = "[Generale]\nUser_Name=SYSDBA\nPassword=quorbelin\nDriverID=IB\n"
+                              "InstanceName=DefaultInstance\nProtocol=Local\nServer=localhost\n";
+  scrivi(cfgFile, generale + "[ARCHIVIO]\nDatabase=" + db.toUtf8() + "\n");
+  {
+    test::AccessiFile accessi(cfgFile);
+    ASSERT_TRUE(accessi.valido());
+    Traccia t;
+    Connessione c("letture_aperta");
+    ASSERT_TRUE(ConnettiDatabase(c.db, cfgFile, false, "OVRK.FDB", "", "ARCHIVIO",
+                                 t.ambiente(dir.path())));
+    EXPECT_EQ(t.finestre, 0);
+    EXPECT_EQ(accessi.letture(), 1);
+    EXPECT_EQ(accessi.scritture(), 0);
+  }
+  scrivi(cfgFile, generale + "[ARCHIVIO]\nDatabase=/x/OVRK.FDB\nProtocol=TCPIP\nServer=127.0.0.1/" +
+                      QByteArray::number(test::PortaChiusa()) + "\n");
+  test::AccessiFile accessi(cfgFile);
+  Traccia t;
+  Connessione c("letture_finestra");
+  EXPECT_FALSE(ConnettiDatabase(c.db, cfgFile, false, "OVRK.FDB", "", "ARCHIVIO",
+                                t.ambiente(dir.path())));
+  EXPECT_EQ(t.finestre, 1);
+  EXPECT_EQ(accessi.letture(), 2);
+  EXPECT_EQ(accessi.scritture(), 0);
 }
 
 TEST(ConnettiDatabase, SezioneConBaseVaNellaCartellaDellArchivio) {

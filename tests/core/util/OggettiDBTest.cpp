@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <functional>
 
 #include "core/util/OggettiDB.h"
 #include "core/util/Query.h"
@@ -272,6 +273,137 @@ TEST_F(OggettiDB, NonNulloSuCampoConRigheNulleUsaIlPredefinito) {
   AdeguaCampo(db_, "CAUSALI", "NUMERO", "INTERO_STD", true);
   EXPECT_FALSE(nonNullo("CAUSALI", "NUMERO"));
   EXPECT_TRUE(valore("select NUMERO from CAUSALI where CODICE='A'").isNull());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace orv;
+
+struct CasoRiga {
+  const char* primaRiga;
+  const char* messaggio;
+  const char* atteso;
+};
+void PrintTo(const CasoRiga& c, std::ostream* os) { *os << c.atteso; }
+
+class RigaDiErrore : public ::testing::TestWithParam<CasoRiga> {};
+
+TEST_P(RigaDiErrore, UnaRigaConIlMessaggioTraParentesi) {
+  EXPECT_EQ(RigaErrore(GetParam().primaRiga, GetParam().messaggio), GetParam().atteso);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formati, RigaDiErrore,
+    ::testing::Values(CasoRiga{"DROP TABLE X", "", "Errore: DROP TABLE X"},
+                      CasoRiga{"DROP TABLE X", "rifiutata", "Errore: DROP TABLE X [rifiutata]"},
+                      CasoRiga{"ALTER TABLE T ADD F D",
+                               "unsuccessful metadata update\n-ALTER TABLE T failed\r\n-in uso\r",
+                               "Errore: ALTER TABLE T ADD F D [unsuccessful metadata update - "
+                               "-ALTER TABLE T failed - -in uso]"}));
+
+TEST(EsitoIstruzione, LaRigaEDellaPrimaRigaNonVuotaDellIstruzione) {
+  const EsitoIstruzione e =
+      EsitoIstruzione::Fallita("\nCREATE OR ALTER TRIGGER T_BI FOR T\nAS\nBEGIN END", "no");
+  EXPECT_EQ(e.RigaErrore(), "Errore: CREATE OR ALTER TRIGGER T_BI FOR T [no]");
+  EXPECT_FALSE(e);
+  EXPECT_TRUE(EsitoIstruzione{});
+}
+
+// A statement the database refuses comes back with its text and the engine's own reason, and
+// the routine leaves the database as it was.
+struct CasoRifiutato {
+  const char* nome;
+  const char* preparazione;  // statements separated by "|"
+  std::function<EsitoIstruzione(const QSqlDatabase&)> esegui;
+  const char* istruzione;    // the answered statement starts with it
+  const char* nelMessaggio;  // and the engine's message holds it
+};
+void PrintTo(const CasoRifiutato& c, std::ostream* os) { *os << c.nome; }
+
+class Rifiutato : public OggettiDB, public ::testing::WithParamInterface<CasoRifiutato> {};
+
+TEST_P(Rifiutato, RispondeIstruzioneEMessaggioDelMotore) {
+  const CasoRifiutato& c = GetParam();
+  ASSERT_TRUE(CreaDomini(db_));
+  for (const QString& s : QString(c.preparazione).split('|', Qt::SkipEmptyParts))
+    ASSERT_TRUE(EseguiSQL(s, db_)) << s.toStdString();
+  const EsitoIstruzione e = c.esegui(db_);
+  EXPECT_FALSE(e.ok);
+  EXPECT_TRUE(e.istruzione.startsWith(c.istruzione)) << e.istruzione.toStdString();
+  EXPECT_TRUE(e.messaggio.contains(c.nelMessaggio)) << e.messaggio.toStdString();
+  EXPECT_TRUE(e.RigaErrore().startsWith("Errore: " + QString(c.istruzione))) << e.RigaErrore().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routine, Rifiutato,
+    ::testing::Values(
+        CasoRifiutato{"CampoSuDominioMancante", "CREATE TABLE T (A INTEGER)",
+                      [](const QSqlDatabase& db) { return AdeguaCampo(db, "T", "B", "NON_ESISTE", false); },
+                      "ALTER TABLE \"T\" ADD \"B\" NON_ESISTE", "NON_ESISTE"},
+        CasoRifiutato{"TipoIncompatibile",
+                      "CREATE TABLE T (A STR_15)|INSERT INTO T (A) VALUES ('testo')",
+                      [](const QSqlDatabase& db) { return AdeguaCampo(db, "T", "A", "DATA_STD", false); },
+                      "ALTER TABLE \"T\" ALTER \"A\" TYPE DATA_STD", "ALTER TABLE T"},
+        CasoRifiutato{"ChiaveSuValoriDoppi",
+                      "CREATE TABLE T (A STR_15 NOT NULL)|INSERT INTO T (A) VALUES ('a')|"
+                      "INSERT INTO T (A) VALUES ('a')",
+                      [](const QSqlDatabase& db) { return CreaChiavePrimaria(db, "T", "PK_T", "A"); },
+                      "ALTER TABLE \"T\" ADD CONSTRAINT \"PK_T\" PRIMARY KEY (\"A\")", "PK_T"},
+        CasoRifiutato{"UnicoSuValoriDoppi",
+                      "CREATE TABLE T (A STR_15)|INSERT INTO T (A) VALUES ('a')|"
+                      "INSERT INTO T (A) VALUES ('a')",
+                      [](const QSqlDatabase& db) { return CreaVincoloUnico(db, "T", "UNQ_T", "A"); },
+                      "ALTER TABLE \"T\" ADD CONSTRAINT \"UNQ_T\" UNIQUE (\"A\")", "UNQ_T"},
+        CasoRifiutato{"IndiceUnicoSuValoriDoppi",
+                      "CREATE TABLE T (A STR_15)|INSERT INTO T (A) VALUES ('a')|"
+                      "INSERT INTO T (A) VALUES ('a')",
+                      [](const QSqlDatabase& db) { return CreaIndice(db, "T", "A", true); },
+                      "CREATE UNIQUE INDEX \"T_IDX_A\"", "T_IDX_A"},
+        CasoRifiutato{"TabellaUsataDaUnaProcedura",
+                      "CREATE TABLE T (A INTEGER)|CREATE PROCEDURE P_T RETURNS (N INTEGER) AS "
+                      "BEGIN SELECT COUNT(*) FROM T INTO :N; SUSPEND; END",
+                      [](const QSqlDatabase& db) { return CancellaTabella(db, "t"); },
+                      "DROP TABLE \"T\"", "dependencies"},
+        CasoRifiutato{"NomeNonValido", "",
+                      [](const QSqlDatabase& db) { return CreaGeneratore(db, "T; --", "ID"); },
+                      "GENERATOR T; --", "nome non valido"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(OggettiDB, ColonnaTipizzataAggiuntaUnaVoltaEMaiRitipizzata) {
+  ASSERT_TRUE(esegui("CREATE TABLE T (A INTEGER)"));
+  EXPECT_TRUE(AggiungiColonna(db_, "t", "b", "CHAR(1) DEFAULT 'N' CHECK ((B IS NULL) OR (B IN ('S', 'N')))"));
+  EXPECT_TRUE(AggiungiColonna(db_, "T", "B", "VARCHAR(40)"));
+  EXPECT_EQ(campiDi("T"), QStringList({"A", "B"}));
+  ASSERT_TRUE(esegui("INSERT INTO T (A) VALUES (1)"));
+  EXPECT_EQ(valore("select trim(B) from T").toString(), "N");
+  EXPECT_FALSE(esegui("INSERT INTO T (A, B) VALUES (2, 'X')"));
+  EXPECT_FALSE(AggiungiColonna(db_, "T", "C", "INTEGER; DROP TABLE T"));
+  EXPECT_EQ(campiDi("T"), QStringList({"A", "B"}));
+}
+
+TEST_F(OggettiDB, CancellazioniDiTriggerProcedureETabelle) {
+  ASSERT_TRUE(CreaDomini(db_));
+  for (const char* s : {"CREATE TABLE T (A INTEGER)", "CREATE TABLE U (B INTEGER)",
+                        "CREATE TRIGGER T_BI FOR T BEFORE INSERT AS BEGIN END",
+                        "CREATE TRIGGER U_AI FOR U AFTER INSERT AS BEGIN INSERT INTO T (A) VALUES (1); END",
+                        "CREATE PROCEDURE P_U RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM U INTO :N; "
+                        "SUSPEND; END",
+                        // A caller of P_U that sorts after it: P_U goes only on the second round.
+                        "CREATE PROCEDURE P_Z RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM U "
+                        "INTO :N; SELECT N FROM P_U INTO :N; SUSPEND; END"})
+    ASSERT_TRUE(esegui(s)) << s;
+  EXPECT_TRUE(CancellaTriggerDellaTabella(db_, "T").isEmpty());
+  EXPECT_EQ(conta("select count(*) from RDB$TRIGGERS where RDB$RELATION_NAME = 'T'"), 0);
+  // The trigger of another table that writes into T and the procedures over U, callers first.
+  EXPECT_TRUE(CancellaDipendenti(db_, {"T", "U"}).isEmpty());
+  EXPECT_EQ(conta("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'U_AI'"), 0);
+  EXPECT_EQ(conta("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME in ('P_U', 'P_Z')"), 0);
+  EXPECT_TRUE(CancellaProcedura(db_, "p_u"));  // already gone: nothing to do
+  EXPECT_TRUE(CancellaTabella(db_, " u "));
+  EXPECT_TRUE(CancellaTabella(db_, "U"));
+  EXPECT_EQ(conta("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'U'"), 0);
 }
 
 }  // namespace

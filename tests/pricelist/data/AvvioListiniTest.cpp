@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
+#include "tests/platform/AccessiFile.h"
 #include "tests/pricelist/ListiniSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,7 +33,13 @@ TEST(AvvioListini, SenzaConfigurazioneCreaFileEDatabaseEPoiNonCambiaNulla) {
     interazione.eco = [&](const QString& t) { avvisi << t; };
     TDMPexoral dm(AvvioListini{dir.path(), {}, {}});
     dm.setInterazione(&interazione);
+    // The new file is written once, and once more in one go when the missing database sends
+    // the start back to the default path; each of the two attempts reads it once, the rewrite
+    // once, the default sheet once more.
+    orv::test::AccessiFile accessi(QDir(dir.path()).filePath("CFGDB.txt"));
     ASSERT_TRUE(dm.DataModuleCreate()) << dm.UltimoErrore().toStdString();
+    EXPECT_EQ(accessi.scritture(), 2);
+    EXPECT_EQ(accessi.letture(), 4);
     EXPECT_TRUE(avvisi.isEmpty());
     EXPECT_EQ(dm.PercorsoDatabase(), QDir(dir.path()).filePath("Pexoral.FDB"));
     EXPECT_TRUE(QFile::exists(dm.PercorsoDatabase()));
@@ -75,7 +82,10 @@ TEST(AvvioListini, SenzaConfigurazioneCreaFileEDatabaseEPoiNonCambiaNulla) {
   }();
   {
     TDMPexoral dm(AvvioListini{dir.path(), {}, {}});
+    orv::test::AccessiFile accessi(QDir(dir.path()).filePath("CFGDB.txt"));
     ASSERT_TRUE(dm.DataModuleCreate());
+    EXPECT_EQ(accessi.scritture(), 0);
+    EXPECT_EQ(accessi.letture(), 2);
     EXPECT_EQ(FotografiaStruttura(dm.Connessione()), prima);
   }
   QFile f(QDir(dir.path()).filePath("CFGDB.txt"));
@@ -159,7 +169,10 @@ TEST(AvvioListini, FileConfiguratoNonValidoTornaAlPercorsoPredefinito) {
   ini.impostaValore("Listini", "Database", rotto);
   ASSERT_TRUE(ini.salva());
   TDMPexoral dm(AvvioListini{dir.path(), {}, {}});
+  orv::test::AccessiFile accessi(QDir(dir.path()).filePath("CFGDB.txt"));
   ASSERT_TRUE(dm.DataModuleCreate()) << dm.UltimoErrore().toStdString();
+  // Both sections rewritten in one go.
+  EXPECT_EQ(accessi.scritture(), 1);
   EXPECT_EQ(dm.PercorsoDatabase(), QDir(dir.path()).filePath("Pexoral.FDB"));
   IniFile dopo(QDir(dir.path()).filePath("CFGDB.txt"));
   ASSERT_TRUE(dopo.carica());

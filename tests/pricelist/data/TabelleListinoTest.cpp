@@ -356,6 +356,21 @@ TEST_F(TabelleListino, LaPercorrenzaRifaChiaviEColonneTolte) {
   EXPECT_EQ(FotografiaStruttura(db()), prima);
 }
 
+// USER is a reserved word: made as a quoted name, also on a database that lacked it.
+TEST_F(TabelleListino, LeImpostazioniDiImportazioneHannoTutteLeColonne) {
+  int c = 12;
+  EXPECT_TRUE(dm->EsisteTabella("CONFIG_T", c)) << c;
+  EseguiSql(db(), "alter table CONFIG_T drop \"USER\"");
+  dm->CreaModificaTabelleConfigurazione();
+  c = 12;
+  EXPECT_TRUE(dm->EsisteTabella("CONFIG_T", c)) << c;
+  EXPECT_EQ(ValoreSql(db(), "select first 1 trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where "
+                           "RDB$RELATION_NAME = 'CONFIG_T' order by RDB$FIELD_POSITION desc")
+                .toString(),
+            "USER");
+  EXPECT_TRUE(dm->UltimoErrore().isEmpty()) << dm->UltimoErrore().toStdString();
+}
+
 TEST_F(TabelleListino, LeRegoleDelleSchedePrendonoIlProprioID) {
   EseguiSql(db(), "insert into SCHEDESCONTO (ID, IDSCHEDA, LISTINO) values (0, 'S1', 'EDIL')");
   EseguiSql(db(), "insert into SCHEDESCONTO (ID, IDSCHEDA, LISTINO, SIGLA) values (0, 'S1', 'EDIL', 'A')");

@@ -1,0 +1,335 @@
+// The main program's bindings to the outside libraries and its e-mail sending, without any
+// window, for reviewers and scripts:
+//
+//   orv_integrazioni chiamate [--cartella-programma DIR] [--archivio OVRK.FDB]
+//     one JSON array per line of the standard input, all in one process (the libraries stay
+//     loaded between lines as in the program):
+//       ["listini", NAME, PAR]          -> risultato, caricata, listaGrossisti
+//       ["ludrafin", NAME, [...]]       -> risultato, ruoli, righe (the temporary table)
+//       ["fe", NAME, [...]]             -> risultato
+//       ["contatti", NAME, P1, P2, P3]  -> risultato, nomi, valori
+//       ["xmldataset", ELEMENT, XML]    -> risultato, righe or errore
+//       ["mastrino", PROGRESSIVO]       -> risultato, newcsp, messaggi (stored into SOGGETTI;
+//                                          needs --archivio)
+//     one JSON object per line on the standard output; date-times as yyyy-MM-ddTHH:mm:ss.
+//     Exit code 0, or 2 when a line could not be read (the other lines are still answered).
+//
+//   orv_integrazioni email (--impostazioni FILE | --archivio OVRK.FDB) --oggetto T
+//                    --destinatario A [--allegato F] [--corpo T] [--cartella-programma DIR]
+//     sends over SMTP only and prints {"inviato": B, "messaggi": [...]}; exit code 0 sent,
+//     1 not sent, 2 bad arguments.
+//
+// The libraries are looked for in DIR (default: this program's folder), whose CFGDB.txt also
+// names the accounting database and holds the key of stored passwords.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QTextStream>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "core/bindings/InviaEmail.h"
+#include "core/bindings/RuoliConti.h"
+#include "core/bindings/XMLToDataSet.h"
+#include "core/config/Configurazione.h"
+#include "core/datamodule/TDM_RK.h"
+#include "platform/FbClient.h"
+#include "platform/Interazione.h"
+#include "platform/Percorsi.h"
+#include "platform/dataset/MemTable.h"
+#include "platform/dataset/QueryDataSet.h"
+
+namespace {
+
+using namespace orv;
+
+QJsonValue json(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return QJsonValue::Null;
+  switch (v.typeId()) {
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+      QJsonArray a;
+      for (const QVariant& e : v.toList()) a.append(json(e));
+      return a;
+    }
+    case QMetaType::QDateTime:
+      return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    case QMetaType::QDate:
+      return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+      return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QByteArray:
+      return QString::fromLatin1(v.toByteArray().toBase64());
+    case QMetaType::Bool:
+      return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+      return v.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return v.toDouble();
+    default:
+      return v.toString();
+  }
+}
+
+QVariant variante(const QJsonValue& v) {
+  switch (v.type()) {
+    case QJsonValue::Array: {
+      QVariantList l;
+      for (const QJsonValue& e : v.toArray()) l << variante(e);
+      return l;
+    }
+    case QJsonValue::Double: {
+      const double d = v.toDouble();
+      if (d == static_cast<double>(static_cast<qint64>(d)) && std::abs(d) < 2147483648.0)
+        return static_cast<int>(d);
+      return d;
+    }
+    case QJsonValue::Bool:
+      return v.toBool();
+    case QJsonValue::String:
+      return v.toString();
+    default:
+      return {};
+  }
+}
+
+QJsonArray righe(DataSet& t) {
+  QJsonArray a;
+  if (!t.Active()) return a;
+  for (int r = 0; r < t.RecordCount(); ++r) {
+    QJsonObject riga;
+    for (int c = 0; c < t.FieldCount(); ++c) riga.insert(t.Field(c).Nome, json(t.ValoreRiga(r, c)));
+    a.append(riga);
+  }
+  return a;
+}
+
+QJsonArray testi(const QStringList& l) {
+  QJsonArray a;
+  for (const QString& s : l) a.append(s);
+  return a;
+}
+
+void stampa(const QJsonObject& o) {
+  std::cout << QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString() << '\n' << std::flush;
+}
+
+bool apriArchivio(QSqlDatabase& db, const QString& percorso, QString& errore) {
+  db.setDatabaseName(QFileInfo(percorso).absoluteFilePath());
+  db.setUserName(qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA")));
+  db.setPassword(qEnvironmentVariable("ISC_PASSWORD", QStringLiteral("masterkey")));
+  db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+  if (!QFileInfo::exists(percorso)) {
+    errore = QStringLiteral("Archivio non trovato: ") + percorso;
+    return false;
+  }
+  if (db.open()) return true;
+  errore = QStringLiteral("Connessione non riuscita: ") + db.lastError().text();
+  return false;
+}
+
+QJsonObject chiamata(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonArray& a,
+                     bool& leggibile) {
+  const QString tipo = a.at(0).toString();
+  const QString nome = a.at(1).toString();
+  QJsonObject r;
+  const qsizetype detti = interazione.messaggi.size();
+  if (tipo == QLatin1String("listini")) {
+    r.insert("risultato",
+             json(dm.Lancia_DLL_Listini(QString(), nome, variante(a.at(2)), dm._Handle_Listini)));
+    r.insert("caricata", dm._Handle_Listini != 0);
+    r.insert("listaGrossisti", testi(dm.ListaGrossistiLISTINI));
+  } else if (tipo == QLatin1String("ludrafin")) {
+    try {
+      r.insert("risultato", json(dm.Lancia_DLL_Ludrafin(QString(), nome, variante(a.at(2)),
+                                                        dm.TMemLudrafinTemporanea.get())));
+    } catch (const ErroreXMLToDataSet& e) {
+      r.insert("risultato", QJsonValue::Null);
+      r.insert("errore", e.testo());
+    }
+    QJsonObject ruoli;
+    for (const RuoliConti::Ruolo& ruolo : RuoliConti::Ruoli())
+      ruoli.insert(QString::fromLatin1(ruolo.elemento), dm.*ruolo.campo);
+    ruoli.insert("Protocollo_Automatico", dm.Protocollo_Automatico);
+    r.insert("ruoli", ruoli);
+    r.insert("righe", righe(*dm.TMemLudrafinTemporanea));
+  } else if (tipo == QLatin1String("fe")) {
+    r.insert("risultato", json(dm.Lancia_DLL_FE(QString(), nome, variante(a.at(2)))));
+  } else if (tipo == QLatin1String("contatti")) {
+    r.insert("risultato", json(dm.Lancia_DLL_GoogleContacts(QString(), nome, variante(a.at(2)),
+                                                            variante(a.at(3)), variante(a.at(4)))));
+    r.insert("nomi", json(dm.v_fiels_gcontacts));
+    r.insert("valori", json(dm.v_values_gcontacts));
+  } else if (tipo == QLatin1String("xmldataset")) {
+    MemTable tabella;
+    r.insert("risultato", QJsonValue::Null);
+    try {
+      XMLToDataSet(a.at(2).toString(), nome, true, tabella);
+      r.insert("righe", righe(tabella));
+    } catch (const ErroreXMLToDataSet& e) {
+      r.insert("errore", e.testo());
+    }
+  } else if (tipo == QLatin1String("mastrino")) {
+    r.insert("risultato", QJsonValue::Null);
+    QStringList messaggi;
+    QString newcsp;
+    if (!dm.Connessione.isOpen()) {
+      messaggi << QStringLiteral("Archivio non aperto: serve --archivio.");
+    } else {
+      QueryDataSet soggetto(dm.Connessione);
+      soggetto.SetSQL(QStringLiteral("SELECT * FROM SOGGETTI WHERE PROGRESSIVO = :P0"));
+      soggetto.SetParametro(QStringLiteral("P0"), a.at(1).toVariant().toLongLong());
+      if (!soggetto.Open() || soggetto.IsEmpty())
+        messaggi << QStringLiteral("Soggetto non trovato: ") + a.at(1).toVariant().toString();
+      else
+        dm.DoMastrinoCliFor(&messaggi, soggetto, newcsp, true, false);
+    }
+    r.insert("newcsp", newcsp);
+    r.insert("messaggi", testi(messaggi));
+  } else {
+    leggibile = false;
+    r.insert("errore", QStringLiteral("Tipo di chiamata sconosciuto: ") + tipo);
+    return r;
+  }
+  // What the call said to the user (questions answered by their last button).
+  QJsonArray detto;
+  for (qsizetype i = detti; i < interazione.messaggi.size(); ++i)
+    detto.append(interazione.messaggi.at(i).testo);
+  if (!detto.isEmpty()) r.insert("detti", detto);
+  return r;
+}
+
+int chiamate(const QString& cartella, const QString& archivio) {
+  InterazioneRegistrata interazione;
+  InterazioneTemporanea installata(interazione);
+  int esito = 0;
+  {
+    TDM_RK dm(nullptr, cartella);
+    dm.setInterazione(&interazione);
+    // The library steps of the module's end run as after a login.
+    dm.Logato = true;
+    if (!archivio.isEmpty()) {
+      QString errore;
+      if (!apriArchivio(dm.Connessione, archivio, errore)) {
+        std::cerr << errore.toStdString() << '\n';
+        return 2;
+      }
+    }
+    std::string riga;
+    while (std::getline(std::cin, riga)) {
+      const QByteArray testo = QByteArray::fromStdString(riga).trimmed();
+      if (testo.isEmpty()) continue;
+      QJsonParseError errore;
+      const QJsonDocument doc = QJsonDocument::fromJson(testo, &errore);
+      bool leggibile = doc.isArray() && doc.array().size() >= 2 && doc.array().at(0).isString();
+      QJsonObject risposta;
+      if (leggibile)
+        risposta = chiamata(dm, interazione, doc.array(), leggibile);
+      else
+        risposta.insert("errore", QStringLiteral("Riga non leggibile: ") +
+                                      (errore.error != QJsonParseError::NoError
+                                           ? errore.errorString()
+                                           : QStringLiteral("serve un array [tipo, nome, ...]")));
+      if (!leggibile) esito = 2;
+      stampa(risposta);
+    }
+  }
+  return esito;
+}
+
+int email(const QCommandLineParser& p, const QString& cartella) {
+  InterazioneRegistrata interazione;
+  const auto fine = [&interazione](bool inviato, int codice, const QString& errore = QString()) {
+    QJsonArray messaggi;
+    for (const auto& m : interazione.messaggi) messaggi.append(m.testo);
+    if (!errore.isEmpty()) messaggi.append(errore);
+    stampa(QJsonObject{{"inviato", inviato}, {"messaggi", messaggi}});
+    return codice;
+  };
+  const bool conFile = p.isSet("impostazioni"), conArchivio = p.isSet("archivio");
+  if (conFile == conArchivio || p.value("oggetto").isEmpty() || p.value("destinatario").isEmpty())
+    return fine(
+        false, 2,
+        QStringLiteral("Uso: orv_integrazioni email (--impostazioni FILE | --archivio "
+                       "OVRK.FDB) --oggetto T --destinatario A [--allegato F] [--corpo T]"));
+  const QString configurazione = trovaFile(cartella, QString::fromLatin1(cfg::FileConfigurazione));
+  ClientSmtp smtp;
+  if (conFile) {
+    if (!QFileInfo::exists(p.value("impostazioni")))
+      return fine(false, 2,
+                  QStringLiteral("File di impostazioni non trovato: ") + p.value("impostazioni"));
+    const bool inviato = InviaEmail(nullptr, p.value("impostazioni"), &smtp, p.value("oggetto"),
+                                    p.value("allegato"), p.value("destinatario"), false, false,
+                                    p.value("corpo"), configurazione, interazione);
+    return fine(inviato, inviato ? 0 : 1);
+  }
+  const QString nome = QStringLiteral("orv_integrazioni_email");
+  bool inviato = false;
+  QString errore;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
+    if (apriArchivio(db, p.value("archivio"), errore)) {
+      QueryDataSet parametri(db);
+      parametri.SetSQL(QStringLiteral("SELECT * FROM PARAMETRI"));
+      if (parametri.Open() && !parametri.IsEmpty())
+        inviato = InviaEmail(&parametri, QString(), &smtp, p.value("oggetto"), p.value("allegato"),
+                             p.value("destinatario"), false, false, p.value("corpo"),
+                             configurazione, interazione);
+      else
+        errore = QStringLiteral("Parametri azienda non trovati nell'archivio.");
+      parametri.Close();
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(nome);
+  if (!errore.isEmpty()) return fine(false, 2, errore);
+  return fine(inviato, inviato ? 0 : 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("Orvilant_RK"));
+  QCommandLineParser p;
+  p.addHelpOption();
+  p.addPositionalArgument("comando", "chiamate | email");
+  p.addOptions({{"cartella-programma", "folder of the libraries and of CFGDB.txt", "DIR"},
+                {"archivio", "main database (OVRK.FDB)", "FILE"},
+                {"impostazioni", "mail settings file (section Posta)", "FILE"},
+                {"oggetto", "subject (the document's name)", "T"},
+                {"destinatario", "recipient address", "A"},
+                {"allegato", "PDF to attach", "F"},
+                {"corpo", "message body", "T"}});
+  p.process(app);
+  const QStringList posizionali = p.positionalArguments();
+  const QString cartella =
+      QDir(p.isSet("cartella-programma") ? p.value("cartella-programma")
+                                         : QCoreApplication::applicationDirPath())
+          .absolutePath();
+  if (preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD")).isEmpty()) {
+    std::cerr << "Impossibile preparare il motore database incorporato.\n";
+    return 2;
+  }
+  if (posizionali.size() == 1 && posizionali.first() == QLatin1String("chiamate"))
+    return chiamate(cartella, p.value("archivio"));
+  if (posizionali.size() == 1 && posizionali.first() == QLatin1String("email"))
+    return email(p, cartella);
+  std::cerr
+      << "uso: orv_integrazioni chiamate [--cartella-programma DIR] [--archivio OVRK.FDB]\n"
+         "     orv_integrazioni email (--impostazioni FILE | --archivio OVRK.FDB) --oggetto T "
+         "--destinatario A [--allegato F] [--corpo T]\n";
+  return 2;
+}

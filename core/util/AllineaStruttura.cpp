@@ -1,0 +1,175 @@
+#include "core/util/AllineaStruttura.h"
+
+#include <QSet>
+
+#include "platform/CatalogoFb.h"
+
+namespace orv {
+
+namespace {
+
+QString Nome(const char* nome) { return QString::fromUtf8(nome).trimmed().toUpper(); }
+
+class Allineamento {
+ public:
+  explicit Allineamento(const QSqlDatabase& db) : db_(db) {}
+
+  void leggi() {
+    CatalogoFb c(db_);
+    std::optional<FotografiaCatalogo> f = c.Fotografia();
+    // Without the catalogue everything looks missing: the statements then fail one by one and
+    // the fields fall back to the routines that look themselves up.
+    if (!f) errori_ << EsitoIstruzione::Fallita(QStringLiteral("lettura del catalogo"), c.Errore());
+    catalogo_ = f ? std::move(*f) : FotografiaCatalogo();
+  }
+
+  void allinea(const Tabella& t, const QList<TriggerTabella>& trigger) {
+    const QString tabella = Nome(t.nome);
+    if (t.ricreaOgniVolta) {
+      nota(QString(), CancellaTriggerDellaTabella(db_, tabella));
+      nota(QString(), CancellaProcedura(db_, "SP_GEN_" + tabella + "_ID"));
+      nota(QString(), CancellaTabella(db_, tabella));
+      leggi();  // its key and indexes went with it
+    }
+    const auto esistente = catalogo_.tabelle.constFind(tabella);
+    if (esistente == catalogo_.tabelle.cend()) {
+      // The same table, in the same field order, as one field per statement, at a fraction of
+      // the metadata commits; when refused, one field at a time keeps the others.
+      if (!CreaTabella(db_, tabella, t.campi))
+        for (const CampoTabella& f : t.campi) nota(tabella, Nome(f.nome), aggiungi(tabella, f));
+    } else {
+      for (const CampoTabella& f : t.campi) {
+        const QString campo = Nome(f.nome);
+        const auto trovato = esistente->constFind(campo);
+        if (trovato == esistente->cend()) {
+          nota(tabella, campo, aggiungi(tabella, f));
+        } else if (!f.tipoColonna &&
+                   (trovato->dominio != Nome(f.dominio) || (f.nonNullo && !trovato->nonNullo))) {
+          // Rows holding null make the flag fail only at commit: it is left for the check.
+          nota(tabella, campo,
+               AdeguaCampo(db_, tabella, campo, f.dominio, f.nonNullo, NulliPresenti::Lascia));
+        }
+      }
+    }
+    for (const OggettoTabella& o : t.oggetti) oggetto(tabella, o);
+    for (const TriggerTabella& tr : trigger)
+      if (Nome(tr.dopoTabella) == tabella) nota(QString(), EseguiDDL(db_, tr.istruzione.testo()));
+  }
+
+  // What the statements left undone without a failure of their own (a field still holding
+  // nulls, an object another program dropped meanwhile) is found here, so that a structure
+  // left short never counts as aligned.
+  void verifica(const QList<Tabella>& tabelle) {
+    leggi();
+    for (const Tabella& t : tabelle) {
+      const QString tabella = Nome(t.nome);
+      const auto tab = catalogo_.tabelle.constFind(tabella);
+      if (tab == catalogo_.tabelle.cend()) {
+        if (!tabelleSegnalate_.contains(tabella)) manca("CREATE TABLE " + tabella);
+        continue;
+      }
+      for (const CampoTabella& f : t.campi) {
+        const QString campo = Nome(f.nome);
+        if (segnalati_.contains(tabella + '.' + campo)) continue;
+        const auto trovato = tab->constFind(campo);
+        if (trovato == tab->cend())
+          manca(QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(tabella, campo, f.dominio));
+        else if (!f.tipoColonna &&
+                 (trovato->dominio != Nome(f.dominio) || (f.nonNullo && !trovato->nonNullo)))
+          manca(QStringLiteral("ALTER TABLE %1 ALTER %2 TYPE %3%4")
+                    .arg(tabella, campo, f.dominio, f.nonNullo ? " NOT NULL" : ""));
+      }
+      for (const OggettoTabella& o : t.oggetti) {
+        const QString nome = o.tipo == OggettoTabella::Generatore ? "GEN_" + tabella + "_ID"
+                                                                  : Nome(o.nome);
+        if (segnalati_.contains(nome)) continue;
+        switch (o.tipo) {
+          case OggettoTabella::ChiavePrimaria:
+          case OggettoTabella::VincoloUnico:
+            if (!catalogo_.vincoli.contains(nome))
+              manca(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3 (%4)")
+                        .arg(tabella, nome,
+                             o.tipo == OggettoTabella::ChiavePrimaria ? "PRIMARY KEY" : "UNIQUE",
+                             o.campi));
+            break;
+          case OggettoTabella::Generatore:
+            if (!catalogo_.generatori.contains(nome)) manca("CREATE GENERATOR " + nome);
+            break;
+          case OggettoTabella::Indice:
+          case OggettoTabella::IndiceSeManca:
+            if (!catalogo_.indici.contains(nome))
+              manca(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(nome, tabella, o.campi));
+            break;
+        }
+      }
+    }
+  }
+
+  QList<EsitoIstruzione> errori() && { return std::move(errori_); }
+
+ private:
+  EsitoIstruzione aggiungi(const QString& tabella, const CampoTabella& f) {
+    if (f.tipoColonna) return AggiungiColonna(db_, tabella, f.nome, f.dominio);
+    return AdeguaCampo(db_, tabella, f.nome, f.dominio, f.nonNullo, NulliPresenti::Lascia);
+  }
+
+  void oggetto(const QString& tabella, const OggettoTabella& o) {
+    const QString nome = Nome(o.nome);
+    switch (o.tipo) {
+      case OggettoTabella::ChiavePrimaria:
+        if (!catalogo_.vincoli.contains(nome))
+          nota(nome, CreaChiavePrimaria(db_, tabella, nome, o.campi));
+        break;
+      case OggettoTabella::VincoloUnico:
+        if (!catalogo_.vincoli.contains(nome))
+          nota(nome, CreaVincoloUnico(db_, tabella, nome, o.campi));
+        break;
+      case OggettoTabella::Generatore:
+        nota("GEN_" + tabella + "_ID", CreaGeneratore(db_, tabella, o.campi));
+        break;
+      case OggettoTabella::Indice:
+        if (!catalogo_.indici.contains(nome))
+          nota(nome, CreaIndice(db_, tabella, o.campi, false, QString::fromUtf8(o.prefisso)));
+        break;
+      case OggettoTabella::IndiceSeManca:
+        if (!catalogo_.indici.contains(nome))
+          nota(nome, CreaIndiceSeManca(db_, tabella, o.campi, nome));
+        break;
+    }
+  }
+
+  void nota(const QString& oggetto, EsitoIstruzione e) {
+    if (e) return;
+    if (!oggetto.isEmpty()) segnalati_.insert(oggetto);
+    errori_ << std::move(e);
+  }
+  void nota(const QString& tabella, const QString& campo, EsitoIstruzione e) {
+    if (!e) tabelleSegnalate_.insert(tabella);
+    nota(tabella + '.' + campo, std::move(e));
+  }
+  void nota(const QString& oggetto, const QList<EsitoIstruzione>& rifiutati) {
+    for (const EsitoIstruzione& e : rifiutati) nota(oggetto, e);
+  }
+  void manca(const QString& istruzione) {
+    errori_ << EsitoIstruzione::Fallita(istruzione, QString());
+  }
+
+  QSqlDatabase db_;
+  FotografiaCatalogo catalogo_;
+  QList<EsitoIstruzione> errori_;
+  QSet<QString> segnalati_;         // objects and "table.field" whose statement failed
+  QSet<QString> tabelleSegnalate_;  // tables with a failed field
+};
+
+}  // namespace
+
+QList<EsitoIstruzione> AllineaStruttura(const QSqlDatabase& db, const QList<Tabella>& tabelle,
+                                        const QList<TriggerTabella>& trigger) {
+  Allineamento a(db);
+  a.leggi();
+  for (const Tabella& t : tabelle) a.allinea(t, trigger);
+  a.verifica(tabelle);
+  return std::move(a).errori();
+}
+
+}  // namespace orv

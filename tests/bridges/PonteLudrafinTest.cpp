@@ -1,0 +1,167 @@
+// The accounting bridge's binding against its stand-in on a real accounting database.
+#include <gtest/gtest.h>
+
+#include <QVariantList>
+
+#include "core/bindings/PonteLudrafin.h"
+#include "core/bindings/RuoliConti.h"
+#include "core/bindings/XMLToDataSet.h"
+#include "platform/PontiAbi.h"
+#include "platform/dataset/MemTable.h"
+#include "tests/bridges/SupportoPonti.h"
+
+namespace orv::test {
+namespace {
+
+QString configurazione(const QStringList& togli, const QString& protocollo = QStringLiteral("S")) {
+  QString conti;
+  for (const RuoliConti::Ruolo& r : RuoliConti::Ruoli()) {
+    const QString n = QString::fromLatin1(r.elemento);
+    if (!togli.contains(n)) conti += QStringLiteral("<%1>%1-C</%1>").arg(n);
+  }
+  return QStringLiteral(
+             "<Risposta><Dati><Conti>%1<Protocollo_Automatico>%2</Protocollo_Automatico>"
+             "</Conti></Dati></Risposta>")
+      .arg(conti, protocollo);
+}
+
+TEST(ConfigurazioneConti, UnRuoloFacoltativoMancanteLasciaGliAltri) {
+  RuoliConti r;
+  ASSERT_TRUE(LeggiConfigurazioneConti(configurazione({"Banche"}), r));
+  EXPECT_TRUE(r.Banche.isEmpty());
+  EXPECT_EQ(r.Cassa, QStringLiteral("Cassa-C"));
+  EXPECT_EQ(r.Rimborsi_Spese_Acquisto, QStringLiteral("Rimborsi_Spese_Acquisti-C"));
+  EXPECT_EQ(r.Protocollo_Automatico, QStringLiteral("S"));
+}
+
+TEST(ConfigurazioneConti, UnRuoloObbligatorioMancanteSvuotaTutto) {
+  RuoliConti r;
+  r.Banche = QStringLiteral("vecchio");
+  r.Protocollo_Automatico = QStringLiteral("S");
+  EXPECT_FALSE(LeggiConfigurazioneConti(configurazione({"Cassa"}), r));
+  for (const RuoliConti::Ruolo& ruolo : RuoliConti::Ruoli())
+    EXPECT_TRUE((r.*ruolo.campo).isEmpty());
+  EXPECT_EQ(r.Protocollo_Automatico, QStringLiteral("N"));
+  EXPECT_FALSE(LeggiConfigurazioneConti(QStringLiteral("non xml"), r));
+  EXPECT_FALSE(
+      LeggiConfigurazioneConti(QStringLiteral("<Conti/>"), r));  // the root is not below itself
+}
+
+TEST(ConfigurazioneConti, IlProtocolloTieneSoloSeN) {
+  RuoliConti r;
+  for (const char* v : {"s", "SI", "", "N"}) {
+    ASSERT_TRUE(LeggiConfigurazioneConti(configurazione({}, QString::fromLatin1(v)), r));
+    EXPECT_EQ(r.Protocollo_Automatico, QStringLiteral("N")) << v;
+  }
+}
+
+TEST(LetteraleSql, RaddoppiaGliApici) {
+  EXPECT_EQ(LetteraleSql(QStringLiteral("L'ELETTRICA'")), QStringLiteral("'L''ELETTRICA'''"));
+}
+
+class PonteLudrafin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cartella.collegaBridge(dllkq::NomeLibreria);
+    cartella.creaContabilita();
+    dm = NuovoDM(cartella, interazione);
+  }
+  void TearDown() override {
+    if (dm) dm->Logato = true;
+  }
+  QVariant chiama(const QString& quale, const QVariantList& par = {}) {
+    return dm->Lancia_DLL_Ludrafin(QString(), quale, par, dm->TMemLudrafinTemporanea.get());
+  }
+  CartellaProgramma cartella;
+  InterazioneRegistrata interazione;
+  std::unique_ptr<TDM_RK> dm;
+};
+
+TEST(PonteLudrafinAssente, OgniChiamataRisponde1000ENessunaTabellaCambia) {
+  CartellaProgramma cartella;
+  InterazioneRegistrata interazione;
+  auto dm = NuovoDM(cartella, interazione);
+  MemTable t;
+  for (const char* f : {"ConfigurazioneConti", "EstraiSql", "Finalizza", "Altro"})
+    EXPECT_EQ(
+        dm->Lancia_DLL_Ludrafin(QString(), QString::fromLatin1(f),
+                                QVariantList{QStringLiteral("SELECT 1 FROM RDB$DATABASE")}, &t),
+        QVariant(EsitoLudrafinFallito));
+  EXPECT_FALSE(t.Active());
+  EXPECT_EQ(dm->_Handle_Ludrafin, 0u);
+}
+
+TEST_F(PonteLudrafin, InizializzaHandleUnaVoltaPrimaDellaPrimaFunzione) {
+  chiama(QStringLiteral("ConfigurazioneConti"));
+  chiama(QStringLiteral("ConfigurazioneConti"));
+  EXPECT_EQ(cartella.registro("DLL_KQ"),
+            (QStringList{"DLL_KQ CARICAMENTO null", "DLL_KQ InizializzaHandle [0]",
+                         "DLL_KQ ConfigurazioneConti []", "DLL_KQ ConfigurazioneConti []"}));
+  EXPECT_EQ(chiama(QStringLiteral("configurazioneconti")), QVariant(EsitoLudrafinFallito));
+}
+
+TEST_F(PonteLudrafin, IRuoliVengonoDalleImpostazioniContabili) {
+  QList<std::tuple<QString, QString, QString>> valori;
+  for (const RuoliConti::Ruolo& r : RuoliConti::Ruoli())
+    if (QLatin1String(r.elemento) != QLatin1String("Banche"))
+      valori << std::tuple{QStringLiteral("Conti"), QString::fromLatin1(r.elemento),
+                           QStringLiteral("0101-0001")};
+  valori << std::tuple{QStringLiteral("Conti"), QStringLiteral("Protocollo_Automatico"),
+                       QStringLiteral("S")};
+  cartella.impostaContabilita(valori);
+  EXPECT_EQ(chiama(QStringLiteral("ConfigurazioneConti")), QVariant(0));
+  EXPECT_EQ(dm->Cassa, QStringLiteral("0101-0001"));
+  EXPECT_TRUE(dm->Banche.isEmpty());
+  EXPECT_EQ(dm->Protocollo_Automatico, QStringLiteral("S"));
+}
+
+TEST_F(PonteLudrafin, EstraiSqlDaRigheModificabiliEUnaRispostaVuotaLasciaLaTabella) {
+  Esegui(cartella.contabilita(),
+         "INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, DESCR) VALUES "
+         "('0401', '0001', '0123', 'ACME')");
+  ASSERT_EQ(chiama(QStringLiteral("EstraiSql"), {"SELECT CSP, DESCR FROM PDC"}), QVariant(0));
+  MemTable& t = *dm->TMemLudrafinTemporanea;
+  ASSERT_EQ(t.RecordCount(), 1);
+  for (const QVariant& c : t.property("DefinizioniCampi").toList())
+    EXPECT_FALSE(c.toMap().value("readonly").toBool());
+  t.First();
+  EXPECT_EQ(t.Value("CSP").toString(), QStringLiteral("0401-0001-0123"));
+  ASSERT_TRUE(t.Edit() && t.SetValue("DESCR", QStringLiteral("NUOVA")) && t.Post());
+  // A statement that is not one read-only query gets no answer: -1000, the rows stay.
+  for (const char* sql : {"DELETE FROM PDC", "SELECT 1 FROM RDB$DATABASE; DELETE FROM PDC",
+                          "SELECT * FROM NONESISTE"})
+    EXPECT_EQ(chiama(QStringLiteral("EstraiSql"), {QString::fromLatin1(sql)}),
+              QVariant(EsitoLudrafinFallito))
+        << sql;
+  EXPECT_EQ(t.RecordCount(), 1);
+  EXPECT_EQ(Valore(cartella.contabilita(), "SELECT COUNT(*) FROM PDC").toInt(), 1);
+}
+
+TEST_F(PonteLudrafin, UnSelectCheScriveVieneAnnullato) {
+  Esegui(cartella.contabilita(),
+         "INSERT INTO PDC (CONTO, SOTTOCONTO, DESCR) VALUES ('0401', '0001', 'A')");
+  // A selectable procedure that writes: what it did goes back with its transaction.
+  Esegui(cartella.contabilita(),
+         "CREATE OR ALTER PROCEDURE SCRIVE RETURNS (N INTEGER) AS BEGIN DELETE FROM PDC; N = 1; "
+         "SUSPEND; END");
+  EXPECT_EQ(chiama(QStringLiteral("EstraiSql"), {"SELECT N FROM SCRIVE"}), QVariant(0));
+  EXPECT_EQ(Valore(cartella.contabilita(), "SELECT COUNT(*) FROM PDC").toInt(), 1);
+}
+
+TEST_F(PonteLudrafin, EstraiMastriniEFinalizzaScarica) {
+  Esegui(cartella.contabilita(),
+         "INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, DESCR) VALUES "
+         "('0401', '0001', '0123', 'ACME')");
+  Esegui(cartella.contabilita(),
+         "INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, DESCR) VALUES "
+         "('0501', '0001', '0001', 'ALTRO')");
+  ASSERT_EQ(chiama(QStringLiteral("EstraiMastrini"), {"0401-0001"}), QVariant(0));
+  ASSERT_EQ(dm->TMemLudrafinTemporanea->RecordCount(), 1);
+  EXPECT_EQ(chiama(QStringLiteral("EseguiRegistrazione"), {"<x/>"}), QVariant(0));
+  chiama(QStringLiteral("Finalizza"), {0});
+  EXPECT_EQ(dm->_Handle_Ludrafin, 0u);
+  EXPECT_TRUE(cartella.registro("DLL_KQ").contains("DLL_KQ Finalizza [0]"));
+}
+
+}  // namespace
+}  // namespace orv::test
