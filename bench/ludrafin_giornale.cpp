@@ -1,6 +1,7 @@
 // "Aggiorna P.D." of the accounting main window on a year of 200,000 journal rows, down to the
 // last row, beside the floor of the same work: a bare forward-only read of the journal
 // statement, every column of every row. Target: at most twice the floor, in the same run.
+// Under CTest's tiny run (a few hundred rows) only the rows are checked, not the ratio.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include "accounting/core/StrutturaLudrafin.h"
 #include "accounting/core/TDM.h"
 #include "accounting/ui/TFLudrafin.h"
+#include "bench/Misura.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/QueryDataSet.h"
@@ -23,9 +25,7 @@ using namespace orv::contabilita;
 
 namespace {
 
-constexpr int kRighe = 200000;
-
-double lettura(const QSqlDatabase& db) {
+double lettura(const QSqlDatabase& db, int nRighe) {
   QElapsedTimer t;
   t.start();
   QSqlQuery q(db);
@@ -44,7 +44,7 @@ double lettura(const QSqlDatabase& db) {
     for (int c = 0; c < colonne; ++c) v = q.value(c);
     ++righe;
   }
-  return righe == kRighe ? t.nsecsElapsed() / 1e9 : -1;
+  return righe == nRighe ? t.nsecsElapsed() / 1e9 : -1;
 }
 
 }  // namespace
@@ -52,6 +52,7 @@ double lettura(const QSqlDatabase& db) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const int nRighe = orv::bench::Dimensione(200000, 400);
   orv::preparaFirebirdEmbedded();
   orv::InterazioneRegistrata io;
   orv::InterazioneTemporanea conIo(io);
@@ -65,6 +66,10 @@ int main(int argc, char** argv) {
   QString errore;
   if (!StrutturaLudrafin::CreaDatabase(db, "SYSDBA", "masterkey", &errore)) {
     std::fprintf(stderr, "%s\n", errore.toUtf8().constData());
+    return 1;
+  }
+  if (orv::bench::Piccolo() && !orv::ImpostaScrittureForzate(db, "SYSDBA", "masterkey", false).ok) {
+    std::fprintf(stderr, "scritture forzate non disattivate\n");
     return 1;
   }
   TDM dm(dir.path());
@@ -85,14 +90,14 @@ BEGIN
             LPAD(MOD(:I, 99999), 5, '0'));
     I = I + 1;
   END
-END)").arg(kRighe));
+END)").arg(nRighe));
 
   TFLudrafin finestra(dm, dir.path());
   finestra.show();
   finestra.EAnno->setValue(2024);
   double pavimento = 1e9, aggiorna = 1e9;
   for (int giro = 0; giro < 3; ++giro) {
-    const double l = lettura(dm.Conn());
+    const double l = lettura(dm.Conn(), nRighe);
     if (l < 0) {
       std::fprintf(stderr, "lettura non riuscita\n");
       return 1;
@@ -102,7 +107,7 @@ END)").arg(kRighe));
     t.start();
     finestra.actAggiornaPD();
     const double a = t.nsecsElapsed() / 1e9;
-    if (dm.TRegistrazioni().RecordCount() != kRighe || finestra.rigaCorrente() != kRighe - 1) {
+    if (dm.TRegistrazioni().RecordCount() != nRighe || finestra.rigaCorrente() != nRighe - 1) {
       std::fprintf(stderr, "righe %d, corrente %d\n", dm.TRegistrazioni().RecordCount(), finestra.rigaCorrente());
       return 1;
     }
@@ -110,7 +115,7 @@ END)").arg(kRighe));
   }
   const double rapporto = aggiorna / pavimento;
   std::printf("Aggiorna P.D. su %d righe: %.3f s; lettura nuda: %.3f s; rapporto %.2f (obiettivo <= 2)\n",
-              kRighe, aggiorna, pavimento, rapporto);
+              nRighe, aggiorna, pavimento, rapporto);
   dm.RilasciaGiornale();
-  return rapporto <= 2.0 ? 0 : 1;
+  return orv::bench::Piccolo() || rapporto <= 2.0 ? 0 : 1;
 }
