@@ -296,4 +296,33 @@ TEST_F(Singola, LaCopiaDiCortesiaNonNumeraELaFinestraResta) {
   EXPECT_EQ(a.stampa->fogliXls, 1);
 }
 
+TEST_F(Singola, UnTemplateNonValidoSiCercaAMano) {
+  a.p.sql("update TIPODOCEM set MODULOSTAMPA='MANCA.RTM' where CODICE='FAT'");
+  QStringList aperti;
+  a.stampa->modifica = [&](const QString& file, QStringList&) {
+    aperti << file;
+    return QString();
+  };
+  TWAnteprimaStampaSingola_RK* w = Apri(1);
+  int scelte = 0;
+  const QString scelto = a.p.file("scelto.rtm", "<p>{{NUMERAZIONE}}</p>");
+  w->regole().scegliFileTemplate = [&] {
+    ++scelte;
+    return scelto;
+  };
+  QPushButton* modifica = w->findChild<QPushButton*>("BModificaTemplate");
+  a.interazione().risposte = {PrimoPulsante + 1};  // No: nothing is looked for
+  modifica->click();
+  EXPECT_EQ(a.interazione().testi(), QStringList{DomandaTemplateNonValido});
+  EXPECT_EQ(scelte, 0);
+  EXPECT_TRUE(aperti.isEmpty());
+
+  a.interazione().risposte = {PrimoPulsante};  // Sì: the file picked goes to the designer
+  modifica->click();
+  EXPECT_EQ(scelte, 1);
+  EXPECT_EQ(aperti, QStringList{scelto});
+  EXPECT_EQ(a.stampa->preparazioni, 1);
+  EXPECT_FALSE(Chiusa());
+}
+
 }  // namespace
