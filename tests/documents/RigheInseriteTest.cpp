@@ -294,4 +294,80 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCategoria{"altra_categoria", {{"CAT2", "VEN", 40}}, -1}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// --- automatic conditions of the holder -----------------------------------------------------
+
+// The choice dialog as the window layer answers it: confirmed with one amount.
+class DialogoImporto : public IFinestreDM {
+ public:
+  bool Login(const QString&, const std::function<bool(const QString&, const QString&)>&) override {
+    return false;
+  }
+  int Dialogs(const RichiestaDialogs& r, QVariant& risultato) override {
+    richieste << r;
+    risultato = QVariantList{12.5};
+    return 1;
+  }
+  void ImpostazioniConnessione(const QString&, const QString&, const QString&) override {}
+  void OperazioneSuFinestra(int, const QVariant&) override {}
+  QList<RichiestaDialogs> richieste;
+};
+
+struct CasoCondizione {
+  const char* nome;
+  const char* esistente;  // the type of an automatic condition already there; "" none
+  int risposta;           // 100 "Sì", 101 "No"
+  bool inserita;
+};
+void PrintTo(const CasoCondizione& c, std::ostream* os) { *os << c.nome; }
+
+class CondizioniCliente : public RigheDaAltriDocumenti,
+                          public ::testing::WithParamInterface<CasoCondizione> {};
+
+TEST_P(CondizioniCliente, ChiedeSoloPerUnArticoloNuovoDelCliente) {
+  const CasoCondizione& c = GetParam();
+  auto finestre = std::make_unique<DialogoImporto>();
+  DialogoImporto* dialogo = finestre.get();
+  a.dm().setFinestre(std::move(finestre));
+  if (*c.esistente)
+    ASSERT_TRUE(a.Esegui("insert into FORZAVOCI (ID, CLIFOR, CANTIERE, TIPO, TIPODOC, ARTICOLO) "
+                         "values (0, 77, 0, 'A', ?, 41)",
+                         {c.esistente}));
+  a.interazione().risposte = {c.risposta};
+  a.Nuovo({{"TIPODOC", "FAT"}, {"TIPODOC_FLAG", "VEN"}, {"FILIDESTDOC", 77}});
+  ASSERT_TRUE(a.righe().Append());
+  for (const auto& [campo, valore] : Campi{{"ARTICOLO", 41}, {"CODCOMPOSTO", "F.C.A41"},
+                                           {"DESCRIZIONE", "Tubo"}, {"PREZZONETTO", 9.0}})
+    a.righe().SetValue(campo, valore);
+  a.doc().ProcessaCondizioniCliente();
+  const int domande = static_cast<int>(a.interazione().messaggi.size());
+  EXPECT_EQ(domande, *c.esistente ? 0 : 1);
+  if (domande == 1) {
+    EXPECT_TRUE(a.interazione().messaggi.at(0).testo.startsWith(
+        "Si desidera impostare come condizione predefinita l'inserimento automatico di:\r"
+        "F.C.A41\rTubo\rin OGNI documento di tipo:\r"));
+    EXPECT_EQ(a.interazione().messaggi.at(0).pulsanti, QStringList({"Sì", "No"}));
+  }
+  EXPECT_EQ(dialogo->richieste.size(), c.risposta == 100 && !*c.esistente ? 1 : 0);
+  if (!dialogo->richieste.isEmpty()) {
+    const RichiestaDialogs& r = dialogo->richieste.at(0);
+    EXPECT_EQ(r.tipo, 6);
+    EXPECT_EQ(r.capt, "Importo: ");
+    EXPECT_NE(r.lista_input.toList().value(0).toInt(), 1);  // a decimal number
+  }
+  EXPECT_EQ(a.Sql("select count(*) from FORZAVOCI where TIPO='A' and TIPODOC='FAT'").toInt(),
+            c.inserita ? 1 : 0);
+  if (c.inserita) {
+    EXPECT_DOUBLE_EQ(a.Sql("select PREZZO from FORZAVOCI where TIPODOC='FAT'").toDouble(), 12.5);
+    EXPECT_EQ(a.Sql("select AL from FORZAVOCI where TIPODOC='FAT'").toDate(), QDate(2100, 1, 1));
+    EXPECT_EQ(a.Sql("select trim(DOVE) from FORZAVOCI where TIPODOC='FAT'").toString(), "I");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, CondizioniCliente,
+    ::testing::Values(CasoCondizione{"nuova_confermata", "", 100, true},
+                      CasoCondizione{"nuova_rifiutata", "", 101, false},
+                      CasoCondizione{"gia_presente_per_un_altro_tipo", "OFF", 100, false}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
 }  // namespace

@@ -25,6 +25,9 @@ class SuDatabase : public ::testing::Test {
     dm.Connessione.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
     EXPECT_TRUE(dm.Connessione.open()) << dm.Connessione.lastError().text().toStdString();
     RegistraServiziAnagrafiche(dm);
+    // What the preparation said is not the test's.
+    interazione.messaggi.clear();
+    interazione.avanzamenti.clear();
   }
   // The first column of the first row.
   QVariant Sql(const QString& sql, const QVariantList& valori = {}) {
