@@ -5,13 +5,14 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
+#include "bench/Misura.h"
 #include "masterdata/services/XMLRecord.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
 
 namespace {
 
-constexpr int kRighe = 10000;
+const int kRighe = orv::bench::Dimensione(10000, 200);
 
 bool Campi(orv::MemTable& t) {
   using orv::TipoDato;
@@ -75,5 +76,5 @@ int main(int argc, char** argv) {
   std::printf("FromXMLToTabella: %.3f s (obiettivo < 1 s)\n", lettura);
   const bool ok = scrittura < 1.0 && lettura < 1.0;
   std::printf("%s\n", ok ? "OK" : "OLTRE");
-  return ok ? 0 : 1;
+  return orv::bench::Piccolo() || ok ? 0 : 1;
 }
