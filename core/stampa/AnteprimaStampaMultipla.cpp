@@ -76,7 +76,7 @@ bool AnteprimaStampaMultipla::Esegui(Pulsante p) {
     QVariant scelto;
     if (dm_.DoDialogs(static_cast<int>(TipoDialogs::ListaModificabile),
                       QString::fromUtf8(CaptionEmailDestinatario), indirizzi, QVariant(),
-                      indirizzi.first(), scelto, true) != 1)
+                      indirizzi.value(0), scelto, true) != 1)
       return false;
     inoltro = scelto.toString().trimmed();
     if (inoltro.isEmpty()) return false;
