@@ -15,6 +15,7 @@ enum Campo { Descrizione, Codice, Sigla, Um, Prezzo, Sc1, Sc2, Sc3, Sc4, Netto, 
 constexpr auto T = TipoCampoFisso::Alfanumerico;
 constexpr auto D = TipoCampoFisso::Decimale;
 constexpr auto N = TipoCampoFisso::Numerico;
+constexpr auto R = AllineamentoCampo::Destra;
 
 QString testo(QStringView v) {
   QString s = v.toString().toUpper();
@@ -31,11 +32,12 @@ double decimale(QStringView v) {
 const TracciatoFisso& ImportaElettroVeneta::Tracciato() {
   // In the order of the Campo names above.
   static const TracciatoFisso tracciato(
-      {{"DESCRIZIONE", 14, 45, T},  {"CODICE", 59, 16, T},  {"SIGLA", 84, 5, T},
-       {"UM", 90, 2, T},            {"PRZPUBBLICO", 107, 15, D}, {"SC1", 122, 5, D},
-       {"SC2", 127, 5, D},          {"SC3", 132, 5, D},     {"SC4", 137, 5, D},
-       {"NETTO", 142, 15, D},       {"EAN", 157, 13, T},    {"CODICE2", 172, 19, T},
-       {"PRODUTTORE", 191, 25, T},  {"NPEZZI", 243, 5, N}},
+      {{"DESCRIZIONE", 14, 45, T},      {"CODICE", 59, 16, T},  {"SIGLA", 84, 5, T},
+       {"UM", 90, 2, T},                {"PRZPUBBLICO", 107, 15, D, R},
+       {"SC1", 122, 5, D, R},           {"SC2", 127, 5, D, R},  {"SC3", 132, 5, D, R},
+       {"SC4", 137, 5, D, R},           {"NETTO", 142, 15, D, R},
+       {"EAN", 157, 13, T},             {"CODICE2", 172, 19, T},
+       {"PRODUTTORE", 191, 25, T},      {"NPEZZI", 243, 5, N, R}},
       247);
   return tracciato;
 }

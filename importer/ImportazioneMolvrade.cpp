@@ -35,7 +35,10 @@ QString PercorsoLogImportazione() {
 
 ImportazioneMolvrade::ImportazioneMolvrade(TDMMolvrade& dm, ArgomentiMolvrade argomenti,
                                            Interazione* interazione)
-    : marche(dm), dm_(dm), argomenti_(std::move(argomenti)), interazione_(interazione) {}
+    : marche(dm),
+      inviaAvvio([] { InviaAvvioImportazione(); }),
+      inviaAvanzamento([](const QString& testo) { InviaAvanzamento(testo); }),
+      dm_(dm), argomenti_(std::move(argomenti)), interazione_(interazione) {}
 
 ImportazioneMolvrade::~ImportazioneMolvrade() = default;
 
@@ -89,9 +92,10 @@ EsitoImportazione ImportazioneMolvrade::Importa(int cosa) {
   if (!HaLettore(cosa)) return esito;
   esito.eseguita = true;
   if (vista) vista->Importazione();
-  InviaAvvioImportazione();
+  if (inviaAvvio) inviaAvvio();
 
   CaricatoreListino caricatore(dm_);
+  caricatore.inviaAvanzamento = inviaAvanzamento;
   caricatore.gruppo = Anteprima.gruppo.trimmed().toUpper();
   caricatore.LogFile = log_ && log_->isOpen() ? log_.get() : nullptr;
   if (vista)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "importer/AnteprimaListino.h"
@@ -74,6 +75,9 @@ class ImportazioneMolvrade {
   QDate oggi = QDate::currentDate();
   VistaMolvrade* vista = nullptr;
   MarcheGrossista marche;
+  // The messages to the library's window: the channel's unless replaced (tests collect them).
+  std::function<void()> inviaAvvio;
+  std::function<void(const QString& testo)> inviaAvanzamento;
 
   // The first showing: argument 1 as the file, the image switch, NO_GAUGE, the identification
   // when the file or folder exists.

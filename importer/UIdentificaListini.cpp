@@ -9,6 +9,7 @@
 #include "platform/Excel.h"
 #include "platform/Interazione.h"
 #include "platform/Zip.h"
+#include "pricelist/data/UInternet.h"
 
 namespace orv {
 namespace {
@@ -174,14 +175,6 @@ void CreaElencoZip(const QString& percorso, QStringList& lista, Interazione* int
     i.Messaggio(QStringLiteral("Impossibile aprire il file compresso."), TMErrore,
                 QStringLiteral("OK"));
   }
-}
-
-bool Dezippa(const QString& archivio, const QString& cartella, bool cancella) {
-  OpzioniEstrazione opzioni;
-  opzioni.piatta = true;
-  if (!estraiZip(archivio, cartella, nullptr, nullptr, opzioni)) return false;
-  if (cancella) QFile::remove(archivio);
-  return true;
 }
 
 QString PreparaFile(const QString& cartellaTemporanea, const QString& c_temp,

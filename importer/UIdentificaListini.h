@@ -55,10 +55,6 @@ int Presente(const QStringList& lista, const QString& nome, const QString& esten
 // The stored names of a ".ZIP" archive's entries (any case of the extension), in archive order;
 // an empty list for anything else. An unreadable archive: the error box, the names read so far.
 void CreaElencoZip(const QString& percorso, QStringList& lista, Interazione* interazione = nullptr);
-// Every entry straight into the folder (created when missing), overwriting; the archive deleted
-// afterwards when asked. False when the archive is refused (a path leaving the folder, a link,
-// too big: nothing written) or cannot be read.
-bool Dezippa(const QString& archivio, const QString& cartella, bool cancella);
 
 // Prepares a price file: the working folder `cartellaTemporanea`/`c_temp` emptied, then it
 // receives the content of the zip `nomeFile` or the file with its companions (same name, any
