@@ -137,6 +137,11 @@ bool CaricatoreListino::CreaQueries(const QString& tabella, bool cancella, int n
   return true;
 }
 
+void CaricatoreListino::Interrompi() {
+  annullaTransazione();
+  SetBarra(-1, -1, QString());
+}
+
 void CaricatoreListino::FreeQueries() {
   for (auto& q : ArrayQuery) q.reset();
 }

@@ -87,6 +87,9 @@ class CaricatoreListino {
 
   // The whole load of one reader into `gruppo`, as every reader runs it.
   EsitoCaricamento Carica(LettoreListino& lettore);
+  // After an error the load could not handle: what was written undone, the library's window
+  // told that the import is over.
+  void Interrompi();
 
   int PosizioneBarra() const { return posizioneBarra_; }
   int MassimoBarra() const { return massimoBarra_; }

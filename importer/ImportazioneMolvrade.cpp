@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <exception>
 
 #include "importer/LettoreListino.h"
 #include "importer/MessaggiMolvrade.h"
@@ -131,9 +132,17 @@ EsitoImportazione ImportazioneMolvrade::Importa(int cosa) {
   esito.gruppo = gruppo;
   caricatore.Annulla = Annulla;
   inCorso_ = &caricatore;
-  const EsitoCaricamento caricato = caricatore.Carica(*lettore);
+  try {
+    const EsitoCaricamento caricato = caricatore.Carica(*lettore);
+    static_cast<EsitoCaricamento&>(esito) = caricato;
+  } catch (const std::exception& e) {
+    // Whatever a reader could not handle: nothing of the load stays, and the caller shows it.
+    caricatore.Interrompi();
+    esito.ok = false;
+    esito.messaggio =
+        QStringLiteral("Errore imprevisto durante l'importazione: %1").arg(QString::fromLocal8Bit(e.what()));
+  }
   inCorso_ = nullptr;
-  static_cast<EsitoCaricamento&>(esito) = caricato;
   return esito;
 }
 
