@@ -133,6 +133,28 @@ TEST_F(ProgrammaMolvrade, SenzaFinestraImportaEAvvisaLaLibreria) {
   EXPECT_EQ(messaggi.last(), "74:ELETTROVENETA+-1+-1+-1 di -1");
 }
 
+TEST_F(ProgrammaMolvrade, ConDoLogLeRigheRifiutateNelLog) {
+  {
+    orv::TDMMolvrade dm(cartella.cartella());
+    ASSERT_TRUE(dm.ConnettiDB(dm.Connessione(), dm.FILE_CONFIGURAZIONE, "Listini", {}, {}, false));
+    ASSERT_TRUE(dm.CreaTabellaListino("ELETTROVENETA"));
+    orv::test::EseguiSql(dm.Connessione(),
+                         "alter table ELETTROVENETA_B add constraint CK_PROVA check (CODICE <> 'NO')");
+    dm.Connessione().close();
+  }
+  const QString f = file({riga("ABB", "X1"), riga("BTI", "NO"), riga("BTI", "Y2")});
+  auto p = avvia({"--senza-finestra", f, "do_log", "", "", "", "NO_GAUGE"});
+  ASSERT_TRUE(finito(*p, 300000));
+  EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+  const QJsonObject o = json(*p);
+  EXPECT_EQ(o["righe_scritte"].toInt(), 2);
+  EXPECT_EQ(o["righe_scartate"].toInt(), 1);
+  QFile log(QDir(home.path()).filePath(".local/share/IMPORTALIS/Log.txt"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+  const QString testo = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(testo.startsWith("ATimes = 1500,    AOffset =0 - riga 2: ")) << testo.toStdString();
+}
+
 TEST_F(ProgrammaMolvrade, FinestraInAnteprimaUnaSolaCopiaNonIdentificatoEsce) {
   const QString f = file({riga("ABB", "X1")});
   auto prima = avvia({f, "NON_III", "", "", "", "NO_GAUGE"});
