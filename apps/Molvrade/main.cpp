@@ -24,6 +24,7 @@
 #include "core/ui/InterazioneFinestre.h"
 #include "importer/AnteprimaListino.h"
 #include "importer/ImportazioneMolvrade.h"
+#include "importer/MessaggiMolvrade.h"
 #include "importer/UDMMolvrade.h"
 #include "importer/UIdentificaListini.h"
 #include "importer/ui/TWMolvrade.h"
@@ -187,6 +188,16 @@ int conFinestra(int argc, char** argv) {
     finestra.raise();
     finestra.activateWindow();
   });
+  // The test message of the window-message interface: shown, answered by nobody.
+  QObject::connect(&canale, &orv::CanaleProgramma::messaggioRicevuto, &finestra,
+                   [](quint32 tipo, const QByteArray& dati) {
+                     if (tipo != 1024 + quint32(orv::ComandoProvaMolvrade)) return;
+                     orv::InterazioneAttiva().Messaggio(
+                         QStringLiteral("The other application sent the data %1 and %2.")
+                             .arg(0)
+                             .arg(QString::fromLatin1(dati).toLongLong()),
+                         orv::TMInformazione, QStringLiteral("OK"));
+                   });
   finestra.show();
   std::fprintf(stderr, "Molvrade in attesa\n");
   QApplication::exec();

@@ -293,6 +293,55 @@ TEST_F(CaricamentoElettroVeneta, UltimaRigaSenzaFineMaCompletaAccettata) {
   EXPECT_EQ(tutte(), 2);
 }
 
+// --- the loader with a reader of its own: update on SIGLACODICE, a batch below 1 -------------
+
+class LettoreProva : public orv::LettoreListino {
+ public:
+  LettoreProva(orv::ContestoLettore c, QList<QPair<QString, double>> righe)
+      : LettoreListino(std::move(c)), righe_(std::move(righe)) {}
+  bool Sostituisce() const override { return false; }
+  int Lotto() const override { return 0; }
+  int Logo() const override { return -1; }
+  bool SvuotaCatalogo() const override { return false; }
+  bool Apri() override { return true; }
+  int Totale() const override { return int(righe_.size()); }
+  Esito Leggi(orv::RigaListino& r) override {
+    if (n_ >= righe_.size()) return Esito::Fine;
+    const auto& [siglacodice, prezzo] = righe_[n_++];
+    for (auto& v : r.valori) v = QVariant();
+    r[orv::col::SIGLA] = siglacodice.left(3);
+    r[orv::col::CODICE] = siglacodice.mid(3);
+    r[orv::col::SIGLACODICE] = siglacodice;
+    r[orv::col::PRZPUBBLICO] = prezzo;
+    r[orv::col::ULTAGGIORNAMENTO] = QDate(2024, 1, 2);
+    return Esito::Riga;
+  }
+  int RigaFile() const override { return int(n_); }
+
+ private:
+  QList<QPair<QString, double>> righe_;
+  qsizetype n_ = 0;
+};
+
+TEST_F(CaricamentoElettroVeneta, AggiornaSullaChiaveELottoMinimoUno) {
+  orv::ContestoLettore c;
+  c.gruppo = "PROVA";
+  LettoreProva lettore(c, {{"ABBX1", 1}, {"ABBX1", 2}, {"BTIY", 3}});
+  orv::CaricatoreListino caricatore(dm);
+  caricatore.gruppo = "PROVA";
+  caricatore.inviaAvanzamento = [this](const QString& t) { messaggi << t; };
+  caricatore.eventi = {};
+  const orv::EsitoCaricamento e = caricatore.Carica(lettore);
+  ASSERT_TRUE(e.ok) << e.messaggio.toStdString();
+  EXPECT_EQ(ValoreSql(dm.Connessione(), "select count(*) from PROVA_A").toInt(), 1);
+  EXPECT_DOUBLE_EQ(ValoreSql(dm.Connessione(), "select PRZPUBBLICO from PROVA_A").toDouble(), 2.0);
+  // A batch of one row: the progress after every row.
+  for (const char* atteso : {"PROVA+1+3+1 di 3", "PROVA+2+3+2 di 3", "PROVA+3+3+3 di 3"})
+    EXPECT_TRUE(messaggi.contains(atteso)) << atteso << " in " << messaggi.join(" / ").toStdString();
+  // No logo given: the catalogue rows carry no icon.
+  EXPECT_EQ(ValoreSql(dm.Connessione(), "select count(*) from ELENCOLIS where GRUPPO = 'PROVA' and ICO is null").toInt(), 2);
+}
+
 // --- the import flow's own checks, before any reader runs ------------------------------------
 
 struct CasoAnteprima {
