@@ -184,6 +184,22 @@ int main(int argc, char** argv) {
   orv::preparaFirebirdEmbedded();
   QTemporaryDir cartella, casa;
   const QString programma = cartella.path();
+  if (QCoreApplication::arguments().contains("--solo-lettura")) {
+    // The reader alone, for profiling: no database.
+    const QString file = QDir(cartella.path()).filePath("LISTINO.TXT");
+    if (!scriviListino(file, kRighe)) return 1;
+    orv::TDMMolvrade dm(programma);
+    dm.CartellaTemporanea = QDir(cartella.path()).filePath("LIS");
+    QDir().mkpath(dm.CartellaTemporanea);
+    double migliore = -1;
+    for (int i = 0; i < 5; ++i) {
+      const double s = soloLettura(file, dm, nullptr);
+      if (s < 0) return 1;
+      if (migliore < 0 || s < migliore) migliore = s;
+    }
+    std::printf("lettura sola: %10.0f righe/s\n", kRighe / migliore);
+    return 0;
+  }
   {
     orv::InterazioneRegistrata interazione;
     orv::TDMPexoral avvio(orv::AvvioListini{programma, QString(), QString()});

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "core/util/Arrotondamenti.h"
 #include "importer/UIdentificaListini.h"
@@ -23,6 +24,7 @@ QString testo(QStringView v) {
 }
 
 double decimale(QStringView v) {
+  if (v.isEmpty()) return 0.0;
   const auto n = leggiNumeroRegionale(v.toString());
   return n ? *n : 0.0;
 }
@@ -68,7 +70,7 @@ LettoreListino::Esito ImportaElettroVeneta::Leggi(RigaListino& r) {
   QString linea;
   testo_->ReadLn(linea);
   ++riga_;
-  if (linea.trimmed().isEmpty()) {
+  if (std::all_of(linea.cbegin(), linea.cend(), [](QChar c) { return c.isSpace(); })) {
     // A blank line ends the reading; what follows is not read, and the user is told.
     finito_ = true;
     if (!testo_->Eof())

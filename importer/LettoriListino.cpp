@@ -1,6 +1,8 @@
 // The readers by format code: one line per reader.
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
 
 #include "importer/ImportaElettroVeneta.h"
 #include "importer/LettoreListino.h"
@@ -48,22 +50,22 @@ LettoreListino::Esito LettoreListino::ErroreRiga(int riga, const QString& file,
 int GetNRighe(const QString& nf) {
   QFile f(nf);
   if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return 0;
-  int righe = 0;
+  // Every CR ends a line, and every LF that does not follow a CR.
+  qint64 righe = 0;
   char ultimo = 0;
-  bool cr = false;
   QByteArray blocco(1 << 16, Qt::Uninitialized);
   for (qint64 n; (n = f.read(blocco.data(), blocco.size())) > 0;) {
-    for (qint64 i = 0; i < n; ++i) {
-      const char c = blocco[i];
-      // CR LF is one end of line; a lone CR or a lone LF is one too.
-      if (c == '\r') ++righe;
-      else if (c == '\n' && !cr) ++righe;
-      cr = c == '\r';
-      ultimo = c;
+    const char* b = blocco.constData();
+    righe += std::count(b, b + n, '\r');
+    for (const char* lf = b; (lf = static_cast<const char*>(std::memchr(lf, '\n', size_t(b + n - lf))));
+         ++lf) {
+      const char prima = lf > b ? lf[-1] : ultimo;
+      if (prima != '\r') ++righe;
     }
+    ultimo = b[n - 1];
   }
   if (f.size() > 0 && ultimo != '\r' && ultimo != '\n') ++righe;
-  return righe;
+  return int(righe);
 }
 
 }  // namespace orv
