@@ -25,7 +25,7 @@ QString testo(QStringView v) {
 
 double decimale(QStringView v) {
   if (v.isEmpty()) return 0.0;
-  const auto n = leggiNumeroRegionale(v.toString());
+  const auto n = leggiNumeroRegionale(v);
   return n ? *n : 0.0;
 }
 
@@ -100,13 +100,11 @@ LettoreListino::Esito ImportaElettroVeneta::Leggi(RigaListino& r) {
   int pezzi = t.valore(linea, Pezzi).toInt(&intero);
   if (!intero) pezzi = 1;
 
-  const QString vuoto = QLatin1String("");
   r[col::SIGLACODICE] = sigla + codice;
   r[col::SIGLA] = sigla;
   r[col::CODICE] = codice;
   r[col::CODICE2] = testo(t.valore(linea, Codice2));
   r[col::EAN] = testo(t.valore(linea, Ean));
-  r[col::EANCONFEZIONE] = vuoto;
   r[col::DESCRIZIONE] = testo(t.valore(linea, Descrizione));
   r[col::UM] = testo(t.valore(linea, Um));
   r[col::NPEZZI] = pezzi;
@@ -115,12 +113,18 @@ LettoreListino::Esito ImportaElettroVeneta::Leggi(RigaListino& r) {
   r[col::SC2] = sc[1];
   r[col::SC3] = sc[2];
   r[col::SC4] = sc[3];
-  r[col::SC5] = 0.0;
   r[col::SCACC] = ScontoComposto(sc[0], sc[1], sc[2], sc[3], 0, 0);
   r[col::PRZNETTOBASE] = netto;
+  r[col::PRZNETTISSIMO] = netto;
+  r[col::PRODUTTORE] = testo(t.valore(linea, Produttore));
+  // The columns every line writes alike: once for the row the loader keeps handing back.
+  if (costanti_ == &r) return Esito::Riga;
+  costanti_ = &r;
+  const QString vuoto = QLatin1String("");
+  r[col::EANCONFEZIONE] = vuoto;
+  r[col::SC5] = 0.0;
   for (col::Colonna c : {col::SCE1, col::SCE2, col::SCE3, col::SCE4, col::SCE5, col::SCEACC})
     r[c] = 0.0;
-  r[col::PRZNETTISSIMO] = netto;
   r[col::RAEE] = 0.0;
   r[col::QTARAEE] = 0;
   r[col::RAEEVISIBLE] = QStringLiteral("N");
@@ -130,7 +134,6 @@ LettoreListino::Esito ImportaElettroVeneta::Leggi(RigaListino& r) {
                          col::P2STR, col::P3STR, col::ELECTROCOD, col::QUALIFBARCODE,
                          col::QUALIFBARCODECONF, col::NLISTINO, col::DESCLISTINO, col::FILLER})
     r[c] = vuoto;
-  r[col::PRODUTTORE] = testo(t.valore(linea, Produttore));
   r[col::PESORAME] = 0.0;
   r[col::VALRAME] = 0.0;
   r[col::VALUTA] = QStringLiteral("EUR");

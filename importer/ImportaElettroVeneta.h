@@ -36,6 +36,7 @@ class ImportaElettroVeneta : public LettoreListino {
   int totale_ = 0;
   int riga_ = 0;
   bool finito_ = false;
+  const RigaListino* costanti_ = nullptr;  // the row whose constant columns are written
 };
 
 }  // namespace orv

@@ -86,6 +86,11 @@ std::optional<double> numeroSemplice(QStringView t) {
 
 }  // namespace
 
+std::optional<double> leggiNumeroRegionale(QStringView testo) {
+  if (const auto v = numeroSemplice(testo.trimmed())) return v;
+  return leggiNumeroRegionale(testo.toString());
+}
+
 std::optional<double> leggiNumeroRegionale(const QString& testo) {
   const QStringView semplice = QStringView(testo).trimmed();
   if (const auto v = numeroSemplice(semplice)) return v;
