@@ -5,12 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "importer/CaricatoreListino.h"
 #include "importer/ImportaElettroVeneta.h"
 #include "importer/ImportazioneMolvrade.h"
+#include "importer/LoghiGrossisti.h"
 #include "importer/UDMMolvrade.h"
 #include "importer/UIdentificaListini.h"
 #include "pricelist/data/StrutturaListino.h"
@@ -131,6 +133,12 @@ TEST_F(CaricamentoElettroVeneta, TreRigheNellePartizioniNelCatalogoEMessaggi) {
   EXPECT_EQ(messaggi.first(), "ELETTROVENETA+1+3+1 di 3");
   EXPECT_EQ(messaggi.last(), "ELETTROVENETA+-1+-1+-1 di -1");
   EXPECT_TRUE(messaggi.contains("ELETTROVENETA+1+3+Finalizzazione..."));
+  // The catalogue icon: the wholesaler's small logo as a bitmap file.
+  const QByteArray ico =
+      ValoreSql(dm.Connessione(), "select first 1 ICO from ELENCOLIS where GRUPPO = 'ELETTROVENETA'").toByteArray();
+  EXPECT_EQ(ico, orv::LogoPiccoloBmp(2));
+  EXPECT_TRUE(ico.startsWith("BM"));
+  EXPECT_EQ(QImage::fromData(ico).size(), QSize(32, 16));
   // The trigger's net price: the list price less the line's discount.
   EXPECT_DOUBLE_EQ(ValoreSql(dm.Connessione(),
                              "select PRZNETTOBASE from ELETTROVENETA_A where SIGLACODICE = 'ABBX1'")
