@@ -236,7 +236,12 @@ int main(int argc, char** argv) {
   dm.CartellaTemporanea = QDir(cartella.path()).filePath("LIS");
   QDir().mkpath(dm.CartellaTemporanea);
 
-  const double lettura = soloLettura(file, dm, nullptr);
+  // The reader's best of three: the machine's other work is not the reader's.
+  double lettura = -1;
+  for (int i = 0; i < orv::bench::Dimensione(3, 1); ++i) {
+    const double s = soloLettura(file, dm, nullptr);
+    if (s >= 0 && (lettura < 0 || s < lettura)) lettura = s;
+  }
   std::vector<orv::RigaListino> righe;
   righe.reserve(kRighe);
   if (soloLettura(file, dm, &righe) < 0 || lettura < 0) return 1;
