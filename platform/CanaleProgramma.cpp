@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <memory>
@@ -78,10 +79,14 @@ void CanaleProgramma::nuovaConnessione() {
         if (s->bytesAvailable() < kIntestazione + lunghezza) return;
         s->read(kIntestazione);
         const QByteArray dati = s->read(lunghezza);
-        s->write("K", 1);
-        s->flush();
+        // Acknowledged once handled, so that the sender waits for the receiver's handler as a
+        // sent window message did. The handler may run events: the socket may go meanwhile.
+        QPointer<QLocalSocket> vivo(s);
         if (tipo == KindAttiva) emit attivazioneRichiesta();
         emit messaggioRicevuto(tipo, dati);
+        if (!vivo) return;
+        s->write("K", 1);
+        s->flush();
       }
     });
   }

@@ -52,7 +52,48 @@ std::optional<double> leggiNumero(const QString& testo) {
   return v;
 }
 
+namespace {
+
+// The plain forms ("-12,50", "7", ",5") without the expression: a mantissa below 2^53 over an
+// exact power of ten is a correctly rounded division, the same double the full reading gives.
+std::optional<double> numeroSemplice(QStringView t) {
+  static constexpr double potenze[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  qsizetype i = 0;
+  const bool negativo = !t.isEmpty() && t[0] == u'-';
+  if (!t.isEmpty() && (t[0] == u'-' || t[0] == u'+')) ++i;
+  quint64 mantissa = 0;
+  int cifre = 0, decimali = 0;
+  bool virgola = false, qualcuna = false;
+  for (; i < t.size(); ++i) {
+    const char16_t c = t[i].unicode();
+    if (c >= u'0' && c <= u'9') {
+      qualcuna = true;
+      if (mantissa != 0 || c != u'0') ++cifre;
+      if (cifre > 15) return std::nullopt;
+      mantissa = mantissa * 10 + (c - u'0');
+      if (virgola) ++decimali;
+    } else if (c == u',' && !virgola) {
+      virgola = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!qualcuna || decimali > 15) return std::nullopt;
+  const double v = double(mantissa) / potenze[decimali];
+  return negativo ? -v : v;
+}
+
+}  // namespace
+
+std::optional<double> leggiNumeroRegionale(QStringView testo) {
+  if (const auto v = numeroSemplice(testo.trimmed())) return v;
+  return leggiNumeroRegionale(testo.toString());
+}
+
 std::optional<double> leggiNumeroRegionale(const QString& testo) {
+  const QStringView semplice = QStringView(testo).trimmed();
+  if (const auto v = numeroSemplice(semplice)) return v;
   static const QRegularExpression forma(R"(^[+-]?(\d+(,\d*)?|,\d+)([eE][+-]?\d+)?$)");
   QString t = testo.trimmed();
   if (!forma.match(t).hasMatch()) return std::nullopt;

@@ -19,6 +19,9 @@ std::optional<double> leggiNumero(const QString& testo);  // "1.234,56", "1234,5
 // Strictly as the regional setting writes a number typed or shown without grouping: "12,5",
 // "-3", "1,5E+3"; a point or any other character makes it no number ("12.5" is none).
 std::optional<double> leggiNumeroRegionale(const QString& testo);
+// The same for a piece of a longer text (a field of a fixed-width line), without copying it
+// when it is a plain number.
+std::optional<double> leggiNumeroRegionale(QStringView testo);
 
 QString dataSql(const QDate& d);                // mm-dd-yyyy, inside SQL texts
 QString numeroSql(double v, int decimali = -1); // point decimal, no thousands; -1: shortest exact

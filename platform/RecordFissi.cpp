@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Codifica.h"
+#include "platform/FormatoItaliano.h"
 
 namespace orv {
 namespace {
@@ -26,7 +27,7 @@ std::optional<QString> formattaCampoFisso(const QString& valore, int larghezza,
     if (!taglia) return std::nullopt;
     v.truncate(larghezza);
   }
-  const QChar riempi = tipo == TipoCampoFisso::Alfanumerico ? u' ' : u'0';
+  const QChar riempi = tipo == TipoCampoFisso::Numerico ? u'0' : u' ';
   const QString pieno(larghezza - v.size(), riempi);
   return allineamento == AllineamentoCampo::Sinistra ? v + pieno : pieno + v;
 }
@@ -67,6 +68,8 @@ std::optional<QByteArray> TracciatoFisso::scrivi(const QHash<QString, QString>& 
     const QString v = valori.value(c.nome).trimmed();
     if (c.tipo == TipoCampoFisso::Numerico && !v.isEmpty() && !soloCifre(v))
       return fallisci(QStringLiteral("Il campo %1 ammette solo cifre: \"%2\".").arg(c.nome, v));
+    if (c.tipo == TipoCampoFisso::Decimale && !v.isEmpty() && !leggiNumeroRegionale(v))
+      return fallisci(QStringLiteral("Il campo %1 ammette solo un numero: \"%2\".").arg(c.nome, v));
     const auto testo = formattaCampoFisso(v, c.lunghezza, c.tipo, c.allineamento);
     if (!testo)
       return fallisci(QStringLiteral("Il valore del campo %1 supera i %2 caratteri: \"%3\".")
@@ -91,6 +94,19 @@ std::optional<QHash<QString, QString>> TracciatoFisso::leggi(const QString& riga
   QHash<QString, QString> out;
   for (const CampoFisso& c : campi_) out.insert(c.nome, r.mid(c.inizio - 1, c.lunghezza).trimmed());
   return out;
+}
+
+int TracciatoFisso::indice(const QString& nome) const {
+  for (qsizetype i = 0; i < campi_.size(); ++i)
+    if (campi_[i].nome == nome) return int(i);
+  return -1;
+}
+
+QStringView TracciatoFisso::valore(QStringView riga, int indice) const {
+  if (indice < 0 || indice >= campi_.size()) return {};
+  const CampoFisso& c = campi_[indice];
+  if (c.inizio > riga.size()) return {};
+  return riga.mid(c.inizio - 1, c.lunghezza).trimmed();
 }
 
 }  // namespace orv

@@ -9,8 +9,9 @@
 
 namespace orv {
 
-// Alphanumeric fields are filled with blanks, numeric ones with zeros.
-enum class TipoCampoFisso { Alfanumerico, Numerico };
+// Alphanumeric fields are filled with blanks, numeric ones (whole numbers) with zeros; decimal
+// ones hold an Italian number ("12,50") and are filled with blanks.
+enum class TipoCampoFisso { Alfanumerico, Numerico, Decimale };
 enum class AllineamentoCampo { Sinistra, Destra };
 
 struct CampoFisso {
@@ -49,6 +50,12 @@ class TracciatoFisso {
   // empty); a line longer than the record is not of this layout.
   std::optional<QHash<QString, QString>> leggi(const QString& riga,
                                                QString* errore = nullptr) const;
+
+  // For readers of many lines: the position of a field in campi() (-1 when there is none of
+  // that name), and its text in a line, trimmed, without copying; what remains of it when the
+  // line is short (empty when nothing does).
+  int indice(const QString& nome) const;
+  QStringView valore(QStringView riga, int indice) const;
 
  private:
   QList<CampoFisso> campi_;

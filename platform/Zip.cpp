@@ -17,6 +17,18 @@ bool fallito(QString* errore, const QString& testo) {
 
 }  // namespace
 
+bool elencoZip(const QString& archivio, QStringList& nomi, QString* errore) {
+  QuaZip zip(archivio);
+  if (!zip.open(QuaZip::mdUnzip))
+    return fallito(errore, QStringLiteral("Archivio zip non leggibile: %1").arg(archivio));
+  bool ok = zip.goToFirstFile();
+  for (; ok; ok = zip.goToNextFile()) nomi << zip.getCurrentFileName();
+  // The end of the directory answers UNZ_END_OF_LIST_OF_FILE; anything else is damage.
+  if (zip.getZipError() != UNZ_OK && zip.getZipError() != UNZ_END_OF_LIST_OF_FILE)
+    return fallito(errore, QStringLiteral("Archivio zip danneggiato: %1").arg(archivio));
+  return true;
+}
+
 bool estraiZip(const QString& archivio, const QString& cartella, QString* errore,
                QStringList* estratti, const OpzioniEstrazione& opzioni) {
   QuaZip zip(archivio);

@@ -24,6 +24,9 @@ struct OpzioniEstrazione {
 bool estraiZip(const QString& archivio, const QString& cartella, QString* errore = nullptr,
                QStringList* estratti = nullptr, const OpzioniEstrazione& opzioni = {});
 
+// The stored names of the archive's entries, in archive order, appended to `nomi`. False, with
+// the names read until then, when the archive cannot be opened or its directory read.
+bool elencoZip(const QString& archivio, QStringList& nomi, QString* errore = nullptr);
 // Writes `file` (paths) into a new archive under their base names; false on any error.
 bool creaZip(const QString& archivio, const QStringList& file, QString* errore = nullptr);
 

@@ -1,14 +1,218 @@
-// Entry point of the price-list importer.
+// Entry point of the price-list importer. Started by the library with six positions (the file or
+// folder, "III"/"NON_III"/"DO_LOG", three empty ones, "NO_GAUGE"); every failure before the window
+// exists ends it silently, except a second copy while an import runs. Two headless entry points
+// answer one JSON object on the output (exit 0 done, 1 refused or failed, 2 bad arguments):
+//   Molvrade --identifica PATH
+//       {"codice", "formato", "gruppo", "sigla", "ragione_sociale", "decorrenza"}; no lock, no
+//       database
+//   Molvrade --senza-finestra [--gruppo G] [--decorrenza GG/MM/AAAA] [--sigla S]
+//            [--ragione-sociale R] PATH [arg2 ... arg6]
+//       the import as "OK - IMPORTA" runs it, the switches editing the preview: {"esito": "ok",
+//       "formato", "gruppo", "righe_lette", "righe_scritte", "righe_scartate", "righe_saltate",
+//       "secondi", "avvisi"} or {"esito": "errore", "messaggio"}
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
+#include "core/ui/InterazioneFinestre.h"
+#include "importer/AnteprimaListino.h"
+#include "importer/ImportazioneMolvrade.h"
+#include "importer/MessaggiMolvrade.h"
+#include "importer/UDMMolvrade.h"
+#include "importer/UIdentificaListini.h"
+#include "importer/ui/TWMolvrade.h"
 #include "platform/BloccoVersione.h"
+#include "platform/CanaleProgramma.h"
 #include "platform/FbClient.h"
+#include "platform/Interazione.h"
+#include "pricelist/data/UFunzioniUtili.h"
 
 ORV_BLOCCO_VERSIONE("Importatore listini", "Molvrade", "Molvrade");
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("Molvrade");
-  orv::preparaFirebirdEmbedded();
+namespace {
+
+constexpr char kGiaInCorso[] = "E' già in corso una importazione.";
+constexpr char kUso[] =
+    "uso: Molvrade --identifica PERCORSO\n"
+    "     Molvrade --senza-finestra [--gruppo G] [--decorrenza GG/MM/AAAA] [--sigla S]\n"
+    "              [--ragione-sociale R] PERCORSO [arg2 ... arg6]";
+
+void scrivi(const QJsonObject& o) {
+  std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+  std::fflush(stdout);
+}
+
+int errore(const QString& messaggio, int codice = 1) {
+  scrivi(QJsonObject{{"esito", "errore"}, {"messaggio", messaggio}});
+  orv::ScriviSuErrori(messaggio);
+  if (codice == 2) std::fprintf(stderr, "%s\n", kUso);
+  return codice;
+}
+
+// The working folders of the program block: the unpacking folder created, the export one named.
+void preparaCartelle(orv::TDMMolvrade& dm) {
+  dm.CartellaTemporanea = QDir(orv::GetSpecialFolder(26)).filePath(QStringLiteral("LIS"));
+  dm.CartellaExport = QDir(orv::GetSpecialFolder(0)).filePath(QStringLiteral("EXPORT"));
+  QDir().mkpath(dm.CartellaTemporanea);
+}
+
+QJsonObject anteprimaJson(int codice, const orv::TestiAnteprima& t) {
+  return QJsonObject{{"codice", codice},         {"formato", t.formato},
+                     {"gruppo", t.gruppo},       {"sigla", t.sigla},
+                     {"ragione_sociale", t.ragioneSociale}, {"decorrenza", t.decorrenza}};
+}
+
+int identifica(const QStringList& argomenti) {
+  if (argomenti.size() != 1 || argomenti[0].trimmed().isEmpty())
+    return errore(QStringLiteral("Indicare il file o la cartella da identificare."), 2);
+  const QString percorso = argomenti[0].trimmed();
+  if (!orv::EsisteDaImportare(percorso))
+    return errore(QStringLiteral("Il file o la cartella %1 non esiste.").arg(percorso));
+  const QString temporanea = QDir(orv::GetSpecialFolder(26)).filePath(QStringLiteral("LIS"));
+  QDir().mkpath(temporanea);
+  const int codice = orv::Identifica(percorso, temporanea);
+  if (codice == orv::formato::NonIdentificato) return errore(QStringLiteral("Non riconosciuto."));
+  scrivi(anteprimaJson(codice, orv::AnteprimaListino(codice, percorso, temporanea, QDate::currentDate())));
   return 0;
+}
+
+int senzaFinestra(const QStringList& argomenti) {
+  std::optional<QString> gruppo, decorrenza, sigla, ragioneSociale;
+  QStringList posizioni;
+  qsizetype i = 0;
+  // Switches first, then the six positions.
+  for (; i < argomenti.size() && argomenti[i].startsWith(QLatin1String("--")); ++i) {
+    const QString& s = argomenti[i];
+    std::optional<QString>* dove = s == QLatin1String("--gruppo")            ? &gruppo
+                                   : s == QLatin1String("--decorrenza")      ? &decorrenza
+                                   : s == QLatin1String("--sigla")           ? &sigla
+                                   : s == QLatin1String("--ragione-sociale") ? &ragioneSociale
+                                                                              : nullptr;
+    if (!dove) return errore(QStringLiteral("Opzione sconosciuta: %1").arg(s), 2);
+    if (i + 1 >= argomenti.size()) return errore(QStringLiteral("Manca il valore di %1.").arg(s), 2);
+    *dove = argomenti[++i];
+  }
+  posizioni = argomenti.mid(i);
+  if (posizioni.isEmpty() || posizioni[0].trimmed().isEmpty())
+    return errore(QStringLiteral("Indicare il file o la cartella da importare."), 2);
+  if (posizioni.size() > 6) return errore(QStringLiteral("Al massimo sei argomenti dopo le opzioni."), 2);
+
+  orv::IstanzaUnica istanza(QStringLiteral("Molvrade"));
+  if (!istanza.acquisisci()) return errore(QString::fromUtf8(kGiaInCorso));
+  if (orv::preparaFirebirdEmbedded().isEmpty())
+    return errore(QStringLiteral("Impossibile preparare il motore database incorporato."));
+  orv::TDMMolvrade dm;
+  if (!QFileInfo::exists(dm.FILE_CONFIGURAZIONE))
+    return errore(QStringLiteral("Manca il file di configurazione %1.").arg(dm.FILE_CONFIGURAZIONE));
+  if (!dm.ConnettiDB(dm.Connessione(), dm.FILE_CONFIGURAZIONE, QStringLiteral("Listini"), {}, {}, false))
+    return errore(QStringLiteral("Impossibile connettersi al database dei listini."));
+  preparaCartelle(dm);
+
+  orv::ImportazioneMolvrade imp(dm, orv::ArgomentiMolvrade::Da(posizioni));
+  imp.Avvia();
+  if (!orv::EsisteDaImportare(imp.NomeFile))
+    return errore(QStringLiteral("Il file o la cartella %1 non esiste.").arg(imp.NomeFile));
+  int tag = 0;
+  if (imp.PassoIniziale(&tag) != orv::ImportazioneMolvrade::Passo::Anteprima || imp.TipoIdentificato == 0)
+    return errore(tag != 0 ? QStringLiteral("Il formato %1 si importa solo con la finestra.").arg(tag)
+                           : QStringLiteral("Non riconosciuto."));
+  imp.CompilaAnteprima(imp.TipoIdentificato);
+  if (gruppo) imp.Anteprima.gruppo = gruppo->toUpper();
+  if (decorrenza) imp.Anteprima.decorrenza = *decorrenza;
+  if (sigla) imp.Anteprima.sigla = sigla->toUpper();
+  if (ragioneSociale) imp.Anteprima.ragioneSociale = ragioneSociale->toUpper();
+
+  const orv::EsitoImportazione e = imp.BImportaClick();
+  if (!e.eseguita)
+    return errore(QStringLiteral("Nessun lettore per il formato %1 (%2).").arg(imp.Anteprima.formato).arg(e.codice));
+  if (!e.ok) return errore(e.messaggio);
+  scrivi(QJsonObject{{"esito", "ok"},
+                     {"formato", e.formato},
+                     {"gruppo", e.gruppo},
+                     {"righe_lette", e.righeLette},
+                     {"righe_scritte", e.righeScritte},
+                     {"righe_scartate", e.righeScartate},
+                     {"righe_saltate", e.righeSaltate},
+                     {"secondi", e.secondi},
+                     {"avvisi", QJsonArray::fromStringList(e.avvisi)}});
+  return 0;
+}
+
+bool senzaSchermo() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+int conFinestra(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Molvrade"));
+  orv::InterazioneFinestre finestre;
+  std::optional<orv::InterazioneTemporanea> conFinestre;
+  // Offscreen nobody could close a box: the messages go to the error stream.
+  if (!senzaSchermo()) conFinestre.emplace(finestre);
+
+  // 1. One import at a time on the desktop.
+  orv::IstanzaUnica istanza(QStringLiteral("Molvrade"));
+  if (!istanza.acquisisci()) {
+    orv::InterazioneAttiva().Messaggio(QString::fromUtf8(kGiaInCorso), orv::TMAvviso, QStringLiteral("OK"));
+    orv::AttivaIstanzaPrecedente(QString::fromLatin1(orv::TWMolvrade::ClasseFinestra));
+    return 0;
+  }
+  if (orv::preparaFirebirdEmbedded().isEmpty()) return 0;
+
+  // 3-5. The data module, CFGDB.txt beside the executable and the price-list database.
+  orv::TDMMolvrade dm;
+  if (!QFileInfo::exists(dm.FILE_CONFIGURAZIONE)) return 0;
+  if (!dm.ConnettiDB(dm.Connessione(), dm.FILE_CONFIGURAZIONE, QStringLiteral("Listini"), {}, {}, false))
+    return 0;
+  // 6. The working folders.
+  preparaCartelle(dm);
+
+  // 7-8. Something to import, and identified: only then the window.
+  QStringList argomenti = QCoreApplication::arguments().mid(1);
+  const QString nomeFile = argomenti.value(0).trimmed();
+  if (nomeFile.isEmpty() || !orv::EsisteDaImportare(nomeFile)) return 0;
+  if (orv::Identifica(nomeFile, dm.CartellaTemporanea) == orv::formato::NonIdentificato) return 0;
+
+  orv::ImportazioneMolvrade imp(dm, orv::ArgomentiMolvrade::Da(argomenti));
+  orv::TWMolvrade finestra(imp);
+  orv::CanaleProgramma canale;
+  canale.ascolta(QString::fromLatin1(orv::TWMolvrade::ClasseFinestra));
+  QObject::connect(&canale, &orv::CanaleProgramma::attivazioneRichiesta, &finestra, [&finestra] {
+    if (finestra.Stato() == 3) return;
+    if (finestra.isMinimized()) finestra.showNormal();
+    finestra.raise();
+    finestra.activateWindow();
+  });
+  // The test message of the window-message interface: shown, answered by nobody.
+  QObject::connect(&canale, &orv::CanaleProgramma::messaggioRicevuto, &finestra,
+                   [](quint32 tipo, const QByteArray& dati) {
+                     if (tipo != 1024 + quint32(orv::ComandoProvaMolvrade)) return;
+                     orv::InterazioneAttiva().Messaggio(
+                         QStringLiteral("The other application sent the data %1 and %2.")
+                             .arg(0)
+                             .arg(QString::fromLatin1(dati).toLongLong()),
+                         orv::TMInformazione, QStringLiteral("OK"));
+                   });
+  finestra.show();
+  std::fprintf(stderr, "Molvrade in attesa\n");
+  QApplication::exec();
+  return finestra.CodiceUscita();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* primo = argc > 1 ? argv[1] : "";
+  if (std::strcmp(primo, "--identifica") == 0 || std::strcmp(primo, "--senza-finestra") == 0) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Molvrade"));
+    const QStringList resto = QCoreApplication::arguments().mid(2);
+    return std::strcmp(primo, "--identifica") == 0 ? identifica(resto) : senzaFinestra(resto);
+  }
+  return conFinestra(argc, argv);
 }

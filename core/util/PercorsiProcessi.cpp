@@ -12,6 +12,7 @@
 #include <QSysInfo>
 #include <QUrl>
 #include <QUuid>
+#include <cstring>
 #include <optional>
 
 #include "core/util/DatePeriodi.h"
@@ -174,31 +175,67 @@ bool ApriConProgrammaAssociato(const QString& fileOIndirizzo) {
 
 // --- text files ---------------------------------------------------------------------------
 
-TTextStream::TTextStream(const QString& file) : file_(file) { file_.open(QIODevice::ReadOnly); }
+TTextStream::TTextStream(const QString& file) : file_(file) {
+  if (file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) dimensione_ = file_.size();
+}
+
+bool TTextStream::riempi() {
+  constexpr qint64 kBlocco = 1 << 16;
+  blocco_.remove(0, inizio_);
+  inizio_ = 0;
+  const qsizetype prima = blocco_.size();
+  blocco_.resize(prima + kBlocco);
+  const qint64 n = file_.isOpen() ? file_.read(blocco_.data() + prima, kBlocco) : -1;
+  blocco_.resize(prima + (n > 0 ? n : 0));
+  if (n > 0) letti_ += n;
+  return n > 0;
+}
 
 void TTextStream::ReadLn(QString& riga) {
+  // The bytes of the line, lone CRs dropped; CR LF ends it.
   QByteArray byte;
-  bool cr = false;
-  char ch = 0;
-  while (file_.isOpen() && file_.getChar(&ch)) {
-    if (ch == '\n' && cr) break;
-    // A CR is held back until we know whether an LF follows; a lone one is dropped.
-    cr = (ch == '\r');
-    if (!cr) byte.append(ch);
+  chiusa_ = false;
+  qsizetype cerca = inizio_;
+  for (;;) {
+    const char* dati = blocco_.constData();
+    const auto* lf = static_cast<const char*>(
+        cerca < blocco_.size() ? std::memchr(dati + cerca, '\n', blocco_.size() - cerca) : nullptr);
+    if (lf) {
+      const qsizetype fine = lf - dati;
+      if (fine > inizio_ && dati[fine - 1] == '\r') {
+        byte.append(dati + inizio_, fine - 1 - inizio_);
+        inizio_ = fine + 1;
+        chiusa_ = true;
+        break;
+      }
+      // A lone LF belongs to the line.
+      cerca = fine + 1;
+      continue;
+    }
+    // No line end in what is held: keep all but a final CR (its LF may be in the next block).
+    qsizetype fine = blocco_.size();
+    const bool crInSospeso = fine > inizio_ && dati[fine - 1] == '\r';
+    if (crInSospeso) --fine;
+    byte.append(dati + inizio_, fine - inizio_);
+    inizio_ = fine;
+    if (!riempi()) {
+      if (crInSospeso) inizio_ = blocco_.size();  // a CR at the very end is dropped
+      break;
+    }
+    cerca = crInSospeso ? 1 : 0;
   }
+  if (byte.contains('\r')) byte.replace("\r", "");
   riga = decodificaTesto(byte);
 }
 
 int TTextStream::GetPos() const {
-  if (!file_.isOpen()) return 0;
-  const qint64 dimensione = file_.size();
-  if (dimensione <= 0) return 0;
-  return static_cast<int>(file_.pos() * 100 / dimensione);
+  if (!file_.isOpen() || dimensione_ <= 0) return 0;
+  return static_cast<int>(posizione() * 100 / dimensione_);
 }
 
 bool TTextStream::Eof() const {
   if (!file_.isOpen()) return true;
-  return file_.pos() >= file_.size();
+  return posizione() >= dimensione_;
 }
 
 QString LeggiRigaFileTesto(const QString& file, int n) {

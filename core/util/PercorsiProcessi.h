@@ -73,13 +73,15 @@ bool ApriConProgrammaAssociato(const QString& fileOIndirizzo);
 
 // A read-only file read line by line, one byte per character: only CR LF ends a line, a lone
 // CR is dropped, a lone LF stays in the line. Lines are decoded as UTF-8 when valid, else as
-// Windows-1252.
+// Windows-1252. The file is read in blocks: a price list of a million lines is a few reads.
 class TTextStream {
  public:
   explicit TTextStream(const QString& file);
   bool isOpen() const { return file_.isOpen(); }
   // The next line; at the end of the file whatever was read so far (possibly empty).
   void ReadLn(QString& riga);
+  // Whether the line ReadLn gave last ended with CR LF (false for a last line cut short).
+  bool UltimaRigaChiusa() const { return chiusa_; }
   // Position as a whole percentage of the size; 0 on any error, an empty file included.
   int GetPos() const;
   // True at or past the end, and on any error.
@@ -87,7 +89,15 @@ class TTextStream {
   bool Eof() const;
 
  private:
+  bool riempi();
+  qint64 posizione() const { return letti_ - (blocco_.size() - inizio_); }
+
   mutable QFile file_;
+  qint64 dimensione_ = 0;
+  QByteArray blocco_;
+  qsizetype inizio_ = 0;  // first byte of blocco_ not yet returned
+  qint64 letti_ = 0;      // bytes read from the file so far
+  bool chiusa_ = false;
 };
 
 // The n-th line (from 1) of a text file; "" when the file is missing, n < 1, the file has fewer

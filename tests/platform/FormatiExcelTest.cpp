@@ -85,7 +85,11 @@ void PrintTo(const CasoNumero& c, std::ostream* os) { *os << c.testo; }
 class NumeroRegionale : public ::testing::TestWithParam<CasoNumero> {};
 
 TEST_P(NumeroRegionale, SoloComeLoScriveIlFormatoItaliano) {
-  EXPECT_EQ(orv::leggiNumeroRegionale(QString::fromUtf8(GetParam().testo)), GetParam().atteso);
+  const QString testo = QString::fromUtf8(GetParam().testo);
+  EXPECT_EQ(orv::leggiNumeroRegionale(testo), GetParam().atteso);
+  // A field cut out of a longer line reads the same.
+  const QString riga = "|" + testo + "|";
+  EXPECT_EQ(orv::leggiNumeroRegionale(QStringView(riga).mid(1, testo.size())), GetParam().atteso);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasoNumero{"12,5", 12.5}, CasoNumero{" -3 ", -3.0}, CasoNumero{",5", 0.5},
                       CasoNumero{"1,5E+3", 1500.0}, CasoNumero{"12.5", std::nullopt},
                       CasoNumero{"1.234,5", std::nullopt}, CasoNumero{"", std::nullopt},
-                      CasoNumero{"12,5 kg", std::nullopt}));
+                      CasoNumero{"12,5 kg", std::nullopt}, CasoNumero{"0000012,500", 12.5},
+                      CasoNumero{"1234567890123456", 1234567890123456.0}));
 
 struct CasoNomeFile {
   const char* percorso;

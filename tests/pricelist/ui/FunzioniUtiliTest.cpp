@@ -184,15 +184,18 @@ QString queryLocale() {
 // The kind and payload a listening window gets, and the answer; the sender waits for the
 // acknowledgement, so it runs on a thread of its own.
 QString invia(bool ascolta) {
+  // A name of each case's own: the cases run side by side, and one listening must not answer
+  // the other's "nobody listens".
+  const QString classe = ascolta ? QStringLiteral("TWMainListiniProva") : QStringLiteral("TWNessunoAscoltaProva");
   orv::CanaleProgramma ricevente;
-  if (ascolta) ricevente.ascolta("TWMainListiniProva");
+  if (ascolta) ricevente.ascolta(classe);
   QString ricevuto;
   QObject::connect(&ricevente, &orv::CanaleProgramma::messaggioRicevuto,
                    [&ricevuto](quint32 tipo, const QByteArray& dati) {
                      ricevuto = QStringLiteral(" %1 %2").arg(tipo).arg(QString::fromLatin1(dati));
                    });
   int esito = -1;
-  QThread* t = QThread::create([&esito] { esito = orv::InviaMessaggioInt("TWMainListiniProva", 5, 42); });
+  QThread* t = QThread::create([&esito, classe] { esito = orv::InviaMessaggioInt(classe, 5, 42); });
   t->start();
   while (!t->isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   t->wait();

@@ -1,0 +1,243 @@
+// The real Molvrade, copied into a program folder beside a copy of a started price-list database
+// and started as the library starts it (offscreen, its own runtime and home folders); the test
+// listens as the library's window and collects what the importer tells it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "importer/ImportaElettroVeneta.h"
+#include "importer/UDMMolvrade.h"
+#include "platform/CanaleProgramma.h"
+#include "tests/pricelist/ListiniSupport.h"
+
+namespace {
+
+using orv::test::ValoreSql;
+
+QByteArray riga(const QString& sigla, const QString& codice) {
+  return orv::ImportaElettroVeneta::Tracciato()
+      .scrivi({{"DESCRIZIONE", "ARTICOLO " + codice}, {"CODICE", codice}, {"SIGLA", sigla},
+               {"PRZPUBBLICO", "10,000"}, {"PRODUTTORE", "PROD"}, {"NPEZZI", "1"}})
+      .value_or(QByteArray());
+}
+
+QString testoCopyData(const QByteArray& dati) {
+  // UTF-16LE up to its NUL, which must be there.
+  if (dati.size() < 2 || dati.size() % 2 || dati.right(2) != QByteArray(2, '\0')) return "<blocco errato>";
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(dati.constData()), dati.size() / 2 - 1);
+}
+
+class ProgrammaMolvrade : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    exe = QDir(cartella.cartella()).filePath("Molvrade");
+    ASSERT_TRUE(QFile::copy(ORV_BIN_DIR "/Molvrade", exe));
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
+    // The library's window, in the importer's runtime folder.
+    vecchioRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    ASSERT_TRUE(canale.ascolta("TWMainListini"));
+    QObject::connect(&canale, &orv::CanaleProgramma::messaggioRicevuto,
+                     [this](quint32 tipo, const QByteArray& dati) {
+                       messaggi << (tipo == 74 ? "74:" + testoCopyData(dati)
+                                               : QString::number(tipo) + ":" + QString::fromLatin1(dati));
+                     });
+  }
+  void TearDown() override { qputenv("XDG_RUNTIME_DIR", vecchioRuntime); }
+
+  QString file(const QList<QByteArray>& righe, const QString& nome = "LISTINO.TXT") {
+    const QString p = QDir(dati.path()).filePath(nome);
+    QFile f(p);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QByteArray& r : righe) f.write(r + "\r\n");
+    return p;
+  }
+
+  std::unique_ptr<QProcess> avvia(const QStringList& argomenti) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("HOME", home.path());
+    env.remove("XDG_DATA_HOME");
+    env.remove("XDG_CONFIG_HOME");
+    env.remove("FIREBIRD");
+    p->setProcessEnvironment(env);
+    p->start(exe, argomenti);
+    EXPECT_TRUE(p->waitForStarted(10000));
+    return p;
+  }
+  // Waits for the end while the test's own listener answers.
+  bool finito(QProcess& p, int ms) {
+    return QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, ms);
+  }
+  bool attendiErrori(QProcess& p, const QByteArray& testo, QByteArray& visto, int ms) {
+    return QTest::qWaitFor(
+               [&] {
+                 visto += p.readAllStandardError();
+                 return visto.contains(testo) || p.state() == QProcess::NotRunning;
+               },
+               ms) &&
+           visto.contains(testo);
+  }
+  static void ferma(QProcess& p) {
+    if (p.state() == QProcess::NotRunning) return;
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  QJsonObject json(QProcess& p) { return QJsonDocument::fromJson(p.readAllStandardOutput().trimmed()).object(); }
+  int righe(const QString& tabella) {
+    orv::TDMMolvrade dm(cartella.cartella());
+    EXPECT_TRUE(dm.ConnettiDB(dm.Connessione(), dm.FILE_CONFIGURAZIONE, "Listini", {}, {}, false));
+    const int n = ValoreSql(dm.Connessione(), "select count(*) from " + tabella).toInt();
+    dm.Connessione().close();
+    return n;
+  }
+
+  orv::test::CartellaListini cartella;
+  QTemporaryDir runtime, home, dati;
+  QString exe;
+  QByteArray vecchioRuntime;
+  orv::CanaleProgramma canale;
+  QStringList messaggi;
+};
+
+TEST_F(ProgrammaMolvrade, SenzaFinestraImportaEAvvisaLaLibreria) {
+  const QString f = file({riga("ABB", "X1"), riga("BTI", "Y2"), riga("ABB", "X3")});
+  auto p = avvia({"--senza-finestra", f, "NON_III", "", "", "", "NO_GAUGE"});
+  ASSERT_TRUE(finito(*p, 300000));
+  const QByteArray errori = p->readAllStandardError();
+  EXPECT_EQ(p->exitCode(), 0) << errori.toStdString();
+  const QJsonObject o = json(*p);
+  EXPECT_EQ(o["esito"].toString(), "ok") << errori.toStdString();
+  EXPECT_EQ(o["formato"].toString(), "ELETTROVENETA");
+  EXPECT_EQ(o["gruppo"].toString(), "ELETTROVENETA");
+  EXPECT_EQ(o["righe_lette"].toInt(), 3);
+  EXPECT_EQ(o["righe_scritte"].toInt(), 3);
+  EXPECT_EQ(o["righe_scartate"].toInt(), 0);
+  EXPECT_EQ(o["righe_saltate"].toInt(), 0);
+  EXPECT_TRUE(o.contains("secondi"));
+  EXPECT_EQ(righe("ELETTROVENETA_A"), 2);
+  EXPECT_EQ(righe("ELETTROVENETA_B"), 1);
+  EXPECT_EQ(righe("ELENCOLIS where GRUPPO = 'ELETTROVENETA' and TIPO = 'FILE' and FILETIPO = 'MOLVRADE.EXE'"), 2);
+  ASSERT_GE(messaggi.size(), 3) << messaggi.join(" / ").toStdString();
+  EXPECT_EQ(messaggi[0], "5268:1");
+  EXPECT_EQ(messaggi[1], "74:ELETTROVENETA+1+3+1 di 3");
+  EXPECT_EQ(messaggi.last(), "74:ELETTROVENETA+-1+-1+-1 di -1");
+}
+
+TEST_F(ProgrammaMolvrade, ConDoLogLeRigheRifiutateNelLog) {
+  {
+    orv::TDMMolvrade dm(cartella.cartella());
+    ASSERT_TRUE(dm.ConnettiDB(dm.Connessione(), dm.FILE_CONFIGURAZIONE, "Listini", {}, {}, false));
+    ASSERT_TRUE(dm.CreaTabellaListino("ELETTROVENETA"));
+    orv::test::EseguiSql(dm.Connessione(),
+                         "alter table ELETTROVENETA_B add constraint CK_PROVA check (CODICE <> 'NO')");
+    dm.Connessione().close();
+  }
+  const QString f = file({riga("ABB", "X1"), riga("BTI", "NO"), riga("BTI", "Y2")});
+  auto p = avvia({"--senza-finestra", f, "do_log", "", "", "", "NO_GAUGE"});
+  ASSERT_TRUE(finito(*p, 300000));
+  EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+  const QJsonObject o = json(*p);
+  EXPECT_EQ(o["righe_scritte"].toInt(), 2);
+  EXPECT_EQ(o["righe_scartate"].toInt(), 1);
+  QFile log(QDir(home.path()).filePath(".local/share/IMPORTALIS/Log.txt"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+  const QString testo = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(testo.startsWith("ATimes = 1500,    AOffset =0 - riga 2: ")) << testo.toStdString();
+}
+
+TEST_F(ProgrammaMolvrade, FinestraInAnteprimaUnaSolaCopiaNonIdentificatoEsce) {
+  const QString f = file({riga("ABB", "X1")});
+  auto prima = avvia({f, "NON_III", "", "", "", "NO_GAUGE"});
+  QByteArray errori;
+  ASSERT_TRUE(attendiErrori(*prima, "Molvrade in attesa", errori, 120000)) << errori.toStdString();
+  QTest::qWait(500);
+  EXPECT_EQ(prima->state(), QProcess::Running);  // waiting in the preview
+
+  auto seconda = avvia({f, "NON_III", "", "", "", "NO_GAUGE"});
+  ASSERT_TRUE(finito(*seconda, 30000));
+  EXPECT_EQ(seconda->exitCode(), 0);
+  EXPECT_TRUE(QString::fromUtf8(seconda->readAllStandardError()).contains("E' già in corso una importazione."));
+  EXPECT_EQ(prima->state(), QProcess::Running);
+  ferma(*prima);
+  EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(" / ").toStdString();
+
+  const QString ignoto = file({"qualcosa"}, "IGNOTO.TXT");
+  QElapsedTimer t;
+  t.start();
+  auto terza = avvia({ignoto, "NON_III", "", "", "", "NO_GAUGE"});
+  ASSERT_TRUE(finito(*terza, 30000));
+  EXPECT_EQ(terza->exitCode(), 0);
+  EXPECT_LT(t.elapsed(), 2000 + 3000);  // the start-up of a loaded machine, then at once
+  EXPECT_EQ(QString::fromUtf8(terza->readAllStandardError()), "");
+}
+
+struct CasoSenzaFinestra {
+  const char* nome;
+  QStringList prima;  // arguments before the file ("<f>" the file, "<t>" the truncated file)
+  int uscita;
+  const char* esito;     // the JSON's esito (or "" for --identifica)
+  const char* contiene;  // in messaggio, or the formato of --identifica
+};
+void PrintTo(const CasoSenzaFinestra& c, std::ostream* os) { *os << c.nome; }
+
+class EntrateSenzaFinestra : public ProgrammaMolvrade,
+                             public ::testing::WithParamInterface<CasoSenzaFinestra> {};
+
+TEST_P(EntrateSenzaFinestra, UscitaEdEsito) {
+  const CasoSenzaFinestra& c = GetParam();
+  const QString f = file({riga("ABB", "X1"), riga("BTI", "Y2")});
+  QFile troncato(QDir(dati.path()).filePath("CORTO.TXT"));
+  ASSERT_TRUE(troncato.open(QIODevice::WriteOnly));
+  troncato.write(riga("ABB", "X1") + "\r\n" + riga("BTI", "Y2").left(100));
+  troncato.close();
+  QStringList argomenti;
+  for (const QString& a : c.prima)
+    argomenti << (a == "<f>" ? f : a == "<t>" ? troncato.fileName() : a);
+  auto p = avvia(argomenti);
+  ASSERT_TRUE(finito(*p, 300000));
+  EXPECT_EQ(p->exitCode(), c.uscita) << p->readAllStandardError().toStdString();
+  const QJsonObject o = json(*p);
+  if (QByteArray(c.esito).isEmpty()) {
+    EXPECT_EQ(o["formato"].toString(), c.contiene);
+    EXPECT_EQ(o["gruppo"].toString(), c.contiene);
+    EXPECT_EQ(o["sigla"].toString(), "ELV");
+    EXPECT_EQ(o["decorrenza"].toString(), QDate::currentDate().toString("dd/MM/yyyy"));
+  } else {
+    EXPECT_EQ(o["esito"].toString(), c.esito);
+    EXPECT_TRUE(o["messaggio"].toString().contains(QString::fromUtf8(c.contiene)))
+        << o["messaggio"].toString().toStdString();
+  }
+  // Nothing of a refused import reached the database.
+  if (c.uscita != 0) EXPECT_EQ(righe("ELENCOLIS where GRUPPO = 'ELETTROVENETA'"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, EntrateSenzaFinestra,
+    ::testing::Values(
+        CasoSenzaFinestra{"Identifica", {"--identifica", "<f>"}, 0, "", "ELETTROVENETA"},
+        CasoSenzaFinestra{"IdentificaIgnoto", {"--identifica", "/non/esiste.txt"}, 1, "errore", "non esiste"},
+        CasoSenzaFinestra{"IdentificaSenzaPercorso", {"--identifica"}, 2, "errore", "Indicare"},
+        CasoSenzaFinestra{"SenzaPercorso", {"--senza-finestra", "--gruppo", "X"}, 2, "errore", "Indicare"},
+        CasoSenzaFinestra{"OpzioneIgnota", {"--senza-finestra", "--colore", "X", "<f>"}, 2, "errore",
+                          "Opzione sconosciuta"},
+        CasoSenzaFinestra{"DecorrenzaNonData", {"--senza-finestra", "--decorrenza", "31/02/2024", "<f>"}, 1,
+                          "errore", "non è una data valida"},
+        CasoSenzaFinestra{"GruppoMetel", {"--senza-finestra", "--gruppo", "listini_metel", "<f>"}, 1,
+                          "errore", "riservato ai listini Metel"},
+        CasoSenzaFinestra{"GruppoNonValido", {"--senza-finestra", "--gruppo", "X; DROP", "<f>"}, 1,
+                          "errore", "Nome del listino non valido"},
+        CasoSenzaFinestra{"FileTroncato", {"--senza-finestra", "<t>"}, 1, "errore",
+                          "Riga 2 del file CORTO.TXT: riga troncata a 100 caratteri"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+}  // namespace
