@@ -62,10 +62,14 @@ bool scarica(const QString& url, const QString& destinazione, Avanzamento* progr
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, avanzamento);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stato);
   const CURLcode esito = curl_easy_perform(curl);
+  // A final reply of 300 or more (a redirect not followed, "not modified") is no file either,
+  // even with a body.
+  long codice = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &codice);
   curl_slist_free_all(intestazioni);
   curl_easy_cleanup(curl);
   // A half-received file never replaces the one already there.
-  if (esito != CURLE_OK || stato.erroreScrittura) {
+  if (esito != CURLE_OK || stato.erroreScrittura || codice >= 300) {
     file.cancelWriting();
     return false;
   }
@@ -76,6 +80,26 @@ bool scarica(const QString& url, const QString& destinazione, Avanzamento* progr
 
 bool ScaricaFile(const QString& url, const QString& destinazione, Avanzamento* progresso) {
   return scarica(url, destinazione, progresso, false);
+}
+
+int StatoHttp(const QString& url, const QString& agente) {
+  CURL* curl = curl_easy_init();
+  if (!curl) return 0;
+  const QByteArray indirizzo = url.toUtf8();
+  const QByteArray nomeAgente = agente.toUtf8();
+  curl_slist* intestazioni = curl_slist_append(nullptr, "Cache-Control: no-cache");
+  curl_easy_setopt(curl, CURLOPT_URL, indirizzo.constData());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, intestazioni);
+  if (!agente.isEmpty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, nomeAgente.constData());
+  // Only the status is wanted: the transfer stops at the first byte of the body.
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
+                   +[](char*, size_t, size_t, void*) -> size_t { return 0; });
+  curl_easy_perform(curl);
+  long codice = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &codice);
+  curl_slist_free_all(intestazioni);
+  curl_easy_cleanup(curl);
+  return static_cast<int>(codice);
 }
 
 bool IndirizzoScaricamentoSicuro(const QString& url) {
