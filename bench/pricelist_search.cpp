@@ -199,6 +199,8 @@ int main(int argc, char** argv) {
   std::printf("articoli: %d su 27 tabelle\n", articoli);
   std::printf("caricamento (trigger e indici spenti): %.1f s, %.0f righe/s; riattivazione indici %.1f s\n",
               caricamento, articoli / caricamento, indicizzazione);
+  std::printf("  di cui ricostruzione dell'indice delle parole: %.1f s\n",
+              dm.SecondiRicostruzioneParole());
   std::printf("insert preparata nuda (%d righe, tabella senza indici): %.1f s, %.0f righe/s\n",
               campione, nuda, campione / nuda);
   std::printf("ricerca per prefisso di codice '%s': %.1f ms, %d righe (obiettivo < 50 ms)\n",
