@@ -15,6 +15,7 @@ class StrutturaDatabase : public IStrutturaDatabase {
   bool DoRecordPredefiniti(QSqlDatabase connessione, QStringList* errori) override;
   bool RecordPredefinitiDaCompletare(QSqlDatabase connessione) override;
   bool ControlloTracciatiIMPODOC(QSqlDatabase connessione) override;
+  QStringList ScriptProcedura(const QString& nome) const override;
   TDMTracciati& tracciati() { return tracciati_; }
 
  private:

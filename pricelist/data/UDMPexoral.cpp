@@ -14,6 +14,7 @@
 #include "pricelist/data/DatabaseIniziale.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
+#include "pricelist/data/UFunzioniUtili.h"
 
 namespace orv {
 namespace {
@@ -58,9 +59,39 @@ void scriviSezioneConnessione(IniFile& ini, const QString& sezione, const QStrin
 // The image database sits beside the price lists: only the file name changes, the folder keeps
 // its case (paths here are case-sensitive).
 QString rinomina(const QString& percorso, const QString& vecchio, const QString& nuovo) {
-  const int pos = percorso.indexOf(vecchio, 0, Qt::CaseInsensitive);
-  if (pos < 0) return percorso;
-  return percorso.left(pos) + nuovo.toUpper() + percorso.mid(pos + vecchio.size());
+  return SostituisciNomeFile(percorso, vecchio, nuovo);
+}
+
+// The configuration file as the connection looks for it: the one named, else one of that name
+// in the program's folder; empty when neither exists.
+QString trovaConfigurazione(const QString& file, const QString& cartella) {
+  if (QFileInfo(file).isFile()) return file;
+  const QString accanto =
+      trovaFile(cartella.isEmpty() ? cartellaProgramma() : cartella, QFileInfo(file).fileName());
+  return QFileInfo(accanto).isFile() ? accanto : QString();
+}
+
+bool connetti(QSqlDatabase& db, const QString& fileConf, const QString& cartella,
+              const QString& sezione, const QString& vecchioNome, const QString& nuovoNome,
+              bool crea, QString* percorso, int* tipoErrore) {
+  const QString file = trovaConfigurazione(fileConf, cartella);
+  if (file.isEmpty()) return false;
+  db.close();
+  IniFile ini(file);
+  ini.carica();
+  ParametriDb p = leggiParametri(ini, sezione);
+  if (vecchioNome.compare(nuovoNome, Qt::CaseInsensitive) != 0)
+    p.imposta(cfg::Database, rinomina(p.valore(cfg::Database), vecchioNome, nuovoNome));
+  DestinazioneDb d = DestinazioneDa(p);
+  if (percorso) *percorso = d.percorso;
+  if (d.percorso.isEmpty()) return false;
+  d.creaDatabase = crea;
+  // A new local database gets its folder too.
+  if (crea && d.embedded && !QFileInfo::exists(d.percorso))
+    assicuraCartella(QFileInfo(d.percorso).absolutePath());
+  const FbEsito esito = ApriConnessione(db, d);
+  if (!esito.ok && tipoErrore) *tipoErrore = int(esito.tipo);
+  return esito.ok;
 }
 
 }  // namespace
@@ -114,26 +145,24 @@ bool TDMPexoral::ChiediRoba(const QString& contenuto, const QString& istruzione,
 bool TDMPexoral::apriConnessione(QSqlDatabase& db, const QString& sezione,
                                  const QString& vecchioNome, const QString& nuovoNome, bool crea,
                                  QString* percorso, int* tipoErrore) {
-  db.close();
-  IniFile ini(FILE_CONFIGURAZIONE);
-  if (!ini.carica()) {
-    // The file named, or one of that name beside the program.
-    ini = IniFile(trovaFile(PRGDIR, QFileInfo(FILE_CONFIGURAZIONE).fileName()));
-    ini.carica();
-  }
-  ParametriDb p = leggiParametri(ini, sezione);
-  if (vecchioNome.compare(nuovoNome, Qt::CaseInsensitive) != 0)
-    p.imposta(cfg::Database, rinomina(p.valore(cfg::Database), vecchioNome, nuovoNome));
-  DestinazioneDb d = DestinazioneDa(p);
-  if (percorso) *percorso = d.percorso;
-  if (d.percorso.isEmpty()) return false;
-  d.creaDatabase = crea;
-  // A new local database gets its folder too.
-  if (crea && d.embedded && !QFileInfo::exists(d.percorso))
-    assicuraCartella(QFileInfo(d.percorso).absolutePath());
-  const FbEsito esito = ApriConnessione(db, d);
-  if (!esito.ok && tipoErrore) *tipoErrore = int(esito.tipo);
-  return esito.ok;
+  return connetti(db, FILE_CONFIGURAZIONE, PRGDIR, sezione, vecchioNome, nuovoNome, crea,
+                  percorso, tipoErrore);
+}
+
+bool ConnettiDB(QSqlDatabase& connessione, const QString& file_conf, const QString& sezione,
+                const QString& nome_file_1, const QString& nome_file_2, bool crea_db,
+                const QString& cartellaProgramma) {
+  return connetti(connessione, file_conf, cartellaProgramma, sezione, nome_file_1, nome_file_2,
+                  crea_db, nullptr, nullptr);
+}
+
+void ScriviSezioneConnessione(const QString& file, const QString& sezione,
+                              const QString& database, bool cancella) {
+  if (sezione.isEmpty()) return;
+  IniFile ini(file);
+  ini.carica();
+  scriviSezioneConnessione(ini, sezione, database, cancella);
+  ini.salva();  // errors ignored: the connection that follows tells
 }
 
 bool TDMPexoral::DataModuleCreate() {

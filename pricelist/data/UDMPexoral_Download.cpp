@@ -22,7 +22,6 @@
 #include "platform/Percorsi.h"
 #include "platform/Zip.h"
 #include "pricelist/data/FirmaPacchetto.h"
-#include "pricelist/data/FunzioniListini.h"
 #include "pricelist/data/UDMPexoral.h"
 #include "pricelist/data/UInternet.h"
 
@@ -204,21 +203,27 @@ QString TDMPexoral::ScaricaMolvrade() {
   if (ContaProcessiAttivi(QStringLiteral("Molvrade.exe")) > 0) return {};
   if (Pacchetto_Molvrade.isEmpty() || ChiavePubblica_Molvrade.isEmpty()) return QStringLiteral("ERR");
   const QString chiave = QDir(PRGDIR).absoluteFilePath(ChiavePubblica_Molvrade);
-  // The package is unpacked only once its signature, published beside it, verifies.
-  auto verifica = [&](const QString& archivio) {
-    QTemporaryDir dir(QDir(cartellaTemporanea()).filePath(QStringLiteral("orv_firma_XXXXXX")));
-    const QString firma = dir.filePath(QStringLiteral("pacchetto.sig"));
-    if (!dir.isValid() || !DownloadFile(Pacchetto_Molvrade + QStringLiteral(".sig"), firma))
-      return false;
-    QFile a(archivio), f(firma);
-    if (!a.open(QIODevice::ReadOnly) || !f.open(QIODevice::ReadOnly)) return false;
-    QString errore;
-    if (VerificaFirma(a.readAll(), f.readAll(), chiave, &errore)) return true;
+  // The package is unpacked only once its signature, published beside it, verifies: until
+  // then it stays in a folder of its own, which goes with whatever it holds.
+  QTemporaryDir dir(QDir(cartellaTemporanea()).filePath(QStringLiteral("orv_pacchetto_XXXXXX")));
+  if (!dir.isValid()) return QStringLiteral("ERR");
+  const QString archivio = dir.filePath(QStringLiteral("pacchetto.zip"));
+  const QString firma = dir.filePath(QStringLiteral("pacchetto.sig"));
+  if (!DownloadFile(Pacchetto_Molvrade, archivio) ||
+      !DownloadFile(Pacchetto_Molvrade + QStringLiteral(".sig"), firma))
+    return QStringLiteral("ERR");
+  QFile a(archivio), f(firma);
+  if (!a.open(QIODevice::ReadOnly) || !f.open(QIODevice::ReadOnly)) return QStringLiteral("ERR");
+  QString errore;
+  const bool valido = VerificaFirma(a.readAll(), f.readAll(), chiave, &errore);
+  a.close();
+  f.close();
+  if (!valido) {
+    QFile::remove(archivio);
     DoLog(QStringLiteral("Pacchetto del modulo di importazione rifiutato: ") + errore);
-    return false;
-  };
-  return DownloadListino(Pacchetto_Molvrade, PRGDIR, verifica) ? QStringLiteral("OK")
-                                                               : QStringLiteral("ERR");
+    return QStringLiteral("ERR");
+  }
+  return Dezippa(archivio, PRGDIR, true) ? QStringLiteral("OK") : QStringLiteral("ERR");
 }
 
 void TDMPexoral::CiSonoMessaggi(int& obbligatori, int& facoltativi, bool visualizza_scaduti) {
@@ -256,10 +261,11 @@ void TDMPexoral::CiSonoMessaggi(int& obbligatori, int& facoltativi, bool visuali
     TMemMessaggi.Post();
   }
   obbligatori = TMemMessaggi.RecordCount();
-  const QVariantList conteggio = EseguiQueryLocale(
-      TMemMessaggi, QStringLiteral("select count(ID) as TOTRIGHE from DATASET where FACOLTATIVO=1"),
-      {}, false);
-  facoltativi = conteggio.value(0).toInt();
+  QVariant conteggio = QVariantList{QStringLiteral("TOTRIGHE")};
+  EseguiQueryLocale(TMemMessaggi,
+                    QStringLiteral("select count(ID) as TOTRIGHE from DATASET where FACOLTATIVO=1"),
+                    QVariant(), QVariant(), conteggio, false);
+  facoltativi = conteggio.toList().value(0).toInt();
 }
 
 void TDMPexoral::DoLog(const QString& stringa) {

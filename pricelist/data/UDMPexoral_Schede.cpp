@@ -12,7 +12,6 @@
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
-#include "pricelist/data/FunzioniListini.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
 
@@ -452,22 +451,32 @@ void TDMPexoral::CreaSchedaSconti() {
   }
   const QString prefisso = listino::PrefissoGruppo(lista);
   QStringList parti;
-  QVariantList valori;
+  OpzioniCopia opzioni;
+  opzioni.svuota = true;
+  opzioni.vaiPrimo = true;
+  // The sheet and the group of every part, bound.
+  auto coppia = [&opzioni, &scheda, &lista]() {
+    const qsizetype k = opzioni.parametri.size();
+    opzioni.parametri << scheda << lista;
+    return std::pair{QStringLiteral(":P%1").arg(k), QStringLiteral(":P%1").arg(k + 1)};
+  };
   for (const QString& l : Lettere) {
     const QString t = prefisso + '_' + l;
+    auto [s1, g1] = coppia();
+    auto [s2, g2] = coppia();
+    auto [s3, g3] = coppia();
     parti << QStringLiteral(
-                 "select cast(? as varchar(50)) as NOME_SCHEDA, cast(? as varchar(50)) as "
+                 "select cast(%2 as varchar(50)) as NOME_SCHEDA, cast(%3 as varchar(50)) as "
                  "GRUPPO_LISTINO, SIGLA, cast('' as varchar(18)) as FAM_SCO, cast('' as "
                  "varchar(70)) as DESCR_FAMSCO, cast('' as varchar(18)) as FAM_STAT, cast('' as "
                  "varchar(70)) as DESCR_FAMSTAT from %1")
-                 .arg(t)
-          << QStringLiteral("select ?, ?, SIGLA, COD_FAMSCO, FAMSCO, '', '' from %1 where "
+                 .arg(t, s1, g1)
+          << QStringLiteral("select %2, %3, SIGLA, COD_FAMSCO, FAMSCO, '', '' from %1 where "
                             "COD_FAMSCO<>''")
-                 .arg(t)
-          << QStringLiteral("select ?, ?, SIGLA, COD_FAMSCO, FAMSCO, COD_FAMSTAT, FAMSTAT from %1 "
+                 .arg(t, s2, g2)
+          << QStringLiteral("select %2, %3, SIGLA, COD_FAMSCO, FAMSCO, COD_FAMSTAT, FAMSTAT from %1 "
                             "where COD_FAMSCO<>'' and COD_FAMSTAT<>''")
-                 .arg(t);
-    for (int i = 0; i < 3; ++i) valori << scheda << lista;
+                 .arg(t, s3, g3);
   }
   const QString sql =
       QStringLiteral(
@@ -482,11 +491,12 @@ void TDMPexoral::CreaSchedaSconti() {
           "M.GRUPPO_LISTINO and S.SIGLA = M.SIGLA and S.FAMSCO = M.FAM_SCO and S.FAMSTAT = "
           "M.FAM_STAT")
           .arg(parti.join(QStringLiteral(" union ")));
-  if (!QueryToMemTable(sql, connessione_, TABSCONTI, valori, interazione(), {}, &errore)) {
-    avvisa(errore);
+  if (!QueryToMemTable(sql, connessione_, TABSCONTI, opzioni, &interazione())) {
+    avvisa(QStringLiteral("Lettura della scheda non riuscita."));
     return;
   }
-  MemTableToXLS(TABSCONTI, QString(), CartellaExport, interazione());
+  QString cartella = CartellaExport;
+  MemTableToXLS(TABSCONTI, cartella, false, QString(), &interazione());
 }
 
 QString TDMPexoral::ImportaSchedaScontiDaXLS(const QString& nf) {
@@ -535,8 +545,11 @@ QString TDMPexoral::ImportaSchedaScontiDaXLS(const QString& nf) {
   Lotti lotti(db, 250, LottoEseguito);
   QString primo;
   bool ok = lotti.prepara(sql);
-  const std::unique_ptr<Avanzamento> gauge =
-      ApriGauge(interazione(), QStringLiteral("Importazione..."), foglio.ultimaRiga() - 1, true);
+  RichiestaAvanzamento richiesta;
+  richiesta.titolo = QStringLiteral("Importazione...");
+  richiesta.massimo = std::max(1, foglio.ultimaRiga() - 1);
+  richiesta.annullabile = true;
+  const std::unique_ptr<Avanzamento> gauge = interazione().ApriAvanzamento(richiesta);
   for (int r = 2; ok && r <= foglio.ultimaRiga(); ++r) {
     if (gauge) {
       if (gauge->Annullato()) break;

@@ -4,7 +4,6 @@
 #include <QSqlRecord>
 
 #include "platform/FormatoItaliano.h"
-#include "pricelist/data/FunzioniListini.h"
 #include "pricelist/data/UDMPexoral.h"
 
 namespace orv {
@@ -136,19 +135,19 @@ bool TDMPexoral::TMemSelezionatiBeforePost(DataSet& T) {
       if (T.Value(s + "SUBSTBASE").toString() != QLatin1String("S"))
         p = T.Value("PRZNETTOBASE").toDouble();
       for (int i = 1; i <= 5; ++i)
-        p = CalcPrezzoVariato("-", 5, "v", p, v(QStringLiteral("SC%1").arg(i)));
+        p = CalcPrezzoVariato(p, "-", v(QStringLiteral("SC%1").arg(i)), 5, "v");
       RoundMioListini(p, 3, QStringLiteral("v"));
       imposta("NEWBASE", p);
       if (T.Value(s + "SUBSTEXTRA").toString() != QLatin1String("S"))
         for (int i = 1; i <= 5; ++i)
-          p = CalcPrezzoVariato("-", 5, "v", p, T.Value(QStringLiteral("SCE%1").arg(i)).toDouble());
+          p = CalcPrezzoVariato(p, "-", T.Value(QStringLiteral("SCE%1").arg(i)).toDouble(), 5, "v");
       for (int i = 1; i <= 5; ++i)
-        p = CalcPrezzoVariato("-", 5, "v", p, v(QStringLiteral("SCE%1").arg(i)));
+        p = CalcPrezzoVariato(p, "-", v(QStringLiteral("SCE%1").arg(i)), 5, "v");
       RoundMioListini(p, 3, QStringLiteral("v"));
       imposta("NEWNETTISSIMO", p);
     }
     for (int i = 1; i <= 5; ++i)
-      p = CalcPrezzoVariato("+", 3, "v", p, v(QStringLiteral("RIC%1").arg(i)));
+      p = CalcPrezzoVariato(p, "+", v(QStringLiteral("RIC%1").arg(i)), 3, "v");
     imposta("NEWRICARICATO", p);
     const double prezzo = v("PRZBLOCCATO");
     if (prezzo > 0) {

@@ -15,7 +15,6 @@
 #include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
 #include "platform/Zip.h"
-#include "pricelist/data/FunzioniListini.h"
 #include "pricelist/data/UDMPexoral.h"
 
 namespace orv {
@@ -76,7 +75,11 @@ void TDMPexoral::TableToXLS(DataSet& D, QString& dir_dest, QString& file_dest, b
                       .arg(totale > 0 && campoSigla >= 0 ? D.ValoreRiga(totale - 1, campoSigla).toString()
                                                          : QString())
                 : QStringLiteral("Esportazione sigle...");
-  const std::unique_ptr<Avanzamento> gauge = ApriGauge(interazione(), titolo, totale, tipo != 0);
+  RichiestaAvanzamento richiesta;
+  richiesta.titolo = titolo;
+  richiesta.massimo = std::max(1, totale);
+  richiesta.annullabile = tipo != 0;
+  const std::unique_ptr<Avanzamento> gauge = interazione().ApriAvanzamento(richiesta);
 
   QStringList parti;
   TabellaEsportazione parte = modello;
@@ -122,7 +125,8 @@ void TDMPexoral::SelezionaRighe(MemTable& T, int quale, GrigliaSelezione* Grigli
   T.AfterPost = nullptr;
   T.BeforePost = nullptr;
   auto aggiorna = [&T](const QString& sql, const QVariantList& valori = {}) {
-    EseguiQueryLocale(T, sql, valori, true);
+    QVariant nessuno;
+    EseguiQueryLocale(T, sql, valori, QVariant(), nessuno, false);
   };
   switch (quale) {
     case 0:
@@ -141,7 +145,7 @@ void TDMPexoral::SelezionaRighe(MemTable& T, int quale, GrigliaSelezione* Grigli
         if (indice >= 0) {
           const QString nome = '"' + T.Field(indice).Nome + '"';
           for (const QVariant& v : GrigliaView->ValoriMostrati(colonna_codice))
-            aggiorna(QStringLiteral("Update DATASET set SELEZIONATO='S' where %1=:P1").arg(nome), {v});
+            aggiorna(QStringLiteral("Update DATASET set SELEZIONATO='S' where %1=:P0").arg(nome), QVariantList{v});
         }
       } else {
         T.SetFiltered(false);

@@ -1,87 +1,81 @@
 #include "pricelist/data/UInternet.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <QUrl>
+#include <QRegularExpression>
+#include <algorithm>
 
 #include "core/util/Scaricamento.h"
 #include "platform/Percorsi.h"
 #include "platform/Zip.h"
 
 namespace orv {
-namespace {
 
-QString conSchema(const QString& indirizzo) {
-  const QString a = indirizzo.trimmed();
-  return a.contains(QLatin1String("://")) ? a : QStringLiteral("http://") + a;
+QString SumDir(const QString& cartella, const QString& nome) {
+  QString a = cartella;
+  if (a.endsWith(u'/') || a.endsWith(u'\\')) a.chop(1);
+  QString b = nome;
+  if (b.startsWith(u'/') || b.startsWith(u'\\')) b.remove(0, 1);
+  return a + u'/' + b;
 }
 
-// Moves every file of `da` into `a`, keeping subfolders; an existing file is replaced.
-bool sposta(const QString& da, const QString& a) {
-  const QDir origine(da);
-  QDirIterator it(da, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString file = it.next();
-    const QString destinazione = QDir(a).filePath(origine.relativeFilePath(file));
-    if (!QDir().mkpath(QFileInfo(destinazione).absolutePath())) return false;
-    if (QFileInfo::exists(destinazione) && !QFile::remove(destinazione)) return false;
-    if (!QFile::rename(file, destinazione) && !QFile::copy(file, destinazione)) return false;
-  }
-  return true;
+QString MyExtractFileName(const QString& percorso, const QString& delimitatori) {
+  const QString d = delimitatori.isEmpty() ? QStringLiteral("\\:/") : delimitatori;
+  qsizetype ultimo = -1;
+  for (const QChar c : d) ultimo = std::max(ultimo, percorso.lastIndexOf(c));
+  return percorso.mid(ultimo + 1);
 }
 
-}  // namespace
-
-bool CheckUrl(const QString& indirizzo) {
-  const int stato = StatoHttp(conSchema(indirizzo), QStringLiteral("InetURL:/1.0"));
-  return stato == 200 || stato == 302;
+bool GetCachedFileFromURL(const QString&, QString& file) {
+  file.clear();
+  return false;
 }
-
-bool DownloadFile(const QString& indirizzo, const QString& destinazione, Avanzamento* avanzamento) {
-  const QString url = conSchema(indirizzo);
-  return CheckUrl(url) && ScaricaFile(url, destinazione, avanzamento);
-}
-
-bool DownloadListino(const QString& indirizzo, const QString& cartella,
-                     const std::function<bool(const QString& archivio)>& verifica,
-                     Avanzamento* avanzamento) {
-  const QString nome = MyExtractFileName(QUrl(conSchema(indirizzo)).path());
-  if (nome.isEmpty()) return false;
-  QTemporaryDir scarico(QDir(cartellaTemporanea()).filePath(QStringLiteral("orv_listino_XXXXXX")));
-  if (!scarico.isValid()) return false;
-  const QString archivio = scarico.filePath(nome);
-  if (!DownloadFile(indirizzo, archivio, avanzamento)) return false;
-  if (verifica && !verifica(archivio)) return false;
-  if (!assicuraCartella(cartella)) return false;
-  // Unpacked beside the destination (the same file system), moved in once complete.
-  QTemporaryDir aparte(QDir(cartella).filePath(QStringLiteral(".estrazione_XXXXXX")));
-  if (!aparte.isValid()) return false;
-  if (!estraiZip(archivio, aparte.path())) return false;
-  return sposta(aparte.path(), cartella);
-}
-
-QString GetCachedFileFromURL(const QString&) { return {}; }
 
 bool IsGlobalOffline() { return false; }
 
 void SetGlobalOffline(bool) {}
 
-qint64 SumDir(const QString& cartella) {
-  qint64 totale = 0;
-  QDirIterator it(cartella, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    it.next();
-    totale += it.fileInfo().size();
-  }
-  return totale;
+QString IndirizzoCompleto(const QString& url) {
+  static const QRegularExpression schema(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+  const QString u = url.trimmed();
+  return schema.match(u).hasMatch() ? u : QStringLiteral("https://") + u;
 }
 
-QString MyExtractFileName(const QString& percorso) {
-  const qsizetype posizione = std::max(percorso.lastIndexOf('\\'), percorso.lastIndexOf('/'));
-  return percorso.mid(posizione + 1);
+bool CheckUrl(const QString& url) {
+  const int stato = StatoHttp(IndirizzoCompleto(url));
+  return stato == 200 || stato == 302;
+}
+
+bool DownloadFile(const QString& url, const QString& destinazione) {
+  if (!CheckUrl(url)) return false;
+  return ScaricaFile(IndirizzoCompleto(url), destinazione);
+}
+
+bool Dezippa(const QString& archivio, const QString& cartella, bool cancella) {
+  OpzioniEstrazione opzioni;
+  opzioni.piatta = true;
+  if (!estraiZip(archivio, cartella, nullptr, nullptr, opzioni)) return false;
+  if (cancella) QFile::remove(archivio);
+  return true;
+}
+
+bool DownloadListino(const QString& url, const QString& cartella,
+                     const QString& cartellaProgrammaData) {
+  // The name comes from outside: a plain file name or nothing is written.
+  QString nome = url.section(u'/', -1);
+  nome = nome.section(u'?', 0, 0).section(u'#', 0, 0);
+  if (nome.isEmpty() || nome == u"." || nome == u".." || nome.contains(u'\\')) return false;
+  const QString programma =
+      cartellaProgrammaData.isEmpty() ? cartellaProgramma() : cartellaProgrammaData;
+  const QString archivio = QDir(programma).filePath(nome);
+  if (!DownloadFile(url, archivio)) return false;
+  if (!assicuraCartella(cartella)) {
+    QFile::remove(archivio);
+    return false;
+  }
+  const bool ok = Dezippa(archivio, cartella, true);
+  QFile::remove(archivio);  // also when the extraction failed: it is nobody's file
+  return ok;
 }
 
 }  // namespace orv

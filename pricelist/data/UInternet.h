@@ -1,34 +1,37 @@
 #pragma once
-// The small Internet routines of the price-list library and its importer: an address check, a
-// download of one file and a download of a zip archive unpacked into a folder. The system's URL
-// cache and offline state have no counterpart here: their routines are kept as no-ops.
+// Internet routines of the price-list library and of the importer: checking an address,
+// downloading a file, fetching and unpacking a zipped list. Synchronous; none shows anything.
+// There is no system-wide URL cache or offline switch here: the cache lookup finds nothing and
+// the offline state is always "online".
 #include <QString>
-#include <functional>
 
 namespace orv {
 
-class Avanzamento;
+// The folder without one trailing separator, one "/", the name without one leading separator.
+QString SumDir(const QString& cartella, const QString& nome);
+// The part after the last of the delimiters ("\\:" and "/" when none are given).
+QString MyExtractFileName(const QString& percorso, const QString& delimitatori = QString());
+// False: no cache of downloads is kept, so none holds the address.
+bool GetCachedFileFromURL(const QString& url, QString& file);
+bool IsGlobalOffline();
+void SetGlobalOffline(bool offline);
 
-// "http://" is added when the address has no scheme; true when the server answers 200 or 302.
-bool CheckUrl(const QString& indirizzo);
-// The address checked, then downloaded anew into the file; true when it was.
-bool DownloadFile(const QString& indirizzo, const QString& destinazione,
-                  Avanzamento* avanzamento = nullptr);
-// Downloads the zip archive named by the address's last path element (into a temporary folder),
-// then, when `verifica` (given the archive's path) does not refuse it, unpacks every file into
-// `cartella` (created when missing), overwriting. The archive is deleted in any case. The
-// entries are unpacked aside first and moved in only once all are out, so a refused or damaged
-// archive leaves the folder as it was; an entry that would leave the folder refuses the archive.
-bool DownloadListino(const QString& indirizzo, const QString& cartella,
-                     const std::function<bool(const QString& archivio)>& verifica = {},
-                     Avanzamento* avanzamento = nullptr);
-
-QString GetCachedFileFromURL(const QString& indirizzo);  // always empty: no system URL cache
-bool IsGlobalOffline();                                   // always false
-void SetGlobalOffline(bool offline);                      // nothing to switch
-// Bytes of the files of the folder and its subfolders.
-qint64 SumDir(const QString& cartella);
-// The last element of a path or address ("\" or "/" separated).
-QString MyExtractFileName(const QString& percorso);
+// The address as it is asked for: a scheme given is kept, none gets "https://".
+QString IndirizzoCompleto(const QString& url);
+// The address answers 200 or 302 (redirects are not followed, certificates verified).
+bool CheckUrl(const QString& url);
+// Downloads the address into the file: true only when the file was written whole. A failed
+// download leaves no file (an old one stays as it was).
+bool DownloadFile(const QString& url, const QString& destinazione);
+// Extracts every entry of the archive straight into the folder (the archive's own folders are
+// not kept), overwriting; deletes the archive afterwards when asked and the extraction
+// succeeded. False when the archive is refused or unreadable or a file cannot be written.
+bool Dezippa(const QString& archivio, const QString& cartella, bool cancella);
+// Downloads the zip the address names (its last part, which must be a plain file name) into the
+// program's folder, extracts it as Dezippa does into `cartella` (created when missing) and
+// deletes it. True
+// only when all of that succeeded.
+bool DownloadListino(const QString& url, const QString& cartella,
+                     const QString& cartellaProgramma = QString());
 
 }  // namespace orv
