@@ -357,12 +357,17 @@ bool IndiceParole::Ricostruisci(QString* errore) {
   return true;
 }
 
-void IndiceParole::Elimina() {
-  CancellaTabella(db_, TabellaParole(prefisso_));
-  CancellaTabella(db_, TabellaNuove(prefisso_));
-  if (CatalogoFb(db_).EsisteTabella(kTabellaStato))
-    EseguiControllato(db_, QStringLiteral("Delete from %1 where PREFISSO=?").arg(kTabellaStato),
-                      {prefisso_});
+bool IndiceParole::Elimina(QString* errore) {
+  for (const QString& tabella : {TabellaParole(prefisso_), TabellaNuove(prefisso_)}) {
+    const EsitoIstruzione e = CancellaTabella(db_, tabella);
+    if (!e) return fallita(e.RigaErrore(), errore);
+  }
+  QString e;
+  if (CatalogoFb(db_).EsisteTabella(kTabellaStato) &&
+      !EseguiControllato(db_, QStringLiteral("Delete from %1 where PREFISSO=?").arg(kTabellaStato),
+                         {prefisso_}, &e))
+    return fallita(e, errore);
+  return true;
 }
 
 bool IndiceParole::Valido() {

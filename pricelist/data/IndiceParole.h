@@ -61,7 +61,7 @@ class IndiceParole {
   // Reads every partition and writes the index again, in one transaction; valid afterwards.
   bool Ricostruisci(QString* errore = nullptr);
   // Drops the list's tables and its state row (the partitions' triggers go with them).
-  void Elimina();
+  bool Elimina(QString* errore = nullptr);
   // Valid, with the trigger of every partition active.
   bool Valido();
 

@@ -235,7 +235,10 @@ bool TDMPexoral::DropTabellaListino(const QString& prefissoDato) {
       ok = false;
     }
   }
-  if (ok) parole::IndiceParole(connessione_, prefisso).Elimina();
+  if (ok && !parole::IndiceParole(connessione_, prefisso).Elimina(&errore)) {
+    ultimoErrore_ = errore;
+    ok = false;
+  }
   return ok;
 }
 

@@ -101,50 +101,50 @@ struct CasoParole {
   bool codice2;
   bool indice;  // whether the index narrows this search
 };
+void PrintTo(const CasoParole& c, std::ostream* os) { *os << c.nome; }
 
-// One list serves the whole table (a list takes long to make): each search through the index,
-// then each one over the partitions alone.
-TEST_F(IndiceParoleTest, LeStesseRigheDellaScansione) {
-  const CasoParole casi[] = {
-      {"Minuscole", "", "interruttore", false, false, true},
-      {"TreParole", "", "interruttore + bipolare + 16a", false, false, true},
-      {"Accenti", "", "città + più", false, false, true},
-      {"AccentoMancante", "", "CITTA", false, false, true},
-      {"Punteggiatura", "", "1/2\" & 3/4", false, false, true},
-      {"ParolaPuntata", "", "F.LLI", false, false, true},
-      {"DentroUnaParolaPiuLunga", "", "RUTT", false, false, true},
-      {"TermineConUnBlank", "", "TUBO RAME", false, false, true},
-      {"DueBlankNelTesto", "", "TUBO  RAME", false, false, true},
-      {"UnaLettera", "", "A", false, false, true},
-      {"DueLettere", "", "a + b", false, false, true},
-      {"Apostrofo", "", "L'ACQUA:CALDA", false, false, true},
-      {"SimboloFuoriAscii", "", "Ø16", false, false, true},
-      {"RigheDoppie", "", "RIGA DOPPIA", false, false, true},
-      {"NessunaParola", "", "-", false, false, false},
-      {"SoloBlankEPunti", "", " . ", false, false, false},
-      {"ParolaAssente", "", "ZZZZ", false, false, true},
-      {"PrefissoDiCodiceEParole", "ABB", "interruttore", false, false, false},
-      {"CodiceOvunqueEParole", "B", "presa", true, false, true},
-      {"CodiceEParoleConCodice2", "ABB", "acqua", false, true, true},
-      {"EanIgnoraLeParole", "8012345678901", "tubo", false, false, false},
-  };
-  QList<Esito> conIndice;
-  for (const CasoParole& c : casi)
-    conIndice << cerca(*dm, QString::fromUtf8(c.codice), QString::fromUtf8(c.filtro), c.like, c.codice2);
+class StesseRighe : public IndiceParoleTest, public ::testing::WithParamInterface<CasoParole> {};
+
+// The search through the index, then the same search over the partitions alone.
+TEST_P(StesseRighe, DellaScansione) {
+  const CasoParole& c = GetParam();
+  const QString codice = QString::fromUtf8(c.codice), filtro = QString::fromUtf8(c.filtro);
+  const Esito conIndice = cerca(*dm, codice, filtro, c.like, c.codice2);
   ASSERT_TRUE(indice().Invalida());
-  for (qsizetype i = 0; i < conIndice.size(); ++i) {
-    const CasoParole& c = casi[i];
-    SCOPED_TRACE(c.nome);
-    const Esito scansione =
-        cerca(*dm, QString::fromUtf8(c.codice), QString::fromUtf8(c.filtro), c.like, c.codice2);
-    EXPECT_FALSE(scansione.conIndice);
-    EXPECT_EQ(conIndice[i].conIndice, c.indice);
-    EXPECT_GE(conIndice[i].n, 0);
-    EXPECT_EQ(conIndice[i].n, scansione.n);
-    EXPECT_EQ(conIndice[i].codici, scansione.codici);
-    EXPECT_EQ(conIndice[i].righe, scansione.righe);
-  }
+  const Esito scansione = cerca(*dm, codice, filtro, c.like, c.codice2);
+  EXPECT_FALSE(scansione.conIndice);
+  EXPECT_EQ(conIndice.conIndice, c.indice);
+  EXPECT_GE(conIndice.n, 0);
+  EXPECT_EQ(conIndice.n, scansione.n);
+  EXPECT_EQ(conIndice.codici, scansione.codici);
+  EXPECT_EQ(conIndice.righe, scansione.righe);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Listini, StesseRighe,
+    ::testing::Values(
+        CasoParole{"Minuscole", "", "interruttore", false, false, true},
+        CasoParole{"TreParole", "", "interruttore + bipolare + 16a", false, false, true},
+        CasoParole{"Accenti", "", "città + più", false, false, true},
+        CasoParole{"AccentoMancante", "", "CITTA", false, false, true},
+        CasoParole{"Punteggiatura", "", "1/2\" & 3/4", false, false, true},
+        CasoParole{"ParolaPuntata", "", "F.LLI", false, false, true},
+        CasoParole{"DentroUnaParolaPiuLunga", "", "RUTT", false, false, true},
+        CasoParole{"TermineConUnBlank", "", "TUBO RAME", false, false, true},
+        CasoParole{"DueBlankNelTesto", "", "TUBO  RAME", false, false, true},
+        CasoParole{"UnaLettera", "", "A", false, false, true},
+        CasoParole{"DueLettere", "", "a + b", false, false, true},
+        CasoParole{"Apostrofo", "", "L'ACQUA:CALDA", false, false, true},
+        CasoParole{"SimboloFuoriAscii", "", "Ø16", false, false, true},
+        CasoParole{"RigheDoppie", "", "RIGA DOPPIA", false, false, true},
+        CasoParole{"NessunaParola", "", "-", false, false, false},
+        CasoParole{"SoloBlankEPunti", "", " . ", false, false, false},
+        CasoParole{"ParolaAssente", "", "ZZZZ", false, false, true},
+        CasoParole{"PrefissoDiCodiceEParole", "ABB", "interruttore", false, false, false},
+        CasoParole{"CodiceOvunqueEParole", "B", "presa", true, false, true},
+        CasoParole{"CodiceEParoleConCodice2", "ABB", "acqua", false, true, true},
+        CasoParole{"EanIgnoraLeParole", "8012345678901", "tubo", false, false, false}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(IndiceParoleTest, RigheScritteConITriggerAttiviSiTrovanoSubito) {
   orv::test::InserisciArticoli(dm->Connessione(), "EDIL",
@@ -205,10 +205,11 @@ TEST_F(IndiceParoleTest, LePartizioniTengonoLeLoroColonne) {
 }
 
 TEST_F(IndiceParoleTest, UnListinoEliminatoPortaViaIlSuoIndice) {
-  ASSERT_TRUE(dm->DropTabellaListino("EDIL"));
-  int c = -1;
-  EXPECT_FALSE(dm->EsisteTabella("EDIL_PAROLE", c));
-  EXPECT_FALSE(dm->EsisteTabella("EDIL_PAROLE_NUOVE", c));
+  ASSERT_TRUE(dm->DropTabellaListino("EDIL")) << dm->UltimoErrore().toStdString();
+  for (const char* tabella : {"EDIL_PAROLE", "EDIL_PAROLE_NUOVE"}) {
+    int c = -1;  // any number of columns
+    EXPECT_FALSE(dm->EsisteTabella(tabella, c)) << tabella;
+  }
   EXPECT_EQ(ValoreSql(dm->Connessione(), "select count(*) from PAROLE_LISTINI where PREFISSO='EDIL'")
                 .toInt(),
             0);
