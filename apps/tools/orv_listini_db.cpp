@@ -84,12 +84,16 @@ int cerca(orv::TDMPexoral& dm, const QString& gruppo, const QString& testo, cons
   if (n < 0) return fallito(dm.UltimoErrore().isEmpty() ? QStringLiteral("Ricerca non riuscita.")
                                                         : dm.UltimoErrore());
   QJsonArray righe;
+  // Positions taken once: the driver reads the catalogue for every value asked by name.
+  const QSqlRecord campi = q.query.record();
+  const char* const testi[] = {"SIGLACODICE", "SIGLA", "CODICE", "DESCRIZIONE"};
+  const char* const numeri[] = {"PRZPUBBLICO", "PRZNETTOBASE", "PRZNETTISSIMO"};
   while (q.query.next()) {
     QJsonObject r;
-    for (const char* c : {"SIGLACODICE", "SIGLA", "CODICE", "DESCRIZIONE"})
-      r.insert(QLatin1String(c), q.query.value(QLatin1String(c)).toString());
-    for (const char* c : {"PRZPUBBLICO", "PRZNETTOBASE", "PRZNETTISSIMO"})
-      r.insert(QLatin1String(c), q.query.value(QLatin1String(c)).toDouble());
+    for (const char* c : testi)
+      r.insert(QLatin1String(c), q.query.value(campi.indexOf(QLatin1String(c))).toString());
+    for (const char* c : numeri)
+      r.insert(QLatin1String(c), q.query.value(campi.indexOf(QLatin1String(c))).toDouble());
     righe.append(r);
   }
   QJsonObject esito;

@@ -153,7 +153,9 @@ bool ricercaConIndice(QSqlDatabase& db, const Ricerca& r, bool conLimite, int& n
   const std::optional<parole::Candidati> candidati =
       indice.Restringi(r.parole, r.condizioneParole, r.valoriParole);
   if (!candidati) return false;
-  const QString ramo = QStringLiteral("Select T.* from %1(?) K join %2 T on T.SIGLACODICE = "
+  // The outer join keeps the candidates the outer stream, so that the procedure runs once and
+  // each code is looked up by the partition's index (an inner join may loop the other way).
+  const QString ramo = QStringLiteral("Select T.* from %1(?) K left join %2 T on T.SIGLACODICE = "
                                       "K.CODICE_CANDIDATO")
                            .arg(QLatin1String(parole::ProceduraCandidati));
   auto tabella = [&r](QChar lettera) { return r.prefisso + '_' + lettera; };
@@ -164,8 +166,9 @@ bool ricercaConIndice(QSqlDatabase& db, const Ricerca& r, bool conLimite, int& n
     QStringList conteggi;
     QVariantList valoriConteggio;
     for (auto it = candidati->perLettera.cbegin(); it != candidati->perLettera.cend(); ++it) {
-      conteggi << QStringLiteral("Select '%1' as LETTERA, count(*) as TTT from %2(?) K join %3 T "
-                                 "on T.SIGLACODICE = K.CODICE_CANDIDATO where %4")
+      conteggi << QStringLiteral("Select '%1' as LETTERA, count(*) as TTT from %2(?) K left join "
+                                 "%3 T on T.SIGLACODICE = K.CODICE_CANDIDATO where "
+                                 "T.SIGLACODICE is not null and %4")
                       .arg(it.key())
                       .arg(QLatin1String(parole::ProceduraCandidati), tabella(it.key()),
                            r.condizione);
@@ -196,7 +199,8 @@ bool ricercaConIndice(QSqlDatabase& db, const Ricerca& r, bool conLimite, int& n
                   .arg(tabella(it.key()), r.condizione);
       valori << r.valoriCondizione;
     } else {
-      rami << ramo.arg(tabella(it.key())) + QStringLiteral(" where ") + r.condizione;
+      rami << ramo.arg(tabella(it.key())) + QStringLiteral(" where T.SIGLACODICE is not null and ") +
+                  r.condizione;
       valori << it.value() << r.valoriCondizione;
     }
   }
@@ -482,19 +486,21 @@ CampiExport TDMPexoral::QExportCalcFields(const QSqlRecord& riga) {
       q.addBindValue(id);
       // A rule that cannot be read leaves the list's own values.
       if (q.exec() && q.next()) {
+        // One record() with the row's values: every value asked by name reads the catalogue.
+        const QSqlRecord v = q.record();
         RegolaSconto r;
         r.id = id;
-        r.idScheda = q.value("IDSCHEDA").toString();
-        r.substBase = q.value("SUBSTBASE").toString();
-        r.substExtra = q.value("SUBSTEXTRA").toString();
+        r.idScheda = v.value("IDSCHEDA").toString();
+        r.substBase = v.value("SUBSTBASE").toString();
+        r.substExtra = v.value("SUBSTEXTRA").toString();
         for (int i = 0; i < 5; ++i) {
-          r.sc[i] = q.value(QStringLiteral("SC%1").arg(i + 1)).toDouble();
-          r.sce[i] = q.value(QStringLiteral("SCE%1").arg(i + 1)).toDouble();
-          r.ric[i] = q.value(QStringLiteral("RIC%1").arg(i + 1)).toDouble();
+          r.sc[i] = v.value(QStringLiteral("SC%1").arg(i + 1)).toDouble();
+          r.sce[i] = v.value(QStringLiteral("SCE%1").arg(i + 1)).toDouble();
+          r.ric[i] = v.value(QStringLiteral("RIC%1").arg(i + 1)).toDouble();
         }
-        r.scAcc = q.value("SCACC").toDouble();
-        r.sceAcc = q.value("SCEACC").toDouble();
-        r.ricAcc = q.value("RICACC").toDouble();
+        r.scAcc = v.value("SCACC").toDouble();
+        r.sceAcc = v.value("SCEACC").toDouble();
+        r.ricAcc = v.value("RICACC").toDouble();
         regola = r;
       }
     }

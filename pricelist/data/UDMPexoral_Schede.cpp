@@ -754,10 +754,15 @@ QString TDMPexoral::EsportaSchedaSconti(const QString& scheda) {
   if (!ApriControllato(q, QStringLiteral("Select * from SCHEDESCONTO where IDSCHEDA=? order by ID"),
                        {scheda}))
     return {};
+  // The driver reads the catalogue for every record() (and every value by name): the
+  // positions are taken once.
+  const QSqlRecord campi = q.record();
+  int posizioni[26];
+  for (int i = 0; i < 26; ++i) posizioni[i] = campi.indexOf(QString::fromLatin1(kCampiTesto[i]));
   QString testo;
   while (q.next()) {
     for (int i = 0; i < 26; ++i) {
-      const QVariant v = q.value(QString::fromLatin1(kCampiTesto[i]));
+      const QVariant v = q.value(posizioni[i]);
       testo += (kLarghezzeTesto[i] > 0 ? v.toString().trimmed() : centesimi(v.toDouble())) + ';';
     }
     testo += '|';

@@ -34,10 +34,13 @@ Esito cerca(TDMPexoral& dm, const QString& codice, const QString& filtro, bool l
   Esito e;
   e.n = dm.PreparaQuery(q, "", "EDIL", codice, filtro, like, 0, codice2);
   e.conIndice = q.sql.contains(orv::parole::ProceduraCandidati);
+  // The driver reads the catalogue on every record(): once is enough.
+  const QSqlRecord campi = q.query.record();
+  const int colonnaCodice = campi.indexOf("SIGLACODICE");
   while (q.query.next()) {
-    e.codici << q.query.value("SIGLACODICE").toString();
+    e.codici << q.query.value(colonnaCodice).toString();
     QStringList valori;
-    for (int i = 0; i < q.query.record().count(); ++i) valori << q.query.value(i).toString();
+    for (int i = 0; i < campi.count(); ++i) valori << q.query.value(i).toString();
     e.righe << valori.join('|');
   }
   e.righe.sort();

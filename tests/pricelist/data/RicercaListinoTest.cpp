@@ -24,9 +24,9 @@ QStringList codici(QueryListino& q) {
   return r;
 }
 
-// Tables named in a statement: the partitions it reads.
-// A word search goes through the word index: it reads only the partitions holding candidates
-// (joined to them), a lone one beside an empty companion.
+// Tables named in a statement: the partitions it reads. A word search goes through the word
+// index: it reads only the partitions holding candidates (joined to them), a lone one beside an
+// empty companion.
 int tabelleLette(const QString& sql, const QString& prefisso) {
   return int(sql.count(" from " + prefisso + "_") + sql.count(" join " + prefisso + "_"));
 }

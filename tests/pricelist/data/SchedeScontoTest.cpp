@@ -45,6 +45,7 @@ TEST_F(RegoleScheda, DuemilacinquecentoRegoleInTreLottiETornanoUguali) {
   EXPECT_EQ(dm->InserisciSchedaSconti(testo), "OK");
   EXPECT_EQ(lotti, (QList<int>{1000, 1000, 500}));
   EXPECT_EQ(regole("S1"), 2500);
+  EXPECT_EQ(dm->EsportaSchedaSconti("S1"), testo);
   const QString piccola = regola("S3", "A") + regola("S3", "B", 0) + regola("S3", "C", 12345);
   ASSERT_EQ(dm->InserisciSchedaSconti(piccola), "OK");
   EXPECT_EQ(dm->EsportaSchedaSconti("S3"), piccola);
