@@ -209,6 +209,14 @@ int main(int argc, char** argv) {
         (!codice.isEmpty() && comando != QLatin1String("cerca")) ||
         (!schede.isEmpty() && comando != QLatin1String("carrello")))
       return argomentiErrati(QString::fromLatin1(forma->uso));
+    // Quantities are checked before the database is touched too.
+    if (comando == QLatin1String("carrello"))
+      for (const QString& a : posizionali.mid(1)) {
+        const qsizetype uguale = a.lastIndexOf('=');
+        bool ok = true;
+        if (uguale >= 0) a.mid(uguale + 1).toDouble(&ok);
+        if (!ok) return argomentiErrati(QStringLiteral("quantità non valida: ") + a);
+      }
   }
 
   if (orv::preparaFirebirdEmbedded().isEmpty()) {

@@ -115,7 +115,9 @@ TEST_P(RisposteServer, UnFileSoloDaUnaRispostaBuona) {
   ASSERT_TRUE(scrivi(destinazione, "vecchio"));  // a download always starts from nothing
   EXPECT_EQ(dm->DoDownload(server.url("/f.txt"), destinazione), c.scaricato);
   EXPECT_EQ(QFile::exists(destinazione), c.scaricato);
-  if (c.scaricato) EXPECT_EQ(leggi(destinazione), "contenuto");
+  if (c.scaricato) {
+    EXPECT_EQ(leggi(destinazione), "contenuto");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Listini, RisposteServer,
