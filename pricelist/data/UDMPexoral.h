@@ -308,6 +308,8 @@ class TDMPexoral : public QObject {
   MemTable TMemMessaggi;
   // Whether the computer reaches the Internet (asked only for addresses of other computers).
   std::function<bool()> InternetDisponibile;
+  // Whether the importer is running (its package is not replaced under it).
+  std::function<bool()> ImportatoreInEsecuzione;
   void LeggiImpostazioniScaricamento();
   bool DoDownload(const QString& _url, const QString& _dest, BersaglioScaricamento* PB = nullptr,
                   int PBType = -1, const QString& PBCapt = QString(), int rec = 0, int col = 0);

@@ -112,6 +112,8 @@ void TDMPexoral::LeggiImpostazioniScaricamento() {
   ChiavePubblica_Molvrade = leggi("ChiavePubblica_Molvrade");
   Sito_Dravoni = leggi("Sito_Dravoni");
   if (!InternetDisponibile) InternetDisponibile = InternetConnesso;
+  if (!ImportatoreInEsecuzione)
+    ImportatoreInEsecuzione = [] { return ContaProcessiAttivi(QStringLiteral("Molvrade.exe")) > 0; };
 }
 
 bool TDMPexoral::DoDownload(const QString& _url, const QString& _dest, BersaglioScaricamento* PB,
@@ -200,7 +202,7 @@ void TDMPexoral::IdHTTP1WorkEnd() {
 }
 
 QString TDMPexoral::ScaricaMolvrade() {
-  if (ContaProcessiAttivi(QStringLiteral("Molvrade.exe")) > 0) return {};
+  if (ImportatoreInEsecuzione && ImportatoreInEsecuzione()) return {};
   if (Pacchetto_Molvrade.isEmpty() || ChiavePubblica_Molvrade.isEmpty()) return QStringLiteral("ERR");
   const QString chiave = QDir(PRGDIR).absoluteFilePath(ChiavePubblica_Molvrade);
   // The package is unpacked only once its signature, published beside it, verifies: until

@@ -76,7 +76,11 @@ class Chiave {
 
 class ScaricamentiListini : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(dm); }
+  void SetUp() override {
+    ASSERT_TRUE(dm);
+    // Other programs of this computer (an importer the suite runs) are no concern here.
+    dm->ImportatoreInEsecuzione = [this] { return importatoreAttivo; };
+  }
   QString percorso(const QString& nome) const { return QDir(cartella.cartella()).filePath(nome); }
   // A zip of the files given (name, bytes), made in a folder of its own.
   QByteArray zip(const QList<std::pair<QString, QByteArray>>& file) {
@@ -96,6 +100,7 @@ class ScaricamentiListini : public ::testing::Test {
   CartellaListini cartella;
   std::unique_ptr<orv::TDMPexoral> dm = cartella.avvia();
   ServerHttpLocale server;
+  bool importatoreAttivo = false;
   int zip_ = 0;
 };
 
@@ -183,9 +188,13 @@ TEST_F(ScaricamentiListini, IlPacchettoSiApreSoloConLaFirmaGiusta) {
   EXPECT_EQ(leggi(percorso("leggimi.txt")), "note");
 }
 
-TEST_F(ScaricamentiListini, IlPacchettoSenzaImpostazioniNonSiScarica) {
+TEST_F(ScaricamentiListini, IlPacchettoSenzaImpostazioniOConLImportatoreAttivoNonSiScarica) {
   dm->Pacchetto_Molvrade.clear();
   EXPECT_EQ(dm->ScaricaMolvrade(), "ERR");
+  dm->Pacchetto_Molvrade = server.url("/pacchetto/Molvrade.zip");
+  dm->ChiavePubblica_Molvrade = "molvrade.pem";
+  importatoreAttivo = true;
+  EXPECT_EQ(dm->ScaricaMolvrade(), "");
   EXPECT_EQ(server.richieste(), 0);
 }
 
