@@ -73,6 +73,9 @@ TEST_F(StrumentoListini, IlCarrelloPortaQuantitaPrezziESchede) {
   EXPECT_TRUE(xml.contains("<PRZPUBBLICO>40,5</PRZPUBBLICO>"));
   EXPECT_TRUE(xml.contains("<PRZPUBBLICO>1200</PRZPUBBLICO>"));  // no thousands separator
   EXPECT_TRUE(xml.contains("<DENOMINAZ_SCHEDA>S1</DENOMINAZ_SCHEDA>"));
+  // The sheet's 10% on ABB's net price; BTI has no rule of it and keeps its own price.
+  EXPECT_TRUE(xml.contains("<NEWBASE>36,45</NEWBASE>")) << xml.toStdString();
+  EXPECT_TRUE(xml.contains("<NEWBASE>1200</NEWBASE>")) << xml.toStdString();
   EXPECT_TRUE(xml.contains("<LISTINO_PROVENIENZA>EDIL</LISTINO_PROVENIENZA>"));
 
   const Esito manca = esegui({"carrello", "EDIL", "ABB123", "NONCE"});
