@@ -55,6 +55,7 @@ TDM::TDM(const QString& cartellaProgramma, QObject* parent)
 }
 
 TDM::~TDM() {
+  RilasciaGiornale();
   {
     QSqlDatabase db = Conn();
     if (db.isOpen()) {

@@ -10,10 +10,18 @@
 #include <QSqlQuery>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "accounting/core/ConnessioneLudrafin.h"
 #include "accounting/core/ImpostazioniIni.h"
+#include "accounting/core/Periodo.h"
+
+namespace orv {
+class DataSet;
+class DataSetInCache;
+class QueryDataSet;
+}  // namespace orv
 
 namespace orv::contabilita {
 
@@ -35,6 +43,14 @@ struct TotaliConto {
 };
 // Totals of the last TOTALIZZA by full account code (PDC.CSP).
 using TotaliConti = QHash<QString, TotaliConto>;
+
+// An account of the chart as EstraiContoSottoConto reads it.
+struct ContoEstratto {
+  QString Conto, SottoConto, Partitario, RagSoc, PIVA, CF;
+};
+
+class StatoRegistrazione;
+class ScriptCausali;
 
 // Outcome of a menu action: what to show, and whether it worked.
 struct EsitoAzione {
@@ -103,9 +119,87 @@ class TDM : public QObject {
   // The gbak program (found on the PATH unless set).
   QString Gbak;
 
+  // ---- Journal services (TDMRegistrazioni.cpp, TDMProtocolla.cpp) ----
+  // The main window's year and months as typed; headless tools set them from their switches.
+  PeriodoScelto Periodo;
+
+  // The journal query of the main window (rows of DaData..AData) and the cached registration:
+  // its rows (TUnaReg) and VAT lines (LocFatt), written only by CopiaDaLocale.
+  QueryDataSet& TRegistrazioni();
+  DataSetInCache& TUnaReg();
+  DataSetInCache& LocFatt();
+  // Re-runs the journal query on the period; false with the engine's words when it fails.
+  bool ApriGiornale(const QDate& da, const QDate& a, QString* errore = nullptr);
+
+  // NReg 0: an empty set for a new registration. The VAT lines of the registration's year
+  // come along when the registration exists.
+  void CopiaALocale(qint64 NReg, const QDate& DataReg);
+  // Stores both caches and the simplified-accounting line in one transaction. Refused: false
+  // with the database's words, nothing stored and both caches kept as they were.
+  bool CopiaDaLocale(qint64 NReg = 0, const QDate& DataReg = {}, QString* errore = nullptr);
+  // The simplified-accounting VAT line of the rows, on the connection's open transaction.
+  void CompletaContabilitaSemplificata(DataSet& righe);
+
+  // Row checks and numbering (bound to TUnaReg and LocFatt); false refuses the post.
+  bool TUnaRegBeforePost(DataSet& riga);
+  bool LocFattBeforePost(DataSet& riga);
+  bool LocFattBeforeDelete(DataSet& riga);
+  // What a change of CODIVA, IMPONIBILE or IVA_PERC of the VAT line being edited brings.
+  void LocFattCODIVAChange();
+  void LocFattIMPONIBILEChange();
+  // Sets a field of the VAT line being edited and runs its change handler.
+  bool ImpostaCampoLocFatt(const QString& campo, const QVariant& valore);
+
+  // 0 admitted; 1 VAT register printed after d; 2 journal printed after d; 3 protocols after d.
+  int RegIsPossible(const QDate& d, int Causale);
+  int GetLibroIva(int Causale);
+  QString GetTipoLibro(int Causale);
+  int GetSegno(int Causale);
+  QString GetSemplificata(int Causale);
+  QString GetReverse(int Causale);
+  QString GetDescrCausale(int Causale);
+  bool GetIVASospesa(int Causale);
+  bool GetIVASospesaStorno(int Causale);
+  bool GetWizard(int Causale);
+  bool HasFattRef(qint64 MasterId);
+  bool HasRegRef(qint64 NReg, const QDate& Data);
+
+  // Conversion through Valute rounded by Arrotonda; a missing pair tells "Tasso di conversione
+  // non trovato." and gives nothing, so the caller stops.
+  std::optional<double> InValuta(const QString& DaValuta, const QString& AValuta, double Number,
+                                 const QString& Arrot, double Prec);
+  QString InValutaP(const QString& DaValuta, const QString& AValuta, double Number,
+                    const QString& Arrot, double Prec);
+  static bool IfEuro(const QDate& DataEuro, const QDate& DataDoc) { return DataDoc >= DataEuro; }
+  double ImportoSplitPay(qint64 NReg, const QDate& DataReg);
+  double ImportoSplitPayLocale();
+  void ClonaFatt(qint64 NReg, int AnnoReg);
+  bool EstraiContoSottoConto(const QString& _ContoSottoConto, ContoEstratto* conto);
+  bool IsPartitario(const QString& CSP);
+  bool IsContoEconomico(const QString& CSP);
+  QString QueryProssimoCodice(const QString& Campo, const QString& Tabella, const QString& Filtro);
+
+  // Renumbers the protocols of the year of Periodo, in one transaction, after the user's
+  // consent; false when refused or failed (the database's words told).
+  bool Protocolla(bool SoloIvaReg);
+
+  // The causals' scripts (ScriptCausali.cpp). False vetoes the store.
+  ScriptCausali& Script();
+  bool CompletaRegistrazione(qint64 NReg, const QDate& DataReg, int Causale);
+  bool AfterCompletaRegistrazione(qint64 NReg, const QDate& DataReg, int Causale);
+  // The order the entry windows keep once the user confirmed: the script's completion, the
+  // store, the script's afterwards. False when the script vetoed or the store was refused.
+  bool ConfermaRegistrazione(qint64 NReg, const QDate& DataReg, int Causale,
+                             QString* errore = nullptr);
+  // The registration message to the window of class ObjectName (blank: TFLudrafin).
+  void InviaMessaggio(qint64 NReg, const QDate& Data, const QString& ObjectName,
+                      const QString& Title);
+
  signals:
   // The connection was closed and opened again (restore): the journal must be reloaded.
   void ConnessioneRiaperta();
+  // Journal rows changed outside the main window (protocols, scripts): reload the journal.
+  void RegistrazioniCambiate();
 
  private:
   bool eseguiGbak(const QStringList& argomenti, QString* errore) const;
@@ -118,6 +212,14 @@ class TDM : public QObject {
   ImpostazioniIni ini_;
   QList<Valuta> valute_;
   QString ultimoFileBackup_;
+  StatoRegistrazione& stato();
+  // The journal's datasets and script engine, made on first use; freed before the connection.
+  std::shared_ptr<StatoRegistrazione> stato_;
+  std::shared_ptr<ScriptCausali> script_;
+
+ public:
+  // Frees the journal's datasets and script engine before the connection goes.
+  void RilasciaGiornale();
 };
 
 }  // namespace orv::contabilita

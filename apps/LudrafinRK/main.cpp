@@ -1,18 +1,22 @@
 // Entry point of the accounting program. The switches create, upgrade, back up and restore the
 // accounting database without a window; without them the start-up check and connection run.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMainWindow>
 #include <cstdio>
 
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/Restructure.h"
+#include "accounting/books/print/StampeNominate.h"
+#include "accounting/core/ScriptCausali.h"
 #include "accounting/core/StrutturaLudrafin.h"
 #include "accounting/core/TDM.h"
+#include "accounting/ui/InterazioneContabile.h"
 #include "accounting/ui/TFConfigDB.h"
+#include "accounting/ui/TFLudrafin.h"
+#include "accounting/ui/TFStatus.h"
 #include "core/ui/InterazioneFinestre.h"
 #include "core/config/Configurazione.h"
 #include "platform/BloccoVersione.h"
@@ -103,6 +107,16 @@ int senzaFinestra(const QCommandLineParser& riga) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Scripts and named prints run without a window, display or not, with their own arguments.
+  if (argc > 1 && (qstrcmp(argv[1], "--esegui-script") == 0 || qstrcmp(argv[1], "--stampa") == 0)) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName("LudrafinRK");
+    const QStringList argomenti = QCoreApplication::arguments();
+    orv::preparaFirebirdEmbedded();
+    return argomenti[1] == "--stampa" ? orv::contabilita::EseguiStampaDaRiga(argomenti.mid(2))
+                                      : orv::contabilita::EseguiScriptDaRiga(argomenti.mid(2));
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("LudrafinRK");
   QCommandLineParser riga;
@@ -126,12 +140,18 @@ int main(int argc, char** argv) {
   if (orv::contabilita::ConfigDB_OK(cartella) != 0) return 0;
   orv::contabilita::TDM dm(cartella);
   if (!avvia(dm)) return 1;
-  QMainWindow finestra;
-  finestra.setObjectName("TFLudrafin");
-  finestra.setWindowTitle("Ludrafin RK");
-  finestra.setCentralWidget(new QLabel("Database: " + dm.Parametri().valore(orv::cfg::Database),
-                                       &finestra));
-  finestra.resize(640, 400);
+  // Only the third argument is read: the folder of the window and print settings.
+  const QStringList posizionali = riga.positionalArguments();
+  const QString impostazioni =
+      posizionali.size() >= 3 ? QDir(posizionali[2]).absolutePath() : orv::cartellaProgramma();
+  orv::contabilita::TFLudrafin finestra(dm, impostazioni);
+  orv::contabilita::TFStatus stato;
+  orv::contabilita::TFStatus2 occupato;
+  orv::contabilita::InterazioneContabile conStato(stato, &finestra);
+  const orv::InterazioneTemporanea conProgressi(conStato);
+  orv::contabilita::RegistraFinestreContabili(finestra);
   finestra.show();
-  return app.exec();
+  const int esito = app.exec();
+  dm.RilasciaGiornale();
+  return esito;
 }

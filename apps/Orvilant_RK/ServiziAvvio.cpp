@@ -4,6 +4,7 @@
 #include "documents/attachments/ServiziAllegati.h"
 #include "einvoice/ServiziFatturaElettronica.h"
 #include "jobs/ServiziCommesse.h"
+#include "masterdata/services/RegistraAnagrafiche.h"
 #include "documents/datamodule/RegistraDocumenti.h"
 #include "schema/StrutturaDatabase.h"
 
@@ -11,6 +12,7 @@ namespace orv {
 
 void RegistraServizi(TDM_RK& dm) {
   dm.setStrutturaDatabase(std::make_unique<StrutturaDatabase>(dm.Cartella_Programma));
+  RegistraServiziAnagrafiche(dm);
   RegistraServiziAllegati(dm);
   RegistraServiziCommesse(dm);
   RegistraServiziFatturaElettronica(dm);

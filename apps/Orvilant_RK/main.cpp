@@ -15,6 +15,7 @@
 #include "core/ui/TWDialogs_RK.h"
 #include "core/ui/TWIntro.h"
 #include "core/ui/TWPrincipale_RK.h"
+#include "masterdata/ui/EditorTabelle.h"
 #include "platform/BloccoVersione.h"
 #include "platform/CanaleProgramma.h"
 #include "platform/FbClient.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
   if (interattivo)
     dm.setFinestre(std::make_unique<orv::FinestreDM_RK>(dm));
   orv::RegistraServizi(dm);
+  orv::RegistraEditorTabelle(dm);
   orv::RegistraFinestreImpostazioni(dm);
   if (!dm.AfterCreate()) return 1;
 

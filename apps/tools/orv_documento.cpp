@@ -4,11 +4,20 @@
 //   righe <JSON>   (JSON text, or "-" to read it from the standard input) runs one document:
 //     carica       id of the stored document to load; absent: a new document (one head record)
 //     testa        head fields, set one by one in alphabetical order with their events
+//     condizioni   true: for a new document, after the head fields, the holder's category and
+//                  special conditions read as loading reads them
 //     righe        in order: an object of fields appends a row (defaults, fields, post);
-//                  "modifica": n edits the row whose NRIGA is n instead
+//                  "modifica": n edits the row whose NRIGA is n instead;
+//                  "inserisci_articolo": id (with "qta": n) puts the item in as a drop on the
+//                  card does: the row appended from the item, its fixed price or category
+//                  discount, then the object's other fields, then the post;
+//                  "manuale": [19 values] appends and posts a row without an item
 //     posta_testa  default true: posts the head when it is being edited or inserted
 //     numera       {"data": "yyyy-mm-dd", "controlla_coerenza": bool}: numbers it after the post
 //     scadenze     {"forza": bool}: writes its deadlines
+//     prima_nota   {"operazione": 1|2}: after the head's post, creates or refreshes (1) or
+//                  deletes (2) its first-note row (sale or purchase document), answering
+//                  "esito_prima_nota" (0 done, 2 the row is validated or sent)
 //     risposte     answers of the questions in order (100 = first button), then the last button
 //   and prints {"testa", "righe", "scadenze" (when asked), "messaggi"}: numbers as numbers,
 //   dates as "yyyy-mm-dd".
@@ -29,6 +38,7 @@
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "core/datamodule/TDM_RK.h"
+#include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
@@ -114,12 +124,15 @@ class Righe {
       : dm_(dm), interazione_(interazione) {}
 
   Esito Esegui(const QJsonObject& richiesta, QJsonObject& uscita) {
-    static const QStringList chiavi = {"carica", "testa",    "righe",   "posta_testa",
-                                       "numera", "scadenze", "risposte"};
+    static const QStringList chiavi = {"carica",   "testa",    "righe",     "posta_testa",
+                                       "numera",   "scadenze", "risposte",  "condizioni",
+                                       "prima_nota"};
+    static const QStringList speciali = {"modifica", "inserisci_articolo", "qta", "manuale"};
     for (const QString& k : richiesta.keys())
       if (!chiavi.contains(k)) return ArgomentoErrato("Chiave sconosciuta: " + k);
     std::unique_ptr<orv::IDocumentoDM> doc = dm_.CreaDocumentoDM();
-    if (!doc) return Rifiuto(QStringLiteral("Modulo documento non disponibile."));
+    auto* modulo = dynamic_cast<orv::TDMDocumento_RK*>(doc.get());
+    if (!modulo) return Rifiuto(QStringLiteral("Modulo documento non disponibile."));
     MemTable& testa = *doc->TMemTesta();
     MemTable& righe = *doc->TMemDett();
     // Bad arguments are told before anything is done.
@@ -132,8 +145,18 @@ class Righe {
       return ArgomentoErrato(QStringLiteral("\"righe\" deve essere un elenco."));
     for (const QJsonValue& r : listaRighe.toArray()) {
       if (!r.isObject()) return ArgomentoErrato(QStringLiteral("Ogni riga è un oggetto."));
-      if (Esito e = ControllaCampi(righe, r.toObject(), {"modifica"}); e.codice) return e;
+      const QJsonObject o = r.toObject();
+      if (Esito e = ControllaCampi(righe, o, speciali); e.codice) return e;
+      if (o.contains("manuale") && (!o.value("manuale").isArray() ||
+                                    o.value("manuale").toArray().size() != 19))
+        return ArgomentoErrato(QStringLiteral("\"manuale\" vuole 19 valori."));
+      if (o.contains("inserisci_articolo") && !o.value("inserisci_articolo").isDouble())
+        return ArgomentoErrato(QStringLiteral("\"inserisci_articolo\" vuole l'id di un articolo."));
     }
+    const QJsonValue primaNota = richiesta.value("prima_nota");
+    const int operazionePN = primaNota.toObject().value("operazione").toInt();
+    if (!primaNota.isUndefined() && operazionePN != 1 && operazionePN != 2)
+      return ArgomentoErrato(QStringLiteral("\"prima_nota\" vuole {\"operazione\": 1|2}."));
     const QJsonObject numera = richiesta.value("numera").toObject();
     QDate data;
     if (numera.contains("data")) {
@@ -161,11 +184,40 @@ class Righe {
         return Rifiuto(QStringLiteral("Testata non modificabile."));
       ImpostaCampi(testa, campiTesta.toObject(), {});
     }
+    // condizioni
+    if (richiesta.value("condizioni").toBool() && !richiesta.contains("carica"))
+      modulo->LeggiCondizioniIntestatario(testa.Value("FILIDESTDOC"));
     // righe
     int n = 0;
     for (const QJsonValue& r : listaRighe.toArray()) {
       ++n;
       const QJsonObject riga = r.toObject();
+      try {
+        if (riga.contains("manuale")) {
+          QVariantList valori;
+          for (const QJsonValue& v : riga.value("manuale").toArray()) valori << DaJson(v);
+          modulo->InserisciRigaManuale(testa, righe, valori, true);
+          continue;
+        }
+        if (riga.contains("inserisci_articolo")) {
+          const qint64 articolo = riga.value("inserisci_articolo").toInteger();
+          const int prima = righe.RecordCount();
+          dm_.InseArticoloPerCodice(articolo, testa, righe, riga.value("qta").toDouble(1), false,
+                                    true, false, false);
+          if (righe.RecordCount() == prima && !InModifica(righe))
+            return Rifiuto(QStringLiteral("Articolo %1 non trovato.").arg(articolo));
+          modulo->ProcessaArticoliFissi();
+          ImpostaCampi(righe, riga, speciali);
+          if (!righe.Post())
+            return Rifiuto(QStringLiteral("Riga %1 non registrata: %2")
+                               .arg(n)
+                               .arg(doc->UltimoErrore().isEmpty() ? righe.UltimoErrore()
+                                                                  : doc->UltimoErrore()));
+          continue;
+        }
+      } catch (const orv::ErroreDati& e) {
+        return Rifiuto(QStringLiteral("Riga %1 non registrata: %2").arg(n).arg(e.testo()));
+      }
       if (riga.contains("modifica")) {
         const int nriga = riga.value("modifica").toInt();
         if (!righe.Locate("NRIGA", nriga) || !righe.Edit())
@@ -173,7 +225,7 @@ class Righe {
       } else if (!righe.Append()) {
         return Rifiuto(QStringLiteral("Riga %1 non aggiunta.").arg(n));
       }
-      ImpostaCampi(righe, riga, {"modifica"});
+      ImpostaCampi(righe, riga, speciali);
       if (!righe.Post())
         return Rifiuto(
             QStringLiteral("Riga %1 non registrata: %2")
@@ -183,6 +235,21 @@ class Righe {
     // posta_testa
     if (richiesta.value("posta_testa").toBool(true) && InModifica(testa) && !testa.Post())
       return Rifiuto("Testata non registrata: " + doc->UltimoErrore());
+    // prima_nota
+    if (!primaNota.isUndefined()) {
+      const QString famiglia = testa.Value("TIPODOC_FLAG").toString();
+      const int tipo = (famiglia == "VEN" || famiglia == "RVE")   ? 1
+                       : (famiglia == "ACQ" || famiglia == "RAC") ? 2
+                                                                  : 0;
+      if (tipo == 0)
+        return Rifiuto(QStringLiteral("Il tipo di documento non va in prima nota."));
+      try {
+        uscita.insert("esito_prima_nota",
+                      dm_.OperazioneSuPN(tipo, testa, operazionePN, false, 0));
+      } catch (const orv::ErroreDati& e) {
+        return Rifiuto("Prima nota non aggiornata: " + e.testo());
+      }
+    }
     // numera
     if (richiesta.contains("numera") &&
         !doc->AssegnaNumero(data, numera.value("controlla_coerenza").toBool(false)))

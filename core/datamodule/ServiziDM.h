@@ -54,6 +54,15 @@ class IArchivioDocExt {
                                                const QString& nf, const QString& origine,
                                                const QString& is_copertina, RigaDocExt* riga,
                                                QString* errore) = 0;
+  // Writes an attachment row held in memory (its NOMETABELLA, ID, HASH_FK ... fields and the
+  // content DOCUMENTO) to its owner table and to DOCS, updating the rows that exist, in one
+  // transaction; false (nothing written) when the owner table is not an attachment table of
+  // the store or the write fails.
+  virtual bool ScriviRigaDocExt(const DataSet& riga, QString* errore) {
+    Q_UNUSED(riga);
+    if (errore) *errore = QStringLiteral("Archivio dei documenti esterni non disponibile.");
+    return false;
+  }
 };
 
 // Print templates, temporary names and attachments of records.

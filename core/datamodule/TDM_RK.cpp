@@ -61,7 +61,13 @@ TDM_RK::~TDM_RK() {
   finestreRighe_.reset();
   serviziDocumenti_.reset();
   prezziArticoli_.reset();
+  xmlRecord_.reset();
+  inserimentoArticoli_.reset();
+  operazioniPN_.reset();
+  editorTabelle_.reset();
+  selezioneSoggetti_.reset();
   memoArticolo_.reset();
+  for (auto* t : {&TListaDocDM, &TDettDocDM, &TMemAppoggioRighe, &TMemDocSuDB}) t->reset();
   for (QSqlDatabase* c : {&Connessione, &ConneDocExt, &ConnessioneLudrafin,
                           &ConnessioneDocGrossisti, &ConneListini}) {
     const QString nome = c->connectionName();
@@ -75,6 +81,8 @@ TDM_RK::~TDM_RK() {
 void TDM_RK::DMCreate() {
   librerie_ = std::make_unique<LibrerieEsterne>();
   TMemLudrafinTemporanea = std::make_unique<MemTable>();
+  for (auto* t : {&TListaDocDM, &TDettDocDM, &TMemAppoggioRighe, &TMemDocSuDB})
+    *t = std::make_unique<MemTable>();
   AmministrazioneSbloccata = false;
   UltUpdClienti = QDateTime::currentDateTime();
   VERSIONE_ARCHIVI = QStringLiteral("5.64");
@@ -268,17 +276,17 @@ void TDM_RK::OperazioneSuFinestra(int quale, const QVariant& parametri_init) {
   if (finestreDM_) finestreDM_->OperazioneSuFinestra(quale, parametri_init);
 }
 
-int TDM_RK::DoDialogs(int tipo, const QString& capt, bool is_modale, QVariant& risultato,
-                      const QVariant& valore_default, const QVariant& valori_input,
-                      const QVariant& lista_input) {
+int TDM_RK::DoDialogs(int tipo, const QString& capt, const QVariant& input_1,
+                      const QVariant& input_2, const QVariant& valore_default, QVariant& risultato,
+                      bool _is_modale) {
   if (!finestreDM_) return 0;
   RichiestaDialogs r;
   r.tipo = tipo;
   r.capt = capt;
-  r.is_modale = is_modale;
+  r.is_modale = _is_modale;
   r.valore_default = valore_default;
-  r.valori_input = valori_input;
-  r.lista_input = lista_input;
+  r.valori_input = input_2;
+  r.lista_input = input_1;
   r.connessione = Connessione;
   return finestreDM_->Dialogs(r, risultato);
 }
@@ -330,6 +338,76 @@ void TDM_RK::setFinestreRighe(std::unique_ptr<IFinestreRighe> s) {
   finestreRighe_ = std::move(s);
 }
 
+void TDM_RK::setXMLRecord(std::unique_ptr<IXMLRecord> s) { xmlRecord_ = std::move(s); }
+void TDM_RK::setInserimentoArticoli(std::unique_ptr<IInserimentoArticoli> s) {
+  inserimentoArticoli_ = std::move(s);
+}
+void TDM_RK::setOperazioniPrimaNota(std::unique_ptr<IOperazioniPrimaNota> s) {
+  operazioniPN_ = std::move(s);
+}
+void TDM_RK::setEditorTabelle(std::unique_ptr<IEditorTabelle> s) { editorTabelle_ = std::move(s); }
+void TDM_RK::setSelezioneSoggetti(std::unique_ptr<ISelezioneSoggetti> s) {
+  selezioneSoggetti_ = std::move(s);
+}
+
+QString TDM_RK::FromTabellaToXML(DataSet& T, const QString& cosa_draggo, int tipo) {
+  return xmlRecord_ ? xmlRecord_->FromTabellaToXML(T, cosa_draggo, tipo) : QString();
+}
+
+void TDM_RK::FromXMLToTabella(DataSet& T, const QString& xmlstring) {
+  if (xmlRecord_) xmlRecord_->FromXMLToTabella(T, xmlstring);
+}
+
+void TDM_RK::InseArticoloPerCodice(qint64 articolo, DataSet& Testa, DataSet& Dett, double Qta,
+                                   bool ChiediSeDistinta, bool Appendi, bool AutoPost,
+                                   bool Edita_se_presente) {
+  if (inserimentoArticoli_)
+    inserimentoArticoli_->InseArticoloPerCodice(articolo, Testa, Dett, Qta, ChiediSeDistinta,
+                                                Appendi, AutoPost, Edita_se_presente);
+}
+
+int TDM_RK::OperazioneSuPN(int tipo, const DataSet& D1, int operazione,
+                           bool valuta_solo_se_cancellabili, qint64 nreg) {
+  if (!operazioniPN_) senzaServizio();
+  return operazioniPN_->OperazioneSuPN(tipo, D1, operazione, valuta_solo_se_cancellabili, nreg);
+}
+
+void TDM_RK::DBButtonEditKeyDown_Tabelle(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift,
+                                         QVariant& valori_campi_prelevati,
+                                         const QVariant& campi_dest) {
+  if (editorTabelle_)
+    editorTabelle_->DBButtonEditKeyDown_Tabelle(Sender, Key, Shift, valori_campi_prelevati,
+                                                campi_dest);
+  else
+    valori_campi_prelevati = 1;
+}
+
+void TDM_RK::DBButtonEditButtonClick_Tabelle(QObject* Sender, int AButtonIndex,
+                                             QVariant& valori_campi_prelevati,
+                                             const QVariant& campi_dest) {
+  if (editorTabelle_)
+    editorTabelle_->DBButtonEditButtonClick_Tabelle(Sender, AButtonIndex, valori_campi_prelevati,
+                                                    campi_dest);
+}
+
+int TDM_RK::SelezionaSoggetto(const QVariant& flags, const QString& ragsoc,
+                              const QString& telefono, const QString& provincia,
+                              const QString& citta, const QString& cap,
+                              const QString& indirizzo) {
+  return selezioneSoggetti_ ? selezioneSoggetti_->SelezionaSoggetto(flags, ragsoc, telefono,
+                                                                    provincia, citta, cap,
+                                                                    indirizzo)
+                            : 0;
+}
+
+void TDM_RK::GetSoggettoFromXMLSoggetti(QVariant& valori, const QString& xml) {
+  if (selezioneSoggetti_) {
+    selezioneSoggetti_->GetSoggettoFromXMLSoggetti(valori, xml);
+    return;
+  }
+  valori = QVariantList(Preleva_Campi_Cliente.size(), QString());
+}
+
 bool TDM_RK::ConnettiDocExt() {
   if (ConneDocExt.isOpen()) return true;
   return connetti(ConneDocExt, cfg::DocExt.file, cfg::Archivio.sezione, cfg::DocExt.sezione);
@@ -354,6 +432,14 @@ bool TDM_RK::InserisciDocumentoSuDBCompresso(const QString& _NOME_TABELLA, qint6
   if (!archivioDocExt_) return false;
   return archivioDocExt_->InserisciDocumentoSuDBCompresso(_NOME_TABELLA, _ID_OBJECT, nf, origine,
                                                           is_copertina, riga, errore);
+}
+
+bool TDM_RK::ScriviRigaDocExt(const DataSet& riga, QString* errore) {
+  if (!archivioDocExt_) {
+    if (errore) *errore = QStringLiteral("Archivio dei documenti esterni non disponibile.");
+    return false;
+  }
+  return archivioDocExt_->ScriviRigaDocExt(riga, errore);
 }
 
 QString TDM_RK::ScaricaTemplate(const QString& nome, bool search_before_in_root) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/bindings/RuoliConti.h"
+#include "core/datamodule/ServiziAnagrafiche.h"
 #include "core/datamodule/ServiziDM.h"
 #include "core/datamodule/ServiziDocumenti.h"
 #include "core/datamodule/ServiziStampa.h"
@@ -115,9 +116,11 @@ class TDM_RK : public QObject, public RuoliConti {
 
   bool DoLogin(const QString& utente, const QString& password);
   void OperazioneSuFinestra(int quale, const QVariant& parametri_init = QVariant());
-  int DoDialogs(int tipo, const QString& capt, bool is_modale, QVariant& risultato,
-                const QVariant& valore_default, const QVariant& valori_input,
-                const QVariant& lista_input);
+  // The choice dialog of kind `tipo` (TipoDialogs): input_1 is its list input, input_2 its
+  // second input. Modal: 1 confirmed, 2 cancelled, `risultato` set on every close (kind 10
+  // leaves it when no file was chosen). Not modal: shown, 0, no answer. 0 without windows.
+  int DoDialogs(int tipo, const QString& capt, const QVariant& input_1, const QVariant& input_2,
+                const QVariant& valore_default, QVariant& risultato, bool _is_modale);
   int AggiornaTabelleFPA(bool forzaDownload);
   QStringList VariantToStringList(const QVariant& v) const;
   // Before-post rule of the company parameters row: CODDITTA "000", FPA_FORMATO "FPA12" when
@@ -193,6 +196,8 @@ class TDM_RK : public QObject, public RuoliConti {
                                        const QString& nf, const QString& origine = QString(),
                                        const QString& is_copertina = QStringLiteral("N"),
                                        RigaDocExt* riga = nullptr, QString* errore = nullptr);
+  // An attachment row held in memory written to the store (IArchivioDocExt::ScriviRigaDocExt).
+  bool ScriviRigaDocExt(const DataSet& riga, QString* errore = nullptr);
 
   // --- print templates and attachments ----------------------------------------------------
   QString ScaricaTemplate(const QString& nome, bool search_before_in_root);
@@ -273,6 +278,39 @@ class TDM_RK : public QObject, public RuoliConti {
                                           const QString& codice2, const QString& scheda_sconto);
   // The item priced last, at most one row (the item columns and ID_PROGR_SCHEDA).
   MemTable& TMemoArticolo();
+
+  // --- shared services of the master data ---------------------------------------------------
+  void setXMLRecord(std::unique_ptr<IXMLRecord> s);
+  void setInserimentoArticoli(std::unique_ptr<IInserimentoArticoli> s);
+  void setOperazioniPrimaNota(std::unique_ptr<IOperazioniPrimaNota> s);
+  void setEditorTabelle(std::unique_ptr<IEditorTabelle> s);
+  void setSelezioneSoggetti(std::unique_ptr<ISelezioneSoggetti> s);
+  // Empty / nothing until registered.
+  QString FromTabellaToXML(DataSet& T, const QString& cosa_draggo, int tipo);
+  void FromXMLToTabella(DataSet& T, const QString& xmlstring);
+  void InseArticoloPerCodice(qint64 articolo, DataSet& Testa, DataSet& Dett, double Qta,
+                             bool ChiediSeDistinta, bool Appendi, bool AutoPost,
+                             bool Edita_se_presente);
+  // Throws ErroreDati (also when the service is missing).
+  int OperazioneSuPN(int tipo, const DataSet& D1, int operazione, bool valuta_solo_se_cancellabili,
+                     qint64 nreg);
+  // Without the editors: valori_campi_prelevati 1, nothing picked.
+  void DBButtonEditKeyDown_Tabelle(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift,
+                                   QVariant& valori_campi_prelevati, const QVariant& campi_dest);
+  void DBButtonEditButtonClick_Tabelle(QObject* Sender, int AButtonIndex,
+                                       QVariant& valori_campi_prelevati,
+                                       const QVariant& campi_dest);
+  // 0 without the picker; the reader leaves every element empty without its service.
+  int SelezionaSoggetto(const QVariant& flags, const QString& ragsoc = QString(),
+                        const QString& telefono = QString(), const QString& provincia = QString(),
+                        const QString& citta = QString(), const QString& cap = QString(),
+                        const QString& indirizzo = QString());
+  void GetSoggettoFromXMLSoggetti(QVariant& valori, const QString& xml);
+
+  // Memory tables other subsystems fill (their fields and events come with the master data):
+  // wholesalers' documents to import and their rows, rows of an accounting registration,
+  // attachment rows to store.
+  std::unique_ptr<MemTable> TListaDocDM, TDettDocDM, TMemAppoggioRighe, TMemDocSuDB;
 
   // --- printing documents and the e-invoicing exchange --------------------------------------
   // The documents' report; until it is registered, the report engine's (StampaDocumentoReport).
@@ -382,6 +420,11 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<IFinestreRighe> finestreRighe_;
   std::unique_ptr<IServiziDocumenti> serviziDocumenti_;
   std::unique_ptr<IPrezziArticoli> prezziArticoli_;
+  std::unique_ptr<IXMLRecord> xmlRecord_;
+  std::unique_ptr<IInserimentoArticoli> inserimentoArticoli_;
+  std::unique_ptr<IOperazioniPrimaNota> operazioniPN_;
+  std::unique_ptr<IEditorTabelle> editorTabelle_;
+  std::unique_ptr<ISelezioneSoggetti> selezioneSoggetti_;
   FabbricaDocumenti fabbricaDocumenti_;
   std::unique_ptr<IStampaDocumenti> stampaDocumenti_;
   std::unique_ptr<IInvioSDI> invioSDI_;

@@ -74,8 +74,9 @@ bool AnteprimaStampaMultipla::Esegui(Pulsante p) {
   if (p == Inoltra) {
     const QStringList indirizzi = IndirizziAgenti(dm_.Connessione);
     QVariant scelto;
-    if (dm_.DoDialogs(12, QString::fromUtf8(CaptionEmailDestinatario), true, scelto,
-                      indirizzi.first(), QVariant(), indirizzi) != 1)
+    if (dm_.DoDialogs(static_cast<int>(TipoDialogs::ListaModificabile),
+                      QString::fromUtf8(CaptionEmailDestinatario), indirizzi, QVariant(),
+                      indirizzi.value(0), scelto, true) != 1)
       return false;
     inoltro = scelto.toString().trimmed();
     if (inoltro.isEmpty()) return false;

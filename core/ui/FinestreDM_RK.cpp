@@ -42,6 +42,8 @@ int FinestreDM_RK::Dialogs(const RichiestaDialogs& r, QVariant& risultato) {
     d->show();  // frees itself when closed; its answer is not used
     return 0;
   }
+  // Kinds that keep the answer when nothing was chosen (a file list) keep the caller's.
+  d->risultato = risultato;
   const std::unique_ptr<TWDialogs_RK> proprietario(d);
   const int esito = d->exec();
   risultato = d->risultato;

@@ -284,7 +284,8 @@ void TWDialogs_RK::costruisciPagina(int tipo) {
       lay->addWidget(p.edQta2, 1, 1);
       bool ok = false;
       const double q = d1.toDouble(&ok);
-      p.edQta->setEditText(ok && !d0.isNull() ? d0.toString() : QStringLiteral("PZ"));
+      const QString um = d0.toString();
+      p.edQta->setEditText(um.isEmpty() ? QStringLiteral("PZ") : um);
       p.edQta2->setValue(ok ? q : 1.0);
       break;
     }
@@ -336,7 +337,9 @@ void TWDialogs_RK::costruisciPagina(int tipo) {
       p.data = new QDateEdit(pg);
       p.data->setDisplayFormat("dd/MM/yyyy");
       p.data->setCalendarPopup(true);
-      const QDate d = d0.toDate();
+      QDate d = d0.toDate();
+      if (!d.isValid() && d0.typeId() == QMetaType::QString)
+        d = leggiData(d0.toString()).value_or(QDate());
       p.data->setDate(d.isValid() ? d : QDate::currentDate());
       lay->addWidget(p.data);
       break;
@@ -349,7 +352,8 @@ void TWDialogs_RK::costruisciPagina(int tipo) {
       p.numero->setLocale(localeItaliano());
       p.numero->setGroupSeparatorShown(true);
       p.numero->setRange(-1e12, 1e12);
-      const bool decimali = intero(elemento(lista_input, 0)).value_or(0) == 1;
+      // Element 0 of the list input: 1 (or unreadable) an integer, anything else a decimal.
+      const bool decimali = intero(elemento(lista_input, 0)).value_or(1) != 1;
       p.numero->setDecimals(decimali ? 2 : 0);
       bool ok = false;
       const double v = d0.toDouble(&ok);
@@ -601,6 +605,9 @@ void TWDialogs_RK::costruisciPagina(int tipo) {
       break;
     }
     default:
+      // A kind outside 1..16 has no page.
+      delete pg;
+      p.pagina = nullptr;
       break;
   }
 }
@@ -677,7 +684,7 @@ QVariant TWDialogs_RK::calcolaRisultato() const {
       return QVariantList{p.codice->text(), p.ordine->value(), p.descrizione->text(),
                           p.simbolo->currentData()};
     case OreMinuti:
-      return p.ore->value() + p.minuti->value() / 60.0;
+      return QVariantList{p.ore->value() + p.minuti->value() / 60.0};
     default:
       return risultato;
   }

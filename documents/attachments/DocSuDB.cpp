@@ -453,6 +453,87 @@ QString DocSuDB::VisualizzaDocumento(qint64 id, int operazione, Interazione& int
   return percorso;
 }
 
+namespace {
+
+// The columns of a table of the store, by the catalogue; empty when there is no such table.
+QStringList ColonneTabellaDocExt(const QSqlDatabase& db, const QString& tabella, QString* errore) {
+  QSqlQuery q(db);
+  QStringList colonne;
+  if (!Esegui(q,
+              "select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
+              "where RDB$RELATION_NAME = ? order by RDB$FIELD_POSITION",
+              {tabella}, errore))
+    return {};
+  while (q.next()) colonne << q.value(0).toString();
+  return colonne;
+}
+
+// "update or insert" of the dataset's fields that are columns of the table, keyed by `chiave`
+// (whose value is `valoreChiave`); the identifiers come from the catalogue and are quoted.
+bool ScriviPerColonne(const QSqlDatabase& db, const QString& tabella, const QStringList& colonne,
+                      const DataSet& riga, const QString& chiave, const QVariant& valoreChiave,
+                      QString* errore) {
+  QStringList nomi{chiave};
+  QVariantList valori{valoreChiave};
+  for (const QString& c : colonne) {
+    if (c.compare(chiave, Qt::CaseInsensitive) == 0) continue;
+    const int i = riga.FindField(c);
+    if (i < 0 || riga.Field(i).Calcolato) continue;
+    nomi << c;
+    valori << riga.Value(i);
+  }
+  QStringList quotati, segnaposto;
+  for (const QString& n : nomi) {
+    quotati << QLatin1Char('"') + n + QLatin1Char('"');
+    segnaposto << QStringLiteral("?");
+  }
+  QSqlQuery w(db);
+  return Esegui(w,
+                QStringLiteral("update or insert into \"%1\" (%2) values (%3) matching (\"%4\")")
+                    .arg(tabella, quotati.join(", "), segnaposto.join(", "), chiave),
+                valori, errore);
+}
+
+}  // namespace
+
+bool ScriviRigaDocExt(const QSqlDatabase& db, const DataSet& riga, QString* errore) {
+  auto fallisci = [errore](const QString& perche) {
+    if (errore) *errore = perche;
+    return false;
+  };
+  if (!db.isOpen()) return fallisci(QStringLiteral("Archivio dei documenti esterni non connesso."));
+  if (!riga.Active() || riga.IsEmpty()) return fallisci(QStringLiteral("Nessuna riga da scrivere."));
+  const QString nome = riga.Value("NOMETABELLA").toString();
+  const QString tabella = NomeTabellaDocExt(nome);
+  const QStringList colonne =
+      tabella.isEmpty() || tabella == QLatin1String("DOCS")
+          ? QStringList()
+          : ColonneTabellaDocExt(db, tabella, errore);
+  // Only a table of the store's own attachment layout takes the row.
+  if (!colonne.contains(QLatin1String("ID")) || !colonne.contains(QLatin1String("PROPRIETARIO")) ||
+      !colonne.contains(QLatin1String("HASH_FK")))
+    return fallisci(QStringLiteral("Tabella degli allegati sconosciuta: ") + nome);
+  const QStringList colonneDocs = ColonneTabellaDocExt(db, QStringLiteral("DOCS"), errore);
+  if (colonneDocs.isEmpty()) return fallisci(QStringLiteral("Tabella DOCS mancante."));
+
+  QSqlDatabase d = db;
+  const bool propria = d.transaction();
+  QString perche;
+  bool ok = ScriviPerColonne(d, tabella, colonne, riga, QStringLiteral("ID"), riga.Value("ID"),
+                             &perche);
+  // Without its bytes the content stored under the digest stays as it is.
+  const QString hash = riga.Value("HASH_FK").toString();
+  if (ok && !hash.isEmpty() && !riga.Value("DOCUMENTO").toByteArray().isEmpty())
+    ok = ScriviPerColonne(d, QStringLiteral("DOCS"), colonneDocs, riga, QStringLiteral("HASH_PK"),
+                          hash, &perche);
+  if (propria) {
+    if (ok) ok = d.commit();
+    if (!ok) d.rollback();
+  }
+  if (!ok) return fallisci(perche.isEmpty() ? d.lastError().text() : perche);
+  return true;
+}
+
 bool DocSuDB::SincroRecord(QString* errore) {
   MemTable& m = *tmem_;
   if (tabella_.isEmpty() || !m.Active() || m.IsEmpty()) return false;

@@ -18,6 +18,7 @@ class QIODevice;
 
 namespace orv {
 
+class DataSet;
 class Interazione;
 class MemTable;
 
@@ -52,6 +53,12 @@ void CreaStoredProcedurePerCancellazione(const QSqlDatabase& db, int fase);
 void CreaTriggerDiCancellazione(const QSqlDatabase& db, const QString& tabella);
 // Nothing when the table already has its 13 columns; false for a refused name.
 bool AdeguaTracciatoTabella(const QSqlDatabase& db, const QString& tabella);
+
+// Writes an attachment row held in a dataset to the store: the owner table named by its
+// NOMETABELLA (only a table of the store with the attachment columns) by ID, then DOCS by the
+// row's HASH_FK, each taking the dataset's fields of the same names; the content row only when
+// the dataset carries the content. One transaction; false, nothing written, on any failure.
+bool ScriviRigaDocExt(const QSqlDatabase& db, const DataSet& riga, QString* errore = nullptr);
 
 class DocSuDB {
  public:

@@ -46,6 +46,14 @@ class ArchivioDocExt : public IArchivioDocExt {
     return store.InserisciDocumento(nf, come, riga, errore);
   }
 
+  bool ScriviRigaDocExt(const DataSet& riga, QString* errore) override {
+    if (!dm_.ConnettiDocExt()) {
+      if (errore) *errore = QStringLiteral("Archivio dei documenti esterni non connesso.");
+      return false;
+    }
+    return orv::ScriviRigaDocExt(dm_.ConneDocExt, riga, errore);
+  }
+
  private:
   TDM_RK& dm_;
 };

@@ -449,16 +449,23 @@ bool TDMDocumento_RK::CaricaDocumento(qint64 progressivo, MemTable& Testa, MemTa
   }
   // 7.
   fine();
+  // 8-9.
+  LeggiCondizioniIntestatario(Testa.Value("FILIDESTDOC"));
+  return true;
+}
+
+bool TDMDocumento_RK::LeggiCondizioniIntestatario(const QVariant& filidestdoc) {
   // 8. The holder's product category; a failure keeps the previous one.
   QVariant categoria;
-  if (LeggiValoreSQL(QStringLiteral("Select CATMERC from SOGGETTI where PROGRESSIVO=:P0"),
-                     QVariantList{Testa.Value("FILIDESTDOC")}, tipoId, db, "CATMERC", righe,
-                     categoria) &&
-      righe > 0)
-    CATMERC_CLI = categoria.toString();
+  int righe = 0;
+  const bool letta =
+      LeggiValoreSQL(QStringLiteral("Select CATMERC from SOGGETTI where PROGRESSIVO=:P0"),
+                     QVariantList{filidestdoc}, QVariantList{TipoParametro::Intero},
+                     connessione(), "CATMERC", righe, categoria);
+  if (letta && righe > 0) CATMERC_CLI = categoria.toString();
   // 9.
   dm_.CaricaCondizioniParticolari(*this);
-  return true;
+  return letta;
 }
 
 // --- e-invoice data rows ---------------------------------------------------------------------

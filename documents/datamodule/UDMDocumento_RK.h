@@ -94,6 +94,32 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   // The display text of PREZZO, PREZZONETTO, COSTONETTOUNIT and TOTCOSTO of both rows tables.
   void TMemDettPREZZOGetText(DataSet& tabella, int campo, QString& testo, bool display) const;
 
+  // --- rows from elsewhere and special prices (database errors throw ErroreDati) ------------
+  // Appends a row without an item from 19 values (row number 0: after the last row; delivery
+  // date 0: today), posted with Autopost.
+  void InserisciRigaManuale(MemTable& Testa, MemTable& Dett, const QVariant& Valori,
+                            bool Autopost);
+  // Appends a copy of the stored row progr_riga, priced by _listino: below 0 the source's
+  // prices and costs, 0 at cost, above 0 with the head's sale list and the customer's fixed
+  // prices. An order row of the same holder, not fulfilled, links to the new row when this
+  // document's type releases orders.
+  void ImportaRigaDocumento(MemTable& Testa, MemTable& Dett, qint64 progr_riga, int _listino,
+                            bool autopost);
+  // Imports every row named in a drag text of document rows whose root is tabella_txt, with
+  // a reference row first when asked; a text of another kind, or without rows, imports
+  // nothing. The rows' Tag and the controls are restored however it ends.
+  void ImportaRigheDocumentoFromXML(const QString& tabella_txt, MemTable& Testa, MemTable& Dett,
+                                    const QVariant& xmlstring, int listino,
+                                    bool metti_riferimento);
+  // The most specific fixed price of the current row's item (job, its parents, the holder),
+  // or else the holder's category discount; the row is repriced. The row must be edited.
+  void ProcessaArticoliFissi();
+  // Offers to store the current row's item as an automatic condition of the holder.
+  void ProcessaCondizioniCliente();
+  // The product category of the holder `filidestdoc` and the document's special conditions,
+  // as loading reads them; false when the category could not be read (the previous one kept).
+  bool LeggiCondizioniIntestatario(const QVariant& filidestdoc);
+
   // --- head ---------------------------------------------------------------------------------
   // Transport VAT (change event of TRASPORTO and CODIVATRASP) and withholding tax (change
   // event of TOTIMPONIBILE and PERCENTRITENUTA); callable directly.

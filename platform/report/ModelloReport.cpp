@@ -99,4 +99,21 @@ QString SostituisciSegnaposti(const QString& testo,
   return out;
 }
 
+QStringList NomiSegnaposti(const QString& testo) {
+  QStringList nomi;
+  SostituisciSegnaposti(testo, [&nomi](const QString& campo) {
+    nomi << campo;
+    return QString();
+  });
+  return nomi;
+}
+
+QString SoloSegnaposto(const QString& testo) {
+  const QString t = testo.trimmed();
+  // One mark: it opens the text and its first close ends it.
+  if (!t.startsWith(QLatin1String("{{")) || t.indexOf(QLatin1String("}}")) != t.size() - 2)
+    return {};
+  return t.mid(2, t.size() - 4).trimmed();
+}
+
 }  // namespace orv

@@ -5,6 +5,7 @@
 // detail row's (the head's when the detail has no such field), elsewhere the head's; an unknown
 // field prints nothing. Numbers are Italian with the field's decimals, dates dd/mm/yyyy.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -35,5 +36,9 @@ QString TestoValoreReport(const QVariant& valore, TipoDato tipo, int decimali);
 // the braces, trimmed). Text outside the marks is kept as it stands.
 QString SostituisciSegnaposti(const QString& testo,
                               const std::function<QString(const QString& campo)>& valore);
+// The names of the text's placeholders, in order.
+QStringList NomiSegnaposti(const QString& testo);
+// The name when the text, trimmed, is one placeholder and nothing else; else empty.
+QString SoloSegnaposto(const QString& testo);
 
 }  // namespace orv

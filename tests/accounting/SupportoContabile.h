@@ -23,6 +23,9 @@ class CartellaLudrafin {
  public:
   // `crea`: create the database file with the base objects (not upgraded), forced writes off.
   explicit CartellaLudrafin(bool crea = true);
+  // A folder whose database is a copy of one upgraded database made once for every test
+  // process of the build (cheap per test).
+  static std::unique_ptr<CartellaLudrafin> Aggiornata();
   QString cartella() const { return dir_.path(); }
   QString database() const;
   QString fileConf() const;

@@ -100,6 +100,78 @@ TEST_F(DocumentoSuDatabase, StrumentoCaricaNumeraEScriveLeScadenze) {
   EXPECT_EQ(a.Sql("select NUMERO from DOCT where PROGRESSIVO=2").toInt(), 5);
 }
 
+// An item put in as a drop on the card puts it: priced from the head's list, then the
+// holder's category discount when the conditions are read.
+class StrumentoArticolo : public ::testing::TestWithParam<bool> {
+ protected:
+  Ambiente a{true};
+};
+
+TEST_P(StrumentoArticolo, PrezzoDelListinoEScontoDellaCategoria) {
+  a.Esegui("insert into SOGGETTI (PROGRESSIVO, RAGSOC, CATMERC) values (77, 'ROSSI', 'CAT1')");
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, FAMART, CATART, CODART, DESCRIZIONE, FAMSCO, "
+           "COSTONETTISSIMO, PRZQTA, PV2, CATIVA) values (41, 'F', 'C', 'A41', 'Tubo', 'FS1', 40, "
+           "1, 90, '022')");
+  a.Esegui("insert into SCONTI (PROGRESSIVO, CATMERC_CLI, FAMSCO_ART, TIPODOC_FLAG, SC1, SC2, "
+           "SC3) values (0, 'CAT1', 'FS1', '*', 10, 0, 0)");
+  const bool condizioni = GetParam();
+  const QString json =
+      QStringLiteral(R"({"testa": {"TIPODOC": "FAT", "TIPODOC_FLAG": "VEN", "FILIDESTDOC": 77,
+                 "LISTINO": "2", "DATAEMISS": "2024-05-02"}, "condizioni": %1,
+                 "righe": [{"inserisci_articolo": 41, "qta": 3, "DESCRIZIONE": "Tubo rosso"},
+                           {"inserisci_articolo": 41, "qta": 1},
+                           {"manuale": [0, "G", "Trasporto", 1, "", 15, 0, 0, 15, "022", 0, 0,
+                                        0, 0, "", "", "", "", "N"]}]})")
+          .arg(condizioni ? "true" : "false");
+  const Uscita u = Esegui(a.percorsoDatabase(), {"righe", json});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  const QJsonArray r = u.json["righe"].toArray();
+  // Appended each time, never merged into the row of the same item.
+  ASSERT_EQ(r.size(), 3);
+  const QJsonObject prima = r[0].toObject();
+  EXPECT_EQ(prima["NRIGA"].toInt(), 10);
+  EXPECT_EQ(prima["ARTICOLO"].toInt(), 41);
+  EXPECT_EQ(prima["DESCRIZIONE"].toString(), "Tubo rosso");
+  EXPECT_DOUBLE_EQ(prima["PREZZO"].toDouble(), 90);
+  EXPECT_DOUBLE_EQ(prima["SCONTO1"].toDouble(), condizioni ? 10 : 0);
+  EXPECT_DOUBLE_EQ(prima["TOTPARZ"].toDouble(), condizioni ? 243 : 270);
+  EXPECT_EQ(prima["PRZFISSO"].toString(), condizioni ? "S" : "N");
+  EXPECT_DOUBLE_EQ(r[1].toObject()["QTA"].toDouble(), 1);
+  const QJsonObject manuale = r[2].toObject();
+  EXPECT_EQ(manuale["NRIGA"].toInt(), 30);
+  EXPECT_EQ(manuale["DESCRIZIONE"].toString(), "Trasporto");
+  EXPECT_DOUBLE_EQ(manuale["TOTPARZ"].toDouble(), 15);
+  EXPECT_EQ(manuale["ARTICOLO"].toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, StrumentoArticolo, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "con_condizioni" : "senza_condizioni");
+                         });
+
+TEST_F(DocumentoSuDatabase, StrumentoPrimaNotaUnaRigaPerDocumentoEValidataDue) {
+  a.Esegui("insert into DOCT (PROGRESSIVO, TIPODOC, TIPODOC_FLAG, NUMERO, DATAEMISS, RAGSOC1, "
+           "TOTIMPONIBILE, TOTIVA, REGPN) values (1, 'FAT', 'VEN', 4, DATE '2024-03-15', 'ROSSI', "
+           "100, 22, 'S')");
+  const char* json = R"({"carica": 1, "prima_nota": {"operazione": 1}})";
+  for (int volta = 0; volta < 2; ++volta) {
+    const Uscita u = Righe(a, json);
+    ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+    EXPECT_EQ(u.json["esito_prima_nota"].toInt(-1), 0);
+  }
+  EXPECT_EQ(a.Sql("select count(*) from PN where TIPODOC='DE' and RIFDOC=1").toInt(), 1);
+  EXPECT_EQ(a.Sql("select OP1 from PN").toString(), "NS. FATTURA NR. 4 DEL 15/03/2024");
+  EXPECT_DOUBLE_EQ(a.Sql("select PFC from PN").toDouble(), 122);
+  a.Esegui("update PN set VALIDATO='S'");
+  for (const char* operazione : {R"({"carica": 1, "prima_nota": {"operazione": 1}})",
+                                 R"({"carica": 1, "prima_nota": {"operazione": 2}})"}) {
+    const Uscita u = Righe(a, operazione);
+    ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+    EXPECT_EQ(u.json["esito_prima_nota"].toInt(-1), 2);
+  }
+  EXPECT_EQ(a.Sql("select count(*) from PN").toInt(), 1);
+}
+
 struct CasoRifiuto {
   const char* nome;
   const char* json;
@@ -130,7 +202,15 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRifiuto{"DataNonValida", R"({"numera": {"data": "10/03/2024"}})", 2, "Data"},
         CasoRifiuto{"JsonNonValido", R"({"righe": [)", 2, "JSON"},
         CasoRifiuto{"DocumentoMancante", R"({"carica": 404})", 1, "404"},
-        CasoRifiuto{"RigaDaModificareMancante", R"({"righe": [{"modifica": 30}]})", 1, "30"}));
+        CasoRifiuto{"RigaDaModificareMancante", R"({"righe": [{"modifica": 30}]})", 1, "30"},
+        CasoRifiuto{"ManualeCorto", R"({"righe": [{"manuale": [0, "G"]}]})", 2, "19"},
+        CasoRifiuto{"ArticoloMancante", R"({"righe": [{"inserisci_articolo": 404}]})", 1, "404"},
+        CasoRifiuto{"PrimaNotaOperazione", R"({"prima_nota": {"operazione": 3}})", 2,
+                    "prima_nota"},
+        CasoRifiuto{"PrimaNotaDiUnOrdine",
+                    R"({"testa": {"TIPODOC": "ODC", "TIPODOC_FLAG": "ODC"},
+                        "prima_nota": {"operazione": 1}})",
+                    1, "prima nota"}));
 
 TEST(Strumento, SenzaDatabaseOComandoValido) {
   QTemporaryDir dir;

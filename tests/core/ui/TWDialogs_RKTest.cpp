@@ -85,7 +85,8 @@ TEST(TWDialogs_RK, OreEMinutiEAnnullaCalcolaComunque) {
       },
       false);
   EXPECT_EQ(r, 2);
-  EXPECT_DOUBLE_EQ(d.risultato.toDouble(), 1.5);
+  ASSERT_EQ(d.risultato.toList().size(), 1);
+  EXPECT_DOUBLE_EQ(d.risultato.toList().at(0).toDouble(), 1.5);
 }
 
 TEST(TWDialogs_RK, FileSpuntatiInOrdineDiLista) {

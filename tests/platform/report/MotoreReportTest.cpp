@@ -70,6 +70,31 @@ INSTANTIATE_TEST_SUITE_P(
         CasoModello{"T<!--DETTAGLIO-->{{ CODICE }}", "TA1B2"},
         CasoModello{"{{CODICE}}{{", "{{"}));
 
+struct CasoSegnaposti {
+  const char* nome;
+  const char* testo;
+  QStringList nomi;
+  const char* solo;  // the one placeholder the text is, or empty
+};
+void PrintTo(const CasoSegnaposti& c, std::ostream* os) { *os << c.nome; }
+
+class Segnaposti : public ::testing::TestWithParam<CasoSegnaposti> {};
+
+TEST_P(Segnaposti, NomiESegnapostoSolo) {
+  EXPECT_EQ(NomiSegnaposti(GetParam().testo), GetParam().nomi);
+  EXPECT_EQ(SoloSegnaposto(GetParam().testo).toStdString(), GetParam().solo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, Segnaposti,
+    ::testing::Values(
+        CasoSegnaposti{"Solo", " {{ Table.IMPORTO }} ", {"Table.IMPORTO"}, "Table.IMPORTO"},
+        CasoSegnaposti{"ConTesto", "Totale {{Master.TOT}} euro", {"Master.TOT"}, ""},
+        CasoSegnaposti{"Due", "{{A}}{{B}}", {"A", "B"}, ""},
+        CasoSegnaposti{"NonChiuso", "{{A", {}, ""},
+        CasoSegnaposti{"Vuoto", "{{}}", {""}, ""}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
 TEST(MotoreReport, IlPdfContieneTestaETutteLeRighe) {
   Dati d;
   QTemporaryDir dir;

@@ -1,0 +1,36 @@
+#pragma once
+// Prints known by name, for the headless switch "--stampa" and for tests: each writes its
+// lines on a page model the caller has set up.
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "accounting/core/Periodo.h"
+
+namespace orv::contabilita {
+
+class StampaTesto;
+class TDM;
+
+struct ContestoStampa {
+  TDM* dm;  // the database of the print; none for prints that read nothing
+  PeriodoScelto periodo;
+  QMap<QString, QString> parametri;  // name=value of the command line
+};
+
+// False with the reason in `errore` when the print cannot be produced.
+using FunzioneStampa = std::function<bool(StampaTesto&, const ContestoStampa&, QString* errore)>;
+
+// The prints that can be asked for by name.
+const QMap<QString, FunzioneStampa>& StampeNominate();
+
+// "prova": each page its header and "Pagina n", then "Riga 1" ... "Riga <righe>".
+bool StampaProva(StampaTesto& s, const ContestoStampa& c, QString* errore);
+
+// LudrafinRK --stampa <cartella> <stampa> <file> [nome=valore ...] [--anno AAAA] [--mesi M1-M2]:
+// prints one JSON line and gives the exit code (0 done, 1 failed, 2 bad arguments or unknown
+// print).
+int EseguiStampaDaRiga(const QStringList& argomenti);
+
+}  // namespace orv::contabilita

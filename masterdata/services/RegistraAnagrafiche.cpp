@@ -1,0 +1,20 @@
+#include "masterdata/services/RegistraAnagrafiche.h"
+
+#include "core/datamodule/TDM_RK.h"
+#include "masterdata/services/InserimentoArticolo.h"
+#include "masterdata/services/PrimaNota.h"
+#include "masterdata/services/TabelleMemoriaDM.h"
+#include "masterdata/services/XMLRecord.h"
+
+namespace orv {
+
+void RegistraServiziAnagrafiche(TDM_RK& dm) {
+  dm.setXMLRecord(std::make_unique<XMLRecord>(dm));
+  dm.setInserimentoArticoli(std::make_unique<InserimentoArticolo>(dm));
+  // One first note: the same rules behind the single operation and the import.
+  dm.setOperazioniPrimaNota(std::make_unique<PrimaNota>(dm));
+  dm.setImportaPrimaNota(std::make_unique<PrimaNota>(dm));
+  PreparaTabelleDM(dm);
+}
+
+}  // namespace orv
