@@ -204,6 +204,8 @@ int main(int argc, char** argv) {
   std::printf("articoli: %d su 27 tabelle\n", articoli);
   std::printf("caricamento (trigger e indici spenti): %.1f s, %.0f righe/s; riattivazione indici %.1f s\n",
               caricamento, articoli / caricamento, indicizzazione);
+  std::printf("  di cui ricostruzione dell'indice delle parole: %.1f s\n",
+              dm.SecondiRicostruzioneParole());
   std::printf("insert preparata nuda (%d righe, tabella senza indici): %.1f s, %.0f righe/s\n",
               campione, nuda, campione / nuda);
   std::printf("ricerca per prefisso di codice '%s': %.1f ms, %d righe (obiettivo < 50 ms)\n",
@@ -220,3 +222,23 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+// Closing note: the word search.
+// A description search used to be a `DESCRIZIONE CONTAINING ?` per word on every row of the 27
+// partitions, which no index serves. Each list now keeps a word index beside its partitions
+// (their 52 columns untouched): <prefix>_PAROLE holds, per word of the descriptions, how many
+// rows carry it and, packed in a blob, their partition letters and codes; <prefix>_PAROLE_NUOVE
+// receives, from an AFTER trigger on each partition, every row written or re-described since
+// the last rebuild. A search reads the entries of the rarest term's words (a word containing
+// the term counts, so a term inside a longer word is found), intersects the commoner ones while
+// they are cheap, adds the new rows that meet the search's own word conditions, and then runs
+// the search's own conditions on those rows only, partition by partition through the
+// PAROLE_CANDIDATI procedure: whatever the index cannot decide (accents, punctuation, blanks
+// inside a term, deleted or changed rows) the same condition settles, so the rows are the
+// scan's. With too many candidates, an index made invalid by a load with the triggers off, or a
+// word trigger switched off, the search scans as before. AttivaDisattivaIndiciTriggerListino
+// rebuilds the index when it turns a list back on.
+// Figures on 1,000,000 articles (this machine, other builds running): load 59.1 s, index
+// reactivation 31.7 s of which 5.2 s the word-index rebuild; the three-word search 61.4 ms
+// (132 rows) against 1832.5 ms for one counting pass over the 27 tables; code prefix 2.0 ms,
+// barcode 14.8 ms.

@@ -203,6 +203,24 @@ QStringList CatalogoFb::TriggerDellaTabella(const QString& tabella, bool soloCon
               {tabella});
 }
 
+int CatalogoFb::TriggerAttivi(const QStringList& nomi) {
+  if (nomi.isEmpty()) return 0;
+  QStringList segni;
+  QVariantList valori;
+  for (const QString& n : nomi) {
+    segni << QStringLiteral("?");
+    valori << n;
+  }
+  QSqlQuery q(db_);
+  if (!riga(q,
+            QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                           "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 AND RDB$TRIGGER_NAME IN (") +
+                segni.join(',') + ')',
+            valori))
+    return 0;
+  return q.value(0).toInt();
+}
+
 bool CatalogoFb::EsisteProcedura(const QString& nome) {
   return esiste("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ? "
                 "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0",

@@ -109,6 +109,8 @@ class CatalogoFb {
   bool EsisteTrigger(const QString& nome) { return Trigger(nome).has_value(); }
   // The table's user triggers in name order; soloConSorgente leaves out those without PSQL.
   QStringList TriggerDellaTabella(const QString& tabella, bool soloConSorgente = false);
+  // How many of the named user triggers exist and are active, in one read.
+  int TriggerAttivi(const QStringList& nomi);
 
   // User procedures only.
   bool EsisteProcedura(const QString& nome);

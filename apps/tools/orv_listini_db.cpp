@@ -1,10 +1,22 @@
 // Creates or opens the price-list database from the CFGDB.txt of a folder, as the library's
-// start-up does, and tells what it found and did.
+// start-up does, and tells what it found and did; with a command, runs it on that database.
 //   orv_listini_db [folder] [--progetto CODE]
+//   orv_listini_db <folder> cerca <group> <text> [--codice CODE]
+//   orv_listini_db <folder> carrello <group> <SIGLACODICE>[=<QTA>]... [--schede S1,S2]
+//   orv_listini_db <folder> esporta-scheda <sheet>
+//   orv_listini_db <folder> inserisci-scheda            (the text form on standard input)
+//   orv_listini_db <folder> elimina-scheda <sheet>
+//   orv_listini_db <folder> marche-metel
+// Exit codes: 0 done, 1 failed (the reason on the error stream), 2 bad arguments.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <cstdio>
 
 #include "platform/FbClient.h"
@@ -16,51 +28,32 @@ namespace {
 
 void scrivi(const QString& riga) { std::printf("%s\n", qPrintable(riga)); }
 
+int fallito(const QString& motivo) {
+  orv::ScriviSuErrori(motivo);
+  return 1;
+}
+
+int argomentiErrati(const QString& uso) {
+  orv::ScriviSuErrori(QStringLiteral("uso: ") + uso);
+  return 2;
+}
+
 // Warnings on the error stream, each progress announced on the output as it opens.
 class InterazioneStrumento : public orv::InterazioneRegistrata {
  public:
-  InterazioneStrumento() { eco = orv::ScriviSuErrori; }
+  explicit InterazioneStrumento(bool annunciaAvanzamenti) : annuncia_(annunciaAvanzamenti) {
+    eco = orv::ScriviSuErrori;
+  }
   std::unique_ptr<orv::Avanzamento> ApriAvanzamento(const orv::RichiestaAvanzamento& r) override {
-    scrivi(QStringLiteral("%1 (%2 listini)").arg(r.titolo).arg(r.massimo));
+    if (annuncia_) scrivi(QStringLiteral("%1 (%2 listini)").arg(r.titolo).arg(r.massimo));
     return InterazioneRegistrata::ApriAvanzamento(r);
   }
+
+ private:
+  bool annuncia_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  QString cartella = QDir::currentPath();
-  QString progetto;
-  const QStringList argomenti = app.arguments().mid(1);
-  for (int i = 0; i < argomenti.size(); ++i) {
-    if (argomenti[i] == QLatin1String("--progetto") && i + 1 < argomenti.size())
-      progetto = argomenti[++i];
-    else if (argomenti[i] == QLatin1String("-h") || argomenti[i] == QLatin1String("--help")) {
-      scrivi("uso: orv_listini_db [cartella] [--progetto CODICE]");
-      return 0;
-    } else
-      cartella = QFileInfo(argomenti[i]).absoluteFilePath();
-  }
-  if (orv::preparaFirebirdEmbedded().isEmpty()) {
-    scrivi("Impossibile preparare il motore Firebird incorporato.");
-    return 2;
-  }
-  const QString cfg = QDir(cartella).filePath("CFGDB.txt");
-  const bool cfgEsisteva = QFileInfo::exists(cfg);
-
-  InterazioneStrumento interazione;
-  const orv::InterazioneTemporanea attiva(interazione);
-  orv::TDMPexoral dm(orv::AvvioListini{cartella, progetto, QString()});
-  scrivi(QStringLiteral("Cartella del programma: %1").arg(cartella));
-  scrivi(QStringLiteral("CFGDB.txt: %1").arg(cfgEsisteva ? "letto" : "creato"));
-  const bool dbEsisteva =
-      QFileInfo::exists(QDir(cartella).filePath("Pexoral.FDB")) ||
-      QFileInfo::exists(QDir(cartella).filePath("Archivio/Pexoral.FDB"));
-  if (!dm.DataModuleCreate()) {
-    scrivi(QStringLiteral("Avvio non riuscito."));
-    return 1;
-  }
+int stato(orv::TDMPexoral& dm, bool dbEsisteva) {
   dm.AfterCreate();
   QSqlQuery q(dm.Connessione());
   QString versione;
@@ -83,4 +76,194 @@ int main(int argc, char** argv) {
              .arg(dm.ImmaginiArticoli ? dm.Connessione_Immagini().databaseName()
                                       : QStringLiteral("non disponibile")));
   return 0;
+}
+
+int cerca(orv::TDMPexoral& dm, const QString& gruppo, const QString& testo, const QString& codice) {
+  orv::QueryListino q;
+  const int n = dm.PreparaQuery(q, QString(), gruppo, codice, testo, false, 0, false);
+  if (n < 0) return fallito(dm.UltimoErrore().isEmpty() ? QStringLiteral("Ricerca non riuscita.")
+                                                        : dm.UltimoErrore());
+  QJsonArray righe;
+  // Positions taken once: the driver reads the catalogue for every value asked by name.
+  const QSqlRecord campi = q.query.record();
+  const char* const testi[] = {"SIGLACODICE", "SIGLA", "CODICE", "DESCRIZIONE"};
+  const char* const numeri[] = {"PRZPUBBLICO", "PRZNETTOBASE", "PRZNETTISSIMO"};
+  while (q.query.next()) {
+    QJsonObject r;
+    for (const char* c : testi)
+      r.insert(QLatin1String(c), q.query.value(campi.indexOf(QLatin1String(c))).toString());
+    for (const char* c : numeri)
+      r.insert(QLatin1String(c), q.query.value(campi.indexOf(QLatin1String(c))).toDouble());
+    righe.append(r);
+  }
+  QJsonObject esito;
+  esito.insert(QStringLiteral("conteggio"), n);
+  esito.insert(QStringLiteral("righe"), righe);
+  std::printf("%s\n", QJsonDocument(esito).toJson(QJsonDocument::Compact).constData());
+  return 0;
+}
+
+// The article as the catalogue shows it: its row of the list, found by its exact code.
+bool rigaArticolo(orv::TDMPexoral& dm, const QString& gruppo, const QString& codice,
+                  QSqlRecord& riga) {
+  const QString prefisso = orv::listino::PrefissoGruppo(orv::listino::NormalizzaGruppo(gruppo));
+  const QString tabella = prefisso.isEmpty() ? QString() : orv::GetNomeTabella(prefisso, codice);
+  if (tabella.isEmpty()) return false;
+  QSqlQuery q(dm.Connessione());
+  q.setForwardOnly(true);
+  if (!q.prepare(QStringLiteral("Select * from %1 where SIGLACODICE=?").arg(tabella))) return false;
+  q.addBindValue(codice);
+  if (!q.exec() || !q.next()) return false;
+  riga = q.record();
+  for (int i = 0; i < riga.count(); ++i) riga.setValue(i, q.value(i));
+  return true;
+}
+
+int carrello(orv::TDMPexoral& dm, const QString& gruppo, const QStringList& articoli,
+             const QStringList& schede) {
+  if (!dm.TMemSchedeAttive.Active()) dm.TMemSchedeAttive.Open();
+  for (const QString& s : schede) {
+    dm.TMemSchedeAttive.Append();
+    dm.TMemSchedeAttive.SetValue(0, s);
+    if (!dm.TMemSchedeAttive.Post()) dm.TMemSchedeAttive.Cancel();
+  }
+  for (const QString& a : articoli) {
+    const qsizetype uguale = a.lastIndexOf('=');
+    const QString codice = uguale < 0 ? a : a.left(uguale);
+    double qta = 0;
+    if (uguale >= 0) {
+      bool ok = false;
+      qta = a.mid(uguale + 1).toDouble(&ok);
+      if (!ok) return argomentiErrati(QStringLiteral("quantità non valida: ") + a);
+    }
+    QSqlRecord riga;
+    if (!rigaArticolo(dm, gruppo, codice, riga))
+      return fallito(QStringLiteral("Articolo non trovato: ") + codice);
+    // A code given twice is picked once, with its last quantity.
+    if (dm.TMemSelezionati.Active() &&
+        dm.TMemSelezionati.Locate(QStringLiteral("LISTINO_PROVENIENZA;SIGLACODICE"),
+                                  QVariantList{gruppo, codice}))
+      dm.TMemSelezionati.Delete();
+    dm.SelezionaArticolo(gruppo, riga, qta);
+  }
+  const QString xml = dm.FromSelezionatiToXML(dm.TMemSelezionati);
+  if (xml == QLatin1String("Errore in esportazione.")) return fallito(xml);
+  std::printf("%s", xml.toUtf8().constData());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QString progetto, codice;
+  QStringList schede;
+  QStringList posizionali;
+  const QStringList argomenti = app.arguments().mid(1);
+  for (int i = 0; i < argomenti.size(); ++i) {
+    const QString& a = argomenti[i];
+    if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+      scrivi("uso: orv_listini_db [cartella] [--progetto CODICE]");
+      return 0;
+    }
+    const bool conValore = a == QLatin1String("--progetto") || a == QLatin1String("--codice") ||
+                           a == QLatin1String("--schede");
+    if (conValore) {
+      if (i + 1 >= argomenti.size()) return argomentiErrati(a + QStringLiteral(" senza valore"));
+      const QString v = argomenti[++i];
+      if (a == QLatin1String("--progetto"))
+        progetto = v;
+      else if (a == QLatin1String("--codice"))
+        codice = v;
+      else
+        for (const QString& s : v.split(',', Qt::SkipEmptyParts))
+          if (!schede.contains(s.trimmed())) schede << s.trimmed();
+      continue;
+    }
+    posizionali << a;
+  }
+  const QString cartella = posizionali.isEmpty() ? QDir::currentPath()
+                                                 : QFileInfo(posizionali.takeFirst()).absoluteFilePath();
+  const QString comando = posizionali.isEmpty() ? QString() : posizionali.takeFirst();
+  // The arguments each command takes, checked before the database is touched.
+  struct Forma {
+    const char* nome;
+    int minimo, massimo;
+    const char* uso;
+  };
+  const Forma forme[] = {
+      {"cerca", 2, 2, "orv_listini_db <cartella> cerca <gruppo> <testo> [--codice CODICE]"},
+      {"carrello", 2, 1000,
+       "orv_listini_db <cartella> carrello <gruppo> <SIGLACODICE>[=<QTA>]... [--schede S1,S2]"},
+      {"esporta-scheda", 1, 1, "orv_listini_db <cartella> esporta-scheda <scheda>"},
+      {"inserisci-scheda", 0, 0, "orv_listini_db <cartella> inserisci-scheda < testo"},
+      {"elimina-scheda", 1, 1, "orv_listini_db <cartella> elimina-scheda <scheda>"},
+      {"marche-metel", 0, 0, "orv_listini_db <cartella> marche-metel"},
+  };
+  if (!comando.isEmpty()) {
+    const Forma* forma = nullptr;
+    for (const Forma& f : forme)
+      if (comando == QLatin1String(f.nome)) forma = &f;
+    if (!forma) return argomentiErrati(QStringLiteral("comando sconosciuto: ") + comando);
+    if (posizionali.size() < forma->minimo || posizionali.size() > forma->massimo ||
+        (!codice.isEmpty() && comando != QLatin1String("cerca")) ||
+        (!schede.isEmpty() && comando != QLatin1String("carrello")))
+      return argomentiErrati(QString::fromLatin1(forma->uso));
+    // Quantities are checked before the database is touched too.
+    if (comando == QLatin1String("carrello"))
+      for (const QString& a : posizionali.mid(1)) {
+        const qsizetype uguale = a.lastIndexOf('=');
+        bool ok = true;
+        if (uguale >= 0) a.mid(uguale + 1).toDouble(&ok);
+        if (!ok) return argomentiErrati(QStringLiteral("quantità non valida: ") + a);
+      }
+  }
+
+  if (orv::preparaFirebirdEmbedded().isEmpty()) {
+    if (!comando.isEmpty())
+      return fallito(QStringLiteral("Impossibile preparare il motore Firebird incorporato."));
+    scrivi("Impossibile preparare il motore Firebird incorporato.");
+    return 2;
+  }
+  const QString cfg = QDir(cartella).filePath("CFGDB.txt");
+  const bool cfgEsisteva = QFileInfo::exists(cfg);
+  const bool dbEsisteva =
+      QFileInfo::exists(QDir(cartella).filePath("Pexoral.FDB")) ||
+      QFileInfo::exists(QDir(cartella).filePath("Archivio/Pexoral.FDB"));
+
+  InterazioneStrumento interazione(comando.isEmpty());
+  const orv::InterazioneTemporanea attiva(interazione);
+  orv::TDMPexoral dm(orv::AvvioListini{cartella, progetto, QString()});
+  if (comando.isEmpty()) {
+    scrivi(QStringLiteral("Cartella del programma: %1").arg(cartella));
+    scrivi(QStringLiteral("CFGDB.txt: %1").arg(cfgEsisteva ? "letto" : "creato"));
+  }
+  if (!dm.DataModuleCreate()) {
+    if (comando.isEmpty()) {
+      scrivi(QStringLiteral("Avvio non riuscito."));
+      return 1;
+    }
+    return fallito(QStringLiteral("Avvio non riuscito: ") + dm.UltimoErrore());
+  }
+  if (comando.isEmpty()) return stato(dm, dbEsisteva);
+  if (comando == QLatin1String("cerca")) return cerca(dm, posizionali[0], posizionali[1], codice);
+  if (comando == QLatin1String("carrello"))
+    return carrello(dm, posizionali[0], posizionali.mid(1), schede);
+  if (comando == QLatin1String("esporta-scheda")) {
+    scrivi(dm.EsportaSchedaSconti(posizionali[0]));
+    return 0;
+  }
+  if (comando == QLatin1String("inserisci-scheda")) {
+    QFile ingresso;
+    if (!ingresso.open(stdin, QIODevice::ReadOnly)) return fallito(QStringLiteral("Ingresso non leggibile."));
+    const QString esito = dm.InserisciSchedaSconti(QString::fromUtf8(ingresso.readAll()));
+    scrivi(esito);
+    return esito == QLatin1String("OK") ? 0 : fallito(QStringLiteral("Scheda sconti non inserita."));
+  }
+  if (comando == QLatin1String("elimina-scheda"))
+    return dm.EliminaSchedaSconti(posizionali[0]) ? 0 : fallito(QStringLiteral("Eliminazione della scheda sconti non riuscita."));
+  // marche-metel
+  const int esito = dm.ScaricaMarcheMetel();
+  scrivi(QString::number(esito));
+  return esito == 0 ? 0 : fallito(QStringLiteral("Aggiornamento delle marche Metel non riuscito (codice %1).").arg(esito));
 }

@@ -71,10 +71,14 @@ bool scarica(const QString& url, const QString& destinazione, Avanzamento* progr
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, avanzamento);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stato);
   const CURLcode esito = curl_easy_perform(curl);
+  // A final reply of 300 or more (a redirect not followed, "not modified") is no file either,
+  // even with a body.
+  long codice = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &codice);
   curl_slist_free_all(intestazioni);
   curl_easy_cleanup(curl);
   // A half-received file never replaces the one already there.
-  if (esito != CURLE_OK || stato.erroreScrittura) {
+  if (esito != CURLE_OK || stato.erroreScrittura || codice >= 300) {
     file.cancelWriting();
     return false;
   }

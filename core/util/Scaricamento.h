@@ -8,8 +8,9 @@ namespace orv {
 class Avanzamento;
 
 // Downloads `url` into `destinazione`. The progress, when given, shows the bytes received (in
-// kilobytes past 2 GB) and its cancel stops the transfer. False when the transfer or the write
-// fails or is cancelled: the file is then left as it was.
+// kilobytes past 2 GB) and its cancel stops the transfer; its Annullato() is asked on every
+// step of the transfer. False when the transfer or the write fails or is cancelled, or the
+// final reply is 300 or more: the file is then left as it was.
 bool ScaricaFile(const QString& url, const QString& destinazione,
                  Avanzamento* avanzamento = nullptr);
 

@@ -110,10 +110,11 @@ TDMPexoral::TDMPexoral(const AvvioListini& avvio, QObject* parent) : QObject(par
   Progetto = avvio.progetto;
   Is_DLL = avvio.isDll;
   VERSIONE_ARCHIVI = QStringLiteral("4.0.2.0");
-  // Addresses of the download server: configured values, none built in.
-  Metel_Ver2 = MarcheGros_Ver2 = Messaggi_Ver2 = QString();
   FILE_CONFIGURAZIONE = trovaFile(PRGDIR, cfg::FileConfigurazione);
   SEZIONE_CONFIGURAZIONE = QStringLiteral("Listini");
+  // Addresses of the download server: configured values, none built in.
+  LeggiImpostazioniScaricamento();
+  preparaTabelleMemoria();
 }
 
 TDMPexoral::~TDMPexoral() {
@@ -302,8 +303,7 @@ void TDMPexoral::caricaElenchi() {
     ListaNomiLogiciSchedeSconto << Calc_Nome_Logico_Scheda_Sconto(s);
   Scheda_Sconto_Attiva = IniLeggiValore(FILE_CONFIGURAZIONE, SEZIONE_CONFIGURAZIONE,
                                         "SchedaScontiDefault", "DEFAULT");
-  if (Scheda_Sconto_Attiva != QLatin1String("DEFAULT"))
-    SchedeAttive = QStringList{Scheda_Sconto_Attiva};
+  if (Scheda_Sconto_Attiva != QLatin1String("DEFAULT")) impostaSchedaIniziale();
 }
 
 void TDMPexoral::AfterCreate() {

@@ -16,13 +16,77 @@
 #include <memory>
 #include <optional>
 
+#include "platform/dataset/MemTable.h"
 #include "pricelist/data/UFunzioniUtili.h"
 
 namespace orv {
 
 class Avanzamento;
+class CartellaExcel;
 class Interazione;
 struct Tabella;
+
+// Where a download shows its progress; the windows implement the kind they hand over: 0 a
+// progress bar, 1 a cell of a grid table view, 2 an office status bar (panel 0 its text,
+// panel 1 its progress).
+class BersaglioScaricamento {
+ public:
+  virtual ~BersaglioScaricamento() = default;
+  virtual void TestoBarra(const QString& testo) { Q_UNUSED(testo); }
+  virtual void MassimoBarra(qint64 massimo) { Q_UNUSED(massimo); }
+  virtual void PosizioneBarra(qint64 posizione) { Q_UNUSED(posizione); }
+  virtual qint64 Massimo() const { return 0; }
+  virtual void Cella(int record, int colonna, int valore) {
+    Q_UNUSED(record);
+    Q_UNUSED(colonna);
+    Q_UNUSED(valore);
+  }
+  virtual void TestoPannello(int pannello, const QString& testo) {
+    Q_UNUSED(pannello);
+    Q_UNUSED(testo);
+  }
+  virtual void MassimoPannello(qint64 massimo) { Q_UNUSED(massimo); }
+  virtual void PosizionePannello(qint64 posizione) { Q_UNUSED(posizione); }
+  virtual qint64 MassimoDelPannello() const { return 0; }
+  // The window lets pending messages through (a transfer runs on its thread).
+  virtual void LasciaPassareMessaggi() {}
+};
+
+// What the library's windows hand the data module: their part of the basket, the sheet bands
+// of the catalogue grid, the sheet window and the print preview. Unset hooks do nothing.
+struct FinestraListini {
+  std::function<void(int righe)> SettaNumeroSelezionati;
+  std::function<void()> Cancella_Band;
+  // True when the band captioned with the sheet already existed (then it is made visible).
+  std::function<bool(const QString& scheda)> Crea_Band;
+  std::function<void(const QString& scheda, unsigned colore)> CreaColonneScheda;
+  std::function<void(MemTable& selezionati)> DataSource1;
+  // The sheet window on a sheet made on the fly, its rules already written in the open
+  // transaction: true keeps them, false ("No") drops them.
+  std::function<bool(const QString& scheda, MemTable& regole,
+                     const QHash<QString, QString>& scontiListino)>
+      SchedeSconto;
+  std::function<void(QObject* componente, const QString& titolo)> StampaComponenti;
+};
+
+// A grid showing a table with a SELEZIONATO column, as the marks ask it.
+class GrigliaSelezione {
+ public:
+  virtual ~GrigliaSelezione() = default;
+  // The field the grid column shows.
+  virtual QString CampoColonna(const QString& colonna) const = 0;
+  // That column's values of the data rows the grid shows now (its own filtering applied).
+  virtual QVariantList ValoriMostrati(const QString& colonna) const = 0;
+};
+
+// What UploadTabella did.
+struct EsitoCaricamento {
+  bool ok = false;
+  int scritte = 0;
+  int scartate = 0;  // rows the table refused, skipped
+  int lotti = 0;
+  QString errore;
+};
 
 // What the creator knows before the module exists: the program's folder (where CFGDB.txt and
 // Archivio/ live) and the module-level edition values.
@@ -105,7 +169,6 @@ class TDMPexoral : public QObject {
   QStringList ListaSchedeSconto;
   QStringList ListaNomiLogiciSchedeSconto;
   QString Scheda_Sconto_Attiva;
-  QStringList SchedeAttive;  // names of the active sheets, in order (TMemSchedeAttive's rows)
   QString EsportaInBaseAScheda, EsportaInBaseAListino;
   bool ImmaginiArticoli = false;
   unsigned WM_DELETECACHE = 0;
@@ -180,6 +243,110 @@ class TDMPexoral : public QObject {
   // QExportBeforeOpen: whether the three prices are computed (a sheet is chosen).
   bool QExportPrezziCalcolati() const { return !EsportaInBaseAScheda.isEmpty(); }
 
+  // --- basket of picked articles (UDMPexoral_Selezionati.cpp) ------------------------------
+  // Rows: the picked articles, fields as the catalogue copies them, then one group of columns
+  // per active sheet ("<IDSCHEDA>_<column>").
+  MemTable TMemSelezionati;
+  FinestraListini Finestra;
+  // The basket's own fields (the sheet columns come after them) into a closed table.
+  static void CampiSelezionati(MemTable& tabella);
+  // Whether a field is one of the basket's own (not a sheet column).
+  static bool CampoSelezionati(const QString& campo);
+  bool TMemSelezionatiBeforePost(DataSet& dataSet);
+  void TMemSelezionatiAfterPost(DataSet& dataSet);
+  // The XML text of a basket-shaped table; empty for no rows, "Errore in esportazione." on a
+  // failure.
+  QString FromSelezionatiToXML(MemTable& TSel);
+  QString FromTabellaToXML(DataSet& T, const QString& cosa_draggo, int tipo);
+  QString GetProvenienzaFromXML(const QVariant& xmlstring);
+  void GetValoreCampiFromXML(const QString& tabella, const QString& nomecampo,
+                             QStringList& risultati, const QVariant& xmlstring);
+  // A pick as the catalogue makes it: the basket row of this group and code is removed when
+  // present, otherwise the search row is appended (same-named fields, the quantity when given)
+  // and the sheets applied. True when the article is now in the basket.
+  bool SelezionaArticolo(const QString& gruppo, const QSqlRecord& riga, double qta = 0);
+
+  // --- discount sheets: model and application (UDMPexoral_Schede.cpp) ---------------------
+  // The active sheets (IDSCHEDA), in the order they were added; every post and delete
+  // rebuilds the basket's sheet columns.
+  MemTable TMemSchedeAttive;
+  // The fields of a sheet rule as the basket carries them (QuerySco's, in order).
+  static const QStringList& CampiScheda();
+  void ApplicaSchedaSconti(const QString& nome_scheda, MemTable& T, bool singolo_record);
+  void SincronizzaSelezionatiConSchededSconto(MemTable& TSel);
+  void TMemSchedeAttiveAfterPost(DataSet& dataSet);
+  void TMemSchedeAttiveAfterClose();
+  // Closes TMemSchedeAttive with its after-close work (a memory table has no such event).
+  void ChiudiSchedeAttive();
+  void RimuoviCampiScheda(const QString& nome_scheda, MemTable& T);
+  bool SchedaScontiApplicata(const QString& nome_scheda);
+
+  // --- discount sheet maintenance (UDMPexoral_Schede.cpp) ---------------------------------
+  MemTable TABSCONTI;
+  MemTable TScheda1;
+  // Told of every batch a sheet statement runs (its rows), for progress and checks.
+  std::function<void(int righe)> LottoEseguito;
+  void CreaSchedaSconti();
+  QString ImportaSchedaScontiDaXLS(const QString& nf);
+  int CreaSchedaScontiAlVolo(const QString& ele);
+  QString EsportaSchedaSconti(const QString& scheda);
+  QString InserisciSchedaSconti(const QString& scheda);
+  bool EliminaSchedaSconti(const QString& scheda);
+  bool TABSCONTIBeforePost(DataSet& dataSet);
+
+  // --- downloads, messages and log (UDMPexoral_Download.cpp) ------------------------------
+  // Settings of section Listini of CFGDB.txt besides the three folders above: the importer's
+  // package and the PEM file of the key that signs it, the wholesaler edition's server folder.
+  QString Pacchetto_Molvrade, ChiavePubblica_Molvrade, Sito_Dravoni;
+  QString FSITO, FCLIENTI, FAZIENDE1, FAZIENDE2, FSCONTI, FSCONTICLIENTE, FPREZZINETTI,
+      FPREZZINETTICLIENTE, FLISTINO, FAGGIORNAMENTI;
+  // Progress target of the download running.
+  BersaglioScaricamento* _PB = nullptr;
+  int _PBType = -1;
+  qint64 _PBMax = 0;
+  int _record = 0, _colonna = 0;
+  MemTable TMemMessaggi;
+  // Whether the computer reaches the Internet (asked only for addresses of other computers).
+  std::function<bool()> InternetDisponibile;
+  // Whether the importer is running (its package is not replaced under it).
+  std::function<bool()> ImportatoreInEsecuzione;
+  void LeggiImpostazioniScaricamento();
+  bool DoDownload(const QString& _url, const QString& _dest, BersaglioScaricamento* PB = nullptr,
+                  int PBType = -1, const QString& PBCapt = QString(), int rec = 0, int col = 0);
+  void IdHTTP1WorkBegin(qint64 previsti);
+  void IdHTTP1Work(qint64 letti);
+  void IdHTTP1WorkEnd();
+  QString ScaricaMolvrade();
+  void CiSonoMessaggi(int& obbligatori, int& facoltativi, bool visualizza_scaduti);
+  void DoLog(const QString& stringa);
+  bool SetDravoniFolders();
+  void EliminaTemporanei();
+  // 0 done, 107 download failed, 108 unpacking failed, 109 no "Aziende_Met.xls", 113 a row
+  // could not be read or written.
+  int ScaricaMarcheMetel(BersaglioScaricamento* PB = nullptr, int PBType = -1,
+                         const QString& PBCapt = QString(), int rec = 0, int col = 0);
+
+  // --- data-module utilities (UDMPexoral_Utilita.cpp) -------------------------------------
+  void TableToXLS(DataSet& D, QString& dir_dest, QString& file_dest, bool zippa, int tipo,
+                  const QString& sigla);
+  void SelezionaRighe(MemTable& T, int quale, GrigliaSelezione* GrigliaView,
+                      const QString& colonna_codice);
+  EsitoCaricamento UploadTabella(DataSet& T, const QString& Tabella_Srv, const QStringList& campi1,
+                                 const QStringList& campi2, const QString& chiavi,
+                                 bool empty_precedente, Avanzamento* PB = nullptr);
+  bool SpostaRecordSuServer(DataSet& D, const QString& Tabella, const QString& CampoChiave);
+  void QueryToStringList(QSqlDatabase& C, const QString& sq, const QString& campo, QStringList& L);
+  void StampaComponenti(QObject* C, const QString& Titolo, int tipo);
+  bool ApriXLS(const QString& nf, DataSet& Testa, CartellaExcel& T);
+
+  // --- word index of the lists (IndiceParole.h) --------------------------------------------
+  // Makes the index of a list (prefix) when missing; the searches use it while it is valid.
+  bool PreparaIndiceParole(const QString& prefisso);
+  // Writes the index again from the partitions; AttivaDisattivaIndiciTriggerListino does it
+  // when it turns a list back on.
+  bool RicostruisciIndiceParole(const QString& prefisso);
+  double SecondiRicostruzioneParole() const { return secondiRicostruzioneParole_; }
+
  private:
   bool apriConnessione(QSqlDatabase& db, const QString& sezione, const QString& vecchioNome,
                        const QString& nuovoNome, bool crea, QString* percorso, int* tipoErrore);
@@ -189,6 +356,14 @@ class TDMPexoral : public QObject {
   // Aligns fixed tables; the first failure, if any, goes to UltimoErrore().
   bool allinea(QSqlDatabase& db, const QList<Tabella>& tabelle);
   void avvisa(const QString& testo);
+  // The memory tables' fields and events, once.
+  void preparaTabelleMemoria();
+  // The configured default sheet as the only active one, nothing rebuilt yet.
+  void impostaSchedaIniziale();
+  void avanzaScaricamento(qint64 massimo, qint64 posizione);
+  // The word index's side of AttivaDisattivaIndiciTriggerListino.
+  void attivaDisattivaParole(const QString& prefisso, bool attiva);
+  double secondiRicostruzioneParole_ = 0;
 
   QSqlDatabase connessione_;
   QSqlDatabase connessioneImmagini_;

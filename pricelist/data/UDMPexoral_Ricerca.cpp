@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
+#include "pricelist/data/IndiceParole.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
@@ -37,6 +39,14 @@ struct Ricerca {
   QString sql;
   QVariantList valori;
   bool valida = false;
+  // The parts a search through the word index is made of.
+  QString prefisso;
+  bool unione = false;  // the 27 selects joined by union
+  QString condizione;
+  QVariantList valoriCondizione;  // of one select
+  QStringList parole;
+  QString condizioneParole;
+  QVariantList valoriParole;
 };
 
 Ricerca costruisci(const QString& gruppoDato, QString codice, QString filtro, bool use_like,
@@ -109,9 +119,12 @@ Ricerca costruisci(const QString& gruppoDato, QString codice, QString filtro, bo
       for (const QString& p : filtro.split('+', Qt::SkipEmptyParts)) {
         parole << QStringLiteral("(DESCRIZIONE CONTAINING ?)");
         valori << p.toUpper();
+        r.parole << p.toUpper();
+        r.valoriParole << p.toUpper();
       }
       if (!parole.isEmpty()) {
         const QString gruppoParole = '(' + parole.join(QStringLiteral(" and ")) + ')';
+        r.condizioneParole = gruppoParole;
         condizione = condizione.isEmpty() ? gruppoParole : condizione + " and " + gruppoParole;
       }
     }
@@ -123,7 +136,81 @@ Ricerca costruisci(const QString& gruppoDato, QString codice, QString filtro, bo
   r.sql = sql;
   r.valori = ripeti(valori, selects);
   r.valida = true;
+  r.prefisso = listino::PrefissoGruppo(gruppo);
+  r.unione = selects == 27 && !barcode;
+  r.condizione = condizione;
+  r.valoriCondizione = valori;
   return r;
+}
+
+// The search through the word index: the same selects, each on the rows of its partition that
+// the index names, under the same condition. False when the index cannot serve the search (the
+// plain statements run then); otherwise `n` is the count and `sql`, `valori` the statement.
+bool ricercaConIndice(QSqlDatabase& db, const Ricerca& r, bool conLimite, int& n, QString& sql,
+                      QVariantList& valori) {
+  if (!r.unione || r.parole.isEmpty()) return false;
+  parole::IndiceParole indice(db, r.prefisso);
+  const std::optional<parole::Candidati> candidati =
+      indice.Restringi(r.parole, r.condizioneParole, r.valoriParole);
+  if (!candidati) return false;
+  // The outer join keeps the candidates the outer stream, so that the procedure runs once and
+  // each code is looked up by the partition's index (an inner join may loop the other way).
+  const QString ramo = QStringLiteral("Select T.* from %1(?) K left join %2 T on T.SIGLACODICE = "
+                                      "K.CODICE_CANDIDATO")
+                           .arg(QLatin1String(parole::ProceduraCandidati));
+  auto tabella = [&r](QChar lettera) { return r.prefisso + '_' + lettera; };
+
+  QHash<QChar, int> perLettera;
+  n = 0;
+  if (!candidati->perLettera.isEmpty()) {
+    QStringList conteggi;
+    QVariantList valoriConteggio;
+    for (auto it = candidati->perLettera.cbegin(); it != candidati->perLettera.cend(); ++it) {
+      conteggi << QStringLiteral("Select '%1' as LETTERA, count(*) as TTT from %2(?) K left join "
+                                 "%3 T on T.SIGLACODICE = K.CODICE_CANDIDATO where "
+                                 "T.SIGLACODICE is not null and %4")
+                      .arg(it.key())
+                      .arg(QLatin1String(parole::ProceduraCandidati), tabella(it.key()),
+                           r.condizione);
+      valoriConteggio << it.value() << r.valoriCondizione;
+    }
+    QSqlQuery q(db);
+    if (!ApriControllato(q, conteggi.join(QStringLiteral(" union all ")), valoriConteggio))
+      return false;
+    while (q.next()) {
+      const int c = q.value(1).toInt();
+      perLettera.insert(q.value(0).toString().at(0), c);
+      n += c;
+    }
+    if (q.lastError().isValid()) return false;
+  }
+
+  // Over the count cap a partition gives its first rows in its own order, as the plain
+  // select reads them: a partition with more than that many matches keeps the plain select.
+  const bool limite = conLimite && n > kSogliaConteggio;
+  QStringList rami;
+  valori.clear();
+  for (auto it = candidati->perLettera.cbegin(); it != candidati->perLettera.cend(); ++it) {
+    const int c = perLettera.value(it.key());
+    if (c == 0) continue;
+    if (limite && c > kRighePerPartizione) {
+      rami << QStringLiteral("Select first %1 * from %2 where %3")
+                  .arg(kRighePerPartizione)
+                  .arg(tabella(it.key()), r.condizione);
+      valori << r.valoriCondizione;
+    } else {
+      rami << ramo.arg(tabella(it.key())) + QStringLiteral(" where T.SIGLACODICE is not null and ") +
+                  r.condizione;
+      valori << it.value() << r.valoriCondizione;
+    }
+  }
+  // A union folds equal rows: a lone select keeps one, empty, companion so that it does too.
+  if (rami.size() < 2) {
+    rami << ramo.arg(tabella(QChar('0')));
+    valori << QByteArray();
+  }
+  sql = rami.join(QStringLiteral(" union "));
+  return true;
 }
 
 }  // namespace
@@ -213,25 +300,32 @@ int TDMPexoral::PreparaQuery(QueryListino& Q, const QString& old, const QString&
     Q.tag = 0;
     return -1;
   }
-  // Each partition counts on its own: a union would fold equal counts into one.
-  QString conteggio = r.sql;
-  conteggio.replace('*', QStringLiteral("count(SIGLACODICE) as TTT"));
-  conteggio.replace(QStringLiteral(" union "), QStringLiteral(" union all "));
-  conteggio = QStringLiteral("Select sum(TTT) from (") + conteggio + ')';
-  bool ok = false;
-  const QVariant totale = sql::Valore(connessione_, conteggio, r.valori, &ok);
-  if (!ok) {
-    ultimoErrore_ = QStringLiteral("Errore nel conteggio degli articoli.");
-    Q.tag = 0;
-    return -1;
+  int n = 0;
+  QString testo;
+  QVariantList valori;
+  const bool senzaCodice = codice.trimmed().isEmpty();
+  if (!ricercaConIndice(connessione_, r, senzaCodice, n, testo, valori)) {
+    // Each partition counts on its own: a union would fold equal counts into one.
+    QString conteggio = r.sql;
+    conteggio.replace('*', QStringLiteral("count(SIGLACODICE) as TTT"));
+    conteggio.replace(QStringLiteral(" union "), QStringLiteral(" union all "));
+    conteggio = QStringLiteral("Select sum(TTT) from (") + conteggio + ')';
+    bool ok = false;
+    const QVariant totale = sql::Valore(connessione_, conteggio, r.valori, &ok);
+    if (!ok) {
+      ultimoErrore_ = QStringLiteral("Errore nel conteggio degli articoli.");
+      Q.tag = 0;
+      return -1;
+    }
+    n = totale.toInt();
+    testo = r.sql;
+    if (n > kSogliaConteggio && senzaCodice)
+      testo.replace(QStringLiteral("Select *"),
+                    QStringLiteral("Select first %1 *").arg(kRighePerPartizione));
+    valori = r.valori;
   }
-  const int n = totale.toInt();
-  QString testo = r.sql;
-  if (n > kSogliaConteggio && codice.trimmed().isEmpty())
-    testo.replace(QStringLiteral("Select *"),
-                  QStringLiteral("Select first %1 *").arg(kRighePerPartizione));
   Q.sql = QStringLiteral("Select * from (") + testo + QStringLiteral(") order by SIGLACODICE");
-  Q.valori = r.valori;
+  Q.valori = valori;
   Q.tag = n;
   const Attesa cursore(interazione());
   if (!Q.apri(connessione_, &errore)) {
@@ -392,19 +486,21 @@ CampiExport TDMPexoral::QExportCalcFields(const QSqlRecord& riga) {
       q.addBindValue(id);
       // A rule that cannot be read leaves the list's own values.
       if (q.exec() && q.next()) {
+        // One record() with the row's values: every value asked by name reads the catalogue.
+        const QSqlRecord v = q.record();
         RegolaSconto r;
         r.id = id;
-        r.idScheda = q.value("IDSCHEDA").toString();
-        r.substBase = q.value("SUBSTBASE").toString();
-        r.substExtra = q.value("SUBSTEXTRA").toString();
+        r.idScheda = v.value("IDSCHEDA").toString();
+        r.substBase = v.value("SUBSTBASE").toString();
+        r.substExtra = v.value("SUBSTEXTRA").toString();
         for (int i = 0; i < 5; ++i) {
-          r.sc[i] = q.value(QStringLiteral("SC%1").arg(i + 1)).toDouble();
-          r.sce[i] = q.value(QStringLiteral("SCE%1").arg(i + 1)).toDouble();
-          r.ric[i] = q.value(QStringLiteral("RIC%1").arg(i + 1)).toDouble();
+          r.sc[i] = v.value(QStringLiteral("SC%1").arg(i + 1)).toDouble();
+          r.sce[i] = v.value(QStringLiteral("SCE%1").arg(i + 1)).toDouble();
+          r.ric[i] = v.value(QStringLiteral("RIC%1").arg(i + 1)).toDouble();
         }
-        r.scAcc = q.value("SCACC").toDouble();
-        r.sceAcc = q.value("SCEACC").toDouble();
-        r.ricAcc = q.value("RICACC").toDouble();
+        r.scAcc = v.value("SCACC").toDouble();
+        r.sceAcc = v.value("SCEACC").toDouble();
+        r.ricAcc = v.value("RICACC").toDouble();
         regola = r;
       }
     }

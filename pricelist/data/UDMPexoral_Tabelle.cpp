@@ -8,6 +8,7 @@
 #include "core/util/OggettiDB.h"
 #include "platform/CatalogoFb.h"
 #include "platform/Interazione.h"
+#include "pricelist/data/IndiceParole.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
@@ -143,6 +144,8 @@ bool TDMPexoral::CreaTabellaListino(const QString& prefissoDato) {
       }
     }
   }
+  // The word index is an addition: without it the searches read the partitions.
+  parole::IndiceParole(connessione_, prefisso).Prepara();
   return risultato;
 }
 
@@ -232,6 +235,10 @@ bool TDMPexoral::DropTabellaListino(const QString& prefissoDato) {
       ok = false;
     }
   }
+  if (ok && !parole::IndiceParole(connessione_, prefisso).Elimina(&errore)) {
+    ultimoErrore_ = errore;
+    ok = false;
+  }
   return ok;
 }
 
@@ -259,6 +266,7 @@ bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato
     }
     if (barra) barra->ImpostaPosizione(barra->Posizione() + 1);
   }
+  attivaDisattivaParole(prefisso, attiva);
   if (barra) barra->ImpostaPosizione(26);
   return true;
 }

@@ -190,6 +190,8 @@ bool QueryToMemTable(const QString& sql, const QSqlDatabase& db, MemTable& tabel
                      const OpzioniCopia& o, Interazione* interazione) {
   QueryDataSet query(db);
   query.SetSQL(sql);
+  for (int i = 0; i < o.parametri.size(); ++i)
+    query.SetParametro(QStringLiteral("P%1").arg(i), o.parametri[i]);
   if (!query.Open()) return false;
   const bool contare = !o.senzaAvanzamento || o.barra;
   const int righe = contare ? query.RecordCount() : 1;

@@ -103,6 +103,7 @@ struct OpzioniCopia {
   QString* etichetta = nullptr;   // receives `testoEtichetta` when both are given
   QString testoEtichetta;
   Avanzamento* barra = nullptr;
+  QVariantList parametri;  // bound as :P0, :P1 ... in order
 };
 // Copies the query's rows into the memory table; above 100 rows a progress window "Trasferimento
 // in corso..." unless refused, and the bar when given.

@@ -21,17 +21,18 @@ class TabelleImportatore : public ::testing::Test {
   int conta(const QString& sql, const QVariantList& valori = {}) {
     return ValoreSql(dm.Connessione(), sql, valori).toInt();
   }
-  // Tables, columns, active indexes and active triggers of the partitions named `prefisso`_x.
+  // Tables, columns, active indexes and active triggers of the partitions named `prefisso`_x
+  // (one character after the underscore: the list's word-index tables are not partitions).
   std::string struttura(const QString& prefisso) {
-    const QVariantList p{prefisso + "\\_%"};
+    const QVariantList p{prefisso + "\\__"};
     return QStringLiteral("%1 %2 %3 %4 %5")
-        .arg(conta("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME like ? escape '\\'", p))
-        .arg(conta("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME like ? escape '\\'", p))
-        .arg(conta("select count(*) from RDB$INDICES where RDB$RELATION_NAME like ? escape '\\' and "
+        .arg(conta("select count(*) from RDB$RELATIONS where trim(RDB$RELATION_NAME) like ? escape '\\'", p))
+        .arg(conta("select count(*) from RDB$RELATION_FIELDS where trim(RDB$RELATION_NAME) like ? escape '\\'", p))
+        .arg(conta("select count(*) from RDB$INDICES where trim(RDB$RELATION_NAME) like ? escape '\\' and "
                    "coalesce(RDB$INDEX_INACTIVE, 0) = 0 and RDB$INDEX_NAME not starting with 'RDB$'", p))
-        .arg(conta("select count(*) from RDB$TRIGGERS where RDB$RELATION_NAME like ? escape '\\' and "
+        .arg(conta("select count(*) from RDB$TRIGGERS where trim(RDB$RELATION_NAME) like ? escape '\\' and "
                    "trim(RDB$TRIGGER_NAME) like '%\\_CFIELDS' escape '\\' and RDB$TRIGGER_INACTIVE = 0", p))
-        .arg(conta("select count(*) from RDB$RELATION_CONSTRAINTS where RDB$RELATION_NAME like ? "
+        .arg(conta("select count(*) from RDB$RELATION_CONSTRAINTS where trim(RDB$RELATION_NAME) like ? "
                    "escape '\\' and RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'", p))
         .toStdString();
   }

@@ -25,17 +25,19 @@ class ServerHttpWorker : public QTcpServer {
     buffer_.remove(s);
     const QList<QByteArray> parti = prima.split(' ');
     const QString percorso = parti.size() > 1 ? QString::fromLatin1(parti.at(1)) : QString();
-    QByteArray corpo;
+    ServerHttpLocale::Risposta r;
     bool trovato = false;
     {
       QMutexLocker l(&owner_->mutex_);
       ++owner_->richieste_;
       trovato = owner_->contenuti_.contains(percorso);
-      if (trovato) corpo = owner_->contenuti_.value(percorso);
+      if (trovato) r = owner_->contenuti_.value(percorso);
     }
-    QByteArray risposta = trovato ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
-    risposta += "Content-Length: " + QByteArray::number(corpo.size()) +
-                "\r\nConnection: close\r\n\r\n" + corpo;
+    QByteArray risposta = trovato ? "HTTP/1.1 " + QByteArray::number(r.codice) + " Risposta\r\n"
+                                  : QByteArray("HTTP/1.1 404 Not Found\r\n");
+    risposta += r.intestazioni;
+    if (r.conLunghezza) risposta += "Content-Length: " + QByteArray::number(r.contenuto.size()) + "\r\n";
+    risposta += "Connection: close\r\n\r\n" + r.contenuto;
     s->write(risposta);
     s->disconnectFromHost();
   }
@@ -64,8 +66,14 @@ ServerHttpLocale::~ServerHttpLocale() {
 }
 
 void ServerHttpLocale::pubblica(const QString& percorso, const QByteArray& contenuto) {
+  pubblicaRisposta(percorso, 200, contenuto);
+}
+
+void ServerHttpLocale::pubblicaRisposta(const QString& percorso, int codice,
+                                        const QByteArray& contenuto, const QByteArray& intestazioni,
+                                        bool conLunghezza) {
   QMutexLocker l(&mutex_);
-  contenuti_[percorso] = contenuto;
+  contenuti_[percorso] = Risposta{codice, contenuto, intestazioni, conLunghezza};
 }
 
 QString ServerHttpLocale::url(const QString& percorso) const {

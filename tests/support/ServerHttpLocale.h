@@ -1,6 +1,8 @@
 #pragma once
 // A tiny HTTP server on 127.0.0.1 for download tests, on a thread of its own (the code under
-// test downloads blocking the GUI thread). GET /path answers the registered bytes or 404.
+// test downloads blocking the GUI thread). GET /path answers the registered bytes or 404; a
+// reply can be given another status, extra header lines, or no length (the body then ends
+// with the connection).
 #include <QByteArray>
 #include <QMap>
 #include <QMutex>
@@ -14,6 +16,8 @@ class ServerHttpLocale {
   ServerHttpLocale();
   ~ServerHttpLocale();
   void pubblica(const QString& percorso, const QByteArray& contenuto);
+  void pubblicaRisposta(const QString& percorso, int codice, const QByteArray& contenuto,
+                        const QByteArray& intestazioni = {}, bool conLunghezza = true);
   quint16 porta() const { return porta_; }
   QString url(const QString& percorso) const;
   int richieste() const;
@@ -22,7 +26,13 @@ class ServerHttpLocale {
   QThread thread_;
   quint16 porta_ = 0;
   mutable QMutex mutex_;
-  QMap<QString, QByteArray> contenuti_;
+  struct Risposta {
+    int codice = 200;
+    QByteArray contenuto;
+    QByteArray intestazioni;
+    bool conLunghezza = true;
+  };
+  QMap<QString, Risposta> contenuti_;
   int richieste_ = 0;
   friend class ServerHttpWorker;
 };

@@ -284,7 +284,8 @@ TEST(AvvioListini, SchedaPredefinitaDaConfigurazione) {
   ASSERT_TRUE(ini.salva());
   auto dm = cartella.avvia();
   EXPECT_EQ(dm->Scheda_Sconto_Attiva, "CLIENTI A");
-  EXPECT_EQ(dm->SchedeAttive, QStringList{"CLIENTI A"});
+  ASSERT_EQ(dm->TMemSchedeAttive.RecordCount(), 1);
+  EXPECT_EQ(dm->TMemSchedeAttive.ValoreRiga(0, 0).toString(), "CLIENTI A");
 }
 
 TEST(AvvioListini, AfterCreateCreaIlDatabaseImmaginiUnaVoltaSola) {

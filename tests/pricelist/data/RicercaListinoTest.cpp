@@ -24,9 +24,11 @@ QStringList codici(QueryListino& q) {
   return r;
 }
 
-// Tables named in a statement: the partitions it reads.
+// Tables named in a statement: the partitions it reads. A word search goes through the word
+// index: it reads only the partitions holding candidates (joined to them), a lone one beside an
+// empty companion.
 int tabelleLette(const QString& sql, const QString& prefisso) {
-  return int(sql.count(" from " + prefisso + "_"));
+  return int(sql.count(" from " + prefisso + "_") + sql.count(" join " + prefisso + "_"));
 }
 
 const QList<Articolo> kArticoli{
@@ -88,10 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRicerca{"OvunqueNelCodice", "BB1", "", true, false, {"ABB123", "ABB124", "VIMABB1"}, 27},
         CasoRicerca{"OvunqueAncheNelCodice2", "K-A", "", true, true, {"VIMABB1"}, 27},
         CasoRicerca{"ParoleConEcommerciale", "", "interruttore & bipolare", false, false,
-                    {"ABB123"}, 27},
-        CasoRicerca{"ParoleConPiuEBlank", "", "INTERRUTTORE+ BIPOLARE", false, false, {"ABB123"}, 27},
+                    {"ABB123"}, 2},
+        CasoRicerca{"ParoleConPiuEBlank", "", "INTERRUTTORE+ BIPOLARE", false, false, {"ABB123"}, 2},
         CasoRicerca{"UnaParolaSenzaRiguardoAlleMaiuscole", "", "interruttore", false, false,
-                    {"ABB123", "BTI0001", "VIMABB1"}, 27},
+                    {"ABB123", "BTI0001", "VIMABB1"}, 3},
         CasoRicerca{"CodiceEParole", "ABB", "presa", false, false, {"ABB124"}, 1},
         CasoRicerca{"NienteDaCercareDaTutto", "", "", false, false,
                     {"3MX1", "AB77", "ABB123", "ABB124", "BTI0001", "VIMABB1"}, 27},
@@ -118,7 +120,8 @@ TEST_F(Ricerca, GruppoMetelLeggeLeTabelleMet) {
   orv::test::InserisciArticoli(dm->Connessione(), "MET", {{"FAE", "9", "CAVO", "", "", ""}});
   QueryListino q;
   EXPECT_EQ(dm->PreparaQuery(q, "", "LISTINI_METEL", "", "cavo", false, 0, false), 1);
-  EXPECT_EQ(tabelleLette(q.sql, "MET"), 27);
+  EXPECT_EQ(tabelleLette(q.sql, "MET"), 2);
+  EXPECT_EQ(tabelleLette(q.sql, "EDIL"), 0);
   EXPECT_EQ(codici(q), QStringList{"FAE9"});
 }
 

@@ -266,8 +266,12 @@ TEST_F(TabelleListino, DisattivaERiattivaTriggerEIndici) {
   EXPECT_EQ(conta("select count(*) from RDB$INDICES where RDB$RELATION_NAME starting with 'EDIL_' "
                   "and RDB$INDEX_INACTIVE = 1"),
             27 * 9);
+  // Each partition's own trigger and its word-index trigger.
   EXPECT_EQ(conta("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'EDIL_' "
-                  "and RDB$TRIGGER_INACTIVE = 1"),
+                  "and trim(RDB$TRIGGER_NAME) not like '%\\_PAROLE' escape '\\' and RDB$TRIGGER_INACTIVE = 1"),
+            27);
+  EXPECT_EQ(conta("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'EDIL_' "
+                  "and trim(RDB$TRIGGER_NAME) like '%\\_PAROLE' escape '\\' and RDB$TRIGGER_INACTIVE = 1"),
             27);
   // Without the trigger the net prices stay as loaded.
   EseguiSql(db(), "insert into EDIL_A (SIGLACODICE, SIGLA, PRZPUBBLICO, SC1, PRZNETTOBASE) "
