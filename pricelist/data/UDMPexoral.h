@@ -80,7 +80,7 @@ class GrigliaSelezione {
 };
 
 // What UploadTabella did.
-struct EsitoCaricamento {
+struct EsitoUploadTabella {
   bool ok = false;
   int scritte = 0;
   int scartate = 0;  // rows the table refused, skipped
@@ -331,7 +331,7 @@ class TDMPexoral : public QObject {
                   const QString& sigla);
   void SelezionaRighe(MemTable& T, int quale, GrigliaSelezione* GrigliaView,
                       const QString& colonna_codice);
-  EsitoCaricamento UploadTabella(DataSet& T, const QString& Tabella_Srv, const QStringList& campi1,
+  EsitoUploadTabella UploadTabella(DataSet& T, const QString& Tabella_Srv, const QStringList& campi1,
                                  const QStringList& campi2, const QString& chiavi,
                                  bool empty_precedente, Avanzamento* PB = nullptr);
   bool SpostaRecordSuServer(DataSet& D, const QString& Tabella, const QString& CampoChiave);

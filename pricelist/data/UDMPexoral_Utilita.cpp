@@ -177,11 +177,11 @@ void TDMPexoral::SelezionaRighe(MemTable& T, int quale, GrigliaSelezione* Grigli
   T.EnableControls();
 }
 
-EsitoCaricamento TDMPexoral::UploadTabella(DataSet& T, const QString& Tabella_Srv,
+EsitoUploadTabella TDMPexoral::UploadTabella(DataSet& T, const QString& Tabella_Srv,
                                            const QStringList& campi1, const QStringList& campi2,
                                            const QString& chiavi, bool empty_precedente,
                                            Avanzamento* PB) {
-  EsitoCaricamento e;
+  EsitoUploadTabella e;
   if (!T.Active() || T.IsEmpty()) {
     e.ok = true;
     return e;

@@ -40,7 +40,7 @@ TEST_F(UtilitaListini, UploadSaltaLaRigaRifiutataEFallisceTuttoInsieme) {
   t.AggiungiCampo("CHIAVE", TipoDato::Intero);
   t.AggiungiCampo("TESTO", TipoDato::Testo, 30);
   righe(t, {{1, "A"}, {2, "TROPPO LUNGO"}, {3, "C"}});
-  orv::EsitoCaricamento e = dm->UploadTabella(t, "PROVA", {"ID", "NOME"}, {"CHIAVE", "TESTO"}, "(ID)", true);
+  orv::EsitoUploadTabella e = dm->UploadTabella(t, "PROVA", {"ID", "NOME"}, {"CHIAVE", "TESTO"}, "(ID)", true);
   EXPECT_TRUE(e.ok) << e.errore.toStdString();
   EXPECT_EQ(e.scritte, 2);
   EXPECT_EQ(e.scartate, 1);
