@@ -1,5 +1,6 @@
 #include "platform/FbClient.h"
 
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/IstruzioniFb.h"
 
 #include <ibase.h>
@@ -155,6 +156,34 @@ FbEsito FbClient::provaConnessione(const QString& nome, const QString& utente,
   return e;
 }
 
+namespace {
+
+// Asked before the client library shuts down: a non-zero answer keeps it from doing so.
+int rifiutaArrestoDaSegnale(const int motivo, const int, void*) {
+  return motivo == fb_shutrsn_signal ? 1 : 0;
+}
+
+}  // namespace
+
+void FbClient::lasciaSegnaliAlProgramma() {
+  ISC_STATUS_ARRAY st{};
+  fb_shutdown_callback(st, rifiutaArrestoDaSegnale, fb_shut_confirmation, nullptr);
+}
+
+FbEsito FbClient::cancellaDatabase(const QString& nome, const QString& utente,
+                                   const QString& password) {
+  isc_db_handle db = 0;
+  FbEsito e = attacca(nome, utente, password, &db);
+  if (!e.ok) return e;
+  ISC_STATUS_ARRAY st{};
+  if (isc_drop_database(st, &db)) {
+    e = esitoDa(st);
+    ISC_STATUS_ARRAY st2{};
+    isc_detach_database(st2, &db);
+  }
+  return e;
+}
+
 static_assert(sizeof(isc_db_handle) == sizeof(unsigned int));
 
 BloccoRiga::BloccoRiga(QString nomeDatabase, QString utente, QString password, QString tabella,
@@ -208,7 +237,8 @@ bool BloccoRiga::prova() {
 bool BloccoRiga::acquisisci(int attesaMs) {
   QDeadlineTimer scadenza(attesaMs);
   while (!prova()) {
-    if (!db_ || scadenza.hasExpired()) return false;
+    // A program asked to end stops waiting.
+    if (!db_ || scadenza.hasExpired() || ArrestoSuSegnale::Richiesto()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QThread::msleep(100);
   }
