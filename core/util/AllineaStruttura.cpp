@@ -23,6 +23,9 @@ class Allineamento {
     catalogo_ = f ? std::move(*f) : FotografiaCatalogo();
   }
 
+  // Before any table is made: a creation cut short must not hand its pages to a new table.
+  void liberaRelazioniOrfane() { nota(QString(), LiberaRelazioniOrfane(db_)); }
+
   void allinea(const Tabella& t, const QList<TriggerTabella>& trigger) {
     const QString tabella = Nome(t.nome);
     if (t.ricreaOgniVolta) {
@@ -166,6 +169,7 @@ class Allineamento {
 QList<EsitoIstruzione> AllineaStruttura(const QSqlDatabase& db, const QList<Tabella>& tabelle,
                                         const QList<TriggerTabella>& trigger) {
   Allineamento a(db);
+  a.liberaRelazioniOrfane();
   a.leggi();
   for (const Tabella& t : tabelle) a.allinea(t, trigger);
   a.verifica(tabelle);
