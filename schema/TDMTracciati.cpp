@@ -12,8 +12,11 @@
 #include "core/util/AllineaStruttura.h"
 #include "core/util/OggettiDB.h"
 #include "core/util/Query.h"
+#include "platform/ArrestoSuSegnale.h"
+#include "platform/CatalogoFb.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
 #include "schema/BloccoAdeguamento.h"
 
@@ -77,12 +80,43 @@ bool TDMTracciati::VersioneAggiornata(const QString& archivio, const QString& pr
 }
 
 QString TDMTracciati::VersioneArchivio() {
-  QSqlQuery q(Connessione);
-  QString versione = "0.0";
-  if (q.exec("SELECT VER FROM TRACCIATI ORDER BY VER")) {
-    while (q.next()) versione = q.value(0).toString().trimmed();
+  QString versione, errore;
+  return LeggiVersione(&versione, &errore) ? versione : QStringLiteral("0.0");
+}
+
+bool TDMTracciati::LeggiVersione(QString* versione, QString* errore) {
+  CatalogoFb catalogo(Connessione);
+  const bool tabella = catalogo.EsisteTabella(QStringLiteral("TRACCIATI"));
+  if (!catalogo.Riuscita()) {
+    *errore = catalogo.Errore();
+    return false;
   }
-  return versione;
+  QString letta = QStringLiteral("0.0");
+  if (tabella) {
+    QSqlQuery q(Connessione);
+    if (!ApriControllato(q, QStringLiteral("SELECT VER FROM TRACCIATI ORDER BY VER"), {}, errore))
+      return false;
+    while (q.next()) letta = q.value(0).toString().trimmed();
+    if (q.lastError().isValid()) {
+      *errore = TestoErrore(q.lastError());
+      return false;
+    }
+  }
+  *versione = letta;
+  return true;
+}
+
+bool TDMTracciati::versioneLeggibile(QString* versione) {
+  if (LeggiVersione(versione, &erroreLettura_)) return true;
+  archivioIlleggibile_ = true;
+  interazioneAttiva().Messaggio(
+      QStringLiteral("Impossibile leggere la versione dell'archivio %1: il file potrebbe essere "
+                     "danneggiato e va controllato prima di usarlo.\rL'archivio non è stato "
+                     "modificato.\r")
+              .arg(Connessione.databaseName()) +
+          erroreLettura_,
+      TMErrore, "Ok");
+  return false;
 }
 
 bool TDMTracciati::EseguiIstruzione(const QString& sql, const QString& rigaErrore) {
@@ -146,6 +180,12 @@ bool TDMTracciati::decidiRicreaManutenzioni() {
 }
 
 bool TDMTracciati::ControlloTracciati() {
+  archivioIlleggibile_ = false;
+  interrotto_ = false;
+  erroreLettura_.clear();
+  // Before anything is written: a damaged file must not receive a whole structure.
+  QString versione;
+  if (!versioneLeggibile(&versione)) return false;
   if (titolo() != TitoloProgrammaPrincipale) {
     preparaTracciati();
     return false;
@@ -172,13 +212,14 @@ bool TDMTracciati::ControlloTracciati() {
     const std::unique_ptr<Avanzamento> attesa = interazioneAttiva().ApriAvanzamento(splash);
     const bool ottenuto = blocco.acquisisci(AttesaBloccoMs);
     attesa->Chiudi();
+    interrotto_ = ArrestoSuSegnale::Richiesto();
     if (!ottenuto) return false;
   }
   preparaTracciati();
 
   // Read under the lock: a copy that waited sees the version the other one wrote.
   const bool forza = QFile::exists(trovaFile(cartellaProgramma(), FileForzaRistrutturazione));
-  const QString versione = VersioneArchivio();
+  if (!versioneLeggibile(&versione)) return false;
   if (!forza && VersioneAggiornata(versione, VERSIONE_ARCHIVI)) return false;
   versionePrecedente_ = versione;
   const qsizetype erroriPrima = StringListErrori.size();
@@ -192,6 +233,12 @@ bool TDMTracciati::ControlloTracciati() {
   avanzamento_ = interazioneAttiva().ApriAvanzamento(progresso);
   for (const Passo& p : passi_) {
     if (p.soloRicreandoManutenzioni && !ricreaManutenzioni_) continue;
+    // Asked to end: the steps left wait for the next start, the version is not written.
+    if (ArrestoSuSegnale::Richiesto()) {
+      interrotto_ = true;
+      StringListErrori << "Errore: adeguamento " + ArrestoSuSegnale::Descrizione();
+      break;
+    }
     if (p.avanzamento == Passo::PrimaEDopo) avanza();
     p.esegui(*this);
     if (p.avanzamento != Passo::Nessuno) avanza();
@@ -209,7 +256,7 @@ bool TDMTracciati::ControlloTracciati() {
   blocco.rilascia();
   ultimaRiuscita_ = riuscito;
 
-  if (!riuscito) {
+  if (!riuscito && !interrotto_) {
     const QStringList righe = StringListErrori.mid(erroriPrima);
     interazioneAttiva().Messaggio(
         "Errori riscontrati in adeguamento archivi.\rIl file log sarà salvato in:\r" + PercorsoLog(),
@@ -229,9 +276,11 @@ bool TDMTracciati::ControlloTracciati() {
 }
 
 bool TDMTracciati::ControlloTracciatiIMPODOC() {
+  // A file whose version cannot be read is left as it is; this database reports nothing.
+  QString versione, errore;
+  if (!LeggiVersione(&versione, &errore)) return false;
   preparaTracciati();
   if (titolo() != TitoloProgrammaPrincipale) return false;
-  const QString versione = VersioneArchivio();
   if (VersioneAggiornata(versione, VERSIONE_ARCHIVI)) return false;
   CreaDomini(Connessione, false);
   const qsizetype erroriPrima = StringListErrori.size();

@@ -1,13 +1,15 @@
 // Brings a main database to the current structure without any window:
 //   orv_aggiorna_struttura [--cartella-programma DIR] [--ricrea-manutenzioni] <OVRK.FDB>
 // The file is created when missing. Prints the failed statements; exit code 0 when the
-// database is current, 1 when statements failed, 2 on bad arguments or no connection.
+// database is current, 1 when statements failed, 2 on bad arguments, no connection or a version
+// that cannot be read; a run ended by a signal says so and exits with 128 + the signal.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTextStream>
 
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/ConnessioneFb.h"
 #include "schema/TDMTracciati.h"
 
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
   const QString percorso = QFileInfo(p.positionalArguments().first()).absoluteFilePath();
 
   orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD"));
+  const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_aggiorna_struttura"));
   orv::DestinazioneDb destinazione;
   destinazione.percorso = percorso;
   destinazione.utente = p.value(utente);
@@ -60,7 +63,14 @@ int main(int argc, char** argv) {
     t.ConsentiRicreaManutenzioni = p.isSet(ricrea);
     const bool eseguito = t.ControlloTracciati();
     for (const QString& r : t.StringListErrori) out << r << "\n";
-    if (!eseguito) {
+    if (t.Interrotto()) {
+      out << "Adeguamento " << orv::ArrestoSuSegnale::Descrizione()
+          << ": sarà ripreso al prossimo avvio\n";
+      esito = orv::ArrestoSuSegnale::CodiceUscita();
+    } else if (t.ArchivioIlleggibile()) {
+      out << "Archivio illeggibile, non modificato: " << t.ErroreLettura() << "\n";
+      esito = 2;
+    } else if (!eseguito) {
       const QString v = t.VersioneArchivio();
       const bool aggiornata = orv::TDMTracciati::VersioneAggiornata(v, t.VERSIONE_ARCHIVI);
       out << "Struttura " << v
