@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <cstdio>
 
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "pricelist/data/StrutturaListino.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     scrivi("Impossibile preparare il motore Firebird incorporato.");
     return 2;
   }
+  const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_listini_db"));
   const QString cfg = QDir(cartella).filePath("CFGDB.txt");
   const bool cfgEsisteva = QFileInfo::exists(cfg);
 
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
       QFileInfo::exists(QDir(cartella).filePath("Archivio/Pexoral.FDB"));
   if (!dm.DataModuleCreate()) {
     scrivi(QStringLiteral("Avvio non riuscito."));
-    return 1;
+    return orv::ArrestoSuSegnale::Richiesto() ? orv::ArrestoSuSegnale::CodiceUscita() : 1;
   }
   dm.AfterCreate();
   QSqlQuery q(dm.Connessione());
