@@ -1,6 +1,7 @@
 // Brings a main database to the current structure without any window:
 //   orv_aggiorna_struttura [--cartella-programma DIR] [--ricrea-manutenzioni] <OVRK.FDB>
-// The file is created when missing. Prints the failed statements; exit code 0 when the
+// The file is created when missing and a current database gets its default records, as at the
+// program's first start. Prints the failed statements; exit code 0 when the
 // database is current, 1 when statements failed, 2 on bad arguments, no connection or a version
 // that cannot be read; a run ended by a signal says so and exits with 128 + the signal.
 #include <QCommandLineParser>
@@ -12,6 +13,7 @@
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/ConnessioneFb.h"
 #include "schema/TDMTracciati.h"
+#include "schema/defaults/RecordPredefiniti.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -81,6 +83,16 @@ int main(int argc, char** argv) {
     } else {
       out << "Adeguamento con errori, log: " << t.PercorsoLog() << "\n";
       esito = 1;
+    }
+    // A current database gets the default records the program's first start would write.
+    if (esito == 0 && orv::RecordPredefinitiDaCompletare(db)) {
+      QStringList errori;
+      const bool scritti = orv::DoRecordPredefiniti(db, &errori);
+      for (const QString& r : errori) out << r << "\n";
+      if (!scritti) {
+        out << "Record predefiniti non scritti\n";
+        esito = 1;
+      }
     }
     db.close();
   }

@@ -11,6 +11,7 @@
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "schema/BloccoAdeguamento.h"
+#include "schema/defaults/RecordPredefiniti.h"
 #include "tests/schema/DatabaseSchemaTest.h"
 
 namespace orv::test {
@@ -91,10 +92,11 @@ TEST_P(CreazioneInterrotta, LaRipresaArrivaAlloStessoCatalogo) {
   ASSERT_FALSE(atteso.isEmpty());
   const QString database = dir.filePath("OVRK.FDB");
   auto p = avvia(dir.path(), database);
-  if (GetParam() < 0)
+  if (GetParam() < 0) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return temporaneoPresente(dir); }, 30000));
-  else
+  } else {
     QTest::qWait(GetParam());
+  }
   kill(pid_t(p->processId()), SIGKILL);
   attendi(*p);
   if (GetParam() < 0) EXPECT_FALSE(QFileInfo::exists(database));
@@ -121,6 +123,31 @@ TEST_F(Interruzioni, DueCreazioniSuUnFileMancante) {
   EXPECT_EQ(righeTracciati(), 1);
   EXPECT_EQ(tracciati->VersioneArchivio(), "5.64");
 }
+
+// The tool leaves a database as the program's first start does: with its default records, on a
+// new file as on a current one that never got them.
+class RecordDelloStrumento : public Interruzioni, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecordDelloStrumento, PagamentiScritti) {
+  const bool nuovo = GetParam();
+  const QString database = nuovo ? dir.filePath("OVRK.FDB") : copiaDatabaseCorrente(dir.path());
+  if (!nuovo) {
+    apri(database);
+    ASSERT_TRUE(RecordPredefinitiDaCompletare(db));
+    TearDown();
+  }
+  auto p = avvia(dir.path(), database);
+  const Fine f = attendi(*p);
+  EXPECT_EQ(f.codice, 0) << f.uscita.toStdString();
+  apri(database);
+  EXPECT_GT(valore(db, "SELECT COUNT(*) FROM PAGAMENTI").toInt(), 0);
+  EXPECT_FALSE(RecordPredefinitiDaCompletare(db));
+}
+
+INSTANTIATE_TEST_SUITE_P(File, RecordDelloStrumento, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return i.param ? "Nuovo" : "CorrenteSenzaRecord";
+                         });
 
 // SIGTERM while the structure is being built: the run stops between two steps with a message
 // and the signal's code, and the next run completes the database.
