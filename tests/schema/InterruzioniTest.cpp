@@ -99,9 +99,12 @@ TEST_P(CreazioneInterrotta, LaRipresaArrivaAlloStessoCatalogo) {
   }
   kill(pid_t(p->processId()), SIGKILL);
   attendi(*p);
-  if (GetParam() < 0) EXPECT_FALSE(QFileInfo::exists(database));
-  if (QFileInfo::exists(database))
+  if (GetParam() < 0) {
+    EXPECT_FALSE(QFileInfo::exists(database));
+  }
+  if (QFileInfo::exists(database)) {
     EXPECT_TRUE(FbClient::provaConnessione(database, "SYSDBA", "masterkey").ok);
+  }
   auto ripresa = avvia(dir.path(), database);
   const Fine f = attendi(*ripresa);
   EXPECT_EQ(f.codice, 0) << f.uscita.toStdString();
