@@ -220,7 +220,10 @@ bool TDMTracciati::ControlloTracciati() {
   // Read under the lock: a copy that waited sees the version the other one wrote.
   const bool forza = QFile::exists(trovaFile(cartellaProgramma(), FileForzaRistrutturazione));
   if (!versioneLeggibile(&versione)) return false;
-  if (!forza && VersioneAggiornata(versione, VERSIONE_ARCHIVI)) return false;
+  if (!forza && VersioneAggiornata(versione, VERSIONE_ARCHIVI)) {
+    allargaStrutturaCorrente();
+    return false;
+  }
   versionePrecedente_ = versione;
   const qsizetype erroriPrima = StringListErrori.size();
 
@@ -273,6 +276,18 @@ bool TDMTracciati::ControlloTracciati() {
     }
   }
   return true;
+}
+
+// The description may have grown fields or longer texts without a new version: a current
+// database gets them too, in one transaction, where nothing can be lost.
+void TDMTracciati::allargaStrutturaCorrente() {
+  QList<Tabella> tabelle;
+  for (const QList<Tabella>* passo :
+       {&TabelleDaAlberoArticoliADocAperti(), &TabelleDocumenti(), &TabelleDaForzaVociARicarichi(),
+        &TabelleDaScadenzeATraduzioni(), &TabelleManutenzioni()})
+    tabelle += *passo;
+  ultimeAllargate_ = 0;
+  registra(AllargaStruttura(Connessione, tabelle, &ultimeAllargate_));
 }
 
 bool TDMTracciati::ControlloTracciatiIMPODOC() {

@@ -67,6 +67,9 @@ class TDMTracciati : public QObject {
   bool Interrotto() const { return interrotto_; }
   // The reason of the last unreadable version, the engine's words.
   const QString& ErroreLettura() const { return erroreLettura_; }
+  // Statements by which the last ControlloTracciati on a current database completed it
+  // (AllargaStruttura: added fields, longer texts); a refusal is in StringListErrori.
+  int UltimeAllargate() const { return ultimeAllargate_; }
   // Outcome of the last ControlloTracciati that ran the steps.
   bool UltimaEsecuzioneRiuscita() const { return ultimaRiuscita_; }
   QString VersionePrecedente() const { return versionePrecedente_; }
@@ -135,6 +138,8 @@ class TDMTracciati : public QObject {
   bool interrotto_ = false;
   QString erroreLettura_;
   QString versionePrecedente_;
+  int ultimeAllargate_ = 0;
+  void allargaStrutturaCorrente();
   // Whether the version reads; otherwise says so and keeps the reason.
   bool versioneLeggibile(QString* versione);
 };

@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
       const bool aggiornata = orv::TDMTracciati::VersioneAggiornata(v, t.VERSIONE_ARCHIVI);
       out << "Struttura " << v
           << (aggiornata ? ": nessun adeguamento necessario\n" : ": adeguamento non eseguito\n");
-      esito = aggiornata ? 0 : 1;
+      // A current database whose fields could not be completed says so and is not current.
+      esito = aggiornata && t.StringListErrori.isEmpty() ? 0 : 1;
     } else if (t.UltimaEsecuzioneRiuscita()) {
       out << "Struttura adeguata da " << t.VersionePrecedente() << " a " << t.VERSIONE_ARCHIVI << "\n";
     } else {
