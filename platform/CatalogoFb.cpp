@@ -89,6 +89,39 @@ int CatalogoFb::ContaColonne(const QString& tabella) {
   return 0;
 }
 
+QList<CampoTipizzato> CatalogoFb::CampiTipizzati(const QString& tabella) {
+  QList<CampoTipizzato> out;
+  QSqlQuery q(db_);
+  if (!leggi(q,
+             QStringLiteral("SELECT F.RDB$FIELD_NAME, D.RDB$FIELD_TYPE, COALESCE(D.RDB$FIELD_SCALE, 0),"
+                            " COALESCE(D.RDB$FIELD_SUB_TYPE, 0), COALESCE(D.RDB$CHARACTER_LENGTH, 0),"
+                            " CAST(COALESCE(F.RDB$DEFAULT_SOURCE, D.RDB$DEFAULT_SOURCE) AS VARCHAR(1000))"
+                            " FROM RDB$RELATION_FIELDS F JOIN RDB$RELATIONS R"
+                            " ON R.RDB$RELATION_NAME = F.RDB$RELATION_NAME"
+                            " JOIN RDB$FIELDS D ON D.RDB$FIELD_NAME = F.RDB$FIELD_SOURCE"
+                            " WHERE R.RDB$VIEW_BLR IS NULL AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"
+                            " AND UPPER(F.RDB$RELATION_NAME) = ? ORDER BY F.RDB$FIELD_POSITION"),
+             {tabella.trimmed().toUpper()}))
+    return out;
+  while (q.next()) {
+    CampoTipizzato c;
+    c.nome = testo(q.value(0));
+    c.tipo = q.value(1).toInt();
+    c.scala = q.value(2).toInt();
+    c.sottotipo = q.value(3).toInt();
+    c.lunghezza = q.value(4).toInt();
+    c.predefinito = testo(q.value(5));
+    if (c.predefinito.startsWith(QLatin1String("DEFAULT"), Qt::CaseInsensitive))
+      c.predefinito = c.predefinito.mid(7).trimmed();
+    out << c;
+  }
+  if (q.lastError().isValid()) {
+    fallita(q);
+    out.clear();
+  }
+  return out;
+}
+
 QString CatalogoFb::NomeTabella(const QString& nome) {
   const QStringList trovate =
       nomi("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE UPPER(RDB$RELATION_NAME) = ? "

@@ -9,6 +9,7 @@
 // false with the driver's text in Errore() until the next read: callers that must tell a
 // missing object from a failed read ask it.
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
@@ -23,6 +24,18 @@ namespace orv {
 struct CampoCatalogo {
   QString dominio;      // RDB$FIELD_SOURCE: the domain, or the engine's own for a typed column
   bool nonNullo = false;
+  QString predefinito;  // the field's default, else its domain's, as written after DEFAULT
+};
+
+// A field with its storage type, as a sheet import reads it: RDB$FIELD_TYPE (7 SMALLINT, 8
+// INTEGER, 16 BIGINT, 10 FLOAT, 27 DOUBLE, 12 DATE, 13 TIME, 35 TIMESTAMP, 14 CHAR, 37 VARCHAR,
+// 17 BOOLEAN, 261 BLOB ...) and its scale (negative for NUMERIC and DECIMAL: -2 holds cents).
+struct CampoTipizzato {
+  QString nome;
+  int tipo = 0;
+  int scala = 0;
+  int sottotipo = 0;
+  int lunghezza = 0;    // characters for text
   QString predefinito;  // the field's default, else its domain's, as written after DEFAULT
 };
 
@@ -75,6 +88,9 @@ class CatalogoFb {
   // The table's fields by position; empty when it does not exist.
   QStringList ColonneTabella(const QString& tabella);
   int ContaColonne(const QString& tabella);
+  // The fields of the user table whose name in capitals equals `tabella` in capitals, by
+  // position, with their types; empty when there is no such table.
+  QList<CampoTipizzato> CampiTipizzati(const QString& tabella);
   // The stored name of the user table whose name, in capitals, equals `nome` in capitals.
   QString NomeTabella(const QString& nome);
 

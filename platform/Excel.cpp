@@ -1,5 +1,7 @@
 #include "platform/Excel.h"
 
+#include "platform/FormatiExcel.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -34,60 +36,15 @@ bool fallisci(QString* errore, const QString& msg) {
 
 // ---- dates as Excel serial numbers --------------------------------------------------------
 
+// The typed value of a serial in a date-formatted cell: a date, a date and time, a time of day
+// (1900 system, day 0), or the number itself when it is no date.
 QVariant daSeriale(double seriale, bool data1904) {
-  if (!std::isfinite(seriale) || seriale < 0 || seriale > 2958466) return seriale;
-  double giorni = std::floor(seriale);
-  qint64 ms = std::llround((seriale - giorni) * 86400000.0);
-  if (ms >= 86400000) {
-    giorni += 1;
-    ms -= 86400000;
-  }
-  const auto g = static_cast<qint64>(giorni);
-  if (!data1904 && g == 0 && ms > 0) return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
-  QDate d;
-  if (data1904)
-    d = QDate(1904, 1, 1).addDays(g);
-  else if (g < 60)  // before the fictitious 29/02/1900 of the 1900 system
-    d = QDate(1899, 12, 31).addDays(g);
-  else
-    d = QDate(1899, 12, 30).addDays(g);
-  if (ms == 0) return d;
-  return QDateTime(d, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
-}
-
-// Built-in number formats that show dates or times.
-bool formatoIncorporatoData(int id) {
-  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-         (id >= 50 && id <= 58);
-}
-
-bool codiceFormatoData(const QString& codice) {
-  QString c;
-  bool virgolette = false;
-  for (qsizetype i = 0; i < codice.size(); ++i) {
-    const QChar ch = codice[i];
-    if (ch == u'"') {
-      virgolette = !virgolette;
-    } else if (virgolette) {
-      continue;
-    } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
-      ++i;  // the next character is literal
-    } else if (ch == u'[') {
-      const qsizetype fine = codice.indexOf(u']', i);
-      const QString dentro = codice.mid(i + 1, fine - i - 1).toLower();
-      if (dentro == u"h" || dentro == u"hh" || dentro == u"m" || dentro == u"mm" ||
-          dentro == u"s" || dentro == u"ss")
-        return true;  // elapsed time
-      if (fine < 0) break;
-      i = fine;
-    } else {
-      c.append(ch.toLower());
-    }
-  }
-  // The first section decides, as Excel does for positive values.
-  c = c.section(u';', 0, 0);
-  static const QRegularExpression lettere(QStringLiteral("[dmyhs]"));
-  return c.contains(lettere);
+  const QDateTime dt = dataDaSeriale(seriale, data1904);
+  if (!dt.isValid()) return seriale;
+  const bool ora = dt.time() != QTime(0, 0);
+  if (!data1904 && std::floor(seriale) == 0 && ora) return dt.time();
+  if (!ora) return dt.date();
+  return dt;
 }
 
 // ---- .xlsx reading -----------------------------------------------------------------------
@@ -98,14 +55,20 @@ class ArchivioXlsx {
   bool apri() { return zip_.open(QuaZip::mdUnzip); }
 
   std::optional<QByteArray> parte(QString nome) {
-    while (nome.startsWith(u'/')) nome.remove(0, 1);
-    if (!zip_.setCurrentFile(nome, QuaZip::csInsensitive)) return std::nullopt;
     QuaZipFile f(&zip_);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!apriParte(std::move(nome), f)) return std::nullopt;
     QByteArray dati = f.readAll();
     if (f.getZipError() != UNZ_OK) return std::nullopt;
     return dati;
   }
+
+  // Opens one part for reading as a stream: a large sheet is never held whole.
+  bool apriParte(QString nome, QuaZipFile& f) {
+    while (nome.startsWith(u'/')) nome.remove(0, 1);
+    if (!zip_.setCurrentFile(nome, QuaZip::csInsensitive)) return false;
+    return f.open(QIODevice::ReadOnly);
+  }
+  QuaZip* zip() { return &zip_; }
 
  private:
   QuaZip zip_;
@@ -168,34 +131,82 @@ QString leggiTestoRicco(QXmlStreamReader& r) {
   return testo;
 }
 
-QStringList leggiStringheCondivise(const QByteArray& xml) {
-  QStringList out;
-  QXmlStreamReader r(xml);
-  while (!r.atEnd()) {
-    r.readNext();
-    if (r.isStartElement() && r.name() == u"si") out.append(leggiTestoRicco(r));
-  }
-  return out;
-}
+// The shared strings, read only as far as the cells asked for: a preview of the first rows of
+// a large workbook reads the first strings only.
+class StringheCondivise {
+ public:
+  StringheCondivise(const QString& archivio, QString parte)
+      : zip_(archivio), parte_(std::move(parte)) {}
 
-// For each cell style index: whether its number format shows a date.
-QList<bool> leggiStiliData(const QByteArray& xml) {
-  QHash<int, bool> formatiPropri;
-  QList<bool> out;
+  bool stringa(int indice, QString& testo) {
+    while (indice >= lette_.size() && !finite_) leggiAltra();
+    if (indice < 0 || indice >= lette_.size()) return false;
+    testo = lette_[indice];
+    return true;
+  }
+
+ private:
+  void leggiAltra() {
+    if (!aperta_) {
+      aperta_ = true;
+      QString nome = parte_;
+      while (nome.startsWith(u'/')) nome.remove(0, 1);
+      if (!zip_.open(QuaZip::mdUnzip) || !zip_.setCurrentFile(nome, QuaZip::csInsensitive)) {
+        finite_ = true;
+        return;
+      }
+      file_ = std::make_unique<QuaZipFile>(&zip_);
+      if (!file_->open(QIODevice::ReadOnly)) {
+        finite_ = true;
+        return;
+      }
+      r_.setDevice(file_.get());
+    }
+    while (!r_.atEnd()) {
+      r_.readNext();
+      if (r_.isStartElement() && r_.name() == u"si") {
+        lette_.append(leggiTestoRicco(r_));
+        return;
+      }
+    }
+    finite_ = true;
+  }
+
+  QuaZip zip_;
+  QString parte_;
+  std::unique_ptr<QuaZipFile> file_;
+  QXmlStreamReader r_;
+  QStringList lette_;
+  bool aperta_ = false;
+  bool finite_ = false;
+};
+
+// For each cell style: the index of its number format code in `formati`.
+QList<int> leggiStili(const QByteArray& xml, QStringList& formati) {
+  QHash<int, QString> formatiPropri;
+  QList<int> out;
   QXmlStreamReader r(xml);
   bool inCellXfs = false;
+  auto indice = [&formati](const QString& codice) {
+    qsizetype i = formati.indexOf(codice);
+    if (i < 0) {
+      formati.append(codice);
+      i = formati.size() - 1;
+    }
+    return int(i);
+  };
   while (!r.atEnd()) {
     r.readNext();
     if (r.isStartElement()) {
       if (r.name() == u"numFmt") {
         formatiPropri.insert(r.attributes().value("numFmtId").toInt(),
-                             codiceFormatoData(r.attributes().value("formatCode").toString()));
+                             r.attributes().value("formatCode").toString());
       } else if (r.name() == u"cellXfs") {
         inCellXfs = true;
       } else if (inCellXfs && r.name() == u"xf") {
         const int id = r.attributes().value("numFmtId").toInt();
-        out.append(formatiPropri.contains(id) ? formatiPropri.value(id)
-                                              : formatoIncorporatoData(id));
+        out.append(indice(formatiPropri.contains(id) ? formatiPropri.value(id)
+                                                     : codiceFormatoIncorporato(id)));
       }
     } else if (r.isEndElement() && r.name() == u"cellXfs") {
       inCellXfs = false;
@@ -222,12 +233,15 @@ bool leggiRiferimento(QStringView ref, int& riga, int& colonna) {
   return true;
 }
 
-bool leggiFoglioXlsx(const QByteArray& xml, const QStringList& stringhe,
-                     const QList<bool>& stiliData, bool data1904, FoglioExcel& foglio,
-                     QString* errore) {
-  QXmlStreamReader r(xml);
+// Streams one sheet's cells to `lettore`; `fermato` tells that the reader asked to stop.
+bool leggiFoglioXlsx(QIODevice& sorgente, int numeroFoglio, StringheCondivise& stringhe,
+                     const QList<int>& stili, const InfoCartellaLetta& info,
+                     const LettoreCelle& lettore, bool& fermato, QString* errore) {
+  QXmlStreamReader r(&sorgente);
   int riga = 0;
   int colonna = 0;
+  CellaLetta cella;
+  cella.foglio = numeroFoglio;
   while (!r.atEnd()) {
     r.readNext();
     if (!r.isStartElement()) continue;
@@ -254,6 +268,7 @@ bool leggiFoglioXlsx(const QByteArray& xml, const QStringList& stringhe,
       bool haValore = false;
       QString inlinea;
       bool haInlinea = false;
+      bool formula = false;
       while (!r.atEnd()) {
         r.readNext();
         if (r.isStartElement() && r.name() == u"v") {
@@ -263,44 +278,53 @@ bool leggiFoglioXlsx(const QByteArray& xml, const QStringList& stringhe,
           inlinea = leggiTestoRicco(r);
           haInlinea = true;
         } else if (r.isStartElement()) {
+          if (r.name() == u"f") formula = true;
           r.skipCurrentElement();  // formulas and extensions: the cached value is enough
         } else if (r.isEndElement() && r.name() == u"c") {
           break;
         }
       }
-      QVariant valore;
+      cella.riga = riga;
+      cella.colonna = colonna;
+      cella.formula = formula;
+      cella.formato = stile >= 0 && stile < stili.size() ? stili[stile] : 0;
       if (tipo == u"inlineStr") {
-        if (haInlinea) valore = inlinea;
+        if (!haInlinea) continue;
+        cella.tipo = CellaLetta::Tipo::Testo;
+        cella.valore = inlinea;
       } else if (!haValore) {
         continue;
       } else if (tipo == u"s") {
         bool ok = false;
         const int i = v.toInt(&ok);
-        if (!ok || i < 0 || i >= stringhe.size())
+        QString testo;
+        if (!ok || !stringhe.stringa(i, testo))
           return fallisci(errore, QStringLiteral("Riferimento a una stringa inesistente: %1.").arg(v));
-        valore = stringhe[i];
-      } else if (tipo == u"str" || tipo == u"e") {
-        valore = v;
+        cella.tipo = CellaLetta::Tipo::Testo;
+        cella.valore = testo;
+      } else if (tipo == u"str") {
+        cella.tipo = CellaLetta::Tipo::Testo;
+        cella.valore = v;
+      } else if (tipo == u"e") {
+        cella.tipo = CellaLetta::Tipo::Errore;
+        cella.valore = v;
       } else if (tipo == u"b") {
-        valore = v.trimmed() == u"1" || v.trimmed().compare(u"true", Qt::CaseInsensitive) == 0;
+        cella.tipo = CellaLetta::Tipo::Booleano;
+        cella.valore = v.trimmed() == u"1" || v.trimmed().compare(u"true", Qt::CaseInsensitive) == 0;
       } else if (tipo == u"d") {
         const QDateTime dt = QDateTime::fromString(v, Qt::ISODateWithMs);
-        if (dt.isValid())
-          valore = dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
-        else
-          valore = v;
+        cella.tipo = dt.isValid() ? CellaLetta::Tipo::DataOra : CellaLetta::Tipo::Testo;
+        cella.valore = dt.isValid() ? QVariant(dt) : QVariant(v);
       } else {
         bool ok = false;
         const double d = v.toDouble(&ok);
-        if (!ok) {
-          valore = v;
-        } else if (stile >= 0 && stile < stiliData.size() && stiliData[stile]) {
-          valore = daSeriale(d, data1904);
-        } else {
-          valore = d;
-        }
+        cella.tipo = ok ? CellaLetta::Tipo::Numero : CellaLetta::Tipo::Testo;
+        cella.valore = ok ? QVariant(d) : QVariant(v);
       }
-      if (valore.isValid()) foglio.impostaCella(riga, colonna, valore);
+      if (!lettore(cella, info)) {
+        fermato = true;
+        return true;
+      }
     }
   }
   if (r.hasError())
@@ -308,7 +332,8 @@ bool leggiFoglioXlsx(const QByteArray& xml, const QStringList& stringhe,
   return true;
 }
 
-bool leggiXlsx(const QString& percorso, QList<FoglioExcel>& fogli, QString* errore) {
+bool leggiXlsx(const QString& percorso, int foglio, const LettoreCelle& lettore,
+               InfoCartellaLetta& info, QString* errore) {
   ArchivioXlsx zip(percorso);
   if (!zip.apri()) return fallisci(errore, QStringLiteral("Archivio non leggibile."));
   QString partWorkbook = QStringLiteral("xl/workbook.xml");
@@ -324,12 +349,7 @@ bool leggiXlsx(const QString& percorso, QList<FoglioExcel>& fogli, QString* erro
   const auto relsXml = zip.parte(partRels);
   const QHash<QString, QString> relazioni = relsXml ? leggiRelazioni(*relsXml) : QHash<QString, QString>{};
 
-  struct Voce {
-    QString nome;
-    QString parte;
-  };
-  QList<Voce> voci;
-  bool data1904 = false;
+  QStringList parti;
   QString partStringhe = base + QStringLiteral("sharedStrings.xml");
   QString partStili = base + QStringLiteral("styles.xml");
   {
@@ -339,14 +359,15 @@ bool leggiXlsx(const QString& percorso, QList<FoglioExcel>& fogli, QString* erro
       if (!r.isStartElement()) continue;
       if (r.name() == u"workbookPr") {
         const auto v = r.attributes().value("date1904");
-        data1904 = v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0;
+        info.data1904 = v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0;
       } else if (r.name() == u"sheet") {
         const QString id = attributoId(r.attributes());
         const QString target = relazioni.value(id);
         if (target.isEmpty())
           return fallisci(errore, QStringLiteral("Foglio %1 senza contenuto.")
                                       .arg(r.attributes().value("name").toString()));
-        voci.append({r.attributes().value("name").toString(), risolvi(base, target)});
+        info.fogli.append(r.attributes().value("name").toString());
+        parti.append(risolvi(base, target));
       }
     }
     if (r.hasError())
@@ -363,22 +384,25 @@ bool leggiXlsx(const QString& percorso, QList<FoglioExcel>& fogli, QString* erro
       else if (tipo.endsWith(u"/styles")) partStili = t;
     }
   }
-  const QStringList stringhe = leggiStringheCondivise(zip.parte(partStringhe).value_or(QByteArray()));
-  const QList<bool> stiliData = leggiStiliData(zip.parte(partStili).value_or(QByteArray()));
+  StringheCondivise stringhe(percorso, partStringhe);
+  const QList<int> stili = leggiStili(zip.parte(partStili).value_or(QByteArray()), info.formati);
 
-  for (const Voce& v : voci) {
-    FoglioExcel foglio(v.nome);
-    const auto xml = zip.parte(v.parte);
+  for (int n = 1; n <= parti.size(); ++n) {
+    if (foglio != 0 && n != foglio) continue;
     // Chart sheets and the like have no cells: they stay as empty sheets so numbering holds.
-    if (xml && !leggiFoglioXlsx(*xml, stringhe, stiliData, data1904, foglio, errore)) return false;
-    fogli.append(std::move(foglio));
+    QuaZipFile f(zip.zip());
+    if (!zip.apriParte(parti[n - 1], f)) continue;
+    bool fermato = false;
+    if (!leggiFoglioXlsx(f, n, stringhe, stili, info, lettore, fermato, errore)) return false;
+    if (fermato) return true;
   }
   return true;
 }
 
 // ---- .xls reading ------------------------------------------------------------------------
 
-bool leggiXls(const QString& percorso, QList<FoglioExcel>& fogli, QString* errore) {
+bool leggiXls(const QString& percorso, int foglio, const LettoreCelle& lettore,
+              InfoCartellaLetta& info, QString* errore) {
   const void* h = nullptr;
   const QByteArray nomeFile = QFile::encodeName(percorso);
   // FreeXL may answer OK with no handle when a record of the file cannot be parsed.
@@ -390,51 +414,76 @@ bool leggiXls(const QString& percorso, QList<FoglioExcel>& fogli, QString* error
     const void* h;
     ~Chiudi() { freexl_close(h); }
   } chiudi{h};
-  unsigned int info = 0;
+  unsigned int valoreInfo = 0;
   // Anything but "plain" means protected (FreeXL does not always answer "obfuscated").
-  if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info != FREEXL_BIFF_PLAIN)
+  if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &valoreInfo) == FREEXL_OK &&
+      valoreInfo != FREEXL_BIFF_PLAIN)
     return fallisci(errore, QStringLiteral("File Excel protetto da password."));
+  if (freexl_get_info(h, FREEXL_BIFF_DATEMODE, &valoreInfo) == FREEXL_OK)
+    info.data1904 = valoreInfo == FREEXL_BIFF_DATEMODE_1904;
   unsigned int quanti = 0;
   if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &quanti) != FREEXL_OK)
     return fallisci(errore, QStringLiteral("File Excel non leggibile."));
   for (unsigned int s = 0; s < quanti; ++s) {
     const char* nome = nullptr;
-    if (freexl_get_worksheet_name(h, static_cast<unsigned short>(s), &nome) != FREEXL_OK ||
-        freexl_select_active_worksheet(h, static_cast<unsigned short>(s)) != FREEXL_OK)
+    if (freexl_get_worksheet_name(h, static_cast<unsigned short>(s), &nome) != FREEXL_OK)
       return fallisci(errore, QStringLiteral("Foglio %1 non leggibile.").arg(s + 1));
-    FoglioExcel foglio(QString::fromUtf8(nome ? nome : ""));
+    info.fogli.append(QString::fromUtf8(nome ? nome : ""));
+  }
+  // FreeXL tells dates apart but not their formats: these stand for them.
+  info.formati << QStringLiteral("dd/mm/yyyy") << QStringLiteral("dd/mm/yyyy hh:mm:ss")
+               << QStringLiteral("hh:mm:ss");
+  const int fData = int(info.formati.size()) - 3;
+  CellaLetta cella;
+  for (unsigned int s = 0; s < quanti; ++s) {
+    if (foglio != 0 && int(s) + 1 != foglio) continue;
+    if (freexl_select_active_worksheet(h, static_cast<unsigned short>(s)) != FREEXL_OK)
+      return fallisci(errore, QStringLiteral("Foglio %1 non leggibile.").arg(s + 1));
     unsigned int righe = 0;
     unsigned short colonne = 0;
     if (freexl_worksheet_dimensions(h, &righe, &colonne) != FREEXL_OK)
       return fallisci(errore, QStringLiteral("Foglio %1 non leggibile.").arg(s + 1));
+    cella.foglio = int(s) + 1;
     for (unsigned int r = 0; r < righe; ++r) {
       for (unsigned short c = 0; c < colonne; ++c) {
         FreeXL_CellValue cv;
         if (freexl_get_cell_value(h, r, c, &cv) != FREEXL_OK) continue;
-        QVariant v;
+        cella.riga = int(r) + 1;
+        cella.colonna = c + 1;
+        cella.formato = 0;
+        cella.tipo = CellaLetta::Tipo::Numero;
         switch (cv.type) {
-          case FREEXL_CELL_INT: v = static_cast<double>(cv.value.int_value); break;
-          case FREEXL_CELL_DOUBLE: v = cv.value.double_value; break;
+          case FREEXL_CELL_INT: cella.valore = static_cast<double>(cv.value.int_value); break;
+          case FREEXL_CELL_DOUBLE: cella.valore = cv.value.double_value; break;
           case FREEXL_CELL_TEXT:
-          case FREEXL_CELL_SST_TEXT: v = QString::fromUtf8(cv.value.text_value); break;
-          case FREEXL_CELL_DATE:
-            v = QDate::fromString(QString::fromLatin1(cv.value.text_value), Qt::ISODate);
+          case FREEXL_CELL_SST_TEXT:
+            cella.tipo = CellaLetta::Tipo::Testo;
+            cella.valore = QString::fromUtf8(cv.value.text_value);
             break;
+          case FREEXL_CELL_DATE: {
+            const QDate d = QDate::fromString(QString::fromLatin1(cv.value.text_value), Qt::ISODate);
+            cella.valore = serialeDaData(d.startOfDay(), info.data1904);
+            cella.formato = fData;
+            break;
+          }
           case FREEXL_CELL_DATETIME: {
             const QDateTime dt = QDateTime::fromString(QString::fromLatin1(cv.value.text_value),
                                                        QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            v = dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
+            cella.valore = serialeDaData(dt, info.data1904);
+            cella.formato = fData + 1;
             break;
           }
-          case FREEXL_CELL_TIME:
-            v = QTime::fromString(QString::fromLatin1(cv.value.text_value), Qt::ISODate);
+          case FREEXL_CELL_TIME: {
+            const QTime t = QTime::fromString(QString::fromLatin1(cv.value.text_value), Qt::ISODate);
+            cella.valore = t.msecsSinceStartOfDay() / 86400000.0;
+            cella.formato = fData + 2;
             break;
-          default: break;
+          }
+          default: continue;
         }
-        if (v.isValid()) foglio.impostaCella(static_cast<int>(r) + 1, c + 1, v);
+        if (!lettore(cella, info)) return true;
       }
     }
-    fogli.append(std::move(foglio));
   }
   return true;
 }
@@ -634,19 +683,65 @@ int FoglioExcel::ultimaColonna() const {
   return static_cast<int>(n);
 }
 
-bool CartellaExcel::apri(const QString& percorso, QString* errore) {
-  chiudi();
+bool InfoCartellaLetta::formatoData(int indice) const {
+  return indice > 0 && indice < formati.size() && codiceFormatoData(formati[indice]);
+}
+
+bool leggiCelleExcel(const QString& percorso, int foglio, const LettoreCelle& lettore,
+                     InfoCartellaLetta* info, QString* errore) {
+  InfoCartellaLetta locale;
+  InfoCartellaLetta& i = info ? *info : locale;
+  i = InfoCartellaLetta();
   if (!QFileInfo(percorso).isFile())
     return fallisci(errore, QStringLiteral("File %1 non trovato.").arg(percorso));
-  QList<FoglioExcel> fogli;
-  bool ok = false;
-  switch (riconosciFormatoExcelFile(percorso)) {
-    case FormatoExcel::Xlsx: ok = leggiXlsx(percorso, fogli, errore); break;
-    case FormatoExcel::Xls: ok = leggiXls(percorso, fogli, errore); break;
-    case FormatoExcel::Sconosciuto:
-      return fallisci(errore, QStringLiteral("Il file %1 non è una cartella Excel.").arg(percorso));
+  i.formato = riconosciFormatoExcelFile(percorso);
+  switch (i.formato) {
+    case FormatoExcel::Xlsx: return leggiXlsx(percorso, foglio, lettore, i, errore);
+    case FormatoExcel::Xls: return leggiXls(percorso, foglio, lettore, i, errore);
+    case FormatoExcel::Sconosciuto: break;
   }
-  if (!ok) return false;
+  return fallisci(errore, QStringLiteral("Il file %1 non è una cartella Excel.").arg(percorso));
+}
+
+QString testoMostrato(const CellaLetta& cella, const InfoCartellaLetta& info) {
+  const QString codice = info.formati.value(cella.formato, QStringLiteral("General"));
+  switch (cella.tipo) {
+    case CellaLetta::Tipo::Numero:
+      return testoNumeroFormattato(cella.valore.toDouble(), codice, info.data1904);
+    case CellaLetta::Tipo::DataOra:
+      return testoDataFormattata(cella.valore.toDateTime(), codice);
+    case CellaLetta::Tipo::Booleano:
+      return cella.valore.toBool() ? QStringLiteral("VERO") : QStringLiteral("FALSO");
+    case CellaLetta::Tipo::Testo:
+    case CellaLetta::Tipo::Errore:
+      break;
+  }
+  return cella.valore.toString();
+}
+
+bool CartellaExcel::apri(const QString& percorso, QString* errore) {
+  chiudi();
+  QList<FoglioExcel> fogli;
+  InfoCartellaLetta info;
+  auto cella = [&fogli](const CellaLetta& c, const InfoCartellaLetta& i) {
+    while (fogli.size() < c.foglio) fogli.append(FoglioExcel(i.fogli.value(fogli.size())));
+    QVariant v;
+    switch (c.tipo) {
+      case CellaLetta::Tipo::Numero:
+        v = i.formatoData(c.formato) ? daSeriale(c.valore.toDouble(), i.data1904) : c.valore;
+        break;
+      case CellaLetta::Tipo::DataOra: {
+        const QDateTime dt = c.valore.toDateTime();
+        v = dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
+        break;
+      }
+      default: v = c.valore;
+    }
+    fogli[c.foglio - 1].impostaCella(c.riga, c.colonna, v);
+    return true;
+  };
+  if (!leggiCelleExcel(percorso, 0, cella, &info, errore)) return false;
+  while (fogli.size() < info.fogli.size()) fogli.append(FoglioExcel(info.fogli[fogli.size()]));
   if (fogli.isEmpty()) return fallisci(errore, QStringLiteral("La cartella Excel non ha fogli."));
   fogli_ = std::move(fogli);
   attivo_ = 1;

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace orv {
 
@@ -14,6 +16,39 @@ enum class FormatoExcel { Sconosciuto, Xlsx, Xls };
 // By the first bytes: a zip archive is .xlsx, an OLE compound file or a bare BIFF stream is .xls.
 FormatoExcel riconosciFormatoExcel(const QByteArray& inizioFile);
 FormatoExcel riconosciFormatoExcelFile(const QString& percorso);
+
+// One cell as the file stores it, before any typing by format: what a reader gets that needs a
+// cell's kind and number format (the importer's previews and probes) rather than a typed value.
+struct CellaLetta {
+  enum class Tipo { Numero, DataOra, Testo, Booleano, Errore };
+  int foglio = 0;   // from 1
+  int riga = 0;     // from 1
+  int colonna = 0;  // from 1
+  Tipo tipo = Tipo::Numero;
+  // double (a date-formatted number too), QDateTime, QString, bool, QString (the error code)
+  QVariant valore;
+  int formato = 0;  // index in InfoCartellaLetta::formati
+  bool formula = false;  // the value is the formula's last result
+};
+
+struct InfoCartellaLetta {
+  FormatoExcel formato = FormatoExcel::Sconosciuto;
+  QStringList fogli;  // sheet names, in order
+  QStringList formati{QStringLiteral("General")};  // number format codes; 0 is General
+  bool data1904 = false;
+  bool formatoData(int indice) const;
+};
+
+// Answers false to stop the reading.
+using LettoreCelle = std::function<bool(const CellaLetta&, const InfoCartellaLetta&)>;
+
+// Streams the cells of sheet `foglio` (from 1; 0 every sheet) to `lettore`, in file order; the
+// information is complete before the first cell. A .xlsx is read as a stream, and no further
+// than the cell that stopped it. False, with the reason, as CartellaExcel::apri.
+bool leggiCelleExcel(const QString& percorso, int foglio, const LettoreCelle& lettore,
+                     InfoCartellaLetta* info = nullptr, QString* errore = nullptr);
+// The text the cell shows under its number format, in the Italian regional format.
+QString testoMostrato(const CellaLetta& cella, const InfoCartellaLetta& info);
 
 class FoglioExcel {
  public:

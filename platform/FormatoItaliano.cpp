@@ -52,6 +52,17 @@ std::optional<double> leggiNumero(const QString& testo) {
   return v;
 }
 
+std::optional<double> leggiNumeroRegionale(const QString& testo) {
+  static const QRegularExpression forma(R"(^[+-]?(\d+(,\d*)?|,\d+)([eE][+-]?\d+)?$)");
+  QString t = testo.trimmed();
+  if (!forma.match(t).hasMatch()) return std::nullopt;
+  t.replace(',', '.');
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return v;
+}
+
 QString dataSql(const QDate& d) { return d.toString("MM-dd-yyyy"); }
 
 QString numeroSql(double v, int decimali) {

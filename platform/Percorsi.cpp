@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace orv {
 
@@ -35,6 +36,14 @@ QString trovaFile(const QString& cartella, const QString& nome) {
   for (const QString& n : tutti)
     if (n.compare(nome, Qt::CaseInsensitive) == 0) return dir.filePath(n);
   return dir.filePath(nome);
+}
+
+QString SostituisciNomeFile(const QString& percorso, const QString& vecchio, const QString& nuovo) {
+  // The folder may be written with either separator (a section written on a Windows desk).
+  const qsizetype taglio = std::max(percorso.lastIndexOf('/'), percorso.lastIndexOf('\\')) + 1;
+  if (vecchio.isEmpty() || percorso.mid(taglio).compare(vecchio, Qt::CaseInsensitive) != 0)
+    return percorso;
+  return percorso.left(taglio) + nuovo;
 }
 
 QString unisciPercorso(const QString& a, const QString& b) {

@@ -18,6 +18,10 @@ bool assicuraCartella(const QString& cartella);
 // case-blind file system). Returns the existing file's path, or folder/nome when none matches.
 QString trovaFile(const QString& cartella, const QString& nome);
 
+// The path with its file name replaced by `nuovo` when that name equals `vecchio` without regard
+// to case; the folder is kept as written. Any other path comes back unchanged.
+QString SostituisciNomeFile(const QString& percorso, const QString& vecchio, const QString& nuovo);
+
 // Joins segments written with either separator into a path of this system.
 QString unisciPercorso(const QString& a, const QString& b);
 

@@ -18,25 +18,46 @@ bool fallito(QString* errore, const QString& testo) {
 }  // namespace
 
 bool estraiZip(const QString& archivio, const QString& cartella, QString* errore,
-               QStringList* estratti) {
+               QStringList* estratti, const OpzioniEstrazione& opzioni) {
   QuaZip zip(archivio);
   if (!zip.open(QuaZip::mdUnzip))
     return fallito(errore, QStringLiteral("Archivio zip non leggibile: %1").arg(archivio));
-  const QStringList nomi = zip.getFileNameList();
   const QDir dest(cartella);
   const QString radice = QDir::cleanPath(dest.absolutePath()) + '/';
-  for (const QString& n : nomi) {
-    const QString pieno = QDir::cleanPath(dest.absoluteFilePath(n));
-    if (QDir::isAbsolutePath(n) || n.contains("..") || !(pieno + '/').startsWith(radice))
+  // Where each entry goes, all checked before anything is written.
+  QStringList destinazioni;
+  qint64 totale = 0;
+  for (const QuaZipFileInfo64& info : zip.getFileInfoList64()) {
+    const QString& n = info.name;
+    if (QDir::isAbsolutePath(n) || n.startsWith('\\') || n.contains(".."))
       return fallito(errore, QStringLiteral("Percorso non valido nell'archivio: %1").arg(n));
+    if (info.isSymbolicLink())
+      return fallito(errore, QStringLiteral("Collegamento non ammesso nell'archivio: %1").arg(n));
+    totale += qint64(info.uncompressedSize);
+    if (info.uncompressedSize > quint64(opzioni.limiteByte) || totale > opzioni.limiteByte)
+      return fallito(errore, QStringLiteral("Archivio troppo grande: %1").arg(archivio));
+    QString pieno;
+    if (!n.endsWith('/')) {
+      const QString nome = opzioni.piatta ? n.section('/', -1).section('\\', -1) : n;
+      pieno = QDir::cleanPath(dest.absoluteFilePath(nome));
+      if (nome.isEmpty() || !(pieno + '/').startsWith(radice) || pieno + '/' == radice)
+        return fallito(errore, QStringLiteral("Percorso non valido nell'archivio: %1").arg(n));
+    } else if (!opzioni.piatta) {
+      pieno = QDir::cleanPath(dest.absoluteFilePath(n));
+      if (!(pieno + '/').startsWith(radice))
+        return fallito(errore, QStringLiteral("Percorso non valido nell'archivio: %1").arg(n));
+    }
+    destinazioni << pieno;
   }
   if (!QDir().mkpath(cartella))
     return fallito(errore, QStringLiteral("Impossibile creare cartella: %1").arg(cartella));
-  for (bool ok = zip.goToFirstFile(); ok; ok = zip.goToNextFile()) {
+  qint64 scritti = 0;
+  int indice = 0;
+  for (bool ok = zip.goToFirstFile(); ok; ok = zip.goToNextFile(), ++indice) {
     const QString nome = zip.getCurrentFileName();
-    const QString pieno = QDir::cleanPath(dest.absoluteFilePath(nome));
+    const QString pieno = destinazioni.value(indice);
     if (nome.endsWith('/')) {
-      QDir().mkpath(pieno);
+      if (!pieno.isEmpty()) QDir().mkpath(pieno);
       continue;
     }
     QDir().mkpath(QFileInfo(pieno).absolutePath());
@@ -46,10 +67,31 @@ bool estraiZip(const QString& archivio, const QString& cartella, QString* errore
     QSaveFile out(pieno);
     if (!out.open(QIODevice::WriteOnly))
       return fallito(errore, QStringLiteral("Impossibile scrivere il file: %1").arg(pieno));
-    const QByteArray dati = in.readAll();
-    const bool letto = in.getZipError() == UNZ_OK;
+    // In pieces, counted: the sizes an archive declares are not to be trusted.
+    char blocco[65536];
+    bool buono = true;
+    for (;;) {
+      const qint64 n = in.read(blocco, sizeof blocco);
+      if (n < 0) {
+        buono = false;
+        break;
+      }
+      if (n == 0) break;
+      scritti += n;
+      if (scritti > opzioni.limiteByte) {
+        out.cancelWriting();
+        return fallito(errore, QStringLiteral("Archivio troppo grande: %1").arg(archivio));
+      }
+      if (out.write(blocco, n) != n) {
+        buono = false;
+        break;
+      }
+    }
+    buono = buono && in.getZipError() == UNZ_OK;
     in.close();
-    if (!letto || out.write(dati) != dati.size() || !out.commit())
+    buono = buono && in.getZipError() == UNZ_OK;
+    if (!buono) out.cancelWriting();
+    if (!buono || !out.commit())
       return fallito(errore, QStringLiteral("Estrazione non riuscita: %1").arg(nome));
     if (estratti) *estratti << pieno;
   }

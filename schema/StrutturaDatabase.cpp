@@ -1,5 +1,8 @@
 #include "schema/StrutturaDatabase.h"
 
+#include <QRegularExpression>
+
+#include "schema/Tracciato.h"
 #include "schema/defaults/RecordPredefiniti.h"
 
 namespace orv {
@@ -28,6 +31,17 @@ bool StrutturaDatabase::ControlloTracciatiIMPODOC(QSqlDatabase connessione) {
   const bool esito = tracciati_.ControlloTracciatiIMPODOC();
   tracciati_.Connessione = principale;
   return esito;
+}
+
+QStringList StrutturaDatabase::ScriptProcedura(const QString& nome) const {
+  static const QRegularExpression intestazione(
+      QStringLiteral("^\\s*create\\s+or\\s+alter\\s+procedure\\s+([A-Z0-9_$]+)"),
+      QRegularExpression::CaseInsensitiveOption);
+  for (const IstruzioneSQL& i : ProcedureFinali()) {
+    const QRegularExpressionMatch m = intestazione.match(i.primaRiga());
+    if (m.hasMatch() && m.captured(1).compare(nome, Qt::CaseInsensitive) == 0) return i.righe;
+  }
+  return {};
 }
 
 }  // namespace orv

@@ -1,12 +1,20 @@
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 
 #include "core/datamodule/TDM_RK.h"
+#include "documents/attachments/ServiziAllegati.h"
+#include "einvoice/ServiziFatturaElettronica.h"
+#include "jobs/ServiziCommesse.h"
+#include "documents/datamodule/RegistraDocumenti.h"
 #include "schema/StrutturaDatabase.h"
 
 namespace orv {
 
 void RegistraServizi(TDM_RK& dm) {
   dm.setStrutturaDatabase(std::make_unique<StrutturaDatabase>(dm.Cartella_Programma));
+  RegistraServiziAllegati(dm);
+  RegistraServiziCommesse(dm);
+  RegistraServiziFatturaElettronica(dm);
+  RegistraServiziDocumenti(dm);
 }
 
 }  // namespace orv

@@ -9,6 +9,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/ComandiMenuIntegrazione.h"
 #include "core/ui/FinestreDM_RK.h"
+#include "core/ui/FinestreImpostazioni.h"
 #include "core/ui/InterazioneFinestre.h"
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TWDialogs_RK.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   if (interattivo)
     dm.setFinestre(std::make_unique<orv::FinestreDM_RK>(dm));
   orv::RegistraServizi(dm);
+  orv::RegistraFinestreImpostazioni(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
   if (!avviato) return 1;
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
   // 9. Menu bar, the application's main window; a second copy asks it to come forward.
   orv::TWPrincipale_RK menu(dm, skin);
   orv::ImpostaComandiIntegrazione(menu, dm);
+  const auto amministrazione = orv::ImpostaComandiAmministrazione(menu, dm);
   orv::CanaleProgramma canale;
   canale.ascolta(orv::TWPrincipale_RK::ClasseFinestra);
   QObject::connect(&canale, &orv::CanaleProgramma::attivazioneRichiesta, &menu, [&menu] {

@@ -3,15 +3,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 
 #include "core/bindings/LibrerieEsterne.h"
 #include "core/config/Configurazione.h"
 #include "core/config/Connessioni.h"
 #include "core/config/DatabaseLocale.h"
 #include "core/datamodule/Login.h"
+#include "core/util/Arrotondamenti.h"
 #include "core/util/FileCsvExcel.h"
 #include "core/util/PercorsiProcessi.h"
 #include "core/util/Scaricamento.h"
+#include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 #include "platform/dataset/MemTable.h"
@@ -42,6 +45,21 @@ TDM_RK::~TDM_RK() {
   // still read are there.
   while (!children().isEmpty()) delete children().constFirst();
   struttura_.reset();  // it holds copies of the main connection
+  // The services may hold tables and copies of the connections too.
+  archivioDocExt_.reset();
+  templateDocumenti_.reset();
+  pagamenti_.reset();
+  serviziDocumentiDM_.reset();
+  serviziVari_.reset();
+  documentiCondivisi_.reset();
+  connessioniArticolo_.reset();
+  articoliListino_.reset();
+  importaPN_.reset();
+  schede_.reset();
+  finestreRighe_.reset();
+  serviziDocumenti_.reset();
+  prezziArticoli_.reset();
+  memoArticolo_.reset();
   for (QSqlDatabase* c : {&Connessione, &ConneDocExt, &ConnessioneLudrafin,
                           &ConnessioneDocGrossisti, &ConneListini}) {
     const QString nome = c->connectionName();
@@ -270,6 +288,349 @@ int TDM_RK::AggiornaTabelleFPA(bool forzaDownload) {
 
 QStringList TDM_RK::VariantToStringList(const QVariant& v) const {
   return VarArrayToStringList(v.toList());
+}
+
+// --- services registered by the later subsystems -------------------------------------------
+
+namespace {
+
+// Changes that cannot be made without their service must not pass for done.
+[[noreturn]] void senzaServizio() {
+  throw ErroreDati(QStringLiteral("Servizio non disponibile in questa installazione."));
+}
+
+}  // namespace
+
+void TDM_RK::setArchivioDocExt(std::unique_ptr<IArchivioDocExt> s) { archivioDocExt_ = std::move(s); }
+void TDM_RK::setTemplateDocumenti(std::unique_ptr<ITemplateDocumenti> s) {
+  templateDocumenti_ = std::move(s);
+}
+void TDM_RK::setPagamentiPrimaNota(std::unique_ptr<IPagamentiPrimaNota> s) {
+  pagamenti_ = std::move(s);
+}
+void TDM_RK::setServiziDocumentiDM(std::unique_ptr<IServiziDocumentiDM> s) {
+  serviziDocumentiDM_ = std::move(s);
+}
+void TDM_RK::setServiziVari(std::unique_ptr<IServiziVariDM> s) { serviziVari_ = std::move(s); }
+void TDM_RK::setDocumentiCondivisi(std::unique_ptr<IDocumentiCondivisi> s) {
+  documentiCondivisi_ = std::move(s);
+}
+void TDM_RK::setConnessioniArticolo(std::unique_ptr<IConnessioniArticolo> s) {
+  connessioniArticolo_ = std::move(s);
+}
+void TDM_RK::setArticoliListino(std::unique_ptr<IArticoliListino> s) {
+  articoliListino_ = std::move(s);
+}
+void TDM_RK::setImportaPrimaNota(std::unique_ptr<IImportaPrimaNota> s) {
+  importaPN_ = std::move(s);
+}
+void TDM_RK::setSchedeAnagrafiche(std::unique_ptr<ISchedeAnagrafiche> s) { schede_ = std::move(s); }
+void TDM_RK::setFinestreRighe(std::unique_ptr<IFinestreRighe> s) {
+  finestreRighe_ = std::move(s);
+}
+
+bool TDM_RK::ConnettiDocExt() {
+  if (ConneDocExt.isOpen()) return true;
+  return connetti(ConneDocExt, cfg::DocExt.file, cfg::Archivio.sezione, cfg::DocExt.sezione);
+}
+
+bool TDM_RK::AdeguaTracciatoTabellaPerDocExt(const QString& nome_tabella) {
+  return archivioDocExt_ && archivioDocExt_->AdeguaTracciatoTabellaPerDocExt(nome_tabella);
+}
+
+void TDM_RK::CreaStoredProcedurePerCancellazionePerDocExt(int fase) {
+  if (archivioDocExt_) archivioDocExt_->CreaStoredProcedurePerCancellazionePerDocExt(fase);
+}
+
+void TDM_RK::CreaTriggerDiCancellazionePerDocExt(const QString& tabella) {
+  if (archivioDocExt_) archivioDocExt_->CreaTriggerDiCancellazionePerDocExt(tabella);
+}
+
+bool TDM_RK::InserisciDocumentoSuDBCompresso(const QString& _NOME_TABELLA, qint64 _ID_OBJECT,
+                                             const QString& nf, const QString& origine,
+                                             const QString& is_copertina, RigaDocExt* riga,
+                                             QString* errore) {
+  if (!archivioDocExt_) return false;
+  return archivioDocExt_->InserisciDocumentoSuDBCompresso(_NOME_TABELLA, _ID_OBJECT, nf, origine,
+                                                          is_copertina, riga, errore);
+}
+
+QString TDM_RK::ScaricaTemplate(const QString& nome, bool search_before_in_root) {
+  return templateDocumenti_ ? templateDocumenti_->ScaricaTemplate(nome, search_before_in_root)
+                            : QString();
+}
+
+bool TDM_RK::RegistraTemplate(const QString& nome_template, const QString& template_file,
+                              bool conferma_sovrascrittura) {
+  if (!templateDocumenti_) senzaServizio();
+  return templateDocumenti_->RegistraTemplate(nome_template, template_file,
+                                              conferma_sovrascrittura);
+}
+
+QString TDM_RK::CalcolaNomeFileTemporaneo(const QString& nfile, const QString& ext,
+                                          const QString& cartella_base) {
+  return templateDocumenti_ ? templateDocumenti_->CalcolaNomeFileTemporaneo(nfile, ext, cartella_base)
+                            : QString();
+}
+
+bool TDM_RK::InserisciDocumentoEsternoSuDB(const QString& component_name, const QString& tabella,
+                                           qint64 id, const QString& nf) {
+  return templateDocumenti_ &&
+         templateDocumenti_->InserisciDocumentoEsternoSuDB(component_name, tabella, id, nf);
+}
+
+bool TDM_RK::EsisteDocumentoCollegato(const QString& _NOME_TABELLA, qint64 _ID_OBJECT) {
+  return templateDocumenti_ &&
+         templateDocumenti_->EsisteDocumentoCollegato(_NOME_TABELLA, _ID_OBJECT);
+}
+
+bool TDM_RK::VisualizzaDocumentoPDF(const DataSet& DOC, const QString& _NOME_TABELLA,
+                                    qint64 _ID_OBJECT) {
+  return templateDocumenti_ &&
+         templateDocumenti_->VisualizzaDocumentoPDF(DOC, _NOME_TABELLA, _ID_OBJECT);
+}
+
+void TDM_RK::GetPN_From_Pagamento(const QString& pagrisc, const QDate& datapagrisc,
+                                  qint64 id_pagamento, qint64 newscadenzainritenuta,
+                                  const QString& codiceriba, qint64& id_pn,
+                                  QString& rifcontabilita, int& tipo) {
+  id_pn = 0;
+  rifcontabilita.clear();
+  tipo = -1;
+  if (pagamenti_)
+    pagamenti_->GetPN_From_Pagamento(pagrisc, datapagrisc, id_pagamento, newscadenzainritenuta,
+                                     codiceriba, id_pn, rifcontabilita, tipo);
+}
+
+int TDM_RK::CancellaPagamento(qint64 id_pagamento, qint64 id_scadenza,
+                              qint64 newscadenzainritenuta, const QString& pagconriba_pagrisc,
+                              DataSet* DatasetLocalScadenze, DataSet* DatasetLocalPagRisc) {
+  if (!pagamenti_) senzaServizio();
+  return pagamenti_->CancellaPagamento(id_pagamento, id_scadenza, newscadenzainritenuta,
+                                       pagconriba_pagrisc, DatasetLocalScadenze,
+                                       DatasetLocalPagRisc);
+}
+
+void TDM_RK::CalcolaTotaliSuScadenza(qint64 id_scadenza, DataSet* DatasetLocalScadenze) {
+  if (!pagamenti_) senzaServizio();
+  pagamenti_->CalcolaTotaliSuScadenza(id_scadenza, DatasetLocalScadenze);
+}
+
+void TDM_RK::ApriContabilitaSuScrittura(qint64 id) {
+  if (pagamenti_) pagamenti_->ApriContabilitaSuScrittura(id);
+}
+
+void TDM_RK::ApriScadenzeAccorpate(qint64 id_accorpamento) {
+  if (pagamenti_) pagamenti_->ApriScadenzeAccorpate(id_accorpamento);
+}
+
+void TDM_RK::ImportaPN(const QDate& dal, const QDate& al, int tipo, const QString& query_specifica,
+                       qint64 id_pn) {
+  if (!importaPN_)
+    throw ErroreDati(QStringLiteral("Impossibile aggiornare la prima nota del pagamento "
+                                    "accorpato: importazione non disponibile."));
+  importaPN_->ImportaPN(dal, al, tipo, query_specifica, id_pn);
+}
+
+bool TDM_RK::FuoriPlafond(qint64 cli) {
+  if (!serviziDocumentiDM_) senzaServizio();
+  return serviziDocumentiDM_->FuoriPlafond(cli);
+}
+
+QString TDM_RK::GetStatoOrdine(qint64 id) {
+  return serviziDocumentiDM_ ? serviziDocumentiDM_->GetStatoOrdine(id) : QString();
+}
+
+QString TDM_RK::GetFlagDisimpegna(const QString& tipodoc) {
+  return serviziDocumentiDM_ ? serviziDocumentiDM_->GetFlagDisimpegna(tipodoc) : QString();
+}
+
+void TDM_RK::CampoFloatGetText(const QVariant& valore, QString& Text, bool DisplayText) {
+  if (serviziDocumentiDM_) serviziDocumentiDM_->CampoFloatGetText(valore, Text, DisplayText);
+}
+
+bool TDM_RK::CaricaSettori() { return serviziVari_ && serviziVari_->CaricaSettori(); }
+
+MemTable* TDM_RK::TMemSettori() { return serviziVari_ ? &serviziVari_->TMemSettori() : nullptr; }
+
+void TDM_RK::VisualizzaSchedaArticolo(qint64 progressivo_art, qint64 clona_articolo,
+                                      bool apri_connessioni) {
+  if (serviziVari_)
+    serviziVari_->VisualizzaSchedaArticolo(progressivo_art, clona_articolo, apri_connessioni);
+}
+
+void TDM_RK::ApriSchedaCliente(qint64 cli) {
+  if (serviziVari_) serviziVari_->ApriSchedaCliente(cli);
+}
+
+void TDM_RK::ApriSchedaImpianto(qint64 imp) {
+  if (serviziVari_) serviziVari_->ApriSchedaImpianto(imp);
+}
+
+bool TDM_RK::EAN13Valido(QString& s, QString& c, const QString& operazione) {
+  return serviziVari_ && serviziVari_->EAN13Valido(s, c, operazione);
+}
+
+std::unique_ptr<MemTable> TDM_RK::FromXMLContattiToMemTable(const QString& quale,
+                                                            const QString& xml) {
+  return serviziVari_ ? serviziVari_->FromXMLContattiToMemTable(quale, xml) : nullptr;
+}
+
+bool TDM_RK::TryLockDocumento(qint64 doc, bool do_lock) {
+  // Without the service nobody is told of the other desks: editing stays allowed, as before.
+  return documentiCondivisi_ ? documentiCondivisi_->TryLockDocumento(doc, do_lock) : true;
+}
+
+void TDM_RK::CambiaIntestatarioDocumento(int tipo, qint64 old_intestatario,
+                                         qint64 new_intestatario, qint64 id_documento,
+                                         const QString& resa, const QString& cons,
+                                         const QString& imba, const QString& pag,
+                                         const QString& banca, const QString& banca_interna) {
+  if (!documentiCondivisi_) senzaServizio();
+  documentiCondivisi_->CambiaIntestatarioDocumento(tipo, old_intestatario, new_intestatario,
+                                                   id_documento, resa, cons, imba, pag, banca,
+                                                   banca_interna);
+}
+
+int TDM_RK::ProcessaConnessioniArticolo(qint64 progr_articolo, const QString& listini,
+                                        int operazione, bool forza_barcode_se_non_esiste,
+                                        const QString& listino_sigla_di_partenza) {
+  if (!connessioniArticolo_) senzaServizio();
+  return connessioniArticolo_->ProcessaConnessioniArticolo(
+      progr_articolo, listini, operazione, forza_barcode_se_non_esiste, listino_sigla_di_partenza);
+}
+
+int TDM_RK::GetArticoloXMLDaTarvessa(QString& xmlres, const QString& listino,
+                                     const QString& nome_campo_ricerca,
+                                     const QString& valore_campo_ricerca,
+                                     const QString& listino_sigla_di_partenza,
+                                     const QString& scheda_sconto) {
+  xmlres.clear();
+  if (!articoliListino_) return -1;
+  const int r = articoliListino_->GetArticoloXMLDaTarvessa(
+      xmlres, listino, nome_campo_ricerca, valore_campo_ricerca, listino_sigla_di_partenza,
+      scheda_sconto);
+  if (r < 0) xmlres.clear();
+  return r;
+}
+
+bool TDM_RK::QParametriBeforePost(DataSet& q) {
+  q.SetValue(QStringLiteral("CODDITTA"), QStringLiteral("000"));
+  if (q.Value(QStringLiteral("FPA_FORMATO")).toString().trimmed().isEmpty())
+    q.SetValue(QStringLiteral("FPA_FORMATO"), QStringLiteral("FPA12"));
+  if (q.IsNull(QStringLiteral("FPA_PROGR"))) q.SetValue(QStringLiteral("FPA_PROGR"), 0);
+  return true;
+}
+
+}  // namespace orv
+
+namespace orv {
+
+void TDM_RK::setServiziDocumenti(std::unique_ptr<IServiziDocumenti> s) {
+  serviziDocumenti_ = std::move(s);
+}
+
+void TDM_RK::setPrezziArticoli(std::unique_ptr<IPrezziArticoli> p) {
+  prezziArticoli_ = std::move(p);
+}
+
+void TDM_RK::setFabbricaDocumenti(FabbricaDocumenti f) { fabbricaDocumenti_ = std::move(f); }
+
+std::unique_ptr<IDocumentoDM> TDM_RK::CreaDocumentoDM() const {
+  return fabbricaDocumenti_ ? fabbricaDocumenti_() : nullptr;
+}
+
+void TDM_RK::CalcolaTotaleDocumento(IDocumentoDM& DBDoc) {
+  if (serviziDocumenti_) serviziDocumenti_->CalcolaTotaleDocumento(DBDoc);
+}
+
+void TDM_RK::CalcolaRigaPadre(int riga, MemTable& Dett) {
+  if (serviziDocumenti_) serviziDocumenti_->CalcolaRigaPadre(riga, Dett);
+}
+
+void TDM_RK::CaricaCondizioniParticolari(IDocumentoDM& DBDoc) {
+  if (serviziDocumenti_)
+    serviziDocumenti_->CaricaCondizioniParticolari(DBDoc);
+  else
+    DBDoc.Has_Articoli_A_Prezzo_Bloccato = false;
+}
+
+bool TDM_RK::CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili) {
+  // Without the rule nothing may be deleted: paid or fixed deadlines must never go.
+  return serviziDocumenti_ &&
+         serviziDocumenti_->CancellaScadenzeDocumento(id_documento, valuta_solo_se_cancellabili);
+}
+
+namespace {
+
+// The highest row number of the rows table (0 when empty), plus 10: the number these services
+// give when they cannot find a better one.
+int DopoUltimaRiga(IDocumentoDM& DBDoc, int quale) {
+  MemTable* righe = quale == 1 ? DBDoc.TMemDett() : DBDoc.TMemDett2();
+  if (!righe) return 10;
+  // Read directly: the row being posted must not be posted again.
+  QSqlQuery q(righe->Connessione());
+  const bool letto =
+      q.exec(QStringLiteral("select max(NRIGA) from DATASET where NRIGA>=0")) && q.next();
+  return (letto ? q.value(0).toInt() : 0) + 10;
+}
+
+}  // namespace
+
+int TDM_RK::GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale) {
+  if (serviziDocumenti_)
+    return serviziDocumenti_->GetRigaDocumentoprecedenteA(DBDoc, nriga, quale);
+  return DopoUltimaRiga(DBDoc, quale);
+}
+
+int TDM_RK::GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale) {
+  if (serviziDocumenti_)
+    return serviziDocumenti_->GetRigaDocumentoSuccessivaA(DBDoc, nriga, quale);
+  return DopoUltimaRiga(DBDoc, quale);
+}
+
+qint64 TDM_RK::SalvaDocumento(IDocumentoDM& DBDoc) { return DBDoc.SalvaDocumento(); }
+
+MemTable& TDM_RK::TMemoArticolo() {
+  if (!memoArticolo_) {
+    memoArticolo_ = std::make_unique<MemTable>();
+    MemTable& t = *memoArticolo_;
+    t.AggiungiCampo("PROGRESSIVO", TipoDato::Intero64);
+    for (const char* c : {"CODFORNITORE", "CODART"}) t.AggiungiCampo(c, TipoDato::Testo, 50);
+    for (const char* c : {"FAMART", "CATART"}) t.AggiungiCampo(c, TipoDato::Testo, 15);
+    for (const char* c : {"FAMSCO", "FAMSTAT", "GRUPPOMERC", "CODCOMPOSTO"})
+      t.AggiungiCampo(c, TipoDato::Testo, 100);
+    t.AggiungiCampo("DESCRIZIONE", TipoDato::Memo);
+    t.AggiungiCampo("UM", TipoDato::Testo, 3);
+    t.AggiungiCampo("PRZQTA", TipoDato::Intero);
+    QStringList reali{"COSTOLORDO"};
+    for (int i = 1; i <= 5; ++i) reali << QStringLiteral("SCONTOF%1").arg(i);
+    reali << "COSTONETTO";
+    for (int i = 1; i <= 5; ++i) reali << QStringLiteral("SCONTOE%1").arg(i);
+    reali << "COSTONETTISSIMO";
+    for (int i = 1; i <= 8; ++i) reali << QStringLiteral("PV%1").arg(i);
+    for (const QString& c : reali) t.AggiungiCampo(c, TipoDato::Reale);
+    t.AggiungiCampo("DATAULTPREZZO", TipoDato::Data);
+    t.AggiungiCampo("ULT_SCHEDA", TipoDato::Testo, 100);
+    for (int i = 1; i <= 8; ++i)
+      t.AggiungiCampo(QStringLiteral("RICARICO%1").arg(i), TipoDato::Reale);
+    t.AggiungiCampo("PARTIDA", TipoDato::Testo, 1);
+    t.AggiungiCampo("ECCEDILIS", TipoDato::Testo, 1);
+    t.AggiungiCampo("RICMIN", TipoDato::Decimale, 0, 2);
+    t.AggiungiCampo("ID_PROGR_SCHEDA", TipoDato::Intero64);
+  }
+  return *memoArticolo_;
+}
+
+void TDM_RK::GetArticoloPrezzatoConSchedaSconto(qint64 articolo, const QString& listino,
+                                                const QString& codice2,
+                                                const QString& scheda_sconto) {
+  MemTable& t = TMemoArticolo();
+  t.Close();
+  t.Open();
+  if (articolo <= 0 || !prezziArticoli_) return;
+  prezziArticoli_->GetArticoloPrezzatoConSchedaSconto(articolo, listino, codice2, scheda_sconto,
+                                                      t);
 }
 
 }  // namespace orv

@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "core/bindings/RuoliConti.h"
+#include "core/datamodule/ServiziDM.h"
+#include "core/datamodule/ServiziDocumenti.h"
 #include "core/datamodule/TabelleFPA.h"
 
 namespace orv {
@@ -56,6 +58,12 @@ class IStrutturaDatabase {
   // After ControlloTracciati: the version could not be read (a damaged file, left untouched and
   // already reported), so the program must not go on with it.
   virtual bool ArchivioIlleggibile() const { return false; }
+  // The lines of the structure's own CREATE OR ALTER of a stored procedure, for the repair
+  // commands that make it again; empty when the structure has none of that name.
+  virtual QStringList ScriptProcedura(const QString& nome) const {
+    Q_UNUSED(nome);
+    return {};
+  }
 };
 
 // What DoDialogs hands the choice dialog.
@@ -114,6 +122,9 @@ class TDM_RK : public QObject, public RuoliConti {
                 const QVariant& lista_input);
   int AggiornaTabelleFPA(bool forzaDownload);
   QStringList VariantToStringList(const QVariant& v) const;
+  // Before-post rule of the company parameters row: CODDITTA "000", FPA_FORMATO "FPA12" when
+  // empty, FPA_PROGR 0 when null.
+  static bool QParametriBeforePost(DataSet& QParametri);
 
   // --- outside libraries (core/bindings) ------------------------------------------------------
   // The price-list library; the result is the export's, or one of the binding's negative codes.
@@ -150,6 +161,7 @@ class TDM_RK : public QObject, public RuoliConti {
 
   // --- registration by the other subsystems at start-up -----------------------------------
   void setStrutturaDatabase(std::unique_ptr<IStrutturaDatabase> s);
+  IStrutturaDatabase* strutturaDatabase() const { return struttura_.get(); }
   void setConnettore(Connettore c) { connettore_ = std::move(c); }
   void setFinestre(std::unique_ptr<IFinestreDM> f);
   IFinestreDM* finestreDM() const { return finestreDM_.get(); }
@@ -158,6 +170,111 @@ class TDM_RK : public QObject, public RuoliConti {
   Interazione& interazione() const;
   TabelleFPA& tabelleFPA() { return *tabelleFPA_; }
   TDMSkin* skin() const { return skin_; }
+  void setArchivioDocExt(std::unique_ptr<IArchivioDocExt> s);
+  void setTemplateDocumenti(std::unique_ptr<ITemplateDocumenti> s);
+  void setPagamentiPrimaNota(std::unique_ptr<IPagamentiPrimaNota> s);
+  void setServiziDocumentiDM(std::unique_ptr<IServiziDocumentiDM> s);
+  void setServiziVari(std::unique_ptr<IServiziVariDM> s);
+  void setDocumentiCondivisi(std::unique_ptr<IDocumentiCondivisi> s);
+  void setConnessioniArticolo(std::unique_ptr<IConnessioniArticolo> s);
+  void setArticoliListino(std::unique_ptr<IArticoliListino> s);
+  void setImportaPrimaNota(std::unique_ptr<IImportaPrimaNota> s);
+  void setSchedeAnagrafiche(std::unique_ptr<ISchedeAnagrafiche> s);
+  void setFinestreRighe(std::unique_ptr<IFinestreRighe> s);
+  ISchedeAnagrafiche* schedeAnagrafiche() const { return schede_.get(); }
+  IFinestreRighe* finestreRighe() const { return finestreRighe_.get(); }
+
+  // Opens ConneDocExt when it is closed, as the start does; true when it is open.
+  bool ConnettiDocExt();
+
+  // --- external-documents store -----------------------------------------------------------
+  bool AdeguaTracciatoTabellaPerDocExt(const QString& nome_tabella);
+  void CreaStoredProcedurePerCancellazionePerDocExt(int fase);
+  void CreaTriggerDiCancellazionePerDocExt(const QString& tabella);
+  bool InserisciDocumentoSuDBCompresso(const QString& _NOME_TABELLA, qint64 _ID_OBJECT,
+                                       const QString& nf, const QString& origine = QString(),
+                                       const QString& is_copertina = QStringLiteral("N"),
+                                       RigaDocExt* riga = nullptr, QString* errore = nullptr);
+
+  // --- print templates and attachments ----------------------------------------------------
+  QString ScaricaTemplate(const QString& nome, bool search_before_in_root);
+  bool RegistraTemplate(const QString& nome_template, const QString& template_file,
+                        bool conferma_sovrascrittura);
+  QString CalcolaNomeFileTemporaneo(const QString& nfile, const QString& ext,
+                                    const QString& cartella_base);
+  bool InserisciDocumentoEsternoSuDB(const QString& component_name, const QString& tabella,
+                                     qint64 id, const QString& nf);
+  bool EsisteDocumentoCollegato(const QString& _NOME_TABELLA, qint64 _ID_OBJECT);
+  bool VisualizzaDocumentoPDF(const DataSet& DOC, const QString& _NOME_TABELLA,
+                              qint64 _ID_OBJECT);
+
+  // --- payments and first note (throw ErroreDati) -----------------------------------------
+  void GetPN_From_Pagamento(const QString& pagrisc, const QDate& datapagrisc, qint64 id_pagamento,
+                            qint64 newscadenzainritenuta, const QString& codiceriba,
+                            qint64& id_pn, QString& rifcontabilita, int& tipo);
+  int CancellaPagamento(qint64 id_pagamento, qint64 id_scadenza, qint64 newscadenzainritenuta,
+                        const QString& pagconriba_pagrisc, DataSet* DatasetLocalScadenze,
+                        DataSet* DatasetLocalPagRisc);
+  void CalcolaTotaliSuScadenza(qint64 id_scadenza, DataSet* DatasetLocalScadenze);
+  void ApriContabilitaSuScrittura(qint64 id);
+  void ApriScadenzeAccorpate(qint64 id_accorpamento);
+  void ImportaPN(const QDate& dal, const QDate& al, int tipo, const QString& query_specifica,
+                 qint64 id_pn);
+
+  // --- document services ------------------------------------------------------------------
+  bool FuoriPlafond(qint64 cli);
+  QString GetStatoOrdine(qint64 id);
+  QString GetFlagDisimpegna(const QString& tipodoc);
+  void CampoFloatGetText(const QVariant& valore, QString& Text, bool DisplayText);
+
+  // --- small services ---------------------------------------------------------------------
+  bool CaricaSettori();
+  // The memory copy of SETTORI_OGGETTI; null without the service.
+  MemTable* TMemSettori();
+  void VisualizzaSchedaArticolo(qint64 progressivo_art, qint64 clona_articolo,
+                                bool apri_connessioni);
+  void ApriSchedaCliente(qint64 cli);
+  void ApriSchedaImpianto(qint64 imp);
+  bool EAN13Valido(QString& s, QString& c, const QString& operazione);
+  // The caller owns the table; null when the service is missing.
+  std::unique_ptr<MemTable> FromXMLContattiToMemTable(const QString& quale, const QString& xml);
+
+  // --- shared documents and item links ----------------------------------------------------
+  bool TryLockDocumento(qint64 doc, bool do_lock);
+  void CambiaIntestatarioDocumento(int tipo, qint64 old_intestatario, qint64 new_intestatario,
+                                   qint64 id_documento, const QString& resa, const QString& cons,
+                                   const QString& imba, const QString& pag, const QString& banca,
+                                   const QString& banca_interna);
+  int ProcessaConnessioniArticolo(qint64 progr_articolo, const QString& listini, int operazione,
+                                  bool forza_barcode_se_non_esiste,
+                                  const QString& listino_sigla_di_partenza = QString());
+  int GetArticoloXMLDaTarvessa(QString& xmlres, const QString& listino,
+                               const QString& nome_campo_ricerca,
+                               const QString& valore_campo_ricerca,
+                               const QString& listino_sigla_di_partenza = QString(),
+                               const QString& scheda_sconto = QString());
+  void setServiziDocumenti(std::unique_ptr<IServiziDocumenti> s);
+  void setPrezziArticoli(std::unique_ptr<IPrezziArticoli> p);
+  void setFabbricaDocumenti(FabbricaDocumenti f);
+
+  // --- documents ------------------------------------------------------------------------------
+  // A new headless document data module; null until the documents registered their factory.
+  std::unique_ptr<IDocumentoDM> CreaDocumentoDM() const;
+  // The document services. Until they are registered the head is not totalled, a kit parent
+  // keeps its price, no special condition applies, stored deadlines count as not deletable
+  // and a free row number is taken after the highest one.
+  void CalcolaTotaleDocumento(IDocumentoDM& DBDoc);
+  void CalcolaRigaPadre(int riga, MemTable& Dett);
+  void CaricaCondizioniParticolari(IDocumentoDM& DBDoc);
+  bool CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili);
+  int GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale);
+  int GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale);
+  qint64 SalvaDocumento(IDocumentoDM& DBDoc);
+  // Empties TMemoArticolo, then lets the item pricing fill it (it stays empty without one).
+  void GetArticoloPrezzatoConSchedaSconto(qint64 articolo, const QString& listino,
+                                          const QString& codice2, const QString& scheda_sconto);
+  // The item priced last, at most one row (the item columns and ID_PROGR_SCHEDA).
+  MemTable& TMemoArticolo();
 
   // --- connections ----------------------------------------------------------------------------
   QSqlDatabase Connessione;               // OVRK.FDB, ARCHIVIO
@@ -229,6 +346,21 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<LibrerieEsterne> librerie_;
   std::unique_ptr<IImportazionePreventivi> preventivi_;
   std::unique_ptr<IPassaggioCodiciMef> codiciMef_;
+  std::unique_ptr<IArchivioDocExt> archivioDocExt_;
+  std::unique_ptr<ITemplateDocumenti> templateDocumenti_;
+  std::unique_ptr<IPagamentiPrimaNota> pagamenti_;
+  std::unique_ptr<IServiziDocumentiDM> serviziDocumentiDM_;
+  std::unique_ptr<IServiziVariDM> serviziVari_;
+  std::unique_ptr<IDocumentiCondivisi> documentiCondivisi_;
+  std::unique_ptr<IConnessioniArticolo> connessioniArticolo_;
+  std::unique_ptr<IArticoliListino> articoliListino_;
+  std::unique_ptr<IImportaPrimaNota> importaPN_;
+  std::unique_ptr<ISchedeAnagrafiche> schede_;
+  std::unique_ptr<IFinestreRighe> finestreRighe_;
+  std::unique_ptr<IServiziDocumenti> serviziDocumenti_;
+  std::unique_ptr<IPrezziArticoli> prezziArticoli_;
+  FabbricaDocumenti fabbricaDocumenti_;
+  std::unique_ptr<MemTable> memoArticolo_;
 };
 
 // The program's one main data module (set by the program block; null before and after).

@@ -482,7 +482,10 @@ bool EsportaCSV(const QAbstractItemModel& prima, const QAbstractItemModel* secon
 }
 
 QString NomeFileExcelScritto(const QString& nomeFile) {
-  if (QFileInfo(nomeFile).suffix().compare(u"xls", Qt::CaseInsensitive) == 0) return nomeFile + u'x';
+  // The added letter follows the case of the name's extension: ".XLS" becomes ".XLSX".
+  const QString estensione = QFileInfo(nomeFile).suffix();
+  if (estensione.compare(u"xls", Qt::CaseInsensitive) == 0)
+    return nomeFile + (estensione == u"XLS" ? u'X' : u'x');
   return nomeFile;
 }
 

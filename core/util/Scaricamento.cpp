@@ -40,6 +40,14 @@ int avanzamento(void* utente, curl_off_t totale, curl_off_t ricevuti, curl_off_t
   return s->avanzamento->Annullato() ? 1 : 0;
 }
 
+// Only the web: an address from a setting must not read local files or reach other services.
+void soloWeb(CURL* curl) {
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+}
+
+size_t scarta(char*, size_t, size_t, void*) { return 0; }
+
 bool scarica(const QString& url, const QString& destinazione, Avanzamento* progresso,
              bool soloSicuro) {
   QSaveFile file(destinazione);
@@ -54,6 +62,7 @@ bool scarica(const QString& url, const QString& destinazione, Avanzamento* progr
   curl_easy_setopt(curl, CURLOPT_URL, indirizzo.constData());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, intestazioni);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  soloWeb(curl);
   if (soloSicuro) curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, scriviDati);
@@ -73,6 +82,26 @@ bool scarica(const QString& url, const QString& destinazione, Avanzamento* progr
 }
 
 }  // namespace
+
+int StatoHttp(const QString& url) {
+  CURL* curl = curl_easy_init();
+  if (!curl) return 0;
+  const QByteArray indirizzo = url.toUtf8();
+  curl_slist* intestazioni = curl_slist_append(nullptr, "Cache-Control: no-cache");
+  curl_easy_setopt(curl, CURLOPT_URL, indirizzo.constData());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, intestazioni);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "InetURL:/1.0");
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+  // The body is not wanted: reading stops at its first byte, the status is known by then.
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, scarta);
+  soloWeb(curl);
+  curl_easy_perform(curl);
+  long stato = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &stato);
+  curl_slist_free_all(intestazioni);
+  curl_easy_cleanup(curl);
+  return int(stato);
+}
 
 bool ScaricaFile(const QString& url, const QString& destinazione, Avanzamento* progresso) {
   return scarica(url, destinazione, progresso, false);

@@ -1,6 +1,6 @@
 #pragma once
 // Downloads over HTTP(S) with libcurl: always fetched anew, redirects followed, the file
-// replaced only by a complete copy.
+// replaced only by a complete copy. Only http and https are spoken, certificates verified.
 #include <QString>
 
 namespace orv {
@@ -19,5 +19,8 @@ bool IndirizzoScaricamentoSicuro(const QString& url);
 // IndirizzoScaricamentoSicuro and follows redirects to HTTPS only.
 bool ScaricaFileSicuro(const QString& url, const QString& destinazione,
                        Avanzamento* avanzamento = nullptr);
+// The HTTP status code the address answers with (redirects not followed: a 302 is answered as
+// such); 0 when no answer came (no server, refused certificate, not http or https).
+int StatoHttp(const QString& url);
 
 }  // namespace orv

@@ -24,7 +24,26 @@ bool DataSet::SetValue(int indice, const QVariant& valore) {
     return false;
   if (buffer_.size() != campi_.size()) buffer_.resize(campi_.size());
   buffer_[indice] = Converti(valore, campi_[indice].Tipo);
+  if (!cambioCampo_.isEmpty() && stato_ != StatoDataSet::Calcolo) {
+    const auto trovato = cambioCampo_.constFind(campi_[indice].Nome.toUpper());
+    if (trovato != cambioCampo_.cend() && *trovato) {
+      // A copy: the handler may detach itself while it runs.
+      const EventoCampo evento = *trovato;
+      evento(*this, indice);
+    }
+  }
   return true;
+}
+
+void DataSet::SetOnChange(const QString& campo, EventoCampo evento) {
+  if (evento)
+    cambioCampo_.insert(campo.toUpper(), std::move(evento));
+  else
+    cambioCampo_.remove(campo.toUpper());
+}
+
+DataSet::EventoCampo DataSet::OnChange(const QString& campo) const {
+  return cambioCampo_.value(campo.toUpper());
 }
 
 QVariant DataSet::Converti(const QVariant& valore, TipoDato tipo) {

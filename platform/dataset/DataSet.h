@@ -2,6 +2,7 @@
 // The dataset family: one cursor interface (current record, fields by name, editing states,
 // navigation, bookmarks, filter, index order, events), implemented by MemTable (rows in an
 // in-memory SQLite table named DATASET) and QueryDataSet (rows of a Firebird query).
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,8 @@ class DataSet : public QObject {
   // was); the others are notifications.
   using EventoPrima = std::function<bool(DataSet&)>;
   using Evento = std::function<void(DataSet&)>;
+  // Change event of one field: the dataset and the field's index.
+  using EventoCampo = std::function<void(DataSet&, int campo)>;
 
   explicit DataSet(QObject* parent = nullptr) : QObject(parent) {}
   ~DataSet() override = default;
@@ -136,6 +139,12 @@ class DataSet : public QObject {
   Evento AfterScroll;
   Evento OnCalcFields;
 
+  // The field's change event: it runs after SetValue stored a value in edit or insert state,
+  // whatever the field held before. A handler may detach it (nullptr) while it runs and
+  // attach it again. Names compare without regard to case.
+  void SetOnChange(const QString& campo, EventoCampo evento);
+  EventoCampo OnChange(const QString& campo) const;
+
   // Reads a visible row without moving the cursor (used by the grid model).
   virtual QVariant ValoreRiga(int riga, int campo) const = 0;
 
@@ -170,6 +179,7 @@ class DataSet : public QObject {
   int controlliSpenti_ = 0;
   bool righeSporche_ = false;
   QString errore_;
+  QHash<QString, EventoCampo> cambioCampo_;  // by field name in capitals
 };
 
 }  // namespace orv

@@ -14,6 +14,7 @@
 #include "pricelist/data/DatabaseIniziale.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
+#include "pricelist/data/UFunzioniUtili.h"
 
 namespace orv {
 namespace {
@@ -58,9 +59,56 @@ void scriviSezioneConnessione(IniFile& ini, const QString& sezione, const QStrin
 // The image database sits beside the price lists: only the file name changes, the folder keeps
 // its case (paths here are case-sensitive).
 QString rinomina(const QString& percorso, const QString& vecchio, const QString& nuovo) {
-  const int pos = percorso.indexOf(vecchio, 0, Qt::CaseInsensitive);
-  if (pos < 0) return percorso;
-  return percorso.left(pos) + nuovo.toUpper() + percorso.mid(pos + vecchio.size());
+  return SostituisciNomeFile(percorso, vecchio, nuovo);
+}
+
+// The configuration file as the connection looks for it: the one named, else one of that name
+// in the program's folder; empty when neither exists.
+QString trovaConfigurazione(const QString& file, const QString& cartella) {
+  if (QFileInfo(file).isFile()) return file;
+  const QString accanto =
+      trovaFile(cartella.isEmpty() ? cartellaProgramma() : cartella, QFileInfo(file).fileName());
+  return QFileInfo(accanto).isFile() ? accanto : QString();
+}
+
+bool connetti(QSqlDatabase& db, const QString& fileConf, const QString& cartella,
+              const QString& sezione, const QString& vecchioNome, const QString& nuovoNome,
+              bool crea, QString* percorso, int* tipoErrore, QString* errore = nullptr) {
+  auto fallito = [&](FbEsito::Tipo tipo, const QString& perche) {
+    if (tipoErrore) *tipoErrore = int(tipo);
+    if (errore) *errore = perche;
+    return false;
+  };
+  const QString file = trovaConfigurazione(fileConf, cartella);
+  if (file.isEmpty())
+    return fallito(FbEsito::Tipo::FileAssente,
+                   QStringLiteral("File di configurazione %1 non trovato.").arg(fileConf));
+  db.close();
+  IniFile ini(file);
+  ini.carica();
+  ParametriDb p = leggiParametri(ini, sezione);
+  if (vecchioNome.compare(nuovoNome, Qt::CaseInsensitive) != 0)
+    p.imposta(cfg::Database, rinomina(p.valore(cfg::Database), vecchioNome, nuovoNome));
+  DestinazioneDb d = DestinazioneDa(p);
+  if (percorso) *percorso = d.percorso;
+  if (d.percorso.isEmpty())
+    return fallito(FbEsito::Tipo::FileAssente,
+                   QStringLiteral("Nessun database indicato nella sezione [%1] di %2.")
+                       .arg(sezione, file));
+  // A local database is only ever made in a folder that is there: a missing folder means
+  // settings that point elsewhere than intended.
+  if (d.embedded && !QFileInfo::exists(d.percorso) && !QFileInfo(d.percorso).absoluteDir().exists())
+    return fallito(FbEsito::Tipo::FileAssente,
+                   QStringLiteral("La cartella del database %1 non esiste.").arg(d.percorso));
+  // Created only when the engine finds no file: one that exists but does not open is reported.
+  d.creaDatabase = false;
+  FbEsito esito = ApriConnessione(db, d);
+  if (!esito.ok && crea && esito.tipo == FbEsito::Tipo::FileAssente) {
+    d.creaDatabase = true;
+    esito = ApriConnessione(db, d);
+  }
+  if (esito.ok) return true;
+  return fallito(esito.tipo, esito.messaggio);
 }
 
 }  // namespace
@@ -113,40 +161,24 @@ bool TDMPexoral::ChiediRoba(const QString& contenuto, const QString& istruzione,
 bool TDMPexoral::apriConnessione(QSqlDatabase& db, const QString& sezione,
                                  const QString& vecchioNome, const QString& nuovoNome, bool crea,
                                  QString* percorso, int* tipoErrore, QString* errore) {
-  db.close();
-  IniFile ini(FILE_CONFIGURAZIONE);
-  if (!ini.carica()) {
-    // The file named, or one of that name beside the program.
-    ini = IniFile(trovaFile(PRGDIR, QFileInfo(FILE_CONFIGURAZIONE).fileName()));
-    ini.carica();
-  }
-  ParametriDb p = leggiParametri(ini, sezione);
-  if (vecchioNome.compare(nuovoNome, Qt::CaseInsensitive) != 0)
-    p.imposta(cfg::Database, rinomina(p.valore(cfg::Database), vecchioNome, nuovoNome));
-  DestinazioneDb d = DestinazioneDa(p);
-  if (percorso) *percorso = d.percorso;
-  auto fallito = [&](FbEsito::Tipo tipo, const QString& perche) {
-    if (tipoErrore) *tipoErrore = int(tipo);
-    if (errore) *errore = perche;
-    return false;
-  };
-  if (d.percorso.isEmpty())
-    return fallito(FbEsito::Tipo::FileAssente,
-                   QStringLiteral("Nessun database indicato nella sezione [%1] di %2.")
-                       .arg(sezione, FILE_CONFIGURAZIONE));
-  // A local database is only ever made in a folder that is there: a missing folder means
-  // settings that point elsewhere than intended.
-  if (d.embedded && !QFileInfo::exists(d.percorso) && !QFileInfo(d.percorso).absoluteDir().exists())
-    return fallito(FbEsito::Tipo::FileAssente,
-                   QStringLiteral("La cartella del database %1 non esiste.").arg(d.percorso));
-  d.creaDatabase = false;
-  FbEsito esito = ApriConnessione(db, d);
-  if (!esito.ok && crea && esito.tipo == FbEsito::Tipo::FileAssente) {
-    d.creaDatabase = true;
-    esito = ApriConnessione(db, d);
-  }
-  if (esito.ok) return true;
-  return fallito(esito.tipo, esito.messaggio);
+  return connetti(db, FILE_CONFIGURAZIONE, PRGDIR, sezione, vecchioNome, nuovoNome, crea,
+                  percorso, tipoErrore, errore);
+}
+
+bool ConnettiDB(QSqlDatabase& connessione, const QString& file_conf, const QString& sezione,
+                const QString& nome_file_1, const QString& nome_file_2, bool crea_db,
+                const QString& cartellaProgramma) {
+  return connetti(connessione, file_conf, cartellaProgramma, sezione, nome_file_1, nome_file_2,
+                  crea_db, nullptr, nullptr);
+}
+
+void ScriviSezioneConnessione(const QString& file, const QString& sezione,
+                              const QString& database, bool cancella) {
+  if (sezione.isEmpty()) return;
+  IniFile ini(file);
+  ini.carica();
+  scriviSezioneConnessione(ini, sezione, database, cancella);
+  ini.salva();  // errors ignored: the connection that follows tells
 }
 
 bool TDMPexoral::DataModuleCreate() {

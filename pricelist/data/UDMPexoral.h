@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+#include "pricelist/data/UFunzioniUtili.h"
+
 namespace orv {
 
 class Avanzamento;
@@ -61,10 +63,6 @@ struct CampiExport {
   double PRZPUBBLICO = 0, PRZNETTOBASE = 0, PRZNETTISSIMO = 0;
   double PREZZOVENDITA = 0, RICARICO = 0;
 };
-
-// Rounding of the library: mode "v" half away from zero, "e" up, "d" down, any other mode
-// none; a scaled fraction under 1e-7 counts as none.
-void RoundMioListini(double& valore, int decimali, const QString& modo);
 
 // The export computation on its own: the row's values and the rule found (or none).
 CampiExport CalcolaCampiExport(const QSqlRecord& riga, const std::optional<RegolaSconto>& regola);
@@ -152,7 +150,9 @@ class TDMPexoral : public QObject {
 
   // --- image database --------------------------------------------------------------------
   void DoTracciatiImmagine();
-  void AssegnaFlagImmaginiAListino(const QString& gruppo, Avanzamento* barra,
+  // Recomputes the IMMAGINI flag of the group's articles from the image rows; false (with
+  // UltimoErrore()) when the reset or the flags could not be written.
+  bool AssegnaFlagImmaginiAListino(const QString& gruppo, Avanzamento* barra,
                                    bool mostraGauge);
 
   // --- wholesaler editions ---------------------------------------------------------------
@@ -173,6 +173,10 @@ class TDMPexoral : public QObject {
   // the ordering) with its values, not run: callers that make a code search exact rewrite it.
   bool TestoRicerca(QueryListino& Q, const QString& listino, const QString& codice,
                     const QString& filtro, bool use_like, bool usa_codice2);
+  // The search for one article: its exact SIGLACODICE in the partition that holds it, or a code
+  // of 13 digits by barcode over the 27 partitions; nothing for an empty code. Values bound; the
+  // column PARTIZIONE names each row's table. False for a group the name rule refuses.
+  bool TestoRicercaEsatta(QueryListino& Q, const QString& listino, const QString& codice);
   int PreparaQueryDescr(QueryListino& Q, const QString& listino, const QString& descr,
                         bool use_sigla, int max_record);
   // -1 when no rule of the sheet and group applies or reading fails.

@@ -1,5 +1,6 @@
 // The image database PEXORAL_I.FDB and the IMMAGINI flags of the list tables.
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include "core/util/AllineaStruttura.h"
@@ -66,15 +67,15 @@ void TDMPexoral::DoTracciatiImmagine() {
   allinea(db, tabellaImmagini());
 }
 
-void TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
+bool TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
                                              Avanzamento* barra, bool mostraGauge) {
   QString errore;
   const QString gruppo = listino::NormalizzaGruppo(gruppoDato, &errore);
   if (gruppo.isEmpty()) {
     ultimoErrore_ = errore;
-    return;
+    return false;
   }
-  if (!connessioneImmagini_.isOpen()) return;
+  if (!connessioneImmagini_.isOpen()) return false;
   const int conteggio =
       sql::Valore(connessioneImmagini_, "Select count(ID) from IMMAGINI where LISTINO=?", {gruppo})
           .toInt();
@@ -84,15 +85,35 @@ void TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
     barra->ImpostaPosizione(0);
   }
 
-  // Every flag back to 0, without trigger and index work.
+  // Every flag back to 0, without trigger and index work; they come back on however the
+  // reset ends.
   const QString prefisso = listino::PrefissoGruppo(gruppo);
   CreaTabellaListino(prefisso);
-  AttivaDisattivaIndiciTriggerListino(prefisso, false);
-  for (const QString& lettera : Lettere)
-    sql::Esegui(connessione_, QStringLiteral("Update %1_%2 set IMMAGINI=0 where ((IMMAGINI<>0) "
-                                             "or (IMMAGINI is null))")
-                                  .arg(prefisso, lettera));
-  AttivaDisattivaIndiciTriggerListino(prefisso, true);
+  {
+    AttivaDisattivaIndiciTriggerListino(prefisso, false);
+    const struct Riattiva {
+      TDMPexoral* dm;
+      QString prefisso;
+      ~Riattiva() { dm->AttivaDisattivaIndiciTriggerListino(prefisso, true); }
+    } riattiva{this, prefisso};
+    if (!connessione_.transaction()) return false;
+    for (const QString& lettera : Lettere) {
+      if (!sql::Esegui(connessione_,
+                       QStringLiteral("Update %1_%2 set IMMAGINI=0 where ((IMMAGINI<>0) "
+                                      "or (IMMAGINI is null))")
+                           .arg(prefisso, lettera),
+                       {}, &errore)) {
+        connessione_.rollback();
+        ultimoErrore_ = errore;
+        return false;
+      }
+    }
+    if (!connessione_.commit()) {
+      ultimoErrore_ = connessione_.lastError().text();
+      connessione_.rollback();
+      return false;
+    }
+  }
 
   std::unique_ptr<Avanzamento> gauge;
   if (mostraGauge) {
@@ -106,34 +127,44 @@ void TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
   immagini.setForwardOnly(true);
   immagini.prepare("Select CODICE, ESTENSIONE from IMMAGINI where LISTINO=?");
   immagini.addBindValue(gruppo);
-  if (immagini.exec()) {
-    while (immagini.next()) {
-      const QString codice = immagini.value(0).toString();
-      const bool pdf =
-          immagini.value(1).toString().trimmed().compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0;
-      // The prefix search by code, made exact, over the same tables.
-      QueryListino cerca;
-      TestoRicerca(cerca, gruppo, codice, QString(), false, false);
-      QString esatta = cerca.sql;
-      esatta.replace(QStringLiteral(" LIKE "), QStringLiteral(" = "));
-      esatta.remove('%');
-      cerca.sql = esatta;
-      if (!codice.trimmed().isEmpty() && cerca.apri(connessione_) && cerca.query.next()) {
-        const QString siglaCodice = cerca.query.value("SIGLACODICE").toString();
-        const int prima = cerca.query.value("IMMAGINI").toInt();
-        const int dopo = nuovoFlag(pdf, prima);
-        const QString tabella = GetNomeTabella(prefisso, siglaCodice);
-        cerca.chiudi();
-        if (dopo != prima && !tabella.isEmpty())
-          sql::Esegui(connessione_,
-                      QStringLiteral("Update %1 set IMMAGINI=? where SIGLACODICE=?").arg(tabella),
-                      {dopo, siglaCodice});
-      }
-      if (conBarra) barra->ImpostaPosizione(barra->Posizione() + 1);
-      if (gauge) gauge->Avanza();
-    }
+  if (!immagini.exec()) {
+    ultimoErrore_ = immagini.lastError().text();
+    return false;
   }
+  // The flags of one run are written together.
+  if (!connessione_.transaction()) return false;
+  bool ok = true;
+  while (ok && immagini.next()) {
+    const QString codice = immagini.value(0).toString();
+    const bool pdf =
+        immagini.value(1).toString().trimmed().compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0;
+    QueryListino cerca;
+    if (!codice.trimmed().isEmpty() && TestoRicercaEsatta(cerca, gruppo, codice) &&
+        cerca.apri(connessione_, &errore) && cerca.query.next()) {
+      const QString tabella = cerca.query.value("PARTIZIONE").toString().trimmed();
+      const QString siglaCodice = cerca.query.value("SIGLACODICE").toString();
+      const int prima = cerca.query.value("IMMAGINI").toInt();
+      const int dopo = nuovoFlag(pdf, prima);
+      cerca.chiudi();
+      // The flag goes to the row found, in the partition that holds it.
+      if (dopo != prima &&
+          !sql::Esegui(connessione_,
+                       QStringLiteral("Update %1 set IMMAGINI=? where SIGLACODICE=?").arg(tabella),
+                       {dopo, siglaCodice}, &errore)) {
+        ultimoErrore_ = errore;
+        ok = false;
+      }
+    }
+    if (conBarra) barra->ImpostaPosizione(barra->Posizione() + 1);
+    if (gauge) gauge->Avanza();
+  }
+  if (ok && !connessione_.commit()) {
+    ultimoErrore_ = connessione_.lastError().text();
+    ok = false;
+  }
+  if (!ok) connessione_.rollback();
   if (gauge) gauge->Chiudi();
+  return ok;
 }
 
 }  // namespace orv

@@ -157,6 +157,46 @@ bool TDMPexoral::TestoRicerca(QueryListino& Q, const QString& listino, const QSt
   return r.valida;
 }
 
+bool TDMPexoral::TestoRicercaEsatta(QueryListino& Q, const QString& listino,
+                                    const QString& codiceDato) {
+  Q.chiudi();
+  Q.sql.clear();
+  Q.valori.clear();
+  Q.limiteRighe = 0;
+  QString errore;
+  const QString gruppo = listino::NormalizzaGruppo(listino, &errore);
+  if (gruppo.isEmpty()) {
+    ultimoErrore_ = errore;
+    return false;
+  }
+  const QString prefisso = listino::PrefissoGruppo(gruppo);
+  const QString codice = codiceDato.trimmed().toUpper();
+  auto select = [](const QString& tabella, const QString& condizione) {
+    return QStringLiteral("Select '%1' as PARTIZIONE, %1.* from %1 where %2").arg(tabella, condizione);
+  };
+  bool barcode = codice.size() == 13;
+  for (const QChar c : codice)
+    if (c < u'0' || c > u'9') barcode = false;
+  if (barcode) {
+    QStringList parti;
+    for (const QString& l : Lettere) {
+      parti << select(prefisso + '_' + l, QStringLiteral("((EAN = ?) or (EANCONFEZIONE = ?))"));
+      Q.valori << codice << codice;
+    }
+    Q.sql = parti.join(QStringLiteral(" union "));
+    return true;
+  }
+  const QString tabella = GetNomeTabella(prefisso, codice);
+  if (codice.isEmpty() || tabella.isEmpty()) {
+    // No code, or one no partition holds: a search that finds nothing.
+    Q.sql = select(prefisso + QStringLiteral("_0"), QStringLiteral("(1 = 0)"));
+    return true;
+  }
+  Q.sql = select(tabella, QStringLiteral("(SIGLACODICE = ?)"));
+  Q.valori << codice;
+  return true;
+}
+
 int TDMPexoral::PreparaQuery(QueryListino& Q, const QString& old, const QString& listino,
                              const QString& codice, const QString& filtro, bool use_like,
                              int max_record, bool usa_codice2) {
@@ -285,22 +325,6 @@ qint64 TDMPexoral::SchedaSconti_Da_Applicare(const QString& ID_SCHEDA, const QSt
     }
   }
   return migliore;
-}
-
-void RoundMioListini(double& valore, int decimali, const QString& modo) {
-  const double scala = std::pow(10.0, decimali);
-  double v = valore * scala;
-  const double frazione = v - std::trunc(v);
-  if (std::fabs(frazione) < 1e-7) {
-    v = std::round(v);
-  } else if (modo == QLatin1String("d")) {
-    v = std::floor(v);
-  } else if (modo == QLatin1String("e")) {
-    v = std::ceil(v);
-  } else if (modo == QLatin1String("v")) {
-    v = std::round(v);  // half away from zero
-  }
-  valore = v / scala;
 }
 
 CampiExport CalcolaCampiExport(const QSqlRecord& riga, const std::optional<RegolaSconto>& regola) {

@@ -1,5 +1,11 @@
 #include "pricelist/ui/TWChiediRoba.h"
 
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <algorithm>
+
+#include "pricelist/ui/UGauge.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -96,6 +102,43 @@ bool InterazioneListini::ChiediValore(const DomandaValore& domanda, QVariant& ri
   TWChiediRoba dialogo(domanda);
   if (dialogo.exec() != QDialog::Accepted) return false;
   return dialogo.Valore(risultato);
+}
+
+namespace {
+
+class AvanzamentoListini : public Avanzamento {
+ public:
+  explicit AvanzamentoListini(QPointer<TWGauge> g) : g_(std::move(g)) {}
+  ~AvanzamentoListini() override { Chiudi(); }
+  void ImpostaMassimo(int massimo) override {
+    if (g_) g_->Gauge1()->setMaximum(massimo > 0 ? massimo : 1);
+  }
+  int Massimo() const override { return g_ ? g_->Gauge1()->maximum() : 0; }
+  void ImpostaPosizione(int posizione) override {
+    if (g_) g_->Gauge1()->setValue(std::min(posizione, g_->Gauge1()->maximum()));
+    QCoreApplication::processEvents();
+  }
+  int Posizione() const override { return g_ ? g_->Gauge1()->value() : 0; }
+  void ImpostaTesto(const QString& testo) override {
+    if (g_) g_->setWindowTitle(testo);
+  }
+  bool Annullato() const override { return !g_ || g_->Annullato(); }
+  void Chiudi() override { ChiudiGauge(g_); }
+
+ private:
+  QPointer<TWGauge> g_;
+};
+
+}  // namespace
+
+std::unique_ptr<Avanzamento> InterazioneListini::ApriAvanzamento(
+    const RichiestaAvanzamento& richiesta) {
+  if (richiesta.stile != RichiestaAvanzamento::Finestra)
+    return InterazioneFinestre::ApriAvanzamento(richiesta);
+  QPointer<TWGauge> g;
+  ApriGauge(g, nullptr, richiesta.massimo, richiesta.annullabile, richiesta.titolo);
+  QCoreApplication::processEvents();
+  return std::make_unique<AvanzamentoListini>(std::move(g));
 }
 
 }  // namespace orv

@@ -1,6 +1,6 @@
 #pragma once
 // The price-list library's small value question (a date, a text or one choice of a list), and
-// the library's interaction that shows it.
+// the library's interaction that shows it and the library's progress window.
 #include <QDialog>
 #include <QVariant>
 
@@ -28,10 +28,13 @@ class TWChiediRoba : public QDialog {
   QComboBox* scelta_ = nullptr;
 };
 
-// The windows' interaction with the library's value question.
+// The windows' interaction with the library's value question and its progress window.
 class InterazioneListini : public InterazioneFinestre {
  public:
   bool ChiediValore(const DomandaValore& domanda, QVariant& risultato) override;
+  // The library's progress window (TWGauge); each step lets events run, as the library's loops
+  // do after stepping it.
+  std::unique_ptr<Avanzamento> ApriAvanzamento(const RichiestaAvanzamento& richiesta) override;
 };
 
 }  // namespace orv

@@ -234,7 +234,7 @@ const QList<Tabella>& TabelleDaForzaVociARicarichi() {
            {"CODEORI", "STR_25"},
            {"FPA_URL", "STR_250"},
            {"FPA_UTENTE", "STR_50"},
-           {"FPA_PWD", "STR_50"},
+           {"FPA_PWD", "STR_250"},  // holds the encrypted value ($s1$...)
            {"FPA_CODUNIVOCO", "STR_15"},
        },
        {

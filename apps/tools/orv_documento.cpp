@@ -1,0 +1,291 @@
+// A document data module without any window, for reviewers and scripts:
+//   orv_documento [--cartella-programma DIR] <OVRK.FDB> <command> ...
+// Commands:
+//   righe <JSON>   (JSON text, or "-" to read it from the standard input) runs one document:
+//     carica       id of the stored document to load; absent: a new document (one head record)
+//     testa        head fields, set one by one in alphabetical order with their events
+//     righe        in order: an object of fields appends a row (defaults, fields, post);
+//                  "modifica": n edits the row whose NRIGA is n instead
+//     posta_testa  default true: posts the head when it is being edited or inserted
+//     numera       {"data": "yyyy-mm-dd", "controlla_coerenza": bool}: numbers it after the post
+//     scadenze     {"forza": bool}: writes its deadlines
+//     risposte     answers of the questions in order (100 = first button), then the last button
+//   and prints {"testa", "righe", "scadenze" (when asked), "messaggi"}: numbers as numbers,
+//   dates as "yyyy-mm-dd".
+// Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
+// the reason on the error stream), 2 on bad arguments or an unknown field.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QTextStream>
+#include <cstdio>
+
+#include "apps/Orvilant_RK/ServiziAvvio.h"
+#include "core/datamodule/TDM_RK.h"
+#include "platform/FbClient.h"
+#include "platform/Interazione.h"
+#include "platform/dataset/MemTable.h"
+#include "platform/dataset/QueryDataSet.h"
+
+namespace {
+
+using orv::DataSet;
+using orv::MemTable;
+
+// The outcome of a command: its exit code and, when not 0, the reason.
+struct Esito {
+  int codice = 0;
+  QString motivo;
+};
+
+Esito Rifiuto(const QString& motivo) { return {1, motivo}; }
+Esito ArgomentoErrato(const QString& motivo) { return {2, motivo}; }
+
+QJsonValue InJson(const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return QJsonValue::Null;
+  switch (v.metaType().id()) {
+    case QMetaType::QDate:
+      return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+      return v.toDateTime().toString(Qt::ISODate);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      return v.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return v.toDouble();
+    case QMetaType::Bool:
+      return v.toBool();
+    case QMetaType::QByteArray:
+      return QString::fromUtf8(v.toByteArray());
+    default:
+      return v.toString();
+  }
+}
+
+QVariant DaJson(const QJsonValue& v) {
+  if (v.isNull() || v.isUndefined()) return {};
+  if (v.isDouble()) {
+    const double d = v.toDouble();
+    if (d == static_cast<double>(static_cast<qint64>(d))) return static_cast<qint64>(d);
+    return d;
+  }
+  return v.toVariant();
+}
+
+QJsonObject Record(const DataSet& d) {
+  QJsonObject o;
+  for (int i = 0; i < d.FieldCount(); ++i) o.insert(d.Field(i).Nome, InJson(d.Value(i)));
+  return o;
+}
+
+// The fields of `oggetto` that the table may take; `speciali` are keys that are not fields.
+Esito ControllaCampi(const DataSet& t, const QJsonObject& oggetto, const QStringList& speciali) {
+  for (const QString& k : oggetto.keys()) {
+    if (speciali.contains(k)) continue;
+    const int i = t.FindField(k);
+    if (i < 0 || t.Field(i).Calcolato) return ArgomentoErrato("Campo sconosciuto: " + k);
+  }
+  return {};
+}
+
+void ImpostaCampi(DataSet& t, const QJsonObject& oggetto, const QStringList& speciali) {
+  // QJsonObject keeps its keys in alphabetical order.
+  for (auto it = oggetto.begin(); it != oggetto.end(); ++it)
+    if (!speciali.contains(it.key())) t.SetValue(it.key(), DaJson(it.value()));
+}
+
+bool InModifica(const DataSet& d) {
+  return d.State() == orv::StatoDataSet::Modifica || d.State() == orv::StatoDataSet::Inserimento;
+}
+
+class Righe {
+ public:
+  Righe(orv::TDM_RK& dm, orv::InterazioneRegistrata& interazione)
+      : dm_(dm), interazione_(interazione) {}
+
+  Esito Esegui(const QJsonObject& richiesta, QJsonObject& uscita) {
+    static const QStringList chiavi = {"carica", "testa",    "righe",   "posta_testa",
+                                       "numera", "scadenze", "risposte"};
+    for (const QString& k : richiesta.keys())
+      if (!chiavi.contains(k)) return ArgomentoErrato("Chiave sconosciuta: " + k);
+    std::unique_ptr<orv::IDocumentoDM> doc = dm_.CreaDocumentoDM();
+    if (!doc) return Rifiuto(QStringLiteral("Modulo documento non disponibile."));
+    MemTable& testa = *doc->TMemTesta();
+    MemTable& righe = *doc->TMemDett();
+    // Bad arguments are told before anything is done.
+    const QJsonValue campiTesta = richiesta.value("testa");
+    if (!campiTesta.isUndefined() && !campiTesta.isObject())
+      return ArgomentoErrato(QStringLiteral("\"testa\" deve essere un oggetto."));
+    if (Esito e = ControllaCampi(testa, campiTesta.toObject(), {}); e.codice) return e;
+    const QJsonValue listaRighe = richiesta.value("righe");
+    if (!listaRighe.isUndefined() && !listaRighe.isArray())
+      return ArgomentoErrato(QStringLiteral("\"righe\" deve essere un elenco."));
+    for (const QJsonValue& r : listaRighe.toArray()) {
+      if (!r.isObject()) return ArgomentoErrato(QStringLiteral("Ogni riga è un oggetto."));
+      if (Esito e = ControllaCampi(righe, r.toObject(), {"modifica"}); e.codice) return e;
+    }
+    const QJsonObject numera = richiesta.value("numera").toObject();
+    QDate data;
+    if (numera.contains("data")) {
+      data = QDate::fromString(numera.value("data").toString(), Qt::ISODate);
+      if (!data.isValid()) return ArgomentoErrato(QStringLiteral("Data non valida in \"numera\"."));
+    }
+    for (const QJsonValue& r : richiesta.value("risposte").toArray())
+      interazione_.risposte << r.toInt();
+
+    // carica
+    if (richiesta.contains("carica")) {
+      const qint64 id = richiesta.value("carica").toInteger();
+      if (!doc->CaricaDocumento(id))
+        return Rifiuto("Caricamento non riuscito: " + doc->UltimoErrore());
+      if (testa.RecordCount() == 0)
+        return Rifiuto(QStringLiteral("Documento %1 non trovato.").arg(id));
+    } else {
+      for (MemTable* t : {&testa, &righe, doc->TMemFPA()})
+        if (!t->Open()) return Rifiuto("Apertura non riuscita: " + t->UltimoErrore());
+      testa.Append();
+    }
+    // testa
+    if (!campiTesta.toObject().isEmpty()) {
+      if (!InModifica(testa) && !testa.Edit())
+        return Rifiuto(QStringLiteral("Testata non modificabile."));
+      ImpostaCampi(testa, campiTesta.toObject(), {});
+    }
+    // righe
+    int n = 0;
+    for (const QJsonValue& r : listaRighe.toArray()) {
+      ++n;
+      const QJsonObject riga = r.toObject();
+      if (riga.contains("modifica")) {
+        const int nriga = riga.value("modifica").toInt();
+        if (!righe.Locate("NRIGA", nriga) || !righe.Edit())
+          return Rifiuto(QStringLiteral("Riga %1 non trovata.").arg(nriga));
+      } else if (!righe.Append()) {
+        return Rifiuto(QStringLiteral("Riga %1 non aggiunta.").arg(n));
+      }
+      ImpostaCampi(righe, riga, {"modifica"});
+      if (!righe.Post())
+        return Rifiuto(
+            QStringLiteral("Riga %1 non registrata: %2")
+                .arg(n)
+                .arg(doc->UltimoErrore().isEmpty() ? righe.UltimoErrore() : doc->UltimoErrore()));
+    }
+    // posta_testa
+    if (richiesta.value("posta_testa").toBool(true) && InModifica(testa) && !testa.Post())
+      return Rifiuto("Testata non registrata: " + doc->UltimoErrore());
+    // numera
+    if (richiesta.contains("numera") &&
+        !doc->AssegnaNumero(data, numera.value("controlla_coerenza").toBool(false)))
+      return Rifiuto("Numerazione non riuscita: " + doc->UltimoErrore());
+    // scadenze
+    const bool scadenze = richiesta.contains("scadenze");
+    if (scadenze &&
+        !doc->GeneraScadenze(testa, richiesta.value("scadenze").toObject().value("forza").toBool()))
+      return Rifiuto("Scadenze non generate: " + doc->UltimoErrore());
+
+    uscita.insert("testa", testa.RecordCount() > 0 ? Record(testa) : QJsonObject());
+    QJsonArray elenco;
+    for (bool r = righe.First(); r; r = righe.Next()) elenco << Record(righe);
+    uscita.insert("righe", elenco);
+    if (scadenze) {
+      orv::QueryDataSet q(dm_.Connessione);
+      q.SetSQL(
+          QStringLiteral("Select * from SCADENZE where RIFDOC=:P0 order by DATA, PROGRESSIVO"));
+      q.SetParametro("P0", testa.Value("PROGRESSIVO"));
+      if (!q.Open()) return Rifiuto("Lettura delle scadenze non riuscita: " + q.UltimoErrore());
+      QJsonArray s;
+      for (bool r = q.First(); r; r = q.Next()) s << Record(q);
+      uscita.insert("scadenze", s);
+    }
+    QJsonArray messaggi;
+    for (const QString& t : interazione_.testi()) messaggi << t;
+    uscita.insert("messaggi", messaggi);
+    return {};
+  }
+
+ private:
+  orv::TDM_RK& dm_;
+  orv::InterazioneRegistrata& interazione_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("orv_documento"));
+  QTextStream err(stderr);
+
+  QCommandLineParser p;
+  p.addHelpOption();
+  p.addPositionalArgument("database", "path of the main database file");
+  p.addPositionalArgument("comando", "righe <JSON>|-");
+  QCommandLineOption cartella("cartella-programma", "the program's folder (CFGDB.txt)", "DIR");
+  QCommandLineOption utente("utente", "database user", "NOME", "SYSDBA");
+  QCommandLineOption password("password", "database password (default: ISC_PASSWORD or masterkey)",
+                              "PWD", qEnvironmentVariable("ISC_PASSWORD", "masterkey"));
+  p.addOptions({cartella, utente, password});
+  if (!p.parse(QCoreApplication::arguments())) {
+    err << p.errorText() << "\n";
+    return 2;
+  }
+  if (p.isSet("help")) p.showHelp(0);
+  const QStringList argomenti = p.positionalArguments();
+  if (argomenti.size() != 3 || argomenti.at(1) != QLatin1String("righe")) {
+    err << "uso: orv_documento [--cartella-programma DIR] <OVRK.FDB> righe <JSON>|-\n";
+    return 2;
+  }
+  QByteArray testo = argomenti.at(2).toUtf8();
+  if (argomenti.at(2) == QLatin1String("-")) {
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) {
+      err << "Impossibile leggere lo standard input.\n";
+      return 2;
+    }
+    testo = in.readAll();
+  }
+  QJsonParseError errore;
+  const QJsonDocument richiesta = QJsonDocument::fromJson(testo, &errore);
+  if (errore.error != QJsonParseError::NoError || !richiesta.isObject()) {
+    err << "JSON non valido: " << errore.errorString() << "\n";
+    return 2;
+  }
+
+  orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD"));
+  orv::InterazioneRegistrata interazione;
+  orv::InterazioneTemporanea nessunaFinestra(interazione);
+  Esito esito;
+  QJsonObject uscita;
+  {
+    orv::TDM_RK dm(nullptr,
+                   p.isSet(cartella) ? QFileInfo(p.value(cartella)).absoluteFilePath() : QString());
+    dm.setInterazione(&interazione);
+    const QString percorso = QFileInfo(argomenti.at(0)).absoluteFilePath();
+    dm.Connessione.setDatabaseName(percorso);
+    dm.Connessione.setUserName(p.value(utente));
+    dm.Connessione.setPassword(p.value(password));
+    dm.Connessione.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+    if (!QFileInfo::exists(percorso) || !dm.Connessione.open()) {
+      esito = Rifiuto("Database non aperto: " +
+                      (QFileInfo::exists(percorso) ? dm.Connessione.lastError().text() : percorso));
+    } else {
+      orv::RegistraServizi(dm);
+      esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita);
+    }
+  }
+  if (esito.codice != 0) {
+    err << orv::RigheDaMostrare(esito.motivo) << "\n";
+    return esito.codice;
+  }
+  std::fputs(QJsonDocument(uscita).toJson(QJsonDocument::Indented).constData(), stdout);
+  return 0;
+}

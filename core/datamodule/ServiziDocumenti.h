@@ -1,0 +1,86 @@
+#pragma once
+// What the main data module and the windows know of documents: the document data module seen
+// through an interface, the document services the main data module forwards to, and the
+// pricing of an item by a discount sheet. The documents and the item pricing register their
+// implementations at start-up; core never includes them.
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+
+namespace orv {
+
+class MemTable;
+
+// One document in memory (head, rows, e-invoice data, caches and lookups), as the document
+// data module holds it.
+class IDocumentoDM {
+ public:
+  virtual ~IDocumentoDM() = default;
+
+  // The module's tables by their names ("TMemTesta", "TMemDett", "TLookIVA" ...); null for an
+  // unknown name and once CloseAllTabelle freed the table.
+  virtual MemTable* Tabella(const QString& nome) = 0;
+  MemTable* TMemTesta() { return Tabella(QStringLiteral("TMemTesta")); }
+  MemTable* TMemDett() { return Tabella(QStringLiteral("TMemDett")); }
+  MemTable* TMemDett2() { return Tabella(QStringLiteral("TMemDett2")); }
+  MemTable* TMemFPA() { return Tabella(QStringLiteral("TMemFPA")); }
+
+  // Loads the stored document into the module's own tables. An id without a head row leaves
+  // them empty and still answers true; false on a database error (see UltimoErrore).
+  virtual bool CaricaDocumento(qint64 progressivo) = 0;
+  virtual void CloseAllTabelle(bool do_free) = 0;
+  virtual bool GetDataObbligatoria() = 0;
+  // Numbers the document in its series. False on a database error, nothing numbered.
+  virtual bool AssegnaNumero(const QDate& dataemissione, bool controlla_coerenza) = 0;
+  // (Re)writes the document's deadlines from the head `Testa`. False on a database error.
+  virtual bool GeneraScadenze(MemTable& Testa, bool forza) = 0;
+  virtual bool LottoMinimoNonRispettato() = 0;
+  // Writes head, rows and e-invoice data by key in one transaction; the document's id, or -1
+  // when nothing was written.
+  virtual qint64 SalvaDocumento() = 0;
+  // Text of the last failure of the calls above.
+  virtual QString UltimoErrore() const = 0;
+
+  // Set by the special conditions (TDM_RK::CaricaCondizioniParticolari).
+  bool Has_Articoli_A_Prezzo_Bloccato = false;
+};
+
+// Creates a headless document data module (a batch routine frees it when done).
+using FabbricaDocumenti = std::function<std::unique_ptr<IDocumentoDM>()>;
+
+// The document services the document data module calls through the main data module.
+class IServiziDocumenti {
+ public:
+  virtual ~IServiziDocumenti() = default;
+  // Totals the counted rows into the head.
+  virtual void CalcolaTotaleDocumento(IDocumentoDM& DBDoc) = 0;
+  // Prices the kit row `riga` from its components.
+  virtual void CalcolaRigaPadre(int riga, MemTable& Dett) = 0;
+  // Loads the special conditions of the document; sets Has_Articoli_A_Prezzo_Bloccato.
+  virtual void CaricaCondizioniParticolari(IDocumentoDM& DBDoc) = 0;
+  // Whether the document's deadlines may be deleted; without the flag it deletes them when
+  // they may be, on the main connection (inside the caller's transaction when one is open).
+  virtual bool CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili) = 0;
+  // A free row number before / after `nriga` in TMemDett (quale 1) or TMemDett2. Called while
+  // a row is being posted: they read the table without posting it.
+  virtual int GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale) = 0;
+  virtual int GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale) = 0;
+};
+
+// The item pricing engine: an item as its linked price-list article priced with a discount
+// sheet.
+class IPrezziArticoli {
+ public:
+  virtual ~IPrezziArticoli() = default;
+  // Fills `TMemoArticolo` (open and empty on entry) with the item `articolo` priced through
+  // its link to `listino` (and `codice2` when given) with the sheet; leaves it empty or holding
+  // the item as read when it cannot be priced.
+  virtual void GetArticoloPrezzatoConSchedaSconto(qint64 articolo, const QString& listino,
+                                                  const QString& codice2,
+                                                  const QString& scheda_sconto,
+                                                  MemTable& TMemoArticolo) = 0;
+};
+
+}  // namespace orv

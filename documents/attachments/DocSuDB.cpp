@@ -1,0 +1,480 @@
+#include "documents/attachments/DocSuDB.h"
+
+#include <zlib.h>
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "core/util/CopiaDataSet.h"
+#include "core/util/OggettiDB.h"
+#include "core/util/Query.h"
+#include "platform/Interazione.h"
+#include "platform/Percorsi.h"
+#include "platform/dataset/MemTable.h"
+#include "platform/dataset/ValoriLetti.h"
+
+namespace orv {
+namespace {
+
+constexpr int kColonneTabella = 13;
+
+struct Colonna {
+  const char* nome;
+  const char* dominio;
+  bool nonNullo;
+};
+
+constexpr Colonna kColonne[kColonneTabella] = {
+    {"ID", "CHIAVE_INT", true},          {"PROPRIETARIO", "CHIAVE_INT", false},
+    {"DESCRIZIONE_DOC", "STR_250", false}, {"NOME_ORIGINALE", "STR_250", false},
+    {"HASH_FK", "STR_70", false},        {"ESTENSIONE", "STR_5", false},
+    {"STAMPA1", "SI_NO", false},         {"STAMPA2", "SI_NO", false},
+    {"STAMPA3", "SI_NO", false},         {"STAMPA4", "SI_NO", false},
+    {"DATA_INSE", "DATA_STD", false},    {"VER", "STR_5", false},
+    {"IS_COPERTINA", "SI_NO", false},
+};
+
+const char kScriviRiga[] =
+    "update or insert into %1 (ID, PROPRIETARIO, DESCRIZIONE_DOC, NOME_ORIGINALE, HASH_FK, "
+    "ESTENSIONE, STAMPA1, STAMPA2, STAMPA3, STAMPA4, DATA_INSE, VER, IS_COPERTINA) "
+    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) matching (ID)";
+
+QString SiNo(const QVariant& v) {
+  const QString t = v.toString().trimmed();
+  return t == QLatin1String("S") ? t : QStringLiteral("N");
+}
+
+QString Errore(const QSqlQuery& q) { return q.lastError().text(); }
+
+// Runs a prepared statement with its values; the engine's text on failure.
+bool Esegui(QSqlQuery& q, const QString& sql, const QVariantList& valori, QString* errore) {
+  q.setForwardOnly(true);
+  bool ok = q.prepare(sql);
+  if (ok) {
+    for (int k = 0; k < valori.size(); ++k) q.bindValue(k, valori[k]);
+    ok = q.exec();
+  }
+  if (!ok && errore) *errore = Errore(q);
+  return ok;
+}
+
+// The content row, written only when that content is not stored yet: equal digests are equal
+// bytes, and a 50 MB content is not sent again for nothing.
+bool ScriviContenuto(const QSqlDatabase& db, const QString& hash, const QByteArray& compresso,
+                     QString* errore) {
+  QSqlQuery q(db);
+  if (!Esegui(q, "select 1 from DOCS where HASH_PK = ?", {hash}, errore)) return false;
+  if (q.next()) return true;
+  q.finish();
+  QSqlQuery w(db);
+  return Esegui(w, "update or insert into DOCS (HASH_PK, DOCUMENTO) values (?, ?) matching (HASH_PK)",
+                {hash, compresso}, errore);
+}
+
+}  // namespace
+
+QString NomeTabellaDocExt(const QString& nome) {
+  static const QRegularExpression valido(QStringLiteral("^[A-Z][A-Z0-9_]{0,20}$"));
+  const QString t = nome.trimmed().toUpper();
+  return valido.match(t).hasMatch() ? t : QString();
+}
+
+bool ComprimiBytes(const QByteArray& dati, QByteArray& compresso) {
+  uLongf lunghezza = compressBound(static_cast<uLong>(dati.size()));
+  QByteArray out(static_cast<qsizetype>(lunghezza), Qt::Uninitialized);
+  const int esito = compress2(reinterpret_cast<Bytef*>(out.data()), &lunghezza,
+                              reinterpret_cast<const Bytef*>(dati.constData()),
+                              static_cast<uLong>(dati.size()), Z_BEST_SPEED);
+  if (esito != Z_OK) return false;
+  out.resize(static_cast<qsizetype>(lunghezza));
+  compresso = std::move(out);
+  return true;
+}
+
+bool ComprimiStream(QIODevice& stream, QByteArray& compresso) {
+  if (!stream.isReadable() || (!stream.isSequential() && !stream.seek(0))) return false;
+  const QByteArray dati = stream.readAll();
+  if (!stream.isSequential() && dati.size() != stream.size()) return false;
+  return ComprimiBytes(dati, compresso);
+}
+
+QString HashContenuto(const QByteArray& compresso) {
+  return QString::fromLatin1(
+      QCryptographicHash::hash(compresso, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+bool DecomprimiInFile(const QByteArray& compresso, const QString& percorso) {
+  QSaveFile f(percorso);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compresso.constData()));
+  z.avail_in = static_cast<uInt>(compresso.size());
+  QByteArray blocco(64 * 1024, Qt::Uninitialized);
+  int esito = Z_OK;
+  bool ok = true;
+  while (ok && esito != Z_STREAM_END) {
+    z.next_out = reinterpret_cast<Bytef*>(blocco.data());
+    z.avail_out = static_cast<uInt>(blocco.size());
+    esito = inflate(&z, Z_NO_FLUSH);
+    if (esito != Z_OK && esito != Z_STREAM_END) ok = false;
+    const qsizetype prodotti = blocco.size() - static_cast<qsizetype>(z.avail_out);
+    if (ok && prodotti > 0 && f.write(blocco.constData(), prodotti) != prodotti) ok = false;
+    // A truncated content stops producing without reaching its end.
+    if (ok && esito == Z_OK && prodotti == 0 && z.avail_in == 0) ok = false;
+  }
+  inflateEnd(&z);
+  if (!ok) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
+}
+
+int NumeroVersione(const QString& ver) {
+  const int punto = ver.indexOf('.');
+  if (punto < 0) return -1;
+  bool ok = false;
+  const int n = ver.left(punto).trimmed().toInt(&ok);
+  return ok ? n : -1;
+}
+
+QString ProssimaVersione(const QStringList& versioni) {
+  int massimo = -1;
+  for (const QString& v : versioni) massimo = std::max(massimo, NumeroVersione(v));
+  // Compared as numbers: as texts "10.0" sorts before "9.0" and the tenth version repeats.
+  return massimo < 0 ? QStringLiteral("1.0") : QString::number(massimo + 1) + QStringLiteral(".0");
+}
+
+QString EstensioneDocumento(const QString& nomeFile) {
+  return QFileInfo(nomeFile).suffix().toUpper().left(5);
+}
+
+QString NomeFileSemplice(const QString& nome) {
+  QString n = nome.trimmed();
+  n.replace('\\', '/');
+  n = n.mid(n.lastIndexOf('/') + 1).trimmed();
+  if (n == QLatin1String(".") || n == QLatin1String("..")) return {};
+  n.remove(QChar(0));
+  return n;
+}
+
+void CreaStoredProcedurePerCancellazione(const QSqlDatabase& db, int fase) {
+  QStringList righe = {
+      "CREATE OR ALTER PROCEDURE CONTA_HASH (",
+      "  INPUT_TABELLA STR_50,",
+      "  INPUT_HASH STR_70,",
+      "  INPUT_ID CHIAVE_INT)",
+      "RETURNS (",
+      "  RISULTATO INTERO_STD)",
+      "AS",
+      "DECLARE VARIABLE RISULTATO_X_TABELLA INTERO_STD;",
+      "DECLARE VARIABLE NOME_TABELLA STR_50;",
+      "BEGIN",
+  };
+  if (fase != 1) {
+    // Not empty: a trigger can only select from a procedure that suspends, and until the full
+    // count is in place no content may look unused (a content kept too long is harmless, one
+    // dropped while still attached is lost).
+    righe << "  RISULTATO = 1;" << "  SUSPEND;";
+  } else {
+    // Only tables that can hold attachments are counted, and the values are bound: a table of
+    // another shape, or a digest holding a quote, would otherwise make every delete fail.
+    righe << "  RISULTATO = 0;"
+          << "  FOR SELECT TRIM(R.RDB$RELATION_NAME) FROM RDB$RELATIONS R"
+          << "      WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL"
+          << "        AND TRIM(R.RDB$RELATION_NAME) <> 'DOCS'"
+          << "        AND EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS F"
+          << "          WHERE F.RDB$RELATION_NAME = R.RDB$RELATION_NAME"
+          << "            AND TRIM(F.RDB$FIELD_NAME) = 'HASH_FK')"
+          << "        AND EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS F"
+          << "          WHERE F.RDB$RELATION_NAME = R.RDB$RELATION_NAME"
+          << "            AND TRIM(F.RDB$FIELD_NAME) = 'ID')"
+          << "      INTO :NOME_TABELLA DO"
+          << "  BEGIN"
+          << "    RISULTATO_X_TABELLA = 0;"
+          << "    IF (UPPER(NOME_TABELLA) = UPPER(TRIM(INPUT_TABELLA))) THEN"
+          << "      EXECUTE STATEMENT ('SELECT COUNT(ID) FROM \"' || REPLACE(NOME_TABELLA, '\"', "
+             "'\"\"') || '\" WHERE HASH_FK = ? AND ID <> ?')"
+          << "        (INPUT_HASH, INPUT_ID) INTO :RISULTATO_X_TABELLA;"
+          << "    ELSE"
+          << "      EXECUTE STATEMENT ('SELECT COUNT(ID) FROM \"' || REPLACE(NOME_TABELLA, '\"', "
+             "'\"\"') || '\" WHERE HASH_FK = ?')"
+          << "        (INPUT_HASH) INTO :RISULTATO_X_TABELLA;"
+          << "    RISULTATO = RISULTATO + COALESCE(RISULTATO_X_TABELLA, 0);"
+          << "  END"
+          << "  SUSPEND;";
+  }
+  righe << "END";
+  EseguiScriptSQL(righe, db);
+}
+
+void CreaTriggerDiCancellazione(const QSqlDatabase& db, const QString& tabella) {
+  const QString t = NomeTabellaDocExt(tabella);
+  if (t.isEmpty()) return;
+  EseguiScriptSQL({"CREATE OR ALTER TRIGGER " + t + "_AD0 FOR " + t,
+                   "ACTIVE AFTER DELETE POSITION 0",
+                   "AS",
+                   "DECLARE VARIABLE CONTA INTERO_STD;",
+                   "BEGIN",
+                   "  CONTA = 0;",
+                   "  SELECT RISULTATO FROM CONTA_HASH('" + t + "', OLD.HASH_FK, OLD.ID)",
+                   "    INTO :CONTA;",
+                   "  IF (COALESCE(CONTA, 0) = 0) THEN",
+                   "    DELETE FROM DOCS WHERE HASH_PK = OLD.HASH_FK;",
+                   "END"},
+                  db);
+}
+
+bool AdeguaTracciatoTabella(const QSqlDatabase& db, const QString& tabella) {
+  const QString t = NomeTabellaDocExt(tabella);
+  if (t.isEmpty() || !db.isOpen()) return false;
+  if (EsisteTabella(t, db, kColonneTabella)) return true;
+  // A new database has none of the standard domains yet.
+  CreaDomini(db);
+  CreaStoredProcedurePerCancellazione(db, 0);  // so that the trigger can refer to it
+  for (const Colonna& c : kColonne) AdeguaCampo(db, t, c.nome, c.dominio, c.nonNullo);
+  CreaChiavePrimaria(db, t, "PK_" + t, "ID");
+  CreaGeneratore(db, t, "ID");
+  if (!EsisteTabella("DOCS", db, 2)) {
+    AdeguaCampo(db, "DOCS", "HASH_PK", "STR_70", true);
+    AdeguaCampo(db, "DOCS", "DOCUMENTO", "MYBLOB", false);
+    CreaChiavePrimaria(db, "DOCS", "PK_DOCS", "HASH_PK");
+  }
+  CreaTriggerDiCancellazione(db, t);
+  CreaStoredProcedurePerCancellazione(db, 1);
+  return true;
+}
+
+// --- the frame's engine --------------------------------------------------------------------
+
+DocSuDB::DocSuDB(QSqlDatabase db, const QString& tabella, const QString& cartellaTemporanea)
+    : db_(std::move(db)),
+      tabella_(NomeTabellaDocExt(tabella)),
+      cartellaTemporanea_(cartellaTemporanea),
+      tmem_(std::make_unique<MemTable>()) {
+  MemTable& m = *tmem_;
+  m.AggiungiCampo("ID", TipoDato::Intero64);
+  m.AggiungiCampo("PROPRIETARIO", TipoDato::Intero64);
+  m.AggiungiCampo("DESCRIZIONE_DOC", TipoDato::Testo, 250);
+  m.AggiungiCampo("NOME_ORIGINALE", TipoDato::Testo, 250);
+  m.AggiungiCampo("HASH_FK", TipoDato::Testo, 70);
+  m.AggiungiCampo("ESTENSIONE", TipoDato::Testo, 5);
+  for (const char* s : {"STAMPA1", "STAMPA2", "STAMPA3", "STAMPA4"})
+    m.AggiungiCampo(s, TipoDato::Testo, 1);
+  m.AggiungiCampo("DATA_INSE", TipoDato::Data);
+  m.AggiungiCampo("VER", TipoDato::Testo, 5);
+  m.AggiungiCampo("IS_COPERTINA", TipoDato::Testo, 1);
+  m.AggiungiCampo("HASH_PK", TipoDato::Testo, 70);
+  m.AggiungiCampo("DOCUMENTO", TipoDato::Blob);
+  m.AggiungiCampo("DOCUMENTO_NOZIP", TipoDato::Blob);
+  m.BeforePost = [](DataSet& d) {
+    for (const char* s : {"STAMPA1", "STAMPA2", "STAMPA3", "STAMPA4", "IS_COPERTINA"})
+      d.SetValue(s, SiNo(d.Value(s)));
+    return true;
+  };
+  // Tag 1 while the list is filled: the rows come from the database, nothing goes back.
+  m.AfterPost = [this](DataSet& d) {
+    if (d.Tag != 1) SincroRecord();
+  };
+}
+
+DocSuDB::~DocSuDB() = default;
+
+bool DocSuDB::InitFrameDocSuDBSilenzioso() { return AdeguaTracciatoTabella(db_, tabella_); }
+
+bool DocSuDB::InserisciDocumento(const QString& nf, const Inserimento& come, RigaDocExt* riga,
+                                 QString* errore) {
+  auto fallisci = [errore](const QString& perche) {
+    if (errore) *errore = perche;
+    return false;
+  };
+  if (tabella_.isEmpty()) return fallisci(QStringLiteral("Nome di tabella non ammesso."));
+  if (!db_.isOpen())
+    return fallisci(QStringLiteral("Archivio dei documenti esterni non connesso."));
+  QFile file(nf);
+  if (!file.open(QIODevice::ReadOnly))
+    return fallisci(QStringLiteral("Impossibile leggere il file: ") + nf);
+  QByteArray compresso;
+  if (!ComprimiStream(file, compresso))
+    return fallisci(QStringLiteral("Impossibile leggere il file: ") + nf);
+  file.close();
+
+  RigaDocExt r;
+  const QString nomeFile = QFileInfo(nf).fileName();
+  r.NOME_ORIGINALE = come.nomeOriginale.isEmpty() ? nomeFile : come.nomeOriginale;
+  r.HASH_FK = HashContenuto(compresso);
+  r.ESTENSIONE = EstensioneDocumento(nomeFile);
+  const QString descrizione = come.descrizione.isEmpty() ? nomeFile : come.descrizione;
+
+  QSqlDatabase db = db_;
+  if (!db.transaction())
+    return fallisci(QStringLiteral("Impossibile aprire la transazione: ") +
+                    db.lastError().text());
+  QString perche;
+  bool ok = [&] {
+    {
+      QSqlQuery q(db);
+      // A failing generator leaves 0: the before-insert trigger gives the key then.
+      if (Esegui(q, "select * from SP_GEN_" + tabella_ + "_ID", {}, nullptr) && q.next())
+        r.ID = q.value(0).toLongLong();
+    }
+    {
+      // The version goes by the file's name, whatever the row is called.
+      QSqlQuery q(db);
+      if (!Esegui(q,
+                  "select VER from " + tabella_ +
+                      " where PROPRIETARIO = ? and NOME_ORIGINALE = ? order by VER",
+                  {_ID_OBJECT, nomeFile}, &perche))
+        return false;
+      QStringList versioni;
+      while (q.next()) versioni << q.value(0).toString();
+      r.VER = ProssimaVersione(versioni);
+    }
+    QSqlQuery w(db);
+    const QVariantList valori = {r.ID,
+                                 _ID_OBJECT,
+                                 descrizione,
+                                 r.NOME_ORIGINALE,
+                                 r.HASH_FK,
+                                 r.ESTENSIONE,
+                                 QStringLiteral("N"),
+                                 QStringLiteral("N"),
+                                 QStringLiteral("N"),
+                                 QStringLiteral("N"),
+                                 QDate::currentDate(),
+                                 r.VER,
+                                 come.copertina ? QStringLiteral("S") : QStringLiteral("N")};
+    if (r.ID > 0) {
+      if (!Esegui(w, QString::fromLatin1(kScriviRiga).arg(tabella_), valori, &perche))
+        return false;
+    } else {
+      QString sql = QString::fromLatin1(kScriviRiga).arg(tabella_) + " returning ID";
+      if (!Esegui(w, sql, valori, &perche)) return false;
+      if (w.next()) r.ID = w.value(0).toLongLong();
+    }
+    return ScriviContenuto(db, r.HASH_FK, compresso, &perche);
+  }();
+  if (ok && !db.commit()) {
+    perche = db.lastError().text();
+    ok = false;
+  }
+  if (!ok) {
+    db.rollback();
+    return fallisci(perche);
+  }
+  if (riga) *riga = r;
+  return true;
+}
+
+bool DocSuDB::Carica(qint64 x) {
+  if (tabella_.isEmpty()) return false;
+  MemTable& m = *tmem_;
+  if (x == 0 && m.Active() && !m.IsEmpty()) x = m.Value("ID").toLongLong();
+  m.Close();
+  m.Tag = 1;
+  // The content stays in the database until an attachment is opened.
+  const QString esito = TrasferisciQueryInDataSet(
+      "select T.*, D.HASH_PK from " + tabella_ +
+          " T left join DOCS D on D.HASH_PK = T.HASH_FK where T.PROPRIETARIO = :P0 and "
+          "((T.IS_COPERTINA is null) or (T.IS_COPERTINA <> 'S')) order by T.ID",
+      db_, m, QStringLiteral("FIRST"), QVariantList{_ID_OBJECT},
+      QVariantList{TipoParametro::Intero}, QStringLiteral("NESSUNA_BARRA"), nullptr, -1);
+  if (x != 0) m.Locate("ID", x);
+  m.Tag = 0;
+  return esito == QLatin1String("OK");
+}
+
+bool DocSuDB::EliminaDocumento(qint64 id, QString* errore) {
+  if (tabella_.isEmpty()) return false;
+  QSqlQuery q(db_);
+  QSqlDatabase db = db_;
+  const bool propria = db.transaction();
+  bool ok = Esegui(q, "delete from " + tabella_ + " where ID = ?", {id}, errore);
+  q.finish();
+  if (propria) {
+    if (ok) ok = db.commit();
+    if (!ok) db.rollback();
+  }
+  if (!ok) return false;
+  MemTable& m = *tmem_;
+  if (m.Active() && m.Locate("ID", id)) {
+    m.Tag = 1;
+    m.Delete();
+    m.Tag = 0;
+  }
+  return true;
+}
+
+QString DocSuDB::VisualizzaDocumento(qint64 id, int operazione, Interazione& interazione,
+                                     const QString& cartella) {
+  if (tabella_.isEmpty()) return {};
+  QString nome, hash;
+  {
+    QSqlQuery q(db_);
+    if (!Esegui(q, "select NOME_ORIGINALE, HASH_FK from " + tabella_ + " where ID = ?", {id},
+                nullptr) ||
+        !q.next())
+      return {};
+    nome = NomeFileSemplice(q.value(0).toString());
+    hash = q.value(1).toString();
+  }
+  if (nome.isEmpty()) return {};
+  const QString dove =
+      operazione == 2 ? cartella : QDir(cartellaTemporanea_).filePath(QStringLiteral("Temp"));
+  if (dove.isEmpty() || !assicuraCartella(dove)) return {};
+  const QString percorso = QDir(dove).filePath(nome);
+  if (QFileInfo::exists(percorso) && !QFile::remove(percorso)) return {};  // still open
+  QByteArray compresso;
+  {
+    QSqlQuery q(db_);
+    if (!Esegui(q, "select DOCUMENTO from DOCS where HASH_PK = ?", {hash}, nullptr) || !q.next())
+      return {};
+    compresso = q.value(0).toByteArray();
+  }
+  if (!DecomprimiInFile(compresso, percorso)) return {};
+  if (operazione == 2) {
+    const int scelta = interazione.Messaggio(
+        QStringLiteral("Il file:\r") + percorso + QStringLiteral("\rè stato creato."), TMInformazione,
+        QStringLiteral("Apri cartella;Esegui;Chiudi"), QStringLiteral("Salvataggio file in locale"));
+    if (scelta == PrimoPulsante) interazione.MostraFile(dove);
+    if (scelta == PrimoPulsante + 1) interazione.MostraFile(percorso);
+  } else {
+    interazione.MostraFile(percorso);
+  }
+  return percorso;
+}
+
+bool DocSuDB::SincroRecord(QString* errore) {
+  MemTable& m = *tmem_;
+  if (tabella_.isEmpty() || !m.Active() || m.IsEmpty()) return false;
+  QSqlDatabase db = db_;
+  const bool propria = db.transaction();
+  QSqlQuery q(db);
+  bool ok = Esegui(q, QString::fromLatin1(kScriviRiga).arg(tabella_),
+                   {m.Value("ID"), m.Value("PROPRIETARIO"), m.Value("DESCRIZIONE_DOC"),
+                    m.Value("NOME_ORIGINALE"), m.Value("HASH_FK"), m.Value("ESTENSIONE"),
+                    SiNo(m.Value("STAMPA1")), SiNo(m.Value("STAMPA2")), SiNo(m.Value("STAMPA3")),
+                    SiNo(m.Value("STAMPA4")), m.Value("DATA_INSE"), m.Value("VER"),
+                    SiNo(m.Value("IS_COPERTINA"))},
+                   errore);
+  q.finish();
+  const QByteArray documento = m.Value("DOCUMENTO").toByteArray();
+  if (ok && !documento.isEmpty())
+    ok = ScriviContenuto(db, m.Value("HASH_FK").toString(), documento, errore);
+  if (propria) {
+    if (ok) ok = db.commit();
+    if (!ok) db.rollback();
+  }
+  return ok;
+}
+
+}  // namespace orv

@@ -1,0 +1,12 @@
+#include "documents/datamodule/RegistraDocumenti.h"
+
+#include "core/datamodule/TDM_RK.h"
+#include "documents/datamodule/UDMDocumento_RK.h"
+
+namespace orv {
+
+void RegistraServiziDocumenti(TDM_RK& dm) {
+  dm.setFabbricaDocumenti([&dm] { return std::make_unique<TDMDocumento_RK>(dm); });
+}
+
+}  // namespace orv

@@ -1,0 +1,7 @@
+#pragma once
+// What the documents give the main data module at start-up: the factory of headless document
+// data modules.
+namespace orv {
+class TDM_RK;
+void RegistraServiziDocumenti(TDM_RK& dm);
+}  // namespace orv

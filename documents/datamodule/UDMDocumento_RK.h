@@ -1,0 +1,180 @@
+#pragma once
+// The document data module: one document of any kind in memory (head, rows, e-invoice data,
+// the item and job caches, the lookup tables) while it is edited, totalled, numbered, printed
+// or saved. The tables' events keep the document consistent; their Tag says who is writing:
+// 0 the user or a routine editing, 1 a load or bulk fill (defaults and totals skipped), 999 a
+// bulk change of many rows (row events off). Whoever sets 1 or 999 sets 0 again.
+#include <QDate>
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "core/datamodule/ServiziDocumenti.h"
+#include "core/util/Query.h"
+#include "documents/datamodule/LetturaLocale.h"
+
+class QSqlQuery;
+
+namespace orv {
+
+class DataSet;
+class Interazione;
+class MemTable;
+class QueryDataSet;
+class TDM_RK;
+
+// A transaction of its own for a burst of reads, when the caller has none open: every
+// statement outside a transaction commits by itself, and each commit reaches the disk.
+class LetturaInTransazione {
+ public:
+  explicit LetturaInTransazione(QSqlDatabase db);
+  ~LetturaInTransazione();
+  LetturaInTransazione(const LetturaInTransazione&) = delete;
+  LetturaInTransazione& operator=(const LetturaInTransazione&) = delete;
+
+ private:
+  QSqlDatabase db_;
+  bool propria_ = false;
+};
+
+class TDMDocumento_RK : public QObject, public IDocumentoDM {
+  Q_OBJECT
+ public:
+  // Tags of the tables (see above) and of TMemFPA's sections (10 to 16).
+  static constexpr int TagCaricamento = 1;
+  static constexpr int TagMassivo = 999;
+
+  explicit TDMDocumento_RK(TDM_RK& dm, QObject* parent = nullptr);
+  ~TDMDocumento_RK() override;
+
+  TDM_RK& dm() const { return dm_; }
+  QSqlDatabase connessione() const;
+  // Where the module's messages and questions go; null: the main data module's.
+  void setInterazione(Interazione* i) { interazione_ = i; }
+  Interazione& interazione() const;
+
+  // --- fields of the module ---------------------------------------------------------------
+  QStringList Lista_Importazioni;
+  // Row numbers the row being inserted or edited may not take, and those that may be a parent
+  // (with "0"): rebuilt before every row insert or edit.
+  QStringList RigheNonValide;
+  QStringList PadriValidi;
+  QString CATMERC_CLI;
+  QString HashMD5Template;
+  QString L_PagTipoXMLPA;
+  // Payment details and attachments of a received electronic invoice: absent until the import
+  // creates them.
+  std::optional<QStringList> L_PagModalitaXMLPA, L_PagDataXMLPA, L_PagData2XMLPA, L_PagImportoXMLPA,
+      L_PagIbanXMLPA, L_AllegatiNome, L_AllegatiDescr, L_AllegatiAtt;
+  bool Has_RigheRiferimento = false;
+  int UltimaRiga = 0;
+  int PrimaRiga = 0;
+
+  // --- tables -------------------------------------------------------------------------------
+  MemTable* Tabella(const QString& nome) override;
+  QueryDataSet* QLookBancheCli() { return qLookBancheCli_.get(); }
+
+  // Closes and reloads one lookup table (0 to 13), or all of them with -1.
+  void InitTabelle(int quale);
+  void CloseAllTabelle(bool do_free) override;
+  bool GetDataObbligatoria() override;
+  bool CaricaDocumento(qint64 progressivo) override;
+  bool CaricaDocumento(qint64 progressivo, MemTable& Testa, MemTable& Dett, MemTable& DettPA,
+                       MemTable& CacheArticoli, MemTable& CacheCommesse);
+
+  // --- rows ---------------------------------------------------------------------------------
+  // Prices the current row of TMemDett while it is edited or inserted; nothing otherwise.
+  void CalcolaPrzQta();
+  bool LottoMinimoNonRispettato() override;
+  // The display text of PREZZO, PREZZONETTO, COSTONETTOUNIT and TOTCOSTO of both rows tables.
+  void TMemDettPREZZOGetText(DataSet& tabella, int campo, QString& testo, bool display) const;
+
+  // --- head ---------------------------------------------------------------------------------
+  // Transport VAT (change event of TRASPORTO and CODIVATRASP) and withholding tax (change
+  // event of TOTIMPONIBILE and PERCENTRITENUTA); callable directly.
+  void TMemTestaCODIVATRASPChange();
+  void TMemTestaTOTIMPONIBILEChange();
+
+  // --- numbering, deadlines, save -----------------------------------------------------------
+  bool AssegnaNumero(const QDate& dataemissione, bool controlla_coerenza) override;
+  bool GeneraScadenze(MemTable& Testa, bool forza) override;
+  qint64 SalvaDocumento() override;
+  QString UltimoErrore() const override { return errore_; }
+
+  // --- agent and VAT code on every row --------------------------------------------------------
+  void ReimpostaAgente(qint64 age, double provvbase);
+  void ReimpostaIVA(const QString& codiceiva);
+
+  // TMemFPA shows the section of its Tag (10 to 16) while filtered; any other Tag shows all.
+  void ImpostaTagFPA(int tag);
+
+ private:
+  // A lookup field: the value of `risultato` in the row of `tabella` whose `chiaveTabella`
+  // equals the record's `chiave`.
+  struct Ricerca {
+    const char* campo;
+    const char* tabella;
+    const char* chiave;
+    const char* chiaveTabella;
+    const char* risultato;
+  };
+
+  void CreaTabelle();
+  void CollegaEventi();
+  // Reloads lookup `quale` from the database; `caption` as TrasferisciQueryInDataSet takes it.
+  bool CaricaTabella(MemTable& tabella, const QString& sql, const QVariantList& valori,
+                     const QVariantList& tipi, const QString& caption);
+  void RiempiCacheArticoli(MemTable& cache, qint64 progressivo);
+  // Revenue, cost and margin of the counted rows into the head being edited.
+  void ImpostaMargini(MemTable& Testa, MemTable& Dett);
+  // Puts the head in edit when it is neither edited nor inserted.
+  void TestaInModifica();
+  QVariant ValoreTesta(const char* campo) const;
+  // Lookup fields of a record, from the lookup tables.
+  void CalcolaRicerche(DataSet& tabella, const QList<Ricerca>& ricerche);
+  QVariant Cerca(const QString& tabella, const QString& chiave, const QVariant& valore,
+                 const QString& risultato);
+  void DimenticaRicerche();
+  int RigaEstrema(MemTable& righe, bool massima);
+
+  // Events of the rows tables.
+  bool TMemDettBeforeInsert(DataSet& d);
+  bool TMemDettBeforeEdit(DataSet& d);
+  void TMemDettAfterInsert(DataSet& d);
+  void TMemDettAfterEdit(DataSet& d);
+  bool TMemDettBeforePost(DataSet& d);
+  void TMemDettAfterPost(DataSet& d);
+  bool NotaRighe(DataSet& d, bool modifica);
+  bool PrezzaRiga(DataSet& d);
+  void CalcolaPrzQtaSu(DataSet& d);
+  static QString TestoSconti(const DataSet& d);
+  bool TMemDett2BeforePost(DataSet& d);
+  void TMemDett2AfterPost(DataSet& d);
+  // Events of the head and of the e-invoice rows.
+  bool TMemTestaBeforePost(DataSet& d);
+  void CollegaCambiTesta(bool collega);
+  void TMemFPAAfterInsert(DataSet& d);
+  void TMemFPAAfterEdit(DataSet& d);
+  bool TMemFPABeforePost(DataSet& d);
+
+  // Numbering and deadlines.
+  bool NumeraInTransazione(const QDate& data, QString& suffisso, int& numero, bool& conflitto);
+  bool ScadenzeDaFatturaElettronica(MemTable& Testa, bool& scritte);
+  bool ScriviScadenza(const QVariantHash& valori);
+  QDate SpostaFineMese(const QDate& scadenza, qint64 soggetto);
+
+  TDM_RK& dm_;
+  Interazione* interazione_ = nullptr;
+  QString errore_;
+  std::map<QString, std::unique_ptr<MemTable>> tabelle_;
+  std::unique_ptr<QueryDataSet> qLookBancheCli_;
+  // Local reads and lookups over the memory tables, prepared once; cleared when tables go.
+  LettureLocali letture_;
+};
+
+}  // namespace orv

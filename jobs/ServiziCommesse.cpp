@@ -1,0 +1,19 @@
+#include "jobs/ServiziCommesse.h"
+
+#include "core/datamodule/TDM_RK.h"
+#include "jobs/PagamentiPrimaNota.h"
+#include "jobs/ServiziDocumenti.h"
+#include "jobs/ServiziVari.h"
+#include "jobs/TemplateDocumenti.h"
+#include "platform/dataset/MemTable.h"
+
+namespace orv {
+
+void RegistraServiziCommesse(TDM_RK& dm) {
+  dm.setTemplateDocumenti(std::make_unique<TemplateDocumenti>(dm));
+  dm.setPagamentiPrimaNota(std::make_unique<PagamentiPrimaNota>(dm));
+  dm.setServiziDocumentiDM(std::make_unique<ServiziDocumenti>(dm));
+  dm.setServiziVari(std::make_unique<ServiziVari>(dm));
+}
+
+}  // namespace orv
