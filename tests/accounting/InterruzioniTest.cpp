@@ -264,7 +264,9 @@ TEST_P(CreazioneInterrotta, LaRipresaArrivaAlloStessoCatalogo) {
   attendi(*p);
   // Nothing that looks like the database unless the engine made it whole.
   const QString database = QDir(dir.path()).filePath("LUDRAFIN.FDB");
-  if (QFileInfo::exists(database)) EXPECT_TRUE(FbClient::provaConnessione(database, "SYSDBA", "masterkey").ok);
+  if (QFileInfo::exists(database)) {
+    EXPECT_TRUE(FbClient::provaConnessione(database, "SYSDBA", "masterkey").ok);
+  }
   const Fine ripresa = esegui({"--crea-aggiorna", dir.path()});
   EXPECT_EQ(ripresa.codice, 0) << ripresa.uscita.toStdString();
   EXPECT_EQ(impronta(database, "ripresa"),
