@@ -12,7 +12,9 @@
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/StrutturaLudrafin.h"
 #include "accounting/core/TDM.h"
+#include "core/config/Configurazione.h"
 #include "tests/accounting/SupportoContabile.h"
+#include "platform/IstruzioniFb.h"
 #include "tests/support/TestSupport.h"
 
 namespace orv::contabilita {
@@ -181,6 +183,36 @@ TEST_F(BackupTest, SalvataggioConPercorsoLungo) {
   ASSERT_TRUE(tdm->Backup()) << tdm->UltimoMotivo().toStdString();
   EXPECT_GT(tdm->UltimoFileBackup().size(), 100);
   EXPECT_EQ(ValoreContabile(tdm->Conn(), "SELECT NOME FROM BACKUP").toString(), tdm->UltimoFileBackup());
+}
+
+// When the other attachments cannot be counted (here the program's own attachment was shut
+// down from outside), the restore does not go ahead on the guess that there are none.
+TEST_F(BackupTest, SenzaIlConteggioDegliAltriCollegamentiNessunRipristino) {
+  ASSERT_TRUE(dm->Backup());
+  const QString backup = dm->UltimoFileBackup();
+  dm->ExecSql("INSERT INTO PDC (CONTO) VALUES ('2001')");
+  const qint64 proprio = ValoreContabile(dm->Conn(), "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").toLongLong();
+  const QString database = dm->Parametri().valore(orv::cfg::Database);
+  {
+    QSqlDatabase altra = test::apriDatabase(database, "chiude_collegamento");
+    EXPECT_TRUE(EseguiControllato(altra, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?",
+                                  {proprio}));
+    altra.close();
+  }
+  QSqlDatabase::removeDatabase("chiude_collegamento");
+  ASSERT_TRUE(dm->Connesso());
+  EXPECT_FALSE(dm->Restore(backup));
+  EXPECT_TRUE(dm->UltimoMotivo().contains("Impossibile sapere se altri programmi usano il database"))
+      << dm->UltimoMotivo().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(database + ".ripristino"));
+  EXPECT_FALSE(QFileInfo::exists(database + ".precedente"));
+  // The rows written after the backup are still there.
+  {
+    QSqlDatabase dopo = test::apriDatabase(database, "dopo_rifiuto");
+    EXPECT_EQ(ValoreContabile(dopo, "SELECT COUNT(*) FROM PDC WHERE CONTO = '2001'").toInt(), 1);
+    dopo.close();
+  }
+  QSqlDatabase::removeDatabase("dopo_rifiuto");
 }
 
 }  // namespace
