@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "bench/Misura.h"
+#include "platform/FbClient.h"
 #include "schema/TDMTracciati.h"
 
 namespace orv::bench {
@@ -18,6 +20,13 @@ inline QSqlDatabase apriDatabase(const QString& percorso, const QString& nome) {
   db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
   db.open();
   return db;
+}
+
+// A new, empty embedded database. Under CTest's tiny run its forced writes are off: that run
+// only proves the benchmark works, a full run keeps the program's own setting.
+inline bool creaDatabase(const QString& percorso) {
+  if (!FbClient::creaDatabase(percorso, "SYSDBA", "masterkey").ok) return false;
+  return !Piccolo() || ImpostaScrittureForzate(percorso, "SYSDBA", "masterkey", false).ok;
 }
 
 struct EsitoControllo {

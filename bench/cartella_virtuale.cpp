@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/Misura.h"
 #include "importer/UDMMolvrade.h"
 #include "platform/Excel.h"
 #include "platform/FbClient.h"
@@ -68,7 +69,7 @@ double millisecondi(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  int righe = 200000;
+  int righe = orv::bench::Dimensione(200000, 500);
   if (argc > 1) righe = std::max(100, QString::fromLocal8Bit(argv[1]).toInt());
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("listino.xlsx"));
@@ -114,5 +115,7 @@ int main(int argc, char** argv) {
               crescitaKb / 1024.0);
   const bool ok = rapporto <= 5.0 && crescitaKb < 20 * 1024 && primaCella == primaCellaPiena;
   std::printf("%s\n", ok ? "OK" : "OBIETTIVO MANCATO");
+  // The tiny run only proves the benchmark works: its figures decide nothing.
+  if (orv::bench::Piccolo()) return primaCella == primaCellaPiena ? 0 : 1;
   return ok ? 0 : 1;
 }

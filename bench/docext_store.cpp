@@ -5,13 +5,12 @@
 //
 // With the engine's forced writes every page of the content is written synchronously, which
 // measures the disk rather than the store: the target is checked on a database written
-// asynchronously (gfix -write async), and the time with forced writes is printed beside it.
+// with forced writes off, and the time with forced writes is printed beside it.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -23,8 +22,8 @@
 
 namespace {
 
-constexpr qsizetype kDimensione = 50 * 1024 * 1024;
-constexpr int kGiri = 3;
+const qsizetype kDimensione = orv::bench::Dimensione(50, 1) * 1024 * 1024;
+const int kGiri = orv::bench::Dimensione(3, 1);
 
 // Like a real document: text that compresses well, interleaved with blocks that do not
 // (pictures, fonts already compressed).
@@ -107,8 +106,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   const bool senzaForzate =
-      QProcess::execute("gfix", {"-write", "async", asincrono, "-user", "SYSDBA", "-password",
-                                 "masterkey"}) == 0;
+      orv::ImpostaScrittureForzate(asincrono, "SYSDBA", "masterkey", false).ok;
   QByteArray dati = Contenuto();
   double memoria = 1e9;
   const double conForzate = Archivia(dir.path(), sincrono, dati, memoria);
@@ -117,14 +115,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the store failed\n");
     return 1;
   }
-  std::printf("50 MB: zlib 1 + MD5 in memory %.3f s\n", memoria);
+  std::printf("%lld MB: zlib 1 + MD5 in memory %.3f s\n", qlonglong(kDimensione >> 20), memoria);
   std::printf("  stored, forced writes on:  %.3f s (%.2fx)\n", conForzate, conForzate / memoria);
   if (!senzaForzate) {
-    std::printf("  gfix not available: no asynchronous database to check the target on\n");
+    std::printf("  forced writes not turned off: no asynchronous database to check the target on\n");
     return 1;
   }
   const double rapporto = veloce / memoria;
   std::printf("  stored, forced writes off: %.3f s (%.2fx, target <= 1.50): %s\n", veloce,
               rapporto, rapporto <= 1.5 ? "ok" : "OVER");
-  return rapporto <= 1.5 ? 0 : 1;
+  return orv::bench::Piccolo() || rapporto <= 1.5 ? 0 : 1;
 }

@@ -1,8 +1,9 @@
-// Rate of document-row inserts on the main database: 10,000 rows in one transaction with the
-// row triggers doing their work (stock, fulfilment, order state per row), then the same rows in
-// bulk mode (USER_TRANSACTION 'bulkload' = '1'), each on a fresh copy of the current structure.
-// The row triggers are also timed with the DOCD indexes that the document windows add when they
-// open (ARTICOLO, RIFTESTA): without them every row's stock recomputation reads the whole table.
+// Rate of document-row inserts on a main database fresh from the upgrade (no window has run on
+// it): 10,000 rows in one transaction with the row triggers doing their work (stock, fulfilment,
+// order state per row), then the same rows in bulk mode (USER_TRANSACTION 'bulkload' = '1'),
+// each on a fresh copy; and the ratio of the two rates. The row triggers read DOCD by item and
+// by head: the upgrade makes those indexes under the names the document windows give them, so
+// their AdeguaIndice finds them present and adds nothing.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,15 +12,17 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
 
 #include "bench/DatabaseBench.h"
+#include "bench/Misura.h"
 #include "platform/FbClient.h"
 #include "schema/TDMTracciati.h"
 
 namespace {
 
-constexpr int Righe = 10000;
+const int Righe = orv::bench::Dimensione(10000, 200);
 constexpr int Articoli = 200;
 
 bool esegui(QSqlDatabase& db, const QString& sql) {
@@ -40,27 +43,36 @@ qint64 preparaDati(QSqlDatabase& db) {
   return q.next() ? q.value(0).toLongLong() : 0;
 }
 
+int contaIndiciDocd(QSqlDatabase& db) {
+  QSqlQuery c(db);
+  c.exec("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'DOCD'");
+  return c.next() ? c.value(0).toInt() : -1;
+}
+
+// The document windows' AdeguaIndice calls find the upgrade's indexes: nothing is added.
+bool indiciDelleFinestre(QSqlDatabase& db) {
+  QSqlQuery c(db);
+  c.exec("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN ('DOCD_ARTICOLO', "
+         "'DOCD_RIFTESTA')");
+  const bool presenti = c.next() && c.value(0).toInt() == 2;
+  c.finish();
+  const int prima = contaIndiciDocd(db);
+  orv::TDMTracciati t;
+  t.Connessione = db;
+  t.AdeguaIndice("DOCD", "ARTICOLO", "");
+  t.AdeguaIndice("DOCD", "RIFTESTA", "");
+  if (!presenti) std::fprintf(stderr, "DOCD indexes of the document windows missing\n");
+  if (contaIndiciDocd(db) != prima) std::fprintf(stderr, "AdeguaIndice added a DOCD index\n");
+  return presenti && contaIndiciDocd(db) == prima;
+}
+
 // Seconds for Righe inserts in one transaction, or a negative value on failure.
-double inserisci(const QString& percorso, bool bulk, bool indici) {
+double inserisci(const QString& percorso, bool bulk) {
   double secondi = -1;
   {
     QSqlDatabase db = orv::bench::apriDatabase(percorso, "bench_righe");
     if (!db.isOpen()) return -1;
     const qint64 testa = preparaDati(db);
-    if (indici) {
-      orv::TDMTracciati t;
-      t.Connessione = db;
-      t.AdeguaIndice("DOCD", "ARTICOLO", "");
-      t.AdeguaIndice("DOCD", "RIFTESTA", "");
-      QSqlQuery c(db);
-      c.exec("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN ('DOCD_ARTICOLO', 'DOCD_RIFTESTA')");
-      if (!c.next() || c.value(0).toInt() != 2) std::fprintf(stderr, "DOCD indexes missing\n");
-      c.finish();
-      // This attachment planned DOCD before the indexes existed and keeps doing so: a fresh
-      // attachment, as the program has at its next start, uses them.
-      db.close();
-      db.open();
-    }
     QElapsedTimer tempo;
     tempo.start();
     db.transaction();
@@ -98,31 +110,50 @@ int main(int argc, char** argv) {
   QTemporaryDir fb, dir;
   if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
   const QString modello = dir.filePath("MODELLO.FDB");
-  if (!orv::FbClient::creaDatabase(modello, "SYSDBA", "masterkey").ok) return 2;
+  if (!orv::bench::creaDatabase(modello)) return 2;
   const auto modelloPronto = orv::bench::controlloTracciati(modello, dir.path());
-  if (modelloPronto.errori > 0)
+  if (!modelloPronto.eseguito || modelloPronto.errori > 0) {
     std::printf("upgrade failed statements: %lld\n", static_cast<long long>(modelloPronto.errori));
+    return 1;
+  }
 
   const struct {
     const char* nome;
     const char* file;
     bool bulk;
-    bool indici;
-  } prove[] = {{"triggers active", "TRIGGER", false, false},
-               {"triggers active, DOCD indexes of the document windows", "INDICI", false, true},
-               {"bulk mode", "BULK", true, false}};
-  int esito = 0;
-  for (const auto& p : prove) {
-    const QString copia = dir.filePath(QStringLiteral("RIGHE_%1.FDB").arg(p.file));
-    QFile::copy(modello, copia);
-    const double s = inserisci(copia, p.bulk, p.indici);
-    if (s < 0) {
-      std::printf("%s: failed\n", p.nome);
-      esito = 1;
-      continue;
+  } prove[] = {{"triggers active", "TRIGGER", false}, {"bulk mode", "BULK", true}};
+  // The two cases in turn, the best of each kept, so that a busy moment favours neither.
+  double migliore[2] = {1e9, 1e9};
+  const int giri = orv::bench::Dimensione(3, 1);
+  for (int giro = 0; giro < giri; ++giro) {
+    for (int i = 0; i < 2; ++i) {
+      const auto& p = prove[i];
+      const QString copia = dir.filePath(QStringLiteral("RIGHE_%1_%2.FDB").arg(p.file).arg(giro));
+      if (!QFile::copy(modello, copia)) return 2;
+      const double s = inserisci(copia, p.bulk);
+      QFile::remove(copia);
+      if (s < 0) {
+        std::printf("%s: failed\n", p.nome);
+        return 1;
+      }
+      migliore[i] = std::min(migliore[i], s);
     }
-    std::printf("%d document rows, one transaction, %s: %.2f s, %.0f rows/s\n", Righe, p.nome, s,
-                Righe / s);
   }
-  return esito;
+  double righeAlSecondo[2];
+  for (int i = 0; i < 2; ++i) {
+    righeAlSecondo[i] = Righe / migliore[i];
+    std::printf("%d document rows, one transaction, %s: %.2f s, %.0f rows/s (best of %d)\n",
+                Righe, prove[i].nome, migliore[i], righeAlSecondo[i], giri);
+  }
+  std::printf("triggers active / bulk mode: 1/%.1f (target: at least 1/10)\n",
+              righeAlSecondo[1] / righeAlSecondo[0]);
+  // Then, on the database as the upgrade left it, what a document window's opening does.
+  bool indici = false;
+  {
+    QSqlDatabase db = orv::bench::apriDatabase(modello, "bench_indici");
+    indici = db.isOpen() && indiciDelleFinestre(db);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("bench_indici");
+  return indici ? 0 : 1;
 }

@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
   orv::InterazioneRegistrata silenziosa;
   orv::InterazioneTemporanea nessunaFinestra(silenziosa);
   const QString modello = dir.filePath("MODELLO.FDB");
-  if (!orv::FbClient::creaDatabase(modello, "SYSDBA", "masterkey").ok) return 2;
+  if (!orv::bench::creaDatabase(modello)) return 2;
   orv::bench::controlloTracciati(modello, dir.path());
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench_modello");
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
   QSqlDatabase::removeDatabase("bench_modello");
 
   double posta = 1e9, scrivi = 1e9, insieme = 1e9, nudo = 1e9, perChiave = 1e9;
-  for (int giro = 0; giro < 3; ++giro) {
+  for (int giro = 0, giri = orv::bench::Dimensione(3, 1); giro < giri; ++giro) {
     const QString copia = dir.filePath(QStringLiteral("DOC_%1.FDB").arg(giro));
     const QString copiaNuda = dir.filePath(QStringLiteral("NUDO_%1.FDB").arg(giro));
     QFile::copy(modello, copia);
@@ -216,5 +216,5 @@ int main(int argc, char** argv) {
   std::printf("bare prepared insert of the same rows: %.1f ms\n", nudo);
   std::printf("the same rows by one update-or-insert by key prepared once: %.1f ms\n", perChiave);
   std::printf("ratio: %.2fx (target at most 3x)\n", insieme / nudo);
-  return insieme < 200 && insieme <= 3 * nudo ? 0 : 1;
+  return orv::bench::Piccolo() || (insieme < 200 && insieme <= 3 * nudo) ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/Misura.h"
 #include "core/ui/LayoutGriglie.h"
 #include "platform/griglia/GrigliaOrv.h"
 #include "platform/griglia/ModelloRaggruppato.h"
@@ -71,7 +72,7 @@ void misura(const char* cosa, const std::function<void()>& f) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  constexpr int kRighe = 50000;
+  const int kRighe = orv::bench::Dimensione(50000, 500);
   Ordini modello(kRighe);
   orv::GrigliaOrv g;
   g.resize(1200, 800);

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kRighe = 20000;
-constexpr int kGiri = 3;
+const int kRighe = orv::bench::Dimensione(20000, 200);
+const int kGiri = orv::bench::Dimensione(3, 1);
 
 struct Riga {
   QString codice, abi, cab, banca, citta;
@@ -180,5 +180,5 @@ int main(int argc, char** argv) {
               "(target >= 60 %%): %s\n",
               importazione, kRighe / importazione, rapporto * 100, rapporto >= 0.6 ? "ok" : "UNDER");
   std::printf("  of which reading the .xlsx: %.3f s\n", lettura);
-  return rapporto >= 0.6 ? 0 : 1;
+  return orv::bench::Piccolo() || rapporto >= 0.6 ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // Search times over one large price list spread over its 27 tables, and the bulk-load rate.
-//   bench_pricelist_search [articles]   (default 1000000)
+//   bench_pricelist_search [articles]   (default 1000000; 2000 under CTest)
 // Targets: code prefix under 50 ms, barcode under 50 ms, three description words under 300 ms.
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/DatabaseBench.h"
+#include "bench/Misura.h"
 #include "platform/FbClient.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
@@ -67,11 +69,14 @@ double misura(F&& f, int volte = 5) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  int articoli = 1000000;
+  int articoli = orv::bench::Dimensione(1000000, 2000);
   if (argc > 1) articoli = std::max(1000, QString::fromLocal8Bit(argv[1]).toInt());
   QTemporaryDir dir;
   if (orv::preparaFirebirdEmbedded(QDir(dir.path()).filePath("firebird")).isEmpty()) return 2;
 
+  // The tiny run starts on an empty file of its own, with forced writes off.
+  if (orv::bench::Piccolo() && !orv::bench::creaDatabase(QDir(dir.path()).filePath("Pexoral.FDB")))
+    return 2;
   orv::TDMPexoral dm(orv::AvvioListini{dir.path(), {}, {}});
   // Warnings reach the error stream through the process's headless interaction.
   if (!dm.DataModuleCreate()) return 1;
@@ -208,5 +213,10 @@ int main(int argc, char** argv) {
   std::printf("ricerca di tre parole '%s': %.1f ms, %d righe (obiettivo < 300 ms)\n",
               qPrintable(parole), tParole, righeParole);
   std::printf("  di cui una passata sulle 27 tabelle (solo conteggio): %.1f ms\n", tPassata);
+  // The chosen article answers each of its own searches.
+  if (righePrefisso < 1 || righeEan < 1 || righeParole < 1) {
+    std::fprintf(stderr, "una ricerca non ha trovato l'articolo scelto\n");
+    return 1;
+  }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "bench/DatabaseBench.h"
+#include "bench/Misura.h"
 #include "platform/FbClient.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   QTemporaryDir fb, dir;
   if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
   const QString percorso = dir.filePath("OVRK.FDB");
-  if (!orv::FbClient::creaDatabase(percorso, "SYSDBA", "masterkey").ok) return 2;
+  if (!orv::bench::creaDatabase(percorso)) return 2;
 
   const auto pieno = orv::bench::controlloTracciati(percorso, dir.path());
   std::printf("full upgrade of an empty database: %.3f s (target < 15 s), steps ran: %s, "
@@ -24,12 +25,15 @@ int main(int argc, char** argv) {
               pieno.secondi, pieno.eseguito ? "yes" : "no", static_cast<long long>(pieno.errori));
 
   double peggiore = 0, totale = 0;
-  constexpr int Prove = 5;
+  const int Prove = orv::bench::Dimensione(5, 1);
   for (int i = 0; i < Prove; ++i) {
     const auto c = orv::bench::controlloTracciati(percorso, dir.path());
     peggiore = std::max(peggiore, c.secondi);
     totale += c.secondi;
-    if (c.eseguito) std::printf("unexpected: the check ran the steps\n");
+    if (c.eseguito) {
+      std::printf("unexpected: the check ran the steps\n");
+      return 1;
+    }
   }
   std::printf("start on a current database (check only): mean %.4f s, worst %.4f s over %d "
               "starts (target < 0.5 s)\n",

@@ -11,11 +11,12 @@
 #include <QXmlStreamWriter>
 #include <cstdio>
 
+#include "bench/Misura.h"
 #include "platform/dataset/MemTable.h"
 
 namespace {
 
-constexpr int kRighe = 50000;
+const int kRighe = orv::bench::Dimensione(50000, 500);
 
 struct Campo {
   const char* nome;
@@ -155,5 +156,5 @@ int main(int argc, char** argv) {
               kRighe / lettore);
   std::printf("rapporto %.2f (obiettivo <= 1.50): %s\n", rapporto,
               rapporto <= 1.5 ? "OK" : "OLTRE");
-  return rapporto <= 1.5 ? 0 : 1;
+  return orv::bench::Piccolo() || rapporto <= 1.5 ? 0 : 1;
 }

@@ -39,9 +39,10 @@ function(orv_library target dir)
   endif()
 endfunction()
 
-# One test program per folder of tests/, every TEST registered with CTest.
+# One test program per folder of tests/, every TEST registered with CTest. FIXTURES names the
+# CTest fixtures its tests require (the template databases they copy).
 function(orv_test_folder name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;FIXTURES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   if(NOT srcs)
     return()
@@ -53,7 +54,9 @@ function(orv_test_folder name dir)
       ORV_TEST_DATA="${dir}/data" ORV_REFDATA="${PROJECT_SOURCE_DIR}/../shared/refdata"
       ORV_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   target_link_libraries(${name} PRIVATE orv_testsupport ${ARG_DEPS})
-  gtest_discover_tests(${name}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      DISCOVERY_TIMEOUT 60)
+  set(proprieta ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_FIXTURES)
+    list(APPEND proprieta FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  gtest_discover_tests(${name} PROPERTIES ${proprieta} DISCOVERY_TIMEOUT 60)
 endfunction()

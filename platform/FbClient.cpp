@@ -288,4 +288,27 @@ bool EseguiInTransazionePropria(const QSqlDatabase& db, const QString& sql, QStr
   return EseguiControllato(db, sql, {}, errore);
 }
 
+FbEsito ImpostaScrittureForzate(const QString& nome, const QString& utente,
+                                const QString& password, bool forzate) {
+  std::vector<char> dpb{isc_dpb_version1};
+  auto aggiungi = [&dpb](char tag, const QByteArray& v) {
+    dpb.push_back(tag);
+    dpb.push_back(static_cast<char>(v.size()));
+    dpb.insert(dpb.end(), v.begin(), v.end());
+  };
+  aggiungi(isc_dpb_user_name, utente.toUtf8());
+  aggiungi(isc_dpb_password, password.toUtf8());
+  aggiungi(isc_dpb_force_write, QByteArray(1, forzate ? 1 : 0));
+  ISC_STATUS_ARRAY st{};
+  isc_db_handle db = 0;
+  const QByteArray n = nome.toUtf8();
+  if (isc_attach_database(st, static_cast<short>(n.size()), n.constData(), &db,
+                          static_cast<short>(dpb.size()), dpb.data()))
+    return esitoDa(st);
+  isc_detach_database(st, &db);
+  FbEsito e;
+  e.ok = true;
+  return e;
+}
+
 }  // namespace orv

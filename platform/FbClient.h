@@ -86,4 +86,10 @@ class BloccoRiga {
 bool EseguiInTransazionePropria(const QSqlDatabase& db, const QString& sql,
                                 QString* errore = nullptr);
 
+// Forced writes of a database file, kept in its header (copies of the file keep them too). On,
+// every commit waits for its pages to reach the disk; off suits only throwaway files (tests,
+// benchmarks), which a crash may leave corrupt.
+FbEsito ImpostaScrittureForzate(const QString& nome, const QString& utente,
+                                const QString& password, bool forzate);
+
 }  // namespace orv

@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include "core/util/Query.h"
+#include "platform/Interazione.h"
+#include "schema/BloccoAdeguamento.h"
 #include "schema/Tracciato.h"
 #include "schema/defaults/RecordPredefiniti.h"
 
@@ -18,6 +21,32 @@ bool StrutturaDatabase::ControlloTracciati(QSqlDatabase connessione, const QStri
 }
 
 bool StrutturaDatabase::DoRecordPredefiniti(QSqlDatabase connessione, QStringList* errori) {
+  // Two copies starting together on a new database: the second one finds the structure current
+  // and the records still missing while the first one writes them, and the same keys written
+  // twice would stop its start. Under the upgrade's lock it waits and finds them written.
+  if (!EsisteTabella(BloccoAdeguamento::TabellaBlocco, connessione))
+    return orv::DoRecordPredefiniti(connessione, errori);
+  const QSqlDatabase principale = tracciati_.Connessione;
+  tracciati_.Connessione = connessione;
+  BloccoAdeguamento blocco(tracciati_.nomeDatabaseClient(), connessione.userName(),
+                           connessione.password());
+  tracciati_.Connessione = principale;
+  if (!blocco.prova()) {
+    Interazione& interazione =
+        tracciati_.interazione ? *tracciati_.interazione : InterazioneAttiva();
+    RichiestaAvanzamento splash;
+    splash.stile = RichiestaAvanzamento::Avvio;
+    const std::unique_ptr<Avanzamento> attesa = interazione.ApriAvanzamento(splash);
+    const bool ottenuto = blocco.acquisisci(tracciati_.AttesaBloccoMs);
+    attesa->Chiudi();
+    if (!ottenuto) {
+      if (errori)
+        *errori << QStringLiteral("Impossibile scrivere i record predefiniti: l'archivio è "
+                                  "occupato da un'altra copia del programma.");
+      return false;
+    }
+    if (!orv::RecordPredefinitiDaCompletare(connessione)) return true;
+  }
   return orv::DoRecordPredefiniti(connessione, errori);
 }
 

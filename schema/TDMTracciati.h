@@ -115,6 +115,8 @@ class TDMTracciati : public QObject {
   bool EseguiIstruzione(const QString& sql, const QString& rigaErrore = QString());
   // Aligns the tables in order; `trigger` are sent right after their table.
   void ApplicaTabelle(const QList<Tabella>& tabelle, const QList<TriggerTabella>& trigger = {});
+  // The main connection's database as the client library names it ("path" or "host:path").
+  QString nomeDatabaseClient() const;
 
  private:
   // Failures go to the error list, one line each.
@@ -127,7 +129,6 @@ class TDMTracciati : public QObject {
   QString titolo() const;
   QString cartellaProgramma() const;
   QString cartellaLog() const;
-  QString nomeDatabaseClient() const;
   Interazione& interazioneAttiva() const;
 
   QList<Passo> passi_;

@@ -1,19 +1,23 @@
 // Brings a main database to the current structure without any window:
-//   orv_aggiorna_struttura [--cartella-programma DIR] [--ricrea-manutenzioni] <OVRK.FDB>
-// The file is created when missing and a current database gets its default records, as at the
-// program's first start. Prints the failed statements; exit code 0 when the
-// database is current, 1 when statements failed, 2 on bad arguments, no connection or a version
-// that cannot be read; a run ended by a signal says so and exits with 128 + the signal.
+//   orv_aggiorna_struttura [--cartella-programma DIR] [--ricrea-manutenzioni] [--solo-struttura]
+//                          [--senza-scritture-forzate] <OVRK.FDB>
+// The file is created when missing. As the program's start does, the default records follow
+// the upgrade (or complete an earlier attempt), unless --solo-struttura. Prints the failed
+// statements and refused records; exit code 0 when the database is current, 1 when statements
+// failed or records were refused, 2 on bad arguments, no connection or a version that cannot be
+// read; a run ended by a signal says so and exits with 128 + the signal.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QTextStream>
 
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/ConnessioneFb.h"
+#include "platform/FbClient.h"
+#include "schema/StrutturaDatabase.h"
 #include "schema/TDMTracciati.h"
-#include "schema/defaults/RecordPredefiniti.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -30,7 +34,11 @@ int main(int argc, char** argv) {
   QCommandLineOption utente("utente", "database user", "NOME", "SYSDBA");
   QCommandLineOption password("password", "database password (default: ISC_PASSWORD or masterkey)",
                               "PWD", qEnvironmentVariable("ISC_PASSWORD", "masterkey"));
-  p.addOptions({cartella, ricrea, utente, password});
+  QCommandLineOption soloStruttura("solo-struttura",
+                                   "only the structure, without the program's default records");
+  QCommandLineOption asincrono("senza-scritture-forzate",
+                               "forced writes off, for a throwaway database (tests, benchmarks)");
+  p.addOptions({cartella, ricrea, soloStruttura, asincrono, utente, password});
   p.process(app);
   if (p.positionalArguments().size() != 1) {
     err << "uso: orv_aggiorna_struttura [opzioni] <percorso OVRK.FDB>\n";
@@ -58,12 +66,25 @@ int main(int argc, char** argv) {
       QSqlDatabase::removeDatabase("aggiorna_struttura");
       return 2;
     }
-    orv::TDMTracciati t;
-    t.Connessione = db;
+    if (p.isSet(asincrono)) {
+      // The flag is written in the header through an attachment of its own.
+      db.close();
+      const orv::FbEsito f = orv::ImpostaScrittureForzate(percorso, destinazione.utente,
+                                                          destinazione.password, false);
+      if (!f.ok || !db.open()) {
+        err << "Connessione non riuscita: " << (f.ok ? db.lastError().text() : f.messaggio)
+            << "\n";
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("aggiorna_struttura");
+        return 2;
+      }
+    }
+    // The program's own structure service, so the records follow the upgrade as at its start.
+    orv::StrutturaDatabase struttura(p.value(cartella));
+    orv::TDMTracciati& t = struttura.tracciati();
     t.TitoloApplicazione = orv::TitoloProgrammaPrincipale;
-    if (p.isSet(cartella)) t.CartellaProgramma = p.value(cartella);
     t.ConsentiRicreaManutenzioni = p.isSet(ricrea);
-    const bool eseguito = t.ControlloTracciati();
+    const bool eseguito = struttura.ControlloTracciati(db, t.VERSIONE_ARCHIVI);
     for (const QString& r : t.StringListErrori) out << r << "\n";
     if (t.Interrotto()) {
       out << "Adeguamento " << orv::ArrestoSuSegnale::Descrizione()
@@ -85,15 +106,12 @@ int main(int argc, char** argv) {
       out << "Adeguamento con errori, log: " << t.PercorsoLog() << "\n";
       esito = 1;
     }
-    // A current database gets the default records the program's first start would write.
-    if (esito == 0 && orv::RecordPredefinitiDaCompletare(db)) {
-      QStringList errori;
-      const bool scritti = orv::DoRecordPredefiniti(db, &errori);
-      for (const QString& r : errori) out << r << "\n";
-      if (!scritti) {
-        out << "Record predefiniti non scritti\n";
-        esito = 1;
-      }
+    // Neither a run cut short nor an unreadable file gets records.
+    if (!p.isSet(soloStruttura) && !t.Interrotto() && !t.ArchivioIlleggibile() &&
+        (eseguito || struttura.RecordPredefinitiDaCompletare(db))) {
+      QStringList rifiutati;
+      if (!struttura.DoRecordPredefiniti(db, &rifiutati)) esito = 1;
+      for (const QString& r : rifiutati) out << r << "\n";
     }
     db.close();
   }

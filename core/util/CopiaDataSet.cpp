@@ -55,23 +55,138 @@ void Errore(QString* errore, const QString& testo) {
   if (errore) *errore = testo;
 }
 
-// One value per key, null for a key the caller gave none.
-QVariantList ValoriChiave(const QStringList& chiavi, const QVariantList& valori) {
-  QVariantList out;
-  for (int k = 0; k < chiavi.size(); ++k) out << valori.value(k);
-  return out;
-}
+// The statements of a save by keys on one table: its columns read once, each statement
+// prepared the first time it is needed and then bound row after row. Table and key names must
+// have passed ChiaviValide; values are always bound.
+class ScritturaPerChiave {
+ public:
+  ScritturaPerChiave(const QString& tabella, const QSqlDatabase& db, const QStringList& chiavi)
+      : db_(db),
+        tabella_(tabella.toUpper()),
+        nome_(Quota(tabella_)),
+        condizione_(Condizione(chiavi)),
+        chiavi_(int(chiavi.size())) {}
 
-// Prepares the statement, binds the values by position and runs it; the error text on failure.
-bool Esegui(QSqlQuery& q, const QString& testo, const QVariantList& valori, QString* errore) {
-  bool ok = q.prepare(testo);
-  if (ok) {
-    for (int p = 0; p < valori.size(); ++p) q.bindValue(p, valori[p]);
-    ok = q.exec();
+  // `valori`: one per key (a missing one counts as null).
+  bool Cancella(const QVariantList& valori, QString* errore) {
+    if (chiavi_ == 0) return true;
+    if (!Prepara(cancella_, "Delete from " + nome_ + condizione_, errore)) return false;
+    LegaChiave(*cancella_, 0, valori);
+    return Esegui(*cancella_, errore);
   }
-  if (!ok) Errore(errore, q.lastError().text());
-  return ok;
-}
+
+  // Updates the rows with the key, or inserts one. Columns from `primoCampo` on take the
+  // source's field of the same name (or its V_ field), matched once, at the first row.
+  bool Scrivi(const DataSet& origine, const QVariantList& valori, int primoCampo,
+              QString* errore) {
+    if (!colonneLette_ && !LeggiColonne(origine, primoCampo, errore)) return false;
+    if (!nomi_.isEmpty() && !vista_) {
+      // On a table the update itself tells whether the row was there: one statement a row.
+      if (!Aggiorna(origine, valori, errore)) return false;
+      const int righe = aggiorna_->numRowsAffected();
+      if (righe > 0) return true;
+      // No count to be had: the select decides.
+      if (righe < 0) {
+        bool trovata = false;
+        if (!Esiste(valori, trovata, errore)) return false;
+        if (trovata) return true;
+      }
+    } else {
+      // Nothing to write, or a view, whose triggers may leave the count at nought: ask first.
+      bool trovata = false;
+      if (!Esiste(valori, trovata, errore)) return false;
+      if (trovata) return nomi_.isEmpty() || Aggiorna(origine, valori, errore);
+    }
+    const QString testo =
+        nomi_.isEmpty() ? "Insert into " + nome_ + " default values"
+                        : "Insert into " + nome_ + " (" + nomi_.join(", ") + ") values (" +
+                              QStringList(nomi_.size(), QStringLiteral("?")).join(", ") + ")";
+    if (!Prepara(inserisci_, testo, errore)) return false;
+    int p = 0;
+    for (int sorgente : sorgenti_) inserisci_->bindValue(p++, origine.Value(sorgente));
+    return Esegui(*inserisci_, errore);
+  }
+
+ private:
+  bool LeggiColonne(const DataSet& origine, int primoCampo, QString* errore) {
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.exec("Select * from " + nome_ + " where 1=0")) {
+      Errore(errore, q.lastError().text());
+      return false;
+    }
+    const QSqlRecord colonne = q.record();
+    for (int c = qMax(0, primoCampo); c < colonne.count(); ++c) {
+      const int sorgente = CampoOrigine(origine, colonne.fieldName(c));
+      if (sorgente < 0) continue;
+      nomi_ << Quota(colonne.fieldName(c));
+      sorgenti_ << sorgente;
+    }
+    q.finish();
+    vista_ = q.prepare("Select 1 from RDB$RELATIONS where RDB$RELATION_NAME = ? and "
+                       "RDB$VIEW_BLR is not null");
+    if (vista_) {
+      q.addBindValue(tabella_);
+      vista_ = q.exec() && q.next();
+    }
+    colonneLette_ = true;
+    return true;
+  }
+
+  bool Esiste(const QVariantList& valori, bool& trovata, QString* errore) {
+    if (!Prepara(esiste_, "Select 1 from " + nome_ + condizione_, errore)) return false;
+    LegaChiave(*esiste_, 0, valori);
+    if (!Esegui(*esiste_, errore)) return false;
+    trovata = esiste_->next();
+    esiste_->finish();
+    return true;
+  }
+
+  bool Aggiorna(const DataSet& origine, const QVariantList& valori, QString* errore) {
+    if (!aggiorna_) {
+      QStringList assegna;
+      for (const auto& n : nomi_) assegna << n + "=?";
+      if (!Prepara(aggiorna_, "Update " + nome_ + " set " + assegna.join(", ") + condizione_,
+                   errore))
+        return false;
+    }
+    int p = 0;
+    for (int sorgente : sorgenti_) aggiorna_->bindValue(p++, origine.Value(sorgente));
+    LegaChiave(*aggiorna_, p, valori);
+    return Esegui(*aggiorna_, errore);
+  }
+
+  void LegaChiave(QSqlQuery& q, int da, const QVariantList& valori) const {
+    for (int k = 0; k < chiavi_; ++k) q.bindValue(da + k, valori.value(k));
+  }
+
+  bool Prepara(std::unique_ptr<QSqlQuery>& q, const QString& testo, QString* errore) {
+    if (q) return true;
+    q = std::make_unique<QSqlQuery>(db_);
+    q->setForwardOnly(true);
+    if (q->prepare(testo)) return true;
+    Errore(errore, q->lastError().text());
+    q.reset();
+    return false;
+  }
+
+  static bool Esegui(QSqlQuery& q, QString* errore) {
+    if (q.exec()) return true;
+    Errore(errore, q.lastError().text());
+    return false;
+  }
+
+  QSqlDatabase db_;
+  const QString tabella_;
+  const QString nome_;
+  const QString condizione_;
+  const int chiavi_;
+  bool colonneLette_ = false;
+  bool vista_ = false;
+  QStringList nomi_;       // quoted columns written
+  QVector<int> sorgenti_;  // the source field of each
+  std::unique_ptr<QSqlQuery> esiste_, aggiorna_, inserisci_, cancella_;
+};
 
 }  // namespace
 
@@ -195,47 +310,14 @@ bool CancellaPerChiave(const QString& tabella, const QSqlDatabase& db, const QSt
                        const QVariantList& valori, QString* errore) {
   if (chiavi.isEmpty()) return true;
   if (!ChiaviValide(tabella, chiavi, errore)) return false;
-  QSqlQuery q(db);
-  return Esegui(q, "Delete from " + Quota(tabella.toUpper()) + Condizione(chiavi),
-                ValoriChiave(chiavi, valori), errore);
+  return ScritturaPerChiave(tabella, db, chiavi).Cancella(valori, errore);
 }
 
 bool ScriviPerChiave(const DataSet& origine, const QString& tabella, const QSqlDatabase& db,
                      const QStringList& chiavi, const QVariantList& valori, int primoCampo,
                      QString* errore) {
   if (!ChiaviValide(tabella, chiavi, errore)) return false;
-  const QString nome = Quota(tabella.toUpper());
-  const QString condizione = Condizione(chiavi);
-  const QVariantList chiave = ValoriChiave(chiavi, valori);
-  QSqlQuery sel(db);
-  sel.setForwardOnly(true);
-  if (!Esegui(sel, "Select * from " + nome + condizione, chiave, errore)) return false;
-  const QSqlRecord colonne = sel.record();
-  const bool esiste = sel.next();
-  sel.finish();
-  QStringList nomi;
-  QVariantList dati;
-  for (int c = qMax(0, primoCampo); c < colonne.count(); ++c) {
-    const int sorgente = CampoOrigine(origine, colonne.fieldName(c));
-    if (sorgente < 0) continue;
-    nomi << Quota(colonne.fieldName(c));
-    dati << origine.Value(sorgente);
-  }
-  if (nomi.isEmpty() && esiste) return true;
-  QSqlQuery scr(db);
-  QString testo;
-  if (esiste) {
-    QStringList assegna;
-    for (const auto& n : nomi) assegna << n + "=?";
-    testo = "Update " + nome + " set " + assegna.join(", ") + condizione;
-  } else if (nomi.isEmpty()) {
-    testo = "Insert into " + nome + " default values";
-  } else {
-    testo = "Insert into " + nome + " (" + nomi.join(", ") + ") values (" +
-            QStringList(QList<QString>(nomi.size(), "?")).join(", ") + ")";
-  }
-  if (esiste) dati += chiave;
-  return Esegui(scr, testo, dati, errore);
+  return ScritturaPerChiave(tabella, db, chiavi).Scrivi(origine, valori, primoCampo, errore);
 }
 
 bool RicaricaRecordDaDB(MemTable& tabellaMemoria, const QString& tabella, const QSqlDatabase& db,
@@ -301,15 +383,21 @@ bool SalvaDataSetSuDB(MemTable& tabellaMemoria, const QString& tabella, const QS
   const bool propria = connessione.transaction();
   bool ok = true;
   QString testo;
-  for (bool riga = tabellaMemoria.First(); riga && !tabellaMemoria.Eof();
-       riga = tabellaMemoria.Next()) {
+  {
+    ScritturaPerChiave scrittura(tabella, db, chiavi);
     QVariantList valori;
-    for (int i : sorgenti) valori << tabellaMemoria.Value(i);
-    const bool daCancellare =
-        flag >= 0 && tabellaMemoria.Value(flag).toString() == QLatin1String("S");
-    ok = daCancellare ? CancellaPerChiave(tabella, db, chiavi, valori, &testo)
-                      : ScriviPerChiave(tabellaMemoria, tabella, db, chiavi, valori, 0, &testo);
-    if (!ok) break;
+    for (bool riga = tabellaMemoria.First(); riga && !tabellaMemoria.Eof();
+         riga = tabellaMemoria.Next()) {
+      valori.clear();
+      for (int i : sorgenti) valori << tabellaMemoria.Value(i);
+      const bool daCancellare =
+          flag >= 0 && tabellaMemoria.Value(flag).toString() == QLatin1String("S");
+      if (daCancellare)
+        ok = chiavi.isEmpty() || scrittura.Cancella(valori, &testo);
+      else
+        ok = scrittura.Scrivi(tabellaMemoria, valori, 0, &testo);
+      if (!ok) break;
+    }
   }
   if (propria) {
     if (ok) {

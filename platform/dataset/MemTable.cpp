@@ -36,6 +36,18 @@ QString TipoSqlite(TipoDato tipo) {
   }
 }
 
+// A key value straight from the statement, its text left in UTF-8.
+ValoreOrdine ValoreOrdineLetto(const IstruzioneSqlite& q, int c) {
+  switch (q.classe(c)) {
+    case IstruzioneSqlite::Nullo: return {};
+    case IstruzioneSqlite::Intero: return q.intero(c);
+    case IstruzioneSqlite::Reale: return q.reale(c);
+    case IstruzioneSqlite::Testo: return std::string(q.testoUtf8(c));
+    case IstruzioneSqlite::Blob: return q.valore(c).toByteArray();
+  }
+  return {};
+}
+
 QString NuovoNomeConnessione() {
   static QAtomicInteger<quint64> contatore;  // only hands out unique names
   return QStringLiteral("orv_memtable_%1").arg(contatore.fetchAndAddRelaxed(1));
@@ -65,16 +77,29 @@ MemTable::~MemTable() {
 }
 
 void MemTable::RilasciaQuery() {
-  qFiltro_.reset();
-  qChiavi_.reset();
-  qInserisci_.reset();
-  qAggiorna_.reset();
-  qLeggi_.reset();
-  qLeggiRiga_.reset();
+  preparate_.clear();
+  ricerche_.clear();
+  for (IstruzioneSqlite* i : {&inserisci_, &aggiorna_, &leggi_, &leggiRiga_}) i->libera();
 }
 
 QSqlDatabase MemTable::Connessione() const {
   return QSqlDatabase::database(nomeConnessione_, false);
+}
+
+IstruzioneSqlite* MemTable::Preparata(const QString& sql) {
+  auto trovata = preparate_.find(sql);
+  if (trovata != preparate_.end()) {
+    if (!trovata->second) errore_ = QStringLiteral("Istruzione non valida: ") + sql;
+    return trovata->second.get();
+  }
+  // Texts change with the filters: an unbounded collection would only grow.
+  if (preparate_.size() >= 64) preparate_.clear();
+  auto q = std::make_unique<IstruzioneSqlite>();
+  if (!q->prepara(Connessione(), sql)) {
+    errore_ = q->errore();
+    q.reset();
+  }
+  return preparate_.emplace(sql, std::move(q)).first->second.get();
 }
 
 bool MemTable::AggiungiCampo(const QString& nome, TipoDato tipo, int dimensione, int decimali,
@@ -147,24 +172,20 @@ bool MemTable::CreaTabella() {
     segnaposti << "?";
     assegna << n + "=?";
   }
-  qInserisci_ = std::make_unique<QSqlQuery>(db);
-  qAggiorna_ = std::make_unique<QSqlQuery>(db);
-  qLeggi_ = std::make_unique<QSqlQuery>(db);
-  qLeggiRiga_ = std::make_unique<QSqlQuery>(db);
   const QString lista = dati.isEmpty() ? QString("\"_VUOTO\"") : dati.join(", ");
   bool ok = true;
   if (dati.isEmpty()) {
-    ok = qInserisci_->prepare("INSERT INTO DATASET (\"_VUOTO\") VALUES (NULL)");
+    ok = inserisci_.prepara(db, "INSERT INTO DATASET (\"_VUOTO\") VALUES (NULL)");
   } else {
-    ok = qInserisci_->prepare("INSERT INTO DATASET (" + lista + ") VALUES (" +
-                              segnaposti.join(", ") + ")") &&
-         qAggiorna_->prepare("UPDATE DATASET SET " + assegna.join(", ") + " WHERE rowid=?");
+    ok = inserisci_.prepara(db, "INSERT INTO DATASET (" + lista + ") VALUES (" +
+                                    segnaposti.join(", ") + ")") &&
+         aggiorna_.prepara(db, "UPDATE DATASET SET " + assegna.join(", ") + " WHERE rowid=?");
   }
-  ok = ok && qLeggi_->prepare("SELECT " + lista + " FROM DATASET WHERE rowid=?") &&
-       qLeggiRiga_->prepare("SELECT " + lista + " FROM DATASET WHERE rowid=?");
-  for (auto* p : {qLeggi_.get(), qLeggiRiga_.get()}) p->setForwardOnly(true);
+  ok = ok && leggi_.prepara(db, "SELECT " + lista + " FROM DATASET WHERE rowid=?") &&
+       leggiRiga_.prepara(db, "SELECT " + lista + " FROM DATASET WHERE rowid=?");
   if (!ok) {
-    errore_ = qInserisci_->lastError().text();
+    for (const IstruzioneSqlite* i : {&inserisci_, &aggiorna_, &leggi_, &leggiRiga_})
+      if (!i->errore().isEmpty()) errore_ = i->errore();
     return false;
   }
   tabellaCreata_ = true;
@@ -187,7 +208,6 @@ void MemTable::Close() {
   QSqlQuery q(Connessione());
   q.exec("DELETE FROM DATASET");
   righe_.clear();
-  posizioniValide_ = false;
   DimenticaLetture();
   rowidCorrente_ = -1;
   posizione_ = -1;
@@ -205,7 +225,6 @@ bool MemTable::EmptyTable() {
   }
   stato_ = StatoDataSet::Consultazione;
   righe_.clear();
-  posizioniValide_ = false;
   DimenticaLetture();
   ImpostaPosizione(0);
   eof_ = bof_ = true;
@@ -240,19 +259,49 @@ QVariant MemTable::DaSqlite(const QVariant& valore, TipoDato tipo) const {
 }
 
 bool MemTable::RicaricaRighe(Bookmark resta) {
-  righe_.clear();
-  posizioniValide_ = false;
+  // The rows of a table in an index order carry their keys, read with them.
+  campiOrdine_.clear();
+  for (const auto& n : indice_.split(';', Qt::SkipEmptyParts)) {
+    const int i = FindField(n.trimmed());
+    if (i >= 0 && !campi_[i].Calcolato) campiOrdine_ << i;
+  }
+  righe_.clear(!campiOrdine_.isEmpty());
   DimenticaLetture();
-  QString sql = "SELECT rowid FROM DATASET";
+  // The order's index serves this reading and the searches. It is made here, in one pass,
+  // rather than kept up row by row while rows are appended to a table just opened in order:
+  // those find their place by their keys, without it.
+  if (!campiOrdine_.isEmpty()) {
+    IstruzioneSqlite* righe = Preparata("SELECT 1 FROM DATASET LIMIT 1");
+    if (righe && righe->passo()) {
+      righe->azzera();
+      QStringList nomi;
+      for (int i : campiOrdine_) nomi << campi_[i].Nome;
+      AggiungiIndice(nomi.join(';'));
+    }
+  }
+  const QStringList ordine = ColonneOrdine();  // the key columns, then the rowid
+  const QStringList lette = QStringList{"rowid"} + ordine.mid(0, ordine.size() - 1);
+  QString sql = "SELECT " + lette.join(", ") + " FROM DATASET";
   if (filtrato_ && !filtro_.trimmed().isEmpty()) sql += " WHERE (" + filtro_ + ")";
-  sql += " ORDER BY " + ColonneOrdine().join(", ");
-  QSqlQuery q(Connessione());
-  q.setForwardOnly(true);
-  if (!q.exec(sql)) {
-    errore_ = q.lastError().text();
+  sql += " ORDER BY " + ordine.join(", ");
+  IstruzioneSqlite* q = Preparata(sql);
+  if (!q) return false;
+  const int n = int(campiOrdine_.size());
+  while (q->passo()) {
+    const qint64 rowid = q->intero(0);
+    if (n == 0) {
+      righe_.append(rowid);
+      continue;
+    }
+    ChiaveOrdine chiave;
+    for (int c = 1; c <= n; ++c) chiave.aggiungi(ValoreOrdineLetto(*q, c));
+    chiave.rowid = rowid;
+    righe_.append(rowid, std::move(chiave));
+  }
+  if (!q->errore().isEmpty()) {
+    errore_ = q->errore();
     return false;
   }
-  while (q.next()) righe_.push_back(q.value(0).toLongLong());
   if (resta != BookmarkNullo) {
     const int p = PosizioneDi(resta);
     if (p >= 0) posizione_ = p;
@@ -262,122 +311,34 @@ bool MemTable::RicaricaRighe(Bookmark resta) {
 
 bool MemTable::PassaFiltro(qint64 rowid) {
   if (!filtrato_ || filtro_.trimmed().isEmpty()) return true;
-  if (!qFiltro_ || filtroPreparato_ != filtro_) {
-    qFiltro_ = std::make_unique<QSqlQuery>(Connessione());
-    qFiltro_->setForwardOnly(true);
-    filtroPreparato_ = filtro_;
-    if (!qFiltro_->prepare("SELECT 1 FROM DATASET WHERE rowid=? AND (" + filtro_ + ")")) {
-      qFiltro_.reset();
-      return false;
-    }
-  }
-  qFiltro_->bindValue(0, rowid);
-  const bool passa = qFiltro_->exec() && qFiltro_->next();
-  qFiltro_->finish();
+  IstruzioneSqlite* q = Preparata("SELECT 1 FROM DATASET WHERE rowid=? AND (" + filtro_ + ")");
+  if (!q) return false;
+  q->lega(0, rowid);
+  const bool passa = q->passo();
+  q->azzera();
   return passa;
 }
 
-QVariantList MemTable::ChiaviOrdine(qint64 rowid) {
-  QVariantList chiavi;
-  if (!qChiavi_ || chiaviPreparate_ != indice_) {
-    qChiavi_ = std::make_unique<QSqlQuery>(Connessione());
-    qChiavi_->setForwardOnly(true);
-    chiaviPreparate_ = indice_;
-    if (!qChiavi_->prepare("SELECT " + ColonneOrdine().join(", ") +
-                           " FROM DATASET WHERE rowid=?")) {
-      qChiavi_.reset();
-      return chiavi;
-    }
-  }
-  qChiavi_->bindValue(0, rowid);
-  if (qChiavi_->exec() && qChiavi_->next()) {
-    const int n = qChiavi_->record().count();
-    for (int c = 0; c < n; ++c) chiavi << qChiavi_->value(c);
-  }
-  qChiavi_->finish();
-  return chiavi;
-}
-
-namespace {
-
-// SQLite's ORDER BY: NULL first, then numbers, then text (binary collation), then blobs.
-int ClasseSqlite(const QVariant& v) {
-  if (v.isNull()) return 0;
-  switch (v.metaType().id()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Double:
-      return 1;
-    case QMetaType::QByteArray:
-      return 3;
-    default:
-      return 2;
-  }
-}
-
-template <typename T>
-int Segno(const T& x, const T& y) {
-  return x < y ? -1 : (y < x ? 1 : 0);
-}
-
-int ConfrontaSqlite(const QVariant& a, const QVariant& b) {
-  const int ca = ClasseSqlite(a), cb = ClasseSqlite(b);
-  if (ca != cb) return ca < cb ? -1 : 1;
-  switch (ca) {
-    case 0:
-      return 0;
-    case 1:
-      if (a.metaType().id() != QMetaType::Double && b.metaType().id() != QMetaType::Double)
-        return Segno(a.toLongLong(), b.toLongLong());
-      return Segno(a.toDouble(), b.toDouble());
-    case 3:
-      return Segno(a.toByteArray(), b.toByteArray());
-    default:
-      return Segno(a.toString().toUtf8(), b.toString().toUtf8());
-  }
-}
-
-int ConfrontaChiavi(const QVariantList& a, const QVariantList& b) {
-  for (int k = 0; k < a.size() && k < b.size(); ++k) {
-    const int c = ConfrontaSqlite(a[k], b[k]);
-    if (c != 0) return c;
-  }
-  return 0;
-}
-
-}  // namespace
-
-bool MemTable::Colloca(qint64 rowid, int& posizione) {
+bool MemTable::Colloca(qint64 rowid, int& posizione, ChiaveOrdine& chiave) {
   if (!PassaFiltro(rowid)) return false;
-  if (indice_.split(';', Qt::SkipEmptyParts).isEmpty()) {
+  if (!righe_.conChiavi()) {
     // Filtered only: the order of insertion.
-    posizione = static_cast<int>(std::lower_bound(righe_.begin(), righe_.end(), rowid) -
-                                 righe_.begin());
+    posizione = righe_.lowerBound(rowid);
     return true;
   }
-  // The keys end with the rowid, so equal keys keep the order of insertion.
-  const QVariantList chiave = ChiaviOrdine(rowid);
-  int basso = 0, alto = static_cast<int>(righe_.size());
-  while (basso < alto) {
-    const int mezzo = (basso + alto) / 2;
-    if (ConfrontaChiavi(ChiaviOrdine(righe_[mezzo]), chiave) < 0)
-      basso = mezzo + 1;
-    else
-      alto = mezzo;
-  }
-  posizione = basso;
+  // The key as SQLite holds the row just written (its fields' columns have the types of the
+  // values bound, so no affinity changes them); the rowid last, so equal keys keep the order of
+  // insertion.
+  chiave = ChiaveOrdine();
+  for (int i : campiOrdine_)
+    chiave.aggiungi(ValoreOrdineDa(
+        IstruzioneSqlite::ComeLegato(PerSqlite(buffer_.value(i), campi_[i].Tipo))));
+  chiave.rowid = rowid;
+  posizione = righe_.lowerBound(chiave);
   return true;
 }
 
-int MemTable::PosizioneDi(Bookmark segno) const {
-  if (!posizioniValide_) {
-    posizioni_.clear();
-    posizioni_.reserve(righe_.size());
-    for (int i = 0; i < righe_.size(); ++i) posizioni_.insert(righe_[i], i);
-    posizioniValide_ = true;
-  }
-  return posizioni_.value(segno, -1);
-}
+int MemTable::PosizioneDi(Bookmark segno) const { return righe_.indexOf(segno); }
 
 bool MemTable::CaricaRiga(int posizione) {
   buffer_.fill(QVariant(), campi_.size());
@@ -385,18 +346,18 @@ bool MemTable::CaricaRiga(int posizione) {
     rowidCorrente_ = -1;
     return false;
   }
-  rowidCorrente_ = righe_[posizione];
-  qLeggi_->bindValue(0, rowidCorrente_);
-  if (!qLeggi_->exec() || !qLeggi_->next()) {
-    errore_ = qLeggi_->lastError().text();
+  rowidCorrente_ = righe_.at(posizione);
+  leggi_.lega(0, rowidCorrente_);
+  if (!leggi_.passo()) {
+    errore_ = leggi_.errore();
     return false;
   }
   int colonna = 0;
   for (int i = 0; i < campi_.size(); ++i) {
     if (campi_[i].Calcolato) continue;
-    buffer_[i] = DaSqlite(qLeggi_->value(colonna++), campi_[i].Tipo);
+    buffer_[i] = DaSqlite(leggi_.valore(colonna++), campi_[i].Tipo);
   }
-  qLeggi_->finish();
+  leggi_.azzera();
   return true;
 }
 
@@ -404,14 +365,14 @@ QVariant MemTable::ValoreRiga(int riga, int campo) const {
   if (riga < 0 || riga >= righe_.size() || campo < 0 || campo >= campi_.size()) return {};
   if (riga == posizione_ && stato_ != StatoDataSet::Inserimento) return buffer_.value(campo);
   if (campi_[campo].Calcolato) return ValoreCalcolato(riga, campo);
-  const qint64 rowid = righe_[riga];
+  const qint64 rowid = righe_.at(riga);
   if (rigaLetta_ != rowid) {
-    qLeggiRiga_->bindValue(0, rowid);
-    if (!qLeggiRiga_->exec() || !qLeggiRiga_->next()) return {};
+    leggiRiga_.lega(0, rowid);
+    if (!leggiRiga_.passo()) return {};
     valoriLetti_.clear();
-    const int n = qLeggiRiga_->record().count();
-    for (int c = 0; c < n; ++c) valoriLetti_ << qLeggiRiga_->value(c);
-    qLeggiRiga_->finish();
+    const int n = leggiRiga_.colonne();
+    for (int c = 0; c < n; ++c) valoriLetti_ << leggiRiga_.valore(c);
+    leggiRiga_.azzera();
     rigaLetta_ = rowid;
   }
   int colonna = 0;
@@ -427,7 +388,7 @@ void MemTable::DimenticaLetture() {
 
 QVariant MemTable::ValoreCalcolato(int riga, int campo) const {
   if (!OnCalcFields || stato_ == StatoDataSet::Calcolo) return {};
-  const qint64 rowid = righe_[riga];
+  const qint64 rowid = righe_.at(riga);
   auto trovato = calcolati_.constFind(rowid);
   if (trovato == calcolati_.cend()) {
     // A grid asks for rows other than the current one: the record is calculated in the buffer,
@@ -478,15 +439,20 @@ bool MemTable::Edit() {
 }
 
 bool MemTable::Scrivi(qint64 rowid) {
-  QSqlQuery& q = rowid < 0 ? *qInserisci_ : *qAggiorna_;
+  IstruzioneSqlite& q = rowid < 0 ? inserisci_ : aggiorna_;
+  if (!q.pronta()) {
+    errore_ = QStringLiteral("Nessun campo da scrivere");
+    return false;
+  }
   int colonna = 0;
   for (int i = 0; i < campi_.size(); ++i) {
     if (campi_[i].Calcolato) continue;
-    q.bindValue(colonna++, PerSqlite(buffer_[i], campi_[i].Tipo));
+    q.lega(colonna++, PerSqlite(buffer_[i], campi_[i].Tipo));
   }
-  if (rowid >= 0) q.bindValue(colonna, rowid);
-  if (!q.exec()) {
-    errore_ = q.lastError().text();
+  if (rowid >= 0) q.lega(colonna, rowid);
+  q.passo();
+  if (!q.errore().isEmpty()) {
+    errore_ = q.errore();
     return false;
   }
   return true;
@@ -499,27 +465,29 @@ bool MemTable::Post() {
   if (!Scrivi(nuovo ? -1 : rowidCorrente_)) return false;
   errore_.clear();
   qint64 rowid = rowidCorrente_;
-  if (nuovo) rowid = qInserisci_->lastInsertId().toLongLong();
+  if (nuovo) rowid = inserisci_.ultimoRowid();
   DimenticaLetture();
   stato_ = StatoDataSet::Consultazione;
   const bool ordinato = !indice_.isEmpty() || (filtrato_ && !filtro_.trimmed().isEmpty());
   if (ordinato) {
     // A row that was visible leaves its place first; then it takes the place its keys give.
-    if (!nuovo && posizione_ >= 0 && posizione_ < righe_.size() && righe_[posizione_] == rowid)
+    if (!nuovo && posizione_ >= 0 && posizione_ < righe_.size() && righe_.at(posizione_) == rowid)
       righe_.removeAt(posizione_);
     int p = -1;
-    if (Colloca(rowid, p)) {
-      righe_.insert(p, rowid);
+    ChiaveOrdine chiave;
+    if (Colloca(rowid, p, chiave)) {
+      righe_.insert(p, rowid, std::move(chiave));
+      // The buffer holds the row as posted, as after an unordered post.
+      posizione_ = p;
+      rowidCorrente_ = rowid;
+      Calcola();
     } else {
-      p = qMin(posizione_, static_cast<int>(righe_.size()) - 1);
+      ImpostaPosizione(qMin(posizione_, righe_.size() - 1));
     }
-    posizioniValide_ = false;
-    ImpostaPosizione(p);
     NotificaRighe();
   } else if (nuovo) {
-    righe_.push_back(rowid);
-    if (posizioniValide_) posizioni_.insert(rowid, righe_.size() - 1);
-    posizione_ = static_cast<int>(righe_.size()) - 1;
+    righe_.append(rowid);
+    posizione_ = righe_.size() - 1;
     rowidCorrente_ = rowid;
     Calcola();
     NotificaRighe();
@@ -549,16 +517,16 @@ bool MemTable::Delete() {
   }
   if (posizione_ < 0 || righe_.isEmpty()) return false;
   if (BeforeDelete && !BeforeDelete(*this)) return false;
-  QSqlQuery q(Connessione());
-  q.prepare("DELETE FROM DATASET WHERE rowid=?");
-  q.bindValue(0, rowidCorrente_);
-  if (!q.exec()) {
-    errore_ = q.lastError().text();
+  IstruzioneSqlite* q = Preparata("DELETE FROM DATASET WHERE rowid=?");
+  if (!q) return false;
+  q->lega(0, rowidCorrente_);
+  q->passo();
+  if (!q->errore().isEmpty()) {
+    errore_ = q->errore();
     return false;
   }
   stato_ = StatoDataSet::Consultazione;
   righe_.removeAt(posizione_);
-  posizioniValide_ = false;
   DimenticaLetture();
   ImpostaPosizione(posizione_);
   eof_ = righe_.isEmpty();
@@ -571,36 +539,57 @@ bool MemTable::Delete() {
 bool MemTable::Locate(const QString& campi, const QVariant& valori) {
   if (!Active()) return false;
   if (stato_ == StatoDataSet::Modifica || stato_ == StatoDataSet::Inserimento) Post();
-  const QStringList nomi = campi.split(';', Qt::SkipEmptyParts);
+  auto trovato = ricerche_.find(campi);
+  if (trovato == ricerche_.end()) {
+    // The fields are read, and their index made, at the first search by them.
+    Ricerca r;
+    const QStringList nomi = campi.split(';', Qt::SkipEmptyParts);
+    r.valida = !nomi.isEmpty() && nomi.size() <= 64;
+    QStringList indice;
+    for (const auto& n : nomi) {
+      const int i = FindField(n.trimmed());
+      if (i < 0) r.valida = false;
+      if (i < 0) break;
+      r.calcolata = r.calcolata || campi_[i].Calcolato;
+      r.campi << i;
+      indice << campi_[i].Nome;
+    }
+    if (r.valida && !r.calcolata) AggiungiIndice(indice.join(';'));
+    trovato = ricerche_.emplace(campi, std::move(r)).first;
+  }
+  Ricerca& r = trovato->second;
   const QVariantList attesi = valori.metaType().id() == QMetaType::QVariantList
                                   ? valori.toList()
                                   : QVariantList{valori};
-  if (nomi.isEmpty() || nomi.size() != attesi.size()) return false;
-  QStringList condizioni;
+  if (!r.valida || r.campi.size() != attesi.size()) return false;
+  if (r.calcolata) return DataSet::Locate(campi, valori);
+  // One statement for each pattern of null values (IS NULL instead of a parameter).
   QVariantList legati;
-  QStringList indice;
-  for (int k = 0; k < nomi.size(); ++k) {
-    const int i = FindField(nomi[k].trimmed());
-    if (i < 0) return false;
-    if (campi_[i].Calcolato) return DataSet::Locate(campi, valori);
-    indice << campi_[i].Nome;
-    const QVariant v = PerSqlite(Converti(attesi[k], campi_[i].Tipo), campi_[i].Tipo);
-    if (v.isNull()) {
-      condizioni << Quota(campi_[i].Nome) + " IS NULL";
-    } else {
-      condizioni << Quota(campi_[i].Nome) + "=?";
+  quint64 nulli = 0;
+  for (int k = 0; k < r.campi.size(); ++k) {
+    const CampoDataSet& c = campi_[r.campi[k]];
+    const QVariant v = PerSqlite(Converti(attesi[k], c.Tipo), c.Tipo);
+    if (v.isNull())
+      nulli |= quint64(1) << k;
+    else
       legati << v;
+  }
+  std::unique_ptr<IstruzioneSqlite>& q = r.perNulli[nulli];
+  if (!q) {
+    QStringList condizioni;
+    for (int k = 0; k < r.campi.size(); ++k)
+      condizioni << Quota(campi_[r.campi[k]].Nome) + ((nulli >> k) & 1 ? " IS NULL" : "=?");
+    q = std::make_unique<IstruzioneSqlite>();
+    if (!q->prepara(Connessione(), "SELECT rowid FROM DATASET WHERE " + condizioni.join(" AND "))) {
+      errore_ = q->errore();
+      q.reset();
+      return false;
     }
   }
-  AggiungiIndice(indice.join(';'));
-  QSqlQuery q(Connessione());
-  q.setForwardOnly(true);
-  if (!q.prepare("SELECT rowid FROM DATASET WHERE " + condizioni.join(" AND "))) return false;
-  for (int k = 0; k < legati.size(); ++k) q.bindValue(k, legati[k]);
-  if (!q.exec()) return false;
+  for (int k = 0; k < legati.size(); ++k) q->lega(k, legati[k]);
   int migliore = -1;
-  while (q.next()) {
-    const int p = PosizioneDi(q.value(0).toLongLong());
+  while (q->passo()) {
+    const int p = PosizioneDi(q->intero(0));
     if (p >= 0 && (migliore < 0 || p < migliore)) migliore = p;
   }
   return migliore >= 0 && MoveTo(migliore);
@@ -634,12 +623,13 @@ bool MemTable::AggiungiRighe(const QVector<QVector<QVariant>>& righe) {
     int colonna = 0;
     for (int i = 0; i < campi_.size(); ++i) {
       if (campi_[i].Calcolato) continue;
-      qInserisci_->bindValue(colonna, PerSqlite(Converti(riga.value(colonna), campi_[i].Tipo),
-                                                campi_[i].Tipo));
+      inserisci_.lega(colonna, PerSqlite(Converti(riga.value(colonna), campi_[i].Tipo),
+                                         campi_[i].Tipo));
       ++colonna;
     }
-    if (!qInserisci_->exec()) {
-      errore_ = qInserisci_->lastError().text();
+    inserisci_.passo();
+    if (!inserisci_.errore().isEmpty()) {
+      errore_ = inserisci_.errore();
       db.rollback();
       Refresh();
       return false;
@@ -652,7 +642,7 @@ bool MemTable::AggiungiRighe(const QVector<QVector<QVariant>>& righe) {
 
 DataSet::Bookmark MemTable::GetBookmark() const {
   if (posizione_ < 0 || posizione_ >= righe_.size()) return BookmarkNullo;
-  return righe_[posizione_];
+  return righe_.at(posizione_);
 }
 
 bool MemTable::GotoBookmark(Bookmark segno) {
@@ -690,7 +680,6 @@ void MemTable::SetFiltered(bool attivo) {
 void MemTable::SetIndexFieldNames(const QString& campi) {
   DataSet::SetIndexFieldNames(campi);
   if (Active()) {
-    AggiungiIndice(campi);
     Refresh();
     First();
   }

@@ -1,12 +1,17 @@
 #pragma once
 // Memory table: its rows live in a private in-memory SQLite database, in a table named DATASET,
 // so that local SQL over the rows is real SQL. Fields are declared while the table is closed.
+// Rows are read, written and searched through statements prepared once (IstruzioneSqlite);
+// Locate and the index order are served by SQLite indexes on their fields.
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QHash>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/IstruzioneSqlite.h"
+#include "platform/dataset/OrdineRighe.h"
 
 namespace orv {
 
@@ -76,34 +81,43 @@ class MemTable : public DataSet {
   QStringList ColonneDati() const;
   // The index fields that hold data, then the rowid, so equal keys keep the order of insertion.
   QStringList ColonneOrdine() const;
-  // Places a posted row among the visible rows without re-reading them all: one filter check
-  // and a binary search on the index fields. False when the filter hides the row.
-  bool Colloca(qint64 rowid, int& posizione);
+  // Places the posted row (in the buffer) among the visible rows without re-reading them all:
+  // one filter check and a binary search on the keys the rows carry (`chiave` gets its own).
+  // False when the filter hides the row.
+  bool Colloca(qint64 rowid, int& posizione, ChiaveOrdine& chiave);
+  // A statement prepared once and kept for the next call with the same text (null, with the
+  // error, when it does not prepare).
+  IstruzioneSqlite* Preparata(const QString& sql);
   bool PassaFiltro(qint64 rowid);
-  QVariantList ChiaviOrdine(qint64 rowid);
   QVariant ValoreCalcolato(int riga, int campo) const;
   // After any change of the rows: the row read last and the calculated values kept are stale.
   void DimenticaLetture();
 
   QString nomeConnessione_;
-  QVector<qint64> righe_;  // rowids of the visible rows, in order
-  mutable QHash<qint64, int> posizioni_;
-  mutable bool posizioniValide_ = false;
+  OrdineRighe righe_;  // rowids of the visible rows, in order
   qint64 rowidCorrente_ = -1;
   bool tabellaCreata_ = false;
   QStringList indici_;
-  std::unique_ptr<QSqlQuery> qInserisci_;
-  std::unique_ptr<QSqlQuery> qAggiorna_;
-  std::unique_ptr<QSqlQuery> qLeggi_;
-  mutable std::unique_ptr<QSqlQuery> qLeggiRiga_;
+  IstruzioneSqlite inserisci_;
+  IstruzioneSqlite aggiorna_;
+  IstruzioneSqlite leggi_;
+  mutable IstruzioneSqlite leggiRiga_;
   mutable qint64 rigaLetta_ = -1;
   mutable QVector<QVariant> valoriLetti_;
   // Calculated values of rows other than the current one, by rowid, until the rows change.
   mutable QHash<qint64, QVector<QVariant>> calcolati_;
-  std::unique_ptr<QSqlQuery> qFiltro_;
-  QString filtroPreparato_;
-  std::unique_ptr<QSqlQuery> qChiavi_;
-  QString chiaviPreparate_;
+  // Statements of Refresh, Delete and the filter check, by text (null: it did not prepare).
+  std::unordered_map<QString, std::unique_ptr<IstruzioneSqlite>> preparate_;
+  // The data fields of the index order, as the last reading of the rows found them.
+  QVector<int> campiOrdine_;
+  // Locate by a list of fields: the fields, and a statement for each pattern of null values.
+  struct Ricerca {
+    bool valida = false;
+    bool calcolata = false;  // a calculated field: the dataset's own search
+    QVector<int> campi;
+    std::unordered_map<quint64, std::unique_ptr<IstruzioneSqlite>> perNulli;
+  };
+  std::unordered_map<QString, Ricerca> ricerche_;
 };
 
 }  // namespace orv

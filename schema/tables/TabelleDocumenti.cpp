@@ -59,6 +59,10 @@ const QList<Tabella>& TabelleDocumenti() {
        {
            {OggettoTabella::ChiavePrimaria, "PK_DOCD", "PROGRESSIVO", ""},
            {OggettoTabella::Generatore, "", "PROGRESSIVO", ""},
+           // Named as the document windows' AdeguaIndice names them, so they find them: the
+           // row triggers' stock and fulfilment work reads DOCD by item and by head.
+           {OggettoTabella::IndiceSeManca, "DOCD_ARTICOLO", "ARTICOLO", ""},
+           {OggettoTabella::IndiceSeManca, "DOCD_RIFTESTA", "RIFTESTA", ""},
        }},
       {"DOCPA",
        {

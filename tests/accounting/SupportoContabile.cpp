@@ -20,6 +20,7 @@ CartellaLudrafin::CartellaLudrafin(bool crea) {
     QString errore;
     EXPECT_TRUE(contabilita::StrutturaLudrafin::CreaDatabase(database(), "SYSDBA", "masterkey", &errore))
         << errore.toStdString();
+    scrittureAsincrone(database());
   }
 }
 

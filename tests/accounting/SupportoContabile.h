@@ -1,6 +1,7 @@
 #pragma once
 // A program folder of the accounting program in a temporary directory: CFGDB.txt for the
-// embedded engine and, when asked, LUDRAFIN.FDB created with its base objects.
+// embedded engine and, when asked, LUDRAFIN.FDB created with its base objects (a throwaway
+// file: forced writes off).
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,7 @@ namespace orv::test {
 
 class CartellaLudrafin {
  public:
-  // `crea`: create the database file with the base objects (not upgraded).
+  // `crea`: create the database file with the base objects (not upgraded), forced writes off.
   explicit CartellaLudrafin(bool crea = true);
   QString cartella() const { return dir_.path(); }
   QString database() const;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "tests/support/Modelli.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -98,9 +100,25 @@ TEST(Strumento, ConnessioneIncorporataERinominata) {
 }
 
 // On a price-list database started by the library's own tool.
+// The run's template when the fixture made it (that same tool's work), otherwise the tool here.
+void listiniAvviati(const QString& cartella) {
+  const QString modello =
+      orv::test::modelloDellaFixture("listini/generale/Pexoral.FDB", "orv_listini_db");
+  if (modello.isEmpty()) {
+    ASSERT_EQ(esegui("orv_listini_db", {cartella}).codice, 0);
+    return;
+  }
+  const QString db = orv::test::copiaModello(modello, cartella, "Pexoral.FDB");
+  orv::test::copiaModello(QFileInfo(modello).dir().filePath("PEXORAL_I.FDB"), cartella,
+                          "PEXORAL_I.FDB");
+  scrivi(QDir(cartella).filePath("CFGDB.txt"),
+         "[Generale]\nProtocol=Local\n[Listini]\nDatabase=" + db.toUtf8() + "\n");
+}
+
 TEST(Strumento, GruppoEImmagini) {
   QTemporaryDir dir;
-  ASSERT_EQ(esegui("orv_listini_db", {dir.path()}).codice, 0);
+  listiniAvviati(dir.path());
+  if (HasFatalFailure()) return;
   Esito e = strumento({dir.path(), "crea-gruppo", "edil"});
   EXPECT_EQ(e.codice, 0);
   EXPECT_EQ(e.json(), (QJsonObject{{"gruppo", "EDIL"}, {"create", 27}, {"esistenti", 0}}));

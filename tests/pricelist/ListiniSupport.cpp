@@ -4,19 +4,25 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "platform/IniFile.h"
 #include "pricelist/data/StrutturaListino.h"
+#include "tests/support/Modelli.h"
 
 namespace orv::test {
 namespace {
 
-// The started database of the general edition and of a wholesaler one, made once.
+// The started database of the general edition and of a wholesaler one: the fixture's, or one
+// made by this process through a real start-up.
 QString modello(const QString& progetto) {
-  static QTemporaryDir radice;  // lives for the whole run
   const QString sotto = progetto.isEmpty() ? QStringLiteral("generale") : progetto;
+  const QString fixture =
+      modelloDellaFixture(QStringLiteral("listini/%1/Pexoral.FDB").arg(sotto), "orv_listini_db");
+  if (!fixture.isEmpty()) return fixture;
+  static QTemporaryDir radice;  // lives for the whole run
   const QString cartella = QDir(radice.path()).filePath(sotto);
   const QString file = QDir(cartella).filePath("Pexoral.FDB");
   if (QFile::exists(file)) return file;
@@ -27,14 +33,21 @@ QString modello(const QString& progetto) {
     TDMPexoral dm(AvvioListini{cartella, progetto, QString()});
     dm.setInterazione(&interazione);
     EXPECT_TRUE(dm.DataModuleCreate()) << dm.UltimoErrore().toStdString();
+    dm.AfterCreate();  // the images database beside it, as the tool makes it
   }
   return file;
 }
 
+// The images database made with the started one, beside it.
+QString modelloImmagini(const QString& progetto) {
+  return QDir(QFileInfo(modello(progetto)).absolutePath()).filePath("PEXORAL_I.FDB");
+}
+
 }  // namespace
 
-CartellaListini::CartellaListini(const QString& progetto) : progetto_(progetto) {
-  EXPECT_TRUE(QFile::copy(modello(progetto), database()));
+CartellaListini::CartellaListini(const QString& progetto, bool immagini) : progetto_(progetto) {
+  copiaModello(modello(progetto), dir_.path(), "Pexoral.FDB");
+  if (immagini) copiaModello(modelloImmagini(progetto), dir_.path(), "PEXORAL_I.FDB");
   IniFile ini(QDir(dir_.path()).filePath("CFGDB.txt"));
   ini.impostaValore("Generale", "Protocol", "Local");
   ini.impostaValore("Listini", "Database", database());

@@ -1,6 +1,6 @@
 #pragma once
-// A price-list database made once per run by a real start-up, copied for each test into its
-// own program folder with a CFGDB.txt that names the copy.
+// A price-list database made once per run by a real start-up (see tests/support/Modelli.h),
+// copied for each test into its own program folder with a CFGDB.txt that names the copy.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -16,7 +16,9 @@ namespace orv::test {
 class CartellaListini {
  public:
   // A program folder holding a copy of the started database; `progetto` is the edition.
-  explicit CartellaListini(const QString& progetto = QString());
+  // `immagini`: a copy of the images database too, which AfterCreate then opens instead of
+  // making it.
+  explicit CartellaListini(const QString& progetto = QString(), bool immagini = false);
   QString cartella() const { return dir_.path(); }
   QString database() const;
   // A started module on the copy (its messages collected instead of shown).

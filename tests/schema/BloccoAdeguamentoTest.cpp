@@ -1,8 +1,11 @@
 // Two copies starting on one database: the upgrade runs once.
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include "schema/BloccoAdeguamento.h"
+#include "schema/StrutturaDatabase.h"
+#include "schema/defaults/RecordPredefiniti.h"
 #include "tests/schema/DatabaseSchemaTest.h"
 
 namespace orv::test {
@@ -36,6 +39,30 @@ TEST_F(Blocco, SecondaCopiaAttendeERileggeLaVersione) {
   occupato.rilascia();
   EXPECT_TRUE(altra.ControlloTracciati());
   EXPECT_EQ(altra.VersioneArchivio(), "5.65");
+}
+
+// Two first starts at once: the copy that finds the records still missing while the other one
+// writes them waits for it and finds them written, instead of writing the same keys again.
+TEST_F(Blocco, RecordPredefinitiDellAltraCopiaAttesi) {
+  apriCorrente();
+  BloccoAdeguamento occupato(percorsoDb, "SYSDBA", "masterkey");
+  ASSERT_TRUE(occupato.prova());
+  QSqlDatabase altra = apriDatabase(percorsoDb, "altra_copia");
+  bool scrittiDallAltra = false;
+  QStringList erroriAltra;
+  QTimer::singleShot(300, [&] {
+    scrittiDallAltra = DoRecordPredefiniti(altra, &erroriAltra);
+    occupato.rilascia();
+  });
+  StrutturaDatabase struttura(dir.path());
+  QStringList errori;
+  EXPECT_TRUE(struttura.DoRecordPredefiniti(db, &errori)) << errori.join('\n').toStdString();
+  EXPECT_TRUE(scrittiDallAltra) << erroriAltra.join('\n').toStdString();
+  EXPECT_EQ(valore(db, "SELECT COUNT(*) FROM ALIVA").toInt(), 5);
+  EXPECT_FALSE(RecordPredefinitiDaCompletare(db));
+  altra.close();
+  altra = QSqlDatabase();
+  QSqlDatabase::removeDatabase("altra_copia");
 }
 
 TEST_F(Blocco, DueProcessiSuUnDatabaseVuoto) {

@@ -1,6 +1,7 @@
 #pragma once
-// Fixture: a fresh copy of the current structure (or an empty database) in a temporary folder
-// that also serves as the program's folder and the Desktop.
+// Fixture: a fresh copy of the current structure (as the upgrade leaves it), of the current
+// archive (as a first start leaves it: the structure and the default records) or an empty
+// database, in a temporary folder that also serves as the program's folder and the Desktop.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,6 +19,7 @@ namespace orv::test {
 class DatabaseSchema : public ::testing::Test {
  protected:
   void apriCorrente() { apri(copiaDatabaseCorrente(dir.path())); }
+  void apriArchivio() { apri(copiaDatabaseCorrente(dir.path(), "OVRK.FDB", Modello::Archivio)); }
   void apriVuoto() { apri(creaDatabaseVuoto(dir.path(), "OVRK.FDB")); }
 
   void apri(const QString& percorso) {

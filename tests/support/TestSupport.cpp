@@ -15,7 +15,13 @@ QString creaDatabaseVuoto(const QString& cartella, const QString& nome) {
   const QString percorso = QDir(cartella).filePath(nome);
   const FbEsito e = FbClient::creaDatabase(percorso, "SYSDBA", "masterkey");
   EXPECT_TRUE(e.ok) << e.messaggio.toStdString();
+  if (e.ok) scrittureAsincrone(percorso);
   return percorso;
+}
+
+void scrittureAsincrone(const QString& percorso) {
+  const FbEsito e = ImpostaScrittureForzate(percorso, "SYSDBA", "masterkey", false);
+  EXPECT_TRUE(e.ok) << percorso.toStdString() << ": " << e.messaggio.toStdString();
 }
 
 QSqlDatabase apriDatabase(const QString& percorso, const QString& nomeConnessione) {

@@ -10,8 +10,11 @@ namespace orv::test {
 // Folder of the run's Firebird configuration (prepared by the test main before any test).
 QString cartellaFirebird();
 
-// A new, empty embedded database in `cartella`; the file name defaults to TEST.FDB.
+// A new, empty embedded database in `cartella`, with forced writes off (a test's database is
+// thrown away); the file name defaults to TEST.FDB.
 QString creaDatabaseVuoto(const QString& cartella, const QString& nome = "TEST.FDB");
+// Turns forced writes off on a database file nobody has open (a test failure when it cannot).
+void scrittureAsincrone(const QString& percorso);
 
 // A QIBASE connection named `nomeConnessione` on an embedded file, opened (UTF8, SYSDBA).
 QSqlDatabase apriDatabase(const QString& percorso, const QString& nomeConnessione);

@@ -143,6 +143,21 @@ TEST_F(SalvaSuDB, RigheNascosteDalFiltroSonoCancellateEIlFiltroTorna) {
   EXPECT_TRUE(Contenuto().isEmpty());
 }
 
+// A view is written as its table: the rows it has updated, the others added, the deleted gone.
+TEST_F(SalvaSuDB, SuUnaVistaComeSullaTabella) {
+  ASSERT_TRUE(EseguiSQL("create view V_RIGHE (ID, CODICE, PREZZO, NOTE) as "
+                        "select ID, CODICE, PREZZO, NOTE from RIGHE",
+                        db_));
+  MemTable t;
+  Memoria(t);
+  Riga(t, 4, 4, "Q4", 44, "N");
+  Riga(t, 9, QVariant(), "NOVE", 9, "N");
+  Riga(t, 3, 3, "", 0, "S");
+  QString errore;
+  ASSERT_TRUE(SalvaDataSetSuDB(t, "V_RIGHE", db_, {"ID"}, &errore)) << errore.toStdString();
+  EXPECT_EQ(Contenuto(), QStringList({"4:Q4:44:nota 4", "9:NOVE:9:"}));
+}
+
 TEST_F(SalvaSuDB, CancellaEScriviPerChiave) {
   EXPECT_TRUE(CancellaPerChiave("RIGHE", db_, {}, {}));
   EXPECT_EQ(Contenuto().size(), 2) << "no key deletes nothing";

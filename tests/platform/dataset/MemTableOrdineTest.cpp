@@ -80,3 +80,71 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace
+
+namespace {
+
+class MolteRighe : public ::testing::TestWithParam<CasoOrdine> {};
+
+// Thousands of rows posted in a scattered order, then edited and deleted here and there: the
+// rows stay where a full re-read puts them, and each bookmark still finds its row.
+TEST_P(MolteRighe, ComeUnaRiletturaCompleta) {
+  const CasoOrdine& c = GetParam();
+  MemTable t;
+  t.AggiungiCampo("ID", TipoDato::Intero);
+  t.AggiungiCampo("COD", TipoDato::Testo, 10);
+  t.AggiungiCampo("PREZZO", TipoDato::Reale);
+  ASSERT_TRUE(t.Open());
+  t.SetIndexFieldNames(c.indice);
+  if (*c.filtro) {
+    t.SetFilter(c.filtro);
+    t.SetFiltered(true);
+  }
+  constexpr int kRighe = 3000;
+  t.DisableControls();
+  for (int i = 0; i < kRighe; ++i) {
+    ASSERT_TRUE(t.Append());
+    t.SetValue("ID", i);
+    // Repeated codes and prices, some of them null.
+    t.SetValue("COD", i % 17 == 0 ? QVariant()
+                                  : QVariant(QStringLiteral("C%1").arg(i * 7919 % 1000)));
+    t.SetValue("PREZZO", i % 13 == 0 ? QVariant() : QVariant((i * 37 % 101) * 0.5));
+    ASSERT_TRUE(t.Post());
+  }
+  for (int i = 0; i < kRighe; i += 7) {
+    if (!t.Locate("ID", i)) continue;
+    ASSERT_TRUE(t.Edit());
+    t.SetValue("COD", QStringLiteral("E%1").arg(i % 50));
+    t.SetValue("PREZZO", i % 3 ? 15 : 60);
+    ASSERT_TRUE(t.Post());
+  }
+  for (int i = 0; i < kRighe; i += 11) {
+    if (t.Locate("ID", i)) {
+      ASSERT_TRUE(t.Delete());
+    }
+  }
+  t.EnableControls();
+
+  const QStringList dopo = Ordine(t);
+  EXPECT_EQ(dopo.size(), t.RecordCount());
+  for (int p = 0; p < t.RecordCount(); p += 97) {
+    ASSERT_TRUE(t.MoveTo(p));
+    const DataSet::Bookmark segno = t.GetBookmark();
+    t.First();
+    ASSERT_TRUE(t.GotoBookmark(segno));
+    EXPECT_EQ(t.RecNo(), p);
+    EXPECT_EQ(t.Value("ID").toString(), dopo[p]);
+  }
+  t.Refresh();
+  EXPECT_EQ(dopo, Ordine(t));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, MolteRighe,
+    ::testing::Values(CasoOrdine{"Inserimento", "", ""}, CasoOrdine{"Codice", "COD", ""},
+                      CasoOrdine{"CodicePrezzo", "COD;PREZZO", ""},
+                      CasoOrdine{"PrezzoCodice", "PREZZO;COD", ""},
+                      CasoOrdine{"Filtro", "", "PREZZO > 20"},
+                      CasoOrdine{"CodiceEFiltro", "COD", "PREZZO > 20 OR COD IS NULL"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+}  // namespace

@@ -41,7 +41,7 @@ class Immagini : public ::testing::Test {
         .toInt();
   }
   QSqlDatabase& img() { return dm->Connessione_Immagini(); }
-  CartellaListini cartella;
+  CartellaListini cartella{QString(), true};
   std::unique_ptr<TDMPexoral> dm = cartella.avvia();
 };
 
