@@ -5,8 +5,8 @@
 // fields, keys, indexes, generators, procedures, triggers and whether they are active, rows of
 // every table). Target: every kill current at the first rerun.
 //   bench_interruzioni [--prove N] [--bin DIR]
-// N kills per program (30 by default); DIR holds the programs (by default build/bin, beside the
-// folder of this benchmark).
+// N kills per program (30 by default, 2 under CTest); DIR holds the programs (by default
+// build/bin, beside the folder of this benchmark).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +19,7 @@
 #include <signal.h>
 
 #include "bench/DatabaseBench.h"
+#include "bench/Misura.h"
 #include "platform/CatalogoFb.h"
 #include "platform/FbClient.h"
 
@@ -138,7 +139,9 @@ bool prova(const Programma& p, int prove) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  int prove = 30;
+  // Each line as it comes: a run of several minutes shows its progress.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  int prove = orv::bench::Dimensione(30, 2);
   const QStringList arg = QCoreApplication::arguments();
   if (const int i = int(arg.indexOf("--prove")); i >= 0 && i + 1 < arg.size())
     prove = std::max(1, arg[i + 1].toInt());

@@ -212,6 +212,7 @@ bool BloccoRiga::collega() {
 
 bool BloccoRiga::prova() {
   if (tr_) return true;
+  conflitto_ = false;
   if (!collega()) return false;
   // No wait: a row held by another copy fails at once, and we retry on our own schedule.
   static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
@@ -225,7 +226,12 @@ bool BloccoRiga::prova() {
   const QByteArray sql = "UPDATE OR INSERT INTO " + tabella_.toUtf8() + " (" + campo_.toUtf8() +
                          ") VALUES (" + quotato(chiave_) + ") MATCHING (" + campo_.toUtf8() + ")";
   if (isc_dsql_execute_immediate(st, &db_, &tr_, 0, sql.constData(), SQL_DIALECT_V6, nullptr)) {
-    errore_ = esitoDa(st).messaggio;
+    const FbEsito e = esitoDa(st);
+    errore_ = e.messaggio;
+    // Another holder: its update, or its row not yet committed under the key.
+    conflitto_ = e.codiceIsc == isc_lock_conflict || e.codiceIsc == isc_deadlock ||
+                 e.codiceIsc == isc_update_conflict || e.codiceIsc == isc_unique_key_violation ||
+                 e.codiceIsc == isc_no_dup;
     ISC_STATUS_ARRAY st2;
     isc_rollback_transaction(st2, &tr_);
     tr_ = 0;
@@ -238,7 +244,7 @@ bool BloccoRiga::acquisisci(int attesaMs) {
   QDeadlineTimer scadenza(attesaMs);
   while (!prova()) {
     // A program asked to end stops waiting.
-    if (!db_ || scadenza.hasExpired() || ArrestoSuSegnale::Richiesto()) return false;
+    if (!db_ || !conflitto_ || scadenza.hasExpired() || ArrestoSuSegnale::Richiesto()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QThread::msleep(100);
   }

@@ -63,7 +63,9 @@ class BloccoRiga {
   BloccoRiga(const BloccoRiga&) = delete;
   BloccoRiga& operator=(const BloccoRiga&) = delete;
 
-  // Waits up to attesaMs (processing pending events) for the lock; true when held.
+  // Waits up to attesaMs (processing pending events) for the lock; true when held. Only a row
+  // held by another transaction is waited for: any other failure (no table, no database) ends
+  // the wait at once, with its reason in ultimoErrore().
   bool acquisisci(int attesaMs);
   // One attempt only.
   bool prova();
@@ -76,6 +78,7 @@ class BloccoRiga {
 
   QString nome_, utente_, password_, tabella_, campo_, chiave_;
   QString errore_;
+  bool conflitto_ = false;  // the last attempt met another holder
   unsigned int db_ = 0;  // isc handles (FB_API_HANDLE)
   unsigned int tr_ = 0;
 };

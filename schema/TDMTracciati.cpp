@@ -194,6 +194,10 @@ bool TDMTracciati::ControlloTracciati() {
   // structure, or the running upgrade's domain and table changes would wait for it in turn.
   // Its table has a domain of its own, never realigned, and is made with its key in one
   // statement, so two copies starting together cannot both hold a row.
+  // The first objects of a new file: what a creation killed here left must go first, or the
+  // key's index could never be built and the lock never taken.
+  if (!EsisteTabella(BloccoAdeguamento::TabellaBlocco, Connessione))
+    registra(LiberaRelazioniOrfane(Connessione));
   if (!EsisteDominio(Connessione, BloccoAdeguamento::DominioBlocco))
     EseguiInTransazionePropria(
         Connessione,
@@ -213,7 +217,11 @@ bool TDMTracciati::ControlloTracciati() {
     const bool ottenuto = blocco.acquisisci(AttesaBloccoMs);
     attesa->Chiudi();
     interrotto_ = ArrestoSuSegnale::Richiesto();
-    if (!ottenuto) return false;
+    if (!ottenuto) {
+      if (!interrotto_)
+        StringListErrori << "Errore: blocco dell'adeguamento non ottenuto [" + blocco.ultimoErrore() + ']';
+      return false;
+    }
   }
   preparaTracciati();
 

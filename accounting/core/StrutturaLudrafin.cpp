@@ -4,6 +4,7 @@
 
 #include "accounting/core/ErroreDatabase.h"
 #include "core/util/AllineaStruttura.h"
+#include "core/util/OggettiDB.h"
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/CatalogoFb.h"
 #include "platform/ConnessioneFb.h"
@@ -287,10 +288,19 @@ bool BloccoStruttura::acquisisci(int attesaMs) {
   // Made in one statement with its key, so that two programs starting together cannot both hold
   // a row; the one whose creation failed finds the other's table.
   CatalogoFb c(db_);
-  if (!c.EsisteTabella(QString::fromLatin1(Tabella)) && c.Riuscita())
-    EseguiDDL(db_, QStringLiteral("CREATE TABLE %1 (CHIAVE VARCHAR(15) NOT NULL, "
-                                  "CONSTRAINT PK_%1 PRIMARY KEY (CHIAVE))")
-                       .arg(QString::fromLatin1(Tabella)));
+  if (!c.EsisteTabella(QString::fromLatin1(Tabella)) && c.Riuscita()) {
+    // The first table of a new file: what a creation killed here left must go first, or the
+    // key's index can never be built.
+    LiberaRelazioniOrfane(db_);
+    const EsitoIstruzione creata =
+        EseguiDDL(db_, QStringLiteral("CREATE TABLE %1 (CHIAVE VARCHAR(15) NOT NULL, "
+                                      "CONSTRAINT PK_%1 PRIMARY KEY (CHIAVE))")
+                           .arg(QString::fromLatin1(Tabella)));
+    if (!creata && !CatalogoFb(db_).EsisteTabella(QString::fromLatin1(Tabella))) {
+      errore_ = creata.messaggio.isEmpty() ? creata.RigaErrore() : creata.messaggio;
+      return false;
+    }
+  }
   const DestinazioneDb d = DestinazioneDa(db_);
   riga_ = std::make_unique<BloccoRiga>(d.nomeCompleto(), d.utente, d.password,
                                        QString::fromLatin1(Tabella), QStringLiteral("CHIAVE"),

@@ -6,11 +6,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <signal.h>
 
 #include "accounting/core/ErroreDatabase.h"
@@ -250,6 +252,32 @@ TEST_F(Interruzioni, DueCreazioniInsieme) {
             impronta(QDir(riferimento.path()).filePath("LUDRAFIN.FDB"), "riferimento"));
 }
 
+// A file whose first table was being made when the creating program was killed: the engine had
+// laid out pages for the next table number and never recorded the table, so every table made
+// with a key at that number failed ("cannot create index") and the structure lock was waited
+// for in vain. The file (kept compressed) came from such a kill.
+TEST_F(Interruzioni, PaginePerseDellaPrimaTabellaNonFermanoLaRipresa) {
+  QTemporaryDir dir, riferimento;
+  ASSERT_EQ(esegui({"--crea-aggiorna", riferimento.path()}).codice, 0);
+  QFile compresso(QStringLiteral(ORV_TEST_DATA "/ludrafin_prima_tabella_interrotta.fdb.qz"));
+  ASSERT_TRUE(compresso.open(QIODevice::ReadOnly));
+  const QByteArray contenuto = qUncompress(compresso.readAll());
+  ASSERT_FALSE(contenuto.isEmpty());
+  const QString database = QDir(dir.path()).filePath("LUDRAFIN.FDB");
+  {
+    QFile f(database);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(contenuto), contenuto.size());
+  }
+  QElapsedTimer tempo;
+  tempo.start();
+  const Fine ripresa = esegui({"--crea-aggiorna", dir.path()});
+  EXPECT_EQ(ripresa.codice, 0) << ripresa.uscita.toStdString();
+  EXPECT_LT(tempo.elapsed(), 60000);
+  EXPECT_EQ(impronta(database, "ripresa_pagine"),
+            impronta(QDir(riferimento.path()).filePath("LUDRAFIN.FDB"), "riferimento_pagine"));
+}
+
 // Killed during its creation, at moments from the first instant to the last steps: the next
 // run leaves what an uninterrupted one does.
 class CreazioneInterrotta : public ::testing::TestWithParam<int> {};
@@ -258,12 +286,21 @@ TEST_P(CreazioneInterrotta, LaRipresaArrivaAlloStessoCatalogo) {
   if (!QFileInfo(programma()).isExecutable()) GTEST_SKIP() << "LudrafinRK not built";
   QTemporaryDir dir, riferimento;
   ASSERT_EQ(esegui({"--crea-aggiorna", riferimento.path()}).codice, 0);
+  const QString database = QDir(dir.path()).filePath("LUDRAFIN.FDB");
   auto p = avvia({"--crea-aggiorna", dir.path()});
-  QTest::qWait(GetParam());
+  if (GetParam() < 0) {
+    // As soon as the file is in place: the first tables are being made.
+    QElapsedTimer attesa;
+    attesa.start();
+    while (!QFileInfo::exists(database) && attesa.elapsed() < 30000 &&
+           p->state() != QProcess::NotRunning)
+      QThread::usleep(200);
+  } else {
+    QTest::qWait(GetParam());
+  }
   kill(pid_t(p->processId()), SIGKILL);
   attendi(*p);
   // Nothing that looks like the database unless the engine made it whole.
-  const QString database = QDir(dir.path()).filePath("LUDRAFIN.FDB");
   if (QFileInfo::exists(database)) {
     EXPECT_TRUE(FbClient::provaConnessione(database, "SYSDBA", "masterkey").ok);
   }
@@ -274,7 +311,7 @@ TEST_P(CreazioneInterrotta, LaRipresaArrivaAlloStessoCatalogo) {
   EXPECT_EQ(QDir(dir.path()).entryList({".LUDRAFIN.FDB.*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Momenti, CreazioneInterrotta, ::testing::Values(60, 400, 1200, 2500));
+INSTANTIATE_TEST_SUITE_P(Momenti, CreazioneInterrotta, ::testing::Values(-1, 60, 400, 1200, 2500));
 
 }  // namespace
 }  // namespace orv::contabilita
