@@ -23,16 +23,6 @@
 namespace orv {
 namespace {
 
-QString TrattaDaNome(const QString& nome) {
-  QString n = nome.trimmed().toUpper();
-  n.replace('/', '-');
-  n.replace('\\', '-');
-  n.replace('.', '-');
-  static const QRegularExpression nonAmmessi(QStringLiteral("[^0-9A-Z_-]"));
-  n.remove(nonAmmessi);
-  return n;
-}
-
 // Versions compared as numbers first: as texts "10.0" would come before "9.0".
 bool VersionePrecede(const QString& a, const QString& b) {
   const int na = NumeroVersione(a), nb = NumeroVersione(b);
@@ -55,13 +45,6 @@ QString ProssimoCodiceTabella(const QStringList& tabelle) {
   int massimo = -1;
   for (const QString& t : tabelle) massimo = std::max(massimo, CodiceTabellaNumerico(t));
   return QString::number(massimo < 0 ? 2 : massimo + 2);
-}
-
-QString NomePdfDocumento(const QString& descrizione, const QString& numerazione,
-                         const QDate& dataEmissione) {
-  return TrattaDaNome(descrizione.trimmed() + '_' + numerazione.trimmed() + '_' +
-                      dataFile(dataEmissione)) +
-         QStringLiteral(".pdf");
 }
 
 TemplateDocumenti::TemplateDocumenti(TDM_RK& dm) : dm_(dm) {}

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "core/datamodule/ServiziDM.h"
+#include "core/stampa/RegoleStampa.h"  // NomePdfDocumento, shared with the document print
 
 namespace orv {
 
@@ -16,10 +17,6 @@ class TDM_RK;
 int CodiceTabellaNumerico(const QString& tabella);
 // The code of a new template: the highest plain number plus 2, or 2 when there is none.
 QString ProssimoCodiceTabella(const QStringList& tabelle);
-// The attachment a document's PDF is stored under: description, number and date (yyyymmdd)
-// joined by "_", upper-cased, "/", "\" and "." as "-", only 0-9, A-Z, "_" and "-", + ".pdf".
-QString NomePdfDocumento(const QString& descrizione, const QString& numerazione,
-                         const QDate& dataEmissione);
 
 class TemplateDocumenti : public ITemplateDocumenti {
  public:

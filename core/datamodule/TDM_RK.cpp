@@ -10,6 +10,8 @@
 #include "core/config/Connessioni.h"
 #include "core/config/DatabaseLocale.h"
 #include "core/datamodule/Login.h"
+#include "core/stampa/RegoleStampa.h"
+#include "core/stampa/StampaDocumentoReport.h"
 #include "core/util/Arrotondamenti.h"
 #include "core/util/FileCsvExcel.h"
 #include "core/util/PercorsiProcessi.h"
@@ -631,6 +633,71 @@ void TDM_RK::GetArticoloPrezzatoConSchedaSconto(qint64 articolo, const QString& 
   if (articolo <= 0 || !prezziArticoli_) return;
   prezziArticoli_->GetArticoloPrezzatoConSchedaSconto(articolo, listino, codice2, scheda_sconto,
                                                       t);
+}
+
+// --- printing documents and the e-invoicing exchange ---------------------------------------
+
+void TDM_RK::setStampaDocumenti(std::unique_ptr<IStampaDocumenti> s) {
+  stampaDocumenti_ = std::move(s);
+}
+
+IStampaDocumenti& TDM_RK::stampaDocumenti() {
+  if (!stampaDocumenti_) stampaDocumenti_ = std::make_unique<StampaDocumentoReport>(*this);
+  return *stampaDocumenti_;
+}
+
+void TDM_RK::setInvioSDI(std::unique_ptr<IInvioSDI> s) { invioSDI_ = std::move(s); }
+
+void TDM_RK::setDispositiviStampa(std::unique_ptr<IDispositiviStampa> d) {
+  dispositiviStampa_ = std::move(d);
+}
+
+void TDM_RK::setFinestreStampa(std::unique_ptr<IFinestreStampa> f) {
+  finestreStampa_ = std::move(f);
+}
+
+void TDM_RK::PreparaStampaDocumento(IDocumentoDM& DBDoc, const OpzioniStampaDocumento& opzioni) {
+  stampaDocumenti().PreparaStampaDocumento(DBDoc, opzioni);
+}
+
+QString TDM_RK::StampaDocumento(IDocumentoDM& DBDoc, const RichiestaStampaDocumento& richiesta) {
+  return stampaDocumenti().StampaDocumento(DBDoc, richiesta);
+}
+
+void TDM_RK::DocumentoToStampaXLS(IDocumentoDM& DBDoc) {
+  stampaDocumenti().DocumentoToStampaXLS(DBDoc);
+}
+
+void TDM_RK::CreaXMLPA(IDocumentoDM& DBDoc, int tipocodici, QString& xml, QStringList& anomalie,
+                       QString& nr_trasmissione, QString& nomefile) {
+  stampaDocumenti().CreaXMLPA(DBDoc, tipocodici, xml, anomalie, nr_trasmissione, nomefile);
+}
+
+QString TDM_RK::ModificaTemplateDocumento(IDocumentoDM& DBDoc, const QString& file,
+                                          QStringList& modelli) {
+  return stampaDocumenti().ModificaTemplate(DBDoc, file, modelli);
+}
+
+QString TDM_RK::Doc_Inviabile_A_SDI(qint64 progressivo, bool ignora_clausola_3) {
+  return invioSDI_ ? invioSDI_->Doc_Inviabile_A_SDI(progressivo, ignora_clausola_3)
+                   : QStringLiteral("ERRORE: _GETDOCPA_ errore generico");
+}
+
+QString TDM_RK::Invia_A_SDI_Documento_Singolo(IDocumentoDM& DBDoc) {
+  return invioSDI_ ? invioSDI_->Invia_A_SDI_Documento_Singolo(DBDoc)
+                   : QStringLiteral("Invio al SDI non disponibile in questa installazione.");
+}
+
+QStringList TDM_RK::Stampanti() const {
+  return dispositiviStampa_ ? StampantiUniche(dispositiviStampa_->Stampanti()) : QStringList();
+}
+
+void TDM_RK::LanciaStampaDocumenti(const QStringList& documenti) {
+  if (finestreStampa_) finestreStampa_->LanciaStampaDocumenti(documenti);
+}
+
+void TDM_RK::LanciaStampaDocumentoSingolo(IDocumentoDM& DBDoc) {
+  if (finestreStampa_) finestreStampa_->LanciaStampaDocumentoSingolo(DBDoc);
 }
 
 }  // namespace orv

@@ -15,6 +15,7 @@
 #include "core/bindings/RuoliConti.h"
 #include "core/datamodule/ServiziDM.h"
 #include "core/datamodule/ServiziDocumenti.h"
+#include "core/datamodule/ServiziStampa.h"
 #include "core/datamodule/TabelleFPA.h"
 
 namespace orv {
@@ -276,6 +277,31 @@ class TDM_RK : public QObject, public RuoliConti {
   // The item priced last, at most one row (the item columns and ID_PROGR_SCHEDA).
   MemTable& TMemoArticolo();
 
+  // --- printing documents and the e-invoicing exchange --------------------------------------
+  // The documents' report; until it is registered, the report engine's (StampaDocumentoReport).
+  void setStampaDocumenti(std::unique_ptr<IStampaDocumenti> s);
+  IStampaDocumenti& stampaDocumenti();
+  void setInvioSDI(std::unique_ptr<IInvioSDI> s);
+  // Printers, preview and designer of the windows; null without windows.
+  void setDispositiviStampa(std::unique_ptr<IDispositiviStampa> d);
+  IDispositiviStampa* dispositiviStampa() const { return dispositiviStampa_.get(); }
+  void setFinestreStampa(std::unique_ptr<IFinestreStampa> f);
+  void PreparaStampaDocumento(IDocumentoDM& DBDoc, const OpzioniStampaDocumento& opzioni);
+  QString StampaDocumento(IDocumentoDM& DBDoc, const RichiestaStampaDocumento& richiesta);
+  void DocumentoToStampaXLS(IDocumentoDM& DBDoc);
+  void CreaXMLPA(IDocumentoDM& DBDoc, int tipocodici, QString& xml, QStringList& anomalie,
+                 QString& nr_trasmissione, QString& nomefile);
+  QString ModificaTemplateDocumento(IDocumentoDM& DBDoc, const QString& file,
+                                    QStringList& modelli);
+  // Without the exchange no document can be sent: the answer is an error.
+  QString Doc_Inviabile_A_SDI(qint64 progressivo, bool ignora_clausola_3);
+  QString Invia_A_SDI_Documento_Singolo(IDocumentoDM& DBDoc);
+  // The printers the report knows, each once; none without windows.
+  QStringList Stampanti() const;
+  // The print settings windows; nothing is shown without them.
+  void LanciaStampaDocumenti(const QStringList& documenti);
+  void LanciaStampaDocumentoSingolo(IDocumentoDM& DBDoc);
+
   // --- connections ----------------------------------------------------------------------------
   QSqlDatabase Connessione;               // OVRK.FDB, ARCHIVIO
   QSqlDatabase ConneDocExt;               // DOCEXT.FDB, DOCEXTOV
@@ -360,6 +386,10 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<IServiziDocumenti> serviziDocumenti_;
   std::unique_ptr<IPrezziArticoli> prezziArticoli_;
   FabbricaDocumenti fabbricaDocumenti_;
+  std::unique_ptr<IStampaDocumenti> stampaDocumenti_;
+  std::unique_ptr<IInvioSDI> invioSDI_;
+  std::unique_ptr<IDispositiviStampa> dispositiviStampa_;
+  std::unique_ptr<IFinestreStampa> finestreStampa_;
   std::unique_ptr<MemTable> memoArticolo_;
 };
 

@@ -6,6 +6,7 @@
 #include "core/amministrazione/ComandiAmministrazione.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/ApriFinestre.h"
+#include "core/ui/FinestreStampa.h"
 #include "core/ui/TWParametri.h"
 #include "core/ui/TWPrincipale_RK.h"
 #include "core/ui/TWTabelle_RK.h"
@@ -25,6 +26,7 @@ void RegistraFinestreImpostazioni(TDM_RK& dm) {
   parametri.modale = true;
   parametri.sempreNuova = true;
   a.registra(11, parametri);
+  RegistraFinestreStampa(dm);
 }
 
 std::shared_ptr<ComandiAmministrazione> ImpostaComandiAmministrazione(TWPrincipale_RK& menu,

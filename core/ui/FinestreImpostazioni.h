@@ -1,7 +1,8 @@
 #pragma once
 // The settings and administration windows the main program opens: the tables window for the
 // window-kind codes 0 to 10 ("Tabella_" + code), the configuration parameters (11, always new,
-// modal), and the "Utilità" procedures bound to the menu bar's entries.
+// modal), the print settings windows with the printers, preview and designer of the document
+// print, and the "Utilità" procedures bound to the menu bar's entries.
 #include <memory>
 
 namespace orv {

@@ -1,23 +1,21 @@
 #include "core/ui/TWPreStampe_RK.h"
 
 #include <QComboBox>
-#include <QCryptographicHash>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "core/datamodule/ServiziDM.h"
 #include "core/datamodule/TDM_RK.h"
+#include "core/stampa/RegoleStampa.h"
+#include "core/ui/DesignerTemplate.h"
 #include "core/ui/TDMSkin.h"
 #include "core/util/Query.h"
 #include "platform/Interazione.h"
@@ -40,30 +38,6 @@ ModelloReport modelloDiServizio(const DataSet* dettaglio) {
       t += QStringLiteral("<td>{{%1}}</td>").arg(dettaglio->Field(c).Nome);
   t += QStringLiteral("</tr>") + QString::fromLatin1(FineBandaDettaglio) + QStringLiteral("</table>");
   return ModelloReport::DaTesto(t);
-}
-
-// The designer of the suite's templates: their HTML text, saved on "Salva".
-bool designerTesto(QWidget* padre, const QString& file) {
-  QDialog d(padre);
-  d.setWindowTitle(QStringLiteral("Editor dei template di stampa"));
-  auto* l = new QVBoxLayout(&d);
-  auto* testo = new QPlainTextEdit(&d);
-  QFile f(file);
-  if (f.open(QIODevice::ReadOnly)) testo->setPlainText(QString::fromUtf8(f.readAll()));
-  f.close();
-  l->addWidget(testo);
-  auto* b = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Close, &d);
-  l->addWidget(b);
-  QObject::connect(b, &QDialogButtonBox::accepted, &d, [&] {
-    QSaveFile s(file);
-    if (s.open(QIODevice::WriteOnly)) {
-      s.write(testo->toPlainText().toUtf8());
-      s.commit();
-    }
-  });
-  QObject::connect(b, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-  d.exec();
-  return true;
 }
 
 }  // namespace
@@ -110,17 +84,11 @@ TWPreStampe_RK::TWPreStampe_RK(TDM_RK& dm, const DataSet* testa, const DataSet* 
     QVariant file;
     if (dm_.interazione().ChiediValore(d, file)) CaricaTemplate(file.toString());
   });
-  designer = [this](const QString& file) { return designerTesto(this, file); };
+  designer = [this](const QString& file) { return DesignerTemplate(this, file); };
   if (dm.skin()) dm.skin()->SettaGrafica(this, 0, true);
 }
 
-QString TWPreStampe_RK::Md5File(const QString& file) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QCryptographicHash h(QCryptographicHash::Md5);
-  h.addData(&f);
-  return QString::fromLatin1(h.result().toHex());
-}
+QString TWPreStampe_RK::Md5File(const QString& file) { return HashMD5File(file); }
 
 void TWPreStampe_RK::CaricaTemplate(const QString& file) {
   if (!QFileInfo(file).isFile()) return;

@@ -1,0 +1,104 @@
+#pragma once
+// Printing a loaded document and sending it to the e-invoicing exchange, as the print settings
+// windows ask for them. The documents and the electronic invoices register their
+// implementations on TDM_RK at start-up; until the documents do, TDM_RK prints through the
+// report engine (core/stampa). What only the window layer knows (printers, the on-screen
+// preview, the template designer) is a device registered by the windows.
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class QTextDocument;
+
+namespace orv {
+
+class DataSet;
+class IDocumentoDM;
+
+// What the print buffers show: code kind 0 none, 1 standard, 2 alternative, 3 sequence
+// number, 4 alternative code; description kind 0 standard, 1 alternative; detail decimals 0
+// to 5.
+struct OpzioniStampaDocumento {
+  bool prezzi = true;
+  bool nserie = true;
+  bool barcode = false;
+  bool spese_a_piede = false;
+  int tipocodici = 1;
+  int decimalidettaglio = 2;
+  int tipodescr = 0;
+};
+
+// Destinations of StampaDocumento besides a printer's name.
+inline constexpr char DestinazioneAnteprima[] = "Anteprima";
+inline constexpr char DestinazionePDF[] = "PDF";
+inline constexpr char DestinazioneEMail[] = "EMail";
+
+struct RichiestaStampaDocumento {
+  const DataSet* D_Conf = nullptr;  // the company parameters row: mail settings and RAGSOC
+  QString F_Conf;                   // a mail settings file instead; the windows pass none
+  bool try_mapi_before = true;      // the user's mail client first
+  QString stampante;                // "Anteprima", "PDF", "EMail" or a printer's name
+  QString template_stampa;          // the template file
+  int copie = 1;
+  bool Do_Anteprima_Mail = false;   // the mail opens for review before it leaves
+  QString DestinatariMail;
+};
+
+// The report of the document data module.
+class IStampaDocumenti {
+ public:
+  virtual ~IStampaDocumenti() = default;
+  // Fills the document's print buffers with these options.
+  virtual void PreparaStampaDocumento(IDocumentoDM& DBDoc, const OpzioniStampaDocumento& o) = 0;
+  // Renders the buffers with the template to the destination; every output but the preview
+  // leaves its PDF as an attachment of the document. The result text is empty.
+  virtual QString StampaDocumento(IDocumentoDM& DBDoc, const RichiestaStampaDocumento& r) = 0;
+  // The document written into the customer's Excel layout.
+  virtual void DocumentoToStampaXLS(IDocumentoDM& DBDoc) = 0;
+  // The electronic invoice of the document with that item-code choice: its XML text, the
+  // anomalies (none: it can be sent), the transmission number and the file name to use.
+  virtual void CreaXMLPA(IDocumentoDM& DBDoc, int tipocodici, QString& xml,
+                         QStringList& anomalie, QString& nr_trasmissione, QString& nomefile) = 0;
+  // The template designer on `file`; a changed template is registered and its name (in
+  // capitals) added to `modelli`. The name to select when it became the type's template, else
+  // empty.
+  virtual QString ModificaTemplate(IDocumentoDM& DBDoc, const QString& file,
+                                   QStringList& modelli) = 0;
+};
+
+// The exchange with the e-invoicing service.
+class IInvioSDI {
+ public:
+  virtual ~IInvioSDI() = default;
+  // "OK" when the stored document may be sent, otherwise the reasons ("ERRORE ...").
+  virtual QString Doc_Inviabile_A_SDI(qint64 progressivo, bool ignora_clausola_3) = 0;
+  // Sends the loaded document; "OK" or the text of the anomalies.
+  virtual QString Invia_A_SDI_Documento_Singolo(IDocumentoDM& DBDoc) = 0;
+};
+
+// Printers, preview and designer: what the windows know.
+class IDispositiviStampa {
+ public:
+  virtual ~IDispositiviStampa() = default;
+  // The printers' names, each once, the default first.
+  virtual QStringList Stampanti() = 0;
+  virtual void Anteprima(QTextDocument& documento, const QString& titolo) = 0;
+  // Prints the copies on that printer without a dialog; false, with the reason, when it
+  // cannot.
+  virtual bool Stampa(QTextDocument& documento, const QString& stampante, int copie,
+                      QString& errore) = 0;
+  // Edits the template file modally; false when no designer could be shown.
+  virtual bool Designer(const QString& file) = 0;
+};
+
+// The print settings windows, opened by the data module for documents of a list or a card.
+class IFinestreStampa {
+ public:
+  virtual ~IFinestreStampa() = default;
+  // One document: its single window (modeless); more: the multiple window, modal.
+  virtual void LanciaStampaDocumenti(const QStringList& documenti) = 0;
+  // The single window on a document already loaded (not owned), shown again when open.
+  virtual void LanciaStampaDocumentoSingolo(IDocumentoDM& DBDoc) = 0;
+};
+
+}  // namespace orv
