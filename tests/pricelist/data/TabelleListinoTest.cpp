@@ -430,7 +430,8 @@ TEST(EdizioneGrossista, TabelleAziendeEScontiConTriggerEVista) {
   EXPECT_EQ(q.value(0).toString(), "Rossi");
   EXPECT_EQ(q.value(1).toString(), "A");
   EXPECT_FALSE(q.next());
-  q.finish();
+  // Its prepared statement would keep the view in use and its drop below refused.
+  q = QSqlQuery();
   const QString prima = FotografiaStruttura(db);
   EXPECT_TRUE(dm->CreaTabellaAziendeGrossista("Dravoni"));
   EXPECT_TRUE(dm->CreaTabellaScontiGrossista("Dravoni"));
