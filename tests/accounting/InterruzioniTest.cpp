@@ -157,7 +157,7 @@ TEST_F(Interruzioni, UccisoConITriggerSpentiLaRipresaCompletaTutto) {
   preparaVersioneTrentuno();
   auto p = fermaNellaMigrazione();
   EXPECT_EQ(triggerSpenti(), 4);
-  kill(pid_t(p->processId()), SIGKILL);
+  test::segnala(*p, SIGKILL);
   attendi(*p);
   rilascia();
   EXPECT_EQ(triggerSpenti(), 4);
@@ -175,7 +175,7 @@ TEST_F(Interruzioni, UccisoConITriggerSpentiLaRipresaCompletaTutto) {
 TEST_F(Interruzioni, SigtermDuranteLaMigrazioneTerminaConUnMessaggio) {
   preparaVersioneTrentuno();
   auto p = fermaNellaMigrazione();
-  kill(pid_t(p->processId()), SIGTERM);
+  test::segnala(*p, SIGTERM);
   QTest::qWait(300);
   rilascia();
   const Fine f = attendi(*p, 10000);
@@ -203,11 +203,11 @@ TEST_P(Bloccato, TerminaComunque) {
   preparaVersioneTrentuno();
   auto p = fermaNellaMigrazione();
   QElapsedTimer tempo;
-  kill(pid_t(p->processId()), SIGTERM);
+  test::segnala(*p, SIGTERM);
   tempo.start();
   if (GetParam().secondoSegnale) {
     QTest::qWait(200);
-    kill(pid_t(p->processId()), SIGTERM);
+    test::segnala(*p, SIGTERM);
     tempo.restart();
   }
   const Fine f = attendi(*p, 20000);
@@ -298,7 +298,7 @@ TEST_P(CreazioneInterrotta, LaRipresaArrivaAlloStessoCatalogo) {
   } else {
     QTest::qWait(GetParam());
   }
-  kill(pid_t(p->processId()), SIGKILL);
+  test::segnala(*p, SIGKILL);
   attendi(*p);
   // Nothing that looks like the database unless the engine made it whole.
   if (QFileInfo::exists(database)) {

@@ -81,7 +81,7 @@ TEST(Programma, FinisceEntroCinqueSecondiDaSigterm) {
       << visto.toStdString();
   QElapsedTimer tempo;
   tempo.start();
-  kill(pid_t(p.processId()), SIGTERM);
+  ASSERT_TRUE(test::segnala(p, SIGTERM));
   ASSERT_TRUE(p.waitForFinished(10000));
   EXPECT_LT(tempo.elapsed(), 5000);
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);

@@ -115,7 +115,7 @@ TEST_P(FineSuSegnale, EntroCinqueSecondi) {
   ASSERT_TRUE(attendiTesto(*p, "Orvilant_RK avviato", uscita, 120000)) << uscita.toStdString();
   QElapsedTimer tempo;
   tempo.start();
-  kill(pid_t(p->processId()), GetParam());
+  ASSERT_TRUE(orv::test::segnala(*p, GetParam()));
   const bool finito = p->waitForFinished(10000);
   if (!finito) p->kill();
   ASSERT_TRUE(finito) << "still running 10 s after the signal";

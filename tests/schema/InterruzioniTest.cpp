@@ -97,7 +97,7 @@ TEST_P(CreazioneInterrotta, LaRipresaArrivaAlloStessoCatalogo) {
   } else {
     QTest::qWait(GetParam());
   }
-  kill(pid_t(p->processId()), SIGKILL);
+  test::segnala(*p, SIGKILL);
   attendi(*p);
   if (GetParam() < 0) {
     EXPECT_FALSE(QFileInfo::exists(database));
@@ -161,7 +161,7 @@ TEST_F(Interruzioni, SigtermDuranteLAdeguamento) {
   QTest::qWait(1000);
   QElapsedTimer tempo;
   tempo.start();
-  kill(pid_t(p->processId()), SIGTERM);
+  test::segnala(*p, SIGTERM);
   const Fine f = attendi(*p, 20000);
   EXPECT_LT(tempo.elapsed(), 5000);
   EXPECT_EQ(f.codice, 128 + SIGTERM) << f.uscita.toStdString();
@@ -183,7 +183,7 @@ TEST_F(Interruzioni, SigtermDuranteLAttesaDiUnAltraCopia) {
   EXPECT_EQ(p->state(), QProcess::Running);
   QElapsedTimer tempo;
   tempo.start();
-  kill(pid_t(p->processId()), SIGTERM);
+  test::segnala(*p, SIGTERM);
   const Fine f = attendi(*p, 20000);
   EXPECT_LT(tempo.elapsed(), 2000);
   EXPECT_EQ(f.codice, 128 + SIGTERM) << f.uscita.toStdString();
