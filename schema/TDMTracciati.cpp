@@ -183,9 +183,14 @@ bool TDMTracciati::ControlloTracciati() {
   archivioIlleggibile_ = false;
   interrotto_ = false;
   erroreLettura_.clear();
-  // Before anything is written: a damaged file must not receive a whole structure.
-  QString versione;
-  if (!versioneLeggibile(&versione)) return false;
+  // Before anything is written: a damaged file must not receive a whole structure. A file that
+  // already has the lock table may only be in the middle of another copy's creation, whose
+  // changing catalogue fails a read now and then: it is read again under the lock.
+  QString versione, erroreAnticipato;
+  if (!LeggiVersione(&versione, &erroreAnticipato) &&
+      !EsisteTabella(BloccoAdeguamento::TabellaBlocco, Connessione) &&
+      !versioneLeggibile(&versione))
+    return false;
   if (titolo() != TitoloProgrammaPrincipale) {
     preparaTracciati();
     return false;
