@@ -86,7 +86,9 @@ QString TDMTracciati::VersioneArchivio() {
 
 bool TDMTracciati::LeggiVersione(QString* versione, QString* errore) {
   CatalogoFb catalogo(Connessione);
-  const bool tabella = catalogo.EsisteTabella(QStringLiteral("TRACCIATI"));
+  // A table still without its column (a creation cut short between the two) holds no version.
+  const bool tabella = catalogo.EsisteTabella(QStringLiteral("TRACCIATI")) &&
+                       catalogo.Campo(QStringLiteral("TRACCIATI"), QStringLiteral("VER"));
   if (!catalogo.Riuscita()) {
     *errore = catalogo.Errore();
     return false;

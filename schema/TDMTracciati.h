@@ -79,7 +79,7 @@ class TDMTracciati : public QObject {
   // Stored version: greatest VER ("0.0" when the table has no row, or cannot be read).
   QString VersioneArchivio();
   // The same, false with the engine's words when the catalogue or the table cannot be read; a
-  // database without the table is at "0.0".
+  // database without the table (or its VER column) is at "0.0".
   bool LeggiVersione(QString* versione, QString* errore);
   static bool VersioneAggiornata(const QString& archivio, const QString& programma);
 

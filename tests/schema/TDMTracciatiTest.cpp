@@ -66,6 +66,20 @@ TEST_F(Adeguamento, SecondoAvvioNonEseguePassiNeAggiungeRighe) {
   EXPECT_FALSE(QFile::exists(tracciati->PercorsoLog()));
 }
 
+// A creation cut short between the version table and its column: no version, not a damaged
+// file, and the next run completes it.
+TEST_F(Adeguamento, TabellaDelleVersioniSenzaColonnaVaCompletata) {
+  apriVuoto();
+  ASSERT_TRUE(EseguiInTransazionePropria(db, "CREATE TABLE TRACCIATI (ALTRO INTEGER)"));
+  QString versione, errore;
+  EXPECT_TRUE(tracciati->LeggiVersione(&versione, &errore)) << errore.toStdString();
+  EXPECT_EQ(versione, "0.0");
+  EXPECT_TRUE(tracciati->ControlloTracciati());
+  EXPECT_FALSE(tracciati->ArchivioIlleggibile());
+  EXPECT_TRUE(tracciati->UltimaEsecuzioneRiuscita()) << tracciati->StringListErrori.join('\n').toStdString();
+  EXPECT_EQ(tracciati->VersioneArchivio(), "5.64");
+}
+
 // Fields widened or added by the description without a new version reach a database already at
 // the version, with its rows, and without running the steps.
 TEST_F(Adeguamento, CorrenteRiceveICampiAllargatiSenzaNuovaVersione) {
