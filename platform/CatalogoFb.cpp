@@ -1,7 +1,9 @@
 #include "platform/CatalogoFb.h"
 
+#include <QCryptographicHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 namespace orv {
@@ -287,6 +289,127 @@ std::optional<FotografiaCatalogo> CatalogoFb::Fotografia() {
     }
   }
   return f;
+}
+
+QList<int> CatalogoFb::RelazioniOrfane() {
+  QList<int> numeri;
+  for (const QString& n :
+       nomi("SELECT DISTINCT P.RDB$RELATION_ID FROM RDB$PAGES P WHERE NOT EXISTS (SELECT 1 FROM "
+            "RDB$RELATIONS R WHERE R.RDB$RELATION_ID = P.RDB$RELATION_ID) ORDER BY 1",
+            {}))
+    numeri << n.toInt();
+  return numeri;
+}
+
+std::optional<int> CatalogoFb::ProssimaRelazione() {
+  QSqlQuery q(db_);
+  if (!riga(q, "SELECT RDB$RELATION_ID FROM RDB$DATABASE", {})) return std::nullopt;
+  return q.value(0).toInt();
+}
+
+namespace {
+
+// A name the engine chose itself differs from one database to the next.
+QString nomeStabile(const QString& nome) {
+  return nome.startsWith(QLatin1String("RDB$")) || nome.startsWith(QLatin1String("INTEG_"))
+             ? QStringLiteral("-")
+             : nome;
+}
+
+QString impronta(const QVariant& sorgente) {
+  return QString::fromLatin1(
+      QCryptographicHash::hash(sorgente.toString().trimmed().toUtf8(), QCryptographicHash::Md5)
+          .toHex()
+          .left(12));
+}
+
+}  // namespace
+
+QStringList CatalogoFb::Impronta() {
+  QStringList righe;
+  QStringList tabelle;
+  struct Lettura {
+    const char* prefisso;
+    const char* sql;
+  };
+  // Every column as text; the ones that hold names go through nomeStabile.
+  const Lettura letture[] = {
+      {"DOMINIO",
+       "SELECT RDB$FIELD_NAME, RDB$FIELD_TYPE, COALESCE(RDB$FIELD_SUB_TYPE, 0), "
+       "COALESCE(RDB$CHARACTER_LENGTH, RDB$FIELD_LENGTH), COALESCE(RDB$FIELD_SCALE, 0), "
+       "COALESCE(RDB$NULL_FLAG, 0), CAST(RDB$DEFAULT_SOURCE AS VARCHAR(1000)), "
+       "CAST(RDB$VALIDATION_SOURCE AS VARCHAR(4000)) FROM RDB$FIELDS "
+       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$FIELD_NAME NOT STARTING WITH 'RDB$'"},
+      {"CAMPO",
+       "SELECT RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION, RF.RDB$FIELD_NAME, "
+       "RF.RDB$FIELD_SOURCE, F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0), "
+       "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), COALESCE(F.RDB$FIELD_SCALE, 0), "
+       "COALESCE(RF.RDB$NULL_FLAG, 0), CAST(COALESCE(RF.RDB$DEFAULT_SOURCE, '') AS VARCHAR(1000)) "
+       "FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+       "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+       "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"},
+      {"VINCOLO",
+       "SELECT C.RDB$RELATION_NAME, C.RDB$CONSTRAINT_TYPE, C.RDB$CONSTRAINT_NAME, C.RDB$INDEX_NAME, "
+       "(SELECT LIST(TRIM(S.RDB$FIELD_NAME), ',') FROM RDB$INDEX_SEGMENTS S "
+       "WHERE S.RDB$INDEX_NAME = C.RDB$INDEX_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+       "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = C.RDB$RELATION_NAME "
+       "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND C.RDB$CONSTRAINT_TYPE <> 'NOT NULL'"},
+      {"INDICE",
+       "SELECT I.RDB$RELATION_NAME, I.RDB$INDEX_NAME, COALESCE(I.RDB$UNIQUE_FLAG, 0), "
+       "COALESCE(I.RDB$INDEX_INACTIVE, 0), COALESCE(I.RDB$INDEX_TYPE, 0), "
+       "(SELECT LIST(TRIM(S.RDB$FIELD_NAME), ',') FROM RDB$INDEX_SEGMENTS S "
+       "WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME) FROM RDB$INDICES I "
+       "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0"},
+      {"GENERATORE",
+       "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
+      {"ECCEZIONE",
+       "SELECT RDB$EXCEPTION_NAME, RDB$MESSAGE FROM RDB$EXCEPTIONS "
+       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
+      {"PROCEDURA",
+       "SELECT RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
+      {"TRIGGER",
+       "SELECT RDB$TRIGGER_NAME, RDB$RELATION_NAME, RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, "
+       "COALESCE(RDB$TRIGGER_INACTIVE, 0), RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
+       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
+  };
+  const QSet<QString> sorgenti{QStringLiteral("PROCEDURA"), QStringLiteral("TRIGGER")};
+  for (const Lettura& l : letture) {
+    const QString prefisso = QString::fromLatin1(l.prefisso);
+    QSqlQuery q(db_);
+    if (!leggi(q, QString::fromLatin1(l.sql))) return {};
+    QStringList gruppo;
+    while (q.next()) {
+      QStringList colonne{prefisso};
+      const int n = q.record().count();
+      for (int i = 0; i < n; ++i) {
+        const bool ultima = i == n - 1;
+        if (ultima && sorgenti.contains(prefisso))
+          colonne << impronta(q.value(i));
+        else
+          colonne << nomeStabile(testo(q.value(i)));
+      }
+      gruppo << colonne.join(' ');
+    }
+    if (q.lastError().isValid()) {
+      fallita(q);
+      return {};
+    }
+    gruppo.sort();
+    righe << gruppo;
+  }
+  tabelle = nomi("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NULL "
+                 "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$RELATION_NAME",
+                 {});
+  if (!riuscita_) return {};
+  for (const QString& t : tabelle) {
+    QSqlQuery q(db_);
+    QString nome = t;
+    nome.replace('"', QLatin1String("\"\""));
+    if (!riga(q, "SELECT COUNT(*) FROM \"" + nome + '"', {})) return {};
+    righe << QStringLiteral("RIGHE %1 %2").arg(t, testo(q.value(0)));
+  }
+  return righe;
 }
 
 }  // namespace orv

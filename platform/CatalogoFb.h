@@ -118,6 +118,20 @@ class CatalogoFb {
 
   std::optional<FotografiaCatalogo> Fotografia();
 
+  // Relation numbers that own pages (RDB$PAGES) but no relation: a table creation cut short
+  // while the engine was laying out its pages. The next new table would get that number and
+  // the stale pages with it, and its indexes could not be built.
+  QList<int> RelazioniOrfane();
+  // The number the engine gives the next new table.
+  std::optional<int> ProssimaRelazione();
+
+  // The whole user structure as text, one line per object in a stable order: domains, tables
+  // with their fields' types, keys and constraints, indexes, generators, exceptions,
+  // procedures and triggers (a digest of their source, whether active), then the rows of every
+  // table. Names the engine made up (RDB$..., INTEG_...) are left out, so that two databases
+  // built alike give the same lines. Empty, with Riuscita() false, when a read fails.
+  QStringList Impronta();
+
  private:
   bool leggi(QSqlQuery& q, const QString& sql, const QVariantList& valori = {});
   // Runs the read and moves to its first row; false when there is none or the read failed.

@@ -1,7 +1,19 @@
 #include "platform/ConnessioneFb.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace orv {
 
@@ -100,6 +112,133 @@ DestinazioneDb DestinazioneDa(const QSqlDatabase& connessione) {
   return d;
 }
 
+// --- creation ----------------------------------------------------------------------------------
+
+namespace {
+
+// ".<file>.<host>.<pid>.nuovo" beside the file: the host and process tell a later creation
+// whether its maker is gone.
+QString prefissoTemporaneo(const QFileInfo& file) {
+  QString host = QHostInfo::localHostName();
+  host.replace('.', '_');
+  return '.' + file.fileName() + '.' + host + '.';
+}
+
+// Files of creations cut short by a process of this host that no longer runs.
+void rimuoviAvanzi(const QFileInfo& file) {
+  const QString prefisso = prefissoTemporaneo(file);
+  const QDir cartella = file.absoluteDir();
+  const QStringList trovati =
+      cartella.entryList({prefisso + "*.nuovo"}, QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& nome : trovati) {
+    bool ok = false;
+    const qint64 pid = nome.mid(prefisso.size()).section('.', 0, 0).toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == qint64(getpid())) continue;
+    if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+    QFile::remove(cartella.filePath(nome));
+  }
+}
+
+// The engine must see the file complete: it opens, and with its character set.
+FbEsito verificaCreato(const DestinazioneDb& d) {
+  FbEsito e;
+  const QString nome = "orv_verifica_" + QUuid::createUuid().toString(QUuid::Id128);
+  {
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
+    ImpostaConnessione(c, d);
+    if (!c.open()) {
+      e = FbClient::provaConnessione(d.nomeCompleto(), d.utente, d.password);
+      e.ok = false;
+      if (e.messaggio.isEmpty()) e.messaggio = c.lastError().text();
+    } else {
+      QSqlQuery q(c);
+      if (q.exec(QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE")) && q.next() &&
+          q.value(0).toString().trimmed() == QLatin1String("UTF8")) {
+        e.ok = true;
+      } else {
+        e.tipo = FbEsito::Tipo::FileNonValido;
+        e.messaggio = q.lastError().isValid()
+                          ? q.lastError().text()
+                          : QStringLiteral("il database creato non ha il set di caratteri UTF8");
+      }
+      q = QSqlQuery();
+      c.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(nome);
+  return e;
+}
+
+// Renames without ever replacing: false with EEXIST when the destination is there.
+bool rinominaSenzaSostituire(const QByteArray& da, const QByteArray& a) {
+  if (renameat2(AT_FDCWD, da.constData(), AT_FDCWD, a.constData(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a hard link fails as well on an existing name.
+  if (link(da.constData(), a.constData()) == 0) {
+    unlink(da.constData());
+    return true;
+  }
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+  if (access(a.constData(), F_OK) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(da.constData(), a.constData()) == 0;
+}
+
+void sincronizzaCartella(const QString& cartella) {
+  const int fd = open(QFile::encodeName(cartella).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+FbEsito esistente(const QString& percorso) {
+  FbEsito e;
+  e.tipo = FbEsito::Tipo::FileEsistente;
+  e.messaggio = QStringLiteral("Il database %1 esiste già.").arg(percorso);
+  return e;
+}
+
+}  // namespace
+
+FbEsito CreaDatabase(const DestinazioneDb& d, int dimensionePagina) {
+  if (!d.embedded) return FbClient::creaDatabase(d.nomeCompleto(), d.utente, d.password, dimensionePagina);
+  const QFileInfo file(d.percorso);
+  if (file.exists()) return esistente(d.percorso);
+  if (!file.absoluteDir().exists()) {
+    FbEsito e;
+    e.tipo = FbEsito::Tipo::FileAssente;
+    e.messaggio = QStringLiteral("La cartella %1 non esiste.").arg(file.absolutePath());
+    return e;
+  }
+  rimuoviAvanzi(file);
+  DestinazioneDb temporanea = d;
+  temporanea.percorso = file.absoluteDir().filePath(prefissoTemporaneo(file) +
+                                                    QString::number(getpid()) + ".nuovo");
+  QFile::remove(temporanea.percorso);
+  FbEsito e = FbClient::creaDatabase(temporanea.percorso, d.utente, d.password, dimensionePagina);
+  if (e.ok) e = verificaCreato(temporanea);
+  if (!e.ok) {
+    QFile::remove(temporanea.percorso);
+    return e;
+  }
+  if (!rinominaSenzaSostituire(QFile::encodeName(temporanea.percorso),
+                               QFile::encodeName(file.absoluteFilePath()))) {
+    const int errore = errno;
+    QFile::remove(temporanea.percorso);
+    if (errore == EEXIST) return esistente(d.percorso);
+    FbEsito r;
+    r.tipo = FbEsito::Tipo::Altro;
+    r.messaggio = QStringLiteral("Impossibile mettere al suo posto il database %1: %2")
+                      .arg(d.percorso, QString::fromLocal8Bit(strerror(errore)));
+    return r;
+  }
+  sincronizzaCartella(file.absolutePath());
+  return e;
+}
+
 // --- opening -----------------------------------------------------------------------------------
 
 void ImpostaConnessione(QSqlDatabase& connessione, const DestinazioneDb& d) {
@@ -118,8 +257,11 @@ FbEsito ApriConnessione(QSqlDatabase& connessione, const DestinazioneDb& d) {
   // file that is not a database out of harm's way without relying on it.
   FbEsito creazione;
   creazione.ok = true;
-  if (d.creaDatabase && !(d.embedded && QFileInfo::exists(d.percorso)))
-    creazione = FbClient::creaDatabase(d.nomeCompleto(), d.utente, d.password);
+  if (d.creaDatabase && !(d.embedded && QFileInfo::exists(d.percorso))) {
+    creazione = CreaDatabase(d);
+    // Made meanwhile by another program: opened like any existing file.
+    if (creazione.tipo == FbEsito::Tipo::FileEsistente) creazione.ok = true;
+  }
   FbEsito e;
   if (connessione.open()) {
     e.ok = true;

@@ -70,10 +70,19 @@ DestinazioneDb DestinazioneDa(const ParametriDb& parametri);
 // What a QIBASE connection already carries (host, port, file, user, password).
 DestinazioneDb DestinazioneDa(const QSqlDatabase& connessione);
 
+// Creates the destination's database with character set UTF8. An embedded file is made under a
+// temporary name in its own folder and renamed into place only once it opens with its character
+// set, never over an existing file: a creation cut short leaves nothing that looks like the
+// database (its leftover goes at a later creation), and of two creations at once the later one
+// answers FileEsistente and the caller opens the other's file. A server's database is created
+// under its own name.
+FbEsito CreaDatabase(const DestinazioneDb& destinazione, int dimensionePagina = 16384);
+
 // Sets up a closed QIBASE connection for the destination: UTF8 connection character set.
 void ImpostaConnessione(QSqlDatabase& connessione, const DestinazioneDb& destinazione);
-// Creates the file first when the destination asks for it and it is not there yet (an existing
-// file is never recreated), then opens. The failure, classified through the client library,
+// Creates the file first (CreaDatabase) when the destination asks for it and it is not there yet
+// (an existing file is never recreated, one made meanwhile by another program is opened), then
+// opens. The failure, classified through the client library,
 // when it does not open; ok when it does.
 FbEsito ApriConnessione(QSqlDatabase& connessione, const DestinazioneDb& destinazione);
 

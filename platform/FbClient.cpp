@@ -1,5 +1,6 @@
 #include "platform/FbClient.h"
 
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/IstruzioniFb.h"
 
 #include <ibase.h>
@@ -155,6 +156,34 @@ FbEsito FbClient::provaConnessione(const QString& nome, const QString& utente,
   return e;
 }
 
+namespace {
+
+// Asked before the client library shuts down: a non-zero answer keeps it from doing so.
+int rifiutaArrestoDaSegnale(const int motivo, const int, void*) {
+  return motivo == fb_shutrsn_signal ? 1 : 0;
+}
+
+}  // namespace
+
+void FbClient::lasciaSegnaliAlProgramma() {
+  ISC_STATUS_ARRAY st{};
+  fb_shutdown_callback(st, rifiutaArrestoDaSegnale, fb_shut_confirmation, nullptr);
+}
+
+FbEsito FbClient::cancellaDatabase(const QString& nome, const QString& utente,
+                                   const QString& password) {
+  isc_db_handle db = 0;
+  FbEsito e = attacca(nome, utente, password, &db);
+  if (!e.ok) return e;
+  ISC_STATUS_ARRAY st{};
+  if (isc_drop_database(st, &db)) {
+    e = esitoDa(st);
+    ISC_STATUS_ARRAY st2{};
+    isc_detach_database(st2, &db);
+  }
+  return e;
+}
+
 static_assert(sizeof(isc_db_handle) == sizeof(unsigned int));
 
 BloccoRiga::BloccoRiga(QString nomeDatabase, QString utente, QString password, QString tabella,
@@ -183,6 +212,7 @@ bool BloccoRiga::collega() {
 
 bool BloccoRiga::prova() {
   if (tr_) return true;
+  conflitto_ = false;
   if (!collega()) return false;
   // No wait: a row held by another copy fails at once, and we retry on our own schedule.
   static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
@@ -196,7 +226,12 @@ bool BloccoRiga::prova() {
   const QByteArray sql = "UPDATE OR INSERT INTO " + tabella_.toUtf8() + " (" + campo_.toUtf8() +
                          ") VALUES (" + quotato(chiave_) + ") MATCHING (" + campo_.toUtf8() + ")";
   if (isc_dsql_execute_immediate(st, &db_, &tr_, 0, sql.constData(), SQL_DIALECT_V6, nullptr)) {
-    errore_ = esitoDa(st).messaggio;
+    const FbEsito e = esitoDa(st);
+    errore_ = e.messaggio;
+    // Another holder: its update, or its row not yet committed under the key.
+    conflitto_ = e.codiceIsc == isc_lock_conflict || e.codiceIsc == isc_deadlock ||
+                 e.codiceIsc == isc_update_conflict || e.codiceIsc == isc_unique_key_violation ||
+                 e.codiceIsc == isc_no_dup;
     ISC_STATUS_ARRAY st2;
     isc_rollback_transaction(st2, &tr_);
     tr_ = 0;
@@ -208,7 +243,8 @@ bool BloccoRiga::prova() {
 bool BloccoRiga::acquisisci(int attesaMs) {
   QDeadlineTimer scadenza(attesaMs);
   while (!prova()) {
-    if (!db_ || scadenza.hasExpired()) return false;
+    // A program asked to end stops waiting.
+    if (!db_ || !conflitto_ || scadenza.hasExpired() || ArrestoSuSegnale::Richiesto()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QThread::msleep(100);
   }

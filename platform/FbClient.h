@@ -14,7 +14,8 @@ namespace orv {
 QString preparaFirebirdEmbedded(const QString& cartella = QString());
 
 struct FbEsito {
-  enum class Tipo { Nessuno, Rete, Login, FileAssente, FileNonValido, Altro };
+  // FileEsistente: a creation found the database already there (another program made it).
+  enum class Tipo { Nessuno, Rete, Login, FileAssente, FileNonValido, Altro, FileEsistente };
   bool ok = false;
   Tipo tipo = Tipo::Nessuno;
   long codiceIsc = 0;  // first gds code of the status vector
@@ -25,11 +26,21 @@ struct FbEsito {
 class FbClient {
  public:
   // Names as the client library takes them: "path" opens the file in-process; "host:path" or
-  // "host/port:path" goes to a server (see DestinazioneDb).
+  // "host/port:path" goes to a server (see DestinazioneDb). The file is created right under its
+  // name: the suite's databases are made by CreaDatabase (ConnessioneFb.h), which puts a new
+  // file in place only once it is complete.
   static FbEsito creaDatabase(const QString& nome, const QString& utente, const QString& password,
                               int dimensionePagina = 16384);
   static FbEsito provaConnessione(const QString& nome, const QString& utente,
                                   const QString& password);
+  // Drops the database (nobody else may be attached): how a file on a server goes.
+  static FbEsito cancellaDatabase(const QString& nome, const QString& utente,
+                                  const QString& password);
+
+  // The client library closes every attachment of the process on SIGTERM and SIGINT, through
+  // its own handler: from this call on it leaves them open, the program ending by itself (see
+  // ArrestoSuSegnale). Other shutdowns (the end of the process) go on as before.
+  static void lasciaSegnaliAlProgramma();
 
   // Whether the connection is an open attachment of this client library (QIBASE).
   static bool attaccoFirebird(const QSqlDatabase& db);
@@ -52,7 +63,9 @@ class BloccoRiga {
   BloccoRiga(const BloccoRiga&) = delete;
   BloccoRiga& operator=(const BloccoRiga&) = delete;
 
-  // Waits up to attesaMs (processing pending events) for the lock; true when held.
+  // Waits up to attesaMs (processing pending events) for the lock; true when held. Only a row
+  // held by another transaction is waited for: any other failure (no table, no database) ends
+  // the wait at once, with its reason in ultimoErrore().
   bool acquisisci(int attesaMs);
   // One attempt only.
   bool prova();
@@ -65,6 +78,7 @@ class BloccoRiga {
 
   QString nome_, utente_, password_, tabella_, campo_, chiave_;
   QString errore_;
+  bool conflitto_ = false;  // the last attempt met another holder
   unsigned int db_ = 0;  // isc handles (FB_API_HANDLE)
   unsigned int tr_ = 0;
 };

@@ -15,6 +15,7 @@ class StrutturaDatabase : public IStrutturaDatabase {
   bool DoRecordPredefiniti(QSqlDatabase connessione, QStringList* errori) override;
   bool RecordPredefinitiDaCompletare(QSqlDatabase connessione) override;
   bool ControlloTracciatiIMPODOC(QSqlDatabase connessione) override;
+  bool ArchivioIlleggibile() const override { return tracciati_.ArchivioIlleggibile(); }
   QStringList ScriptProcedura(const QString& nome) const override;
   TDMTracciati& tracciati() { return tracciati_; }
 

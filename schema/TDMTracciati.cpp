@@ -12,8 +12,11 @@
 #include "core/util/AllineaStruttura.h"
 #include "core/util/OggettiDB.h"
 #include "core/util/Query.h"
+#include "platform/ArrestoSuSegnale.h"
+#include "platform/CatalogoFb.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
 #include "schema/BloccoAdeguamento.h"
 
@@ -77,12 +80,45 @@ bool TDMTracciati::VersioneAggiornata(const QString& archivio, const QString& pr
 }
 
 QString TDMTracciati::VersioneArchivio() {
-  QSqlQuery q(Connessione);
-  QString versione = "0.0";
-  if (q.exec("SELECT VER FROM TRACCIATI ORDER BY VER")) {
-    while (q.next()) versione = q.value(0).toString().trimmed();
+  QString versione, errore;
+  return LeggiVersione(&versione, &errore) ? versione : QStringLiteral("0.0");
+}
+
+bool TDMTracciati::LeggiVersione(QString* versione, QString* errore) {
+  CatalogoFb catalogo(Connessione);
+  // A table still without its column (a creation cut short between the two) holds no version.
+  const bool tabella = catalogo.EsisteTabella(QStringLiteral("TRACCIATI")) &&
+                       catalogo.Campo(QStringLiteral("TRACCIATI"), QStringLiteral("VER"));
+  if (!catalogo.Riuscita()) {
+    *errore = catalogo.Errore();
+    return false;
   }
-  return versione;
+  QString letta = QStringLiteral("0.0");
+  if (tabella) {
+    QSqlQuery q(Connessione);
+    if (!ApriControllato(q, QStringLiteral("SELECT VER FROM TRACCIATI ORDER BY VER"), {}, errore))
+      return false;
+    while (q.next()) letta = q.value(0).toString().trimmed();
+    if (q.lastError().isValid()) {
+      *errore = TestoErrore(q.lastError());
+      return false;
+    }
+  }
+  *versione = letta;
+  return true;
+}
+
+bool TDMTracciati::versioneLeggibile(QString* versione) {
+  if (LeggiVersione(versione, &erroreLettura_)) return true;
+  archivioIlleggibile_ = true;
+  interazioneAttiva().Messaggio(
+      QStringLiteral("Impossibile leggere la versione dell'archivio %1: il file potrebbe essere "
+                     "danneggiato e va controllato prima di usarlo.\rL'archivio non è stato "
+                     "modificato.\r")
+              .arg(Connessione.databaseName()) +
+          erroreLettura_,
+      TMErrore, "Ok");
+  return false;
 }
 
 bool TDMTracciati::EseguiIstruzione(const QString& sql, const QString& rigaErrore) {
@@ -146,6 +182,17 @@ bool TDMTracciati::decidiRicreaManutenzioni() {
 }
 
 bool TDMTracciati::ControlloTracciati() {
+  archivioIlleggibile_ = false;
+  interrotto_ = false;
+  erroreLettura_.clear();
+  // Before anything is written: a damaged file must not receive a whole structure. A file that
+  // already has the lock table may only be in the middle of another copy's creation, whose
+  // changing catalogue fails a read now and then: it is read again under the lock.
+  QString versione, erroreAnticipato;
+  if (!LeggiVersione(&versione, &erroreAnticipato) &&
+      !EsisteTabella(BloccoAdeguamento::TabellaBlocco, Connessione) &&
+      !versioneLeggibile(&versione))
+    return false;
   if (titolo() != TitoloProgrammaPrincipale) {
     preparaTracciati();
     return false;
@@ -154,6 +201,10 @@ bool TDMTracciati::ControlloTracciati() {
   // structure, or the running upgrade's domain and table changes would wait for it in turn.
   // Its table has a domain of its own, never realigned, and is made with its key in one
   // statement, so two copies starting together cannot both hold a row.
+  // The first objects of a new file: what a creation killed here left must go first, or the
+  // key's index could never be built and the lock never taken.
+  if (!EsisteTabella(BloccoAdeguamento::TabellaBlocco, Connessione))
+    registra(LiberaRelazioniOrfane(Connessione));
   if (!EsisteDominio(Connessione, BloccoAdeguamento::DominioBlocco))
     EseguiInTransazionePropria(
         Connessione,
@@ -172,14 +223,22 @@ bool TDMTracciati::ControlloTracciati() {
     const std::unique_ptr<Avanzamento> attesa = interazioneAttiva().ApriAvanzamento(splash);
     const bool ottenuto = blocco.acquisisci(AttesaBloccoMs);
     attesa->Chiudi();
-    if (!ottenuto) return false;
+    interrotto_ = ArrestoSuSegnale::Richiesto();
+    if (!ottenuto) {
+      if (!interrotto_)
+        StringListErrori << "Errore: blocco dell'adeguamento non ottenuto [" + blocco.ultimoErrore() + ']';
+      return false;
+    }
   }
   preparaTracciati();
 
   // Read under the lock: a copy that waited sees the version the other one wrote.
   const bool forza = QFile::exists(trovaFile(cartellaProgramma(), FileForzaRistrutturazione));
-  const QString versione = VersioneArchivio();
-  if (!forza && VersioneAggiornata(versione, VERSIONE_ARCHIVI)) return false;
+  if (!versioneLeggibile(&versione)) return false;
+  if (!forza && VersioneAggiornata(versione, VERSIONE_ARCHIVI)) {
+    allargaStrutturaCorrente();
+    return false;
+  }
   versionePrecedente_ = versione;
   const qsizetype erroriPrima = StringListErrori.size();
 
@@ -192,6 +251,12 @@ bool TDMTracciati::ControlloTracciati() {
   avanzamento_ = interazioneAttiva().ApriAvanzamento(progresso);
   for (const Passo& p : passi_) {
     if (p.soloRicreandoManutenzioni && !ricreaManutenzioni_) continue;
+    // Asked to end: the steps left wait for the next start, the version is not written.
+    if (ArrestoSuSegnale::Richiesto()) {
+      interrotto_ = true;
+      StringListErrori << "Errore: adeguamento " + ArrestoSuSegnale::Descrizione();
+      break;
+    }
     if (p.avanzamento == Passo::PrimaEDopo) avanza();
     p.esegui(*this);
     if (p.avanzamento != Passo::Nessuno) avanza();
@@ -209,7 +274,7 @@ bool TDMTracciati::ControlloTracciati() {
   blocco.rilascia();
   ultimaRiuscita_ = riuscito;
 
-  if (!riuscito) {
+  if (!riuscito && !interrotto_) {
     const QStringList righe = StringListErrori.mid(erroriPrima);
     interazioneAttiva().Messaggio(
         "Errori riscontrati in adeguamento archivi.\rIl file log sarà salvato in:\r" + PercorsoLog(),
@@ -228,10 +293,24 @@ bool TDMTracciati::ControlloTracciati() {
   return true;
 }
 
+// The description may have grown fields or longer texts without a new version: a current
+// database gets them too, in one transaction, where nothing can be lost.
+void TDMTracciati::allargaStrutturaCorrente() {
+  QList<Tabella> tabelle;
+  for (const QList<Tabella>* passo :
+       {&TabelleDaAlberoArticoliADocAperti(), &TabelleDocumenti(), &TabelleDaForzaVociARicarichi(),
+        &TabelleDaScadenzeATraduzioni(), &TabelleManutenzioni()})
+    tabelle += *passo;
+  ultimeAllargate_ = 0;
+  registra(AllargaStruttura(Connessione, tabelle, &ultimeAllargate_));
+}
+
 bool TDMTracciati::ControlloTracciatiIMPODOC() {
+  // A file whose version cannot be read is left as it is; this database reports nothing.
+  QString versione, errore;
+  if (!LeggiVersione(&versione, &errore)) return false;
   preparaTracciati();
   if (titolo() != TitoloProgrammaPrincipale) return false;
-  const QString versione = VersioneArchivio();
   if (VersioneAggiornata(versione, VERSIONE_ARCHIVI)) return false;
   CreaDomini(Connessione, false);
   const qsizetype erroriPrima = StringListErrori.size();

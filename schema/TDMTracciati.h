@@ -57,17 +57,30 @@ class TDMTracciati : public QObject {
   QStringList StringListErrori;
 
   // True when the upgrade steps ran. The version row is written only after a run with no
-  // failed statement, so a failed run is repeated at the next start.
+  // failed statement, so a failed run is repeated at the next start. A database whose version
+  // cannot be read (a damaged file) is left untouched: false, with the message shown and
+  // ArchivioIlleggibile() set. A run asked to end (ArrestoSuSegnale) stops between two steps,
+  // without its version and without the error message and log.
   bool ControlloTracciati();
   bool ControlloTracciatiIMPODOC();
+  bool ArchivioIlleggibile() const { return archivioIlleggibile_; }
+  bool Interrotto() const { return interrotto_; }
+  // The reason of the last unreadable version, the engine's words.
+  const QString& ErroreLettura() const { return erroreLettura_; }
+  // Statements by which the last ControlloTracciati on a current database completed it
+  // (AllargaStruttura: added fields, longer texts); a refusal is in StringListErrori.
+  int UltimeAllargate() const { return ultimeAllargate_; }
   // Outcome of the last ControlloTracciati that ran the steps.
   bool UltimaEsecuzioneRiuscita() const { return ultimaRiuscita_; }
   QString VersionePrecedente() const { return versionePrecedente_; }
   QString PercorsoLog() const;
   bool RicreaManutenzioni() const { return ricreaManutenzioni_; }
 
-  // Stored version: greatest VER ("0.0" when the table has no row).
+  // Stored version: greatest VER ("0.0" when the table has no row, or cannot be read).
   QString VersioneArchivio();
+  // The same, false with the engine's words when the catalogue or the table cannot be read; a
+  // database without the table (or its VER column) is at "0.0".
+  bool LeggiVersione(QString* versione, QString* errore);
   static bool VersioneAggiornata(const QString& archivio, const QString& programma);
 
   void setPassi(QList<Passo> passi) { passi_ = std::move(passi); }
@@ -122,7 +135,14 @@ class TDMTracciati : public QObject {
   std::unique_ptr<Avanzamento> avanzamento_;
   bool ricreaManutenzioni_ = false;
   bool ultimaRiuscita_ = false;
+  bool archivioIlleggibile_ = false;
+  bool interrotto_ = false;
+  QString erroreLettura_;
   QString versionePrecedente_;
+  int ultimeAllargate_ = 0;
+  void allargaStrutturaCorrente();
+  // Whether the version reads; otherwise says so and keeps the reason.
+  bool versioneLeggibile(QString* versione);
 };
 
 }  // namespace orv

@@ -8,7 +8,9 @@
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/StrutturaLudrafin.h"
 #include "core/util/AllineaStruttura.h"
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/CatalogoFb.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/Codifica.h"
 #include "platform/Percorsi.h"
 
@@ -236,6 +238,18 @@ namespace {
 
 QString nomeCatalogo(const QString& nome) { return nome.trimmed().toUpper(); }
 
+// `passo` in a transaction of its own on the connection, committed when it ends well.
+void inTransazione(QSqlDatabase db, const std::function<void()>& passo) {
+  if (!db.transaction()) throw ErroreDatabase(TestoErrore(db.lastError()));
+  try {
+    passo();
+    if (!db.commit()) throw ErroreDatabase(TestoErrore(db.lastError()));
+  } catch (...) {
+    db.rollback();
+    throw;
+  }
+}
+
 // A catalogue read that failed is the database's error, as for every other statement here.
 template <typename T>
 T risposta(const CatalogoFb& c, T valore) {
@@ -302,24 +316,102 @@ void Restructure::AttivaTriggerTabella(const QString& tabella, bool attivo) cons
     EseguiContabile(db_, "ALTER TRIGGER " + identificatore(n) + (attivo ? " ACTIVE" : " INACTIVE"));
 }
 
+QStringList Restructure::TriggerDellaStruttura() {
+  return StrutturaLudrafin::TriggerBase() +
+         QStringList{"LOG_TABLE_BI0", "CESPITI_BI", "MOVIMENTI_CESPITI_BI", "FATT_AU0",
+                     "FATT_BD0", "PDC_BD0", "REGISTRAZIONI_BIU0"};
+}
+
+void Restructure::AttivaTriggerDellaStruttura() const {
+  CatalogoFb c(db_);
+  for (const QString& nome : TriggerDellaStruttura()) {
+    const std::optional<TriggerCatalogo> t = risposta(c, c.Trigger(nome));
+    if (t && !t->attivo) EseguiContabile(db_, "ALTER TRIGGER " + identificatore(nome) + " ACTIVE");
+  }
+}
+
+void Restructure::fermaSeRichiesto() const {
+  if (ArrestoSuSegnale::Richiesto())
+    throw ErroreDatabase(
+        QStringLiteral("Aggiornamento del database %1.").arg(ArrestoSuSegnale::Descrizione()));
+}
+
+void Restructure::scriviVersione(int versione) {
+  // A table left without its row (a creation cut short) gets it here.
+  QSqlQuery q(db_);
+  QString errore;
+  if (!ApriControllato(q, "UPDATE VERSIONE SET VERSIONE = ? WHERE VERSIONE IS NULL OR VERSIONE < ?",
+                       {versione, versione}, &errore))
+    throw ErroreDatabase(errore);
+  if (q.numRowsAffected() > 0) return;
+  const QVariant righe = ValoreContabile(db_, "SELECT COUNT(*) FROM VERSIONE");
+  if (righe.toInt() == 0) EseguiContabile(db_, "INSERT INTO VERSIONE (VERSIONE) VALUES (?)", {versione});
+}
+
+void Restructure::passoConVersione(int versione, const std::function<void()>& passo) {
+  fermaSeRichiesto();
+  inTransazione(db_, [&] {
+    if (passo) passo();
+    scriviVersione(versione);
+  });
+}
+
 void Restructure::Esegui() {
   transazioneOk_ = false;
   erroreTransazione_.clear();
   erroreUltimaFase_.clear();
-  // Phase A: every run.
-  if (!TabellaPresente("BACKUP")) EseguiContabile(db_, "CREATE TABLE BACKUP (NOME VARCHAR(100))");
+  errore_.clear();
+  v_ = 0;
+  StrutturaLudrafin::BloccoStruttura blocco(db_);
+  if (!blocco.acquisisci(StrutturaLudrafin::AttesaBloccoStrutturaMs))
+    throw ErroreDatabase(blocco.errore());
+  // However the run ends, no trigger of the structure stays off.
+  struct TriggerAttivi {
+    const Restructure& r;
+    bool fatto = false;
+    ~TriggerAttivi() {
+      if (fatto) return;
+      try {
+        r.AttivaTriggerDellaStruttura();
+      } catch (const ErroreDatabase&) {
+        // The run is failing already; the next one checks them again.
+      }
+    }
+  } triggerAttivi{*this};
+
+  StrutturaLudrafin::CompletaStrutturaBase(db_);
+  faseA();
+  if (v_ < VersioneStrutturaLudrafin) {
+    fermaSeRichiesto();
+    faseB();
+    fermaSeRichiesto();
+    if (faseC()) faseD();
+  }
+  triggerAttivi.fatto = true;
+  AttivaTriggerDellaStruttura();
+}
+
+// Every run: the tables the phases below rely on, the version stored.
+void Restructure::faseA() {
+  if (!TabellaPresente("BACKUP")) {
+    EseguiContabile(db_, QStringLiteral("CREATE TABLE BACKUP (NOME VARCHAR(%1))").arg(LunghezzaNomeBackup));
+  } else {
+    // Whole paths: a database made with a shorter column gets the current width.
+    const QString dominio = DominioDelCampo("BACKUP", "NOME");
+    CatalogoFb c(db_);
+    const std::optional<DominioCatalogo> tipo = risposta(c, c.Dominio(dominio));
+    if (tipo && tipo->tipo == 37 && tipo->lunghezza < LunghezzaNomeBackup)
+      EseguiContabile(db_, QStringLiteral("ALTER TABLE BACKUP ALTER NOME TYPE VARCHAR(%1)")
+                               .arg(LunghezzaNomeBackup));
+  }
   if (TabellaPresente("VERSIONE")) {
     QSqlQuery q = ApriContabile(db_, "SELECT * FROM VERSIONE");
     v_ = q.next() ? q.value("VERSIONE").toInt() : 0;
-    if (v_ >= VersioneStrutturaLudrafin) return;
   } else {
+    // Its row comes with the first version reached.
     EseguiContabile(db_, "CREATE TABLE VERSIONE (VERSIONE INTEGER)");
-    EseguiContabile(db_, "INSERT INTO VERSIONE (VERSIONE) VALUES (0)");
     v_ = 0;
   }
-  faseB();
-  faseC();
-  faseD();
 }
 
 void Restructure::faseB() {
@@ -338,22 +430,29 @@ void Restructure::faseB() {
       MASTER_ID BIGINT NOT NULL, CESPITE_ID BIGINT, DATA DATE, DESCRIZIONE VARCHAR(100),
       IMPORTO SOLDI, AMMORTAMENTO PERCENTUALI, PERIODI SMALLINT, AMM_IND PERCENTUALI,
       COSTO_STORICO SOLDI, QUOTA_IND SOLDI, TIPO CHAR(1)))");
-  if (!TabellaPresente("LIBRIIVA")) {
+  // Each object on its own: a run cut short between them leaves the rest to the next one.
+  if (!TabellaPresente("LIBRIIVA"))
     EseguiContabile(db_, "CREATE TABLE LIBRIIVA (ID SMALLINT, DESCR VARCHAR(100), TIPO CHAR(1) "
                          "CHECK ((TIPO IS NULL) OR (TIPO IN ('A','V','C'))))");
+  if (!IndicePresente("LIBRIIVA", "UNQ1_LIBRIIVA"))
     EseguiContabile(db_, "ALTER TABLE LIBRIIVA ADD CONSTRAINT UNQ1_LIBRIIVA UNIQUE (ID)");
+  // The books come with the table; an upgrade finding it empty was cut short before them.
+  if (ValoreContabile(db_, "SELECT COUNT(*) FROM LIBRIIVA").toInt() == 0) {
     const QList<std::tuple<int, const char*, const char*>> libri{
         {10, "IVA Vendite", "V"},    {20, "Corrispettivi", "C"}, {30, "IVA Acquisti", "A"},
         {40, "IVA Vendite PA", "V"}, {50, "IVA Vendite RC", "V"}};
-    for (const auto& [id, descr, tipo] : libri)
-      EseguiContabile(db_, "INSERT INTO LIBRIIVA (ID, DESCR, TIPO) VALUES (?, ?, ?)",
-                      {id, QString::fromUtf8(descr), QString::fromLatin1(tipo)});
+    inTransazione(db_, [&] {
+      for (const auto& [id, descr, tipo] : libri)
+        EseguiContabile(db_, "INSERT INTO LIBRIIVA (ID, DESCR, TIPO) VALUES (?, ?, ?)",
+                        {id, QString::fromUtf8(descr), QString::fromLatin1(tipo)});
+    });
   }
-  if (TabellaPresente("LOG_TABLE")) {
+  if (TabellaPresente("LOG_TABLE"))
     EseguiContabile(db_, "DELETE FROM LOG_TABLE WHERE DATA < DATEADD(-30 DAY TO CURRENT_TIMESTAMP)");
-  } else {
+  else
     EseguiContabile(db_, "CREATE TABLE LOG_TABLE (DATA TIMESTAMP, ID BIGINT, TABELLA VARCHAR(50), "
                          "AZIONE CHAR(1), USERNAME VARCHAR(50))");
+  if (!TriggerPresente("LOG_TABLE", "LOG_TABLE_BI0"))
     EseguiContabile(db_, R"(CREATE TRIGGER LOG_TABLE_BI0 FOR LOG_TABLE ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
@@ -363,7 +462,6 @@ BEGIN
     NEW.USERNAME = CURRENT_USER;
   END
 END)");
-  }
   if (!IndicePresente("CESPITI", "PK_CESPITI"))
     EseguiContabile(db_, "ALTER TABLE CESPITI ADD CONSTRAINT PK_CESPITI PRIMARY KEY (CODICE)");
   if (!IndicePresente("MOVIMENTI_CESPITI", "PK_MOVIMENTI_CESPITI"))
@@ -374,14 +472,16 @@ END)");
                          "FOREIGN KEY (CESPITE_ID) REFERENCES CESPITI (CODICE) ON DELETE CASCADE");
   if (!IndicePresente("TUTTECAUSALI", "UNQ1_TUTTECAUSALI"))
     EseguiContabile(db_, "ALTER TABLE TUTTECAUSALI ADD CONSTRAINT UNQ1_TUTTECAUSALI UNIQUE (CAUSALE)");
-  if (!ProceduraPresente("SP_GEN_CESPITI_ID")) {
+  if (!ProceduraPresente("SP_GEN_CESPITI_ID"))
     EseguiContabile(db_, R"(CREATE PROCEDURE SP_GEN_CESPITI_ID RETURNS (ID INTEGER)
 AS
 BEGIN
   SELECT COALESCE(MAX(C.CODICE), 0) + 1 FROM CESPITI C INTO :ID;
 END)");
+  if (!ValoreContabile(db_, "SELECT 1 FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = "
+                            "'SP_GEN_CESPITI_ID' AND RDB$USER = 'SYSDBA' AND RDB$PRIVILEGE = 'X'")
+           .isValid())
     EseguiContabile(db_, "GRANT EXECUTE ON PROCEDURE SP_GEN_CESPITI_ID TO SYSDBA");
-  }
   if (!TriggerPresente("CESPITI", "CESPITI_BI"))
     EseguiContabile(db_, R"(CREATE TRIGGER CESPITI_BI FOR CESPITI ACTIVE BEFORE INSERT POSITION 0
 AS
@@ -424,10 +524,11 @@ END)");
                                       {"QUOTA_IND", "SOLDI"}, {"PERIODI", "SMALLINT"}});
 }
 
-void Restructure::faseC() {
+bool Restructure::faseC() {
   if (!db_.transaction()) {
     erroreTransazione_ = db_.lastError().text();
-    return;
+    errore_ = erroreTransazione_;
+    return false;
   }
   try {
     if (CampoPresente("IVA", "NATURAPA")) {
@@ -480,49 +581,66 @@ void Restructure::faseC() {
       EseguiContabile(db_, "ALTER TABLE REGISTRAZIONI ALTER CODICEINT TYPE D_CODICEINT");
     }
     for (const QString& sql : sqlFaseC10()) EseguiContabile(db_, sql);
-    EseguiContabile(db_, "UPDATE VERSIONE SET VERSIONE = ?", {VersioneStrutturaLudrafin});
+    // The version moves only with the data steps below, each in the transaction of its data.
     if (!db_.commit()) throw ErroreDatabase(db_.lastError().text());
     transazioneOk_ = true;
   } catch (const ErroreDatabase& e) {
     erroreTransazione_ = e.testo();
+    errore_ = erroreTransazione_;
     db_.rollback();
   }
+  return transazioneOk_;
 }
 
 void Restructure::faseD() {
   try {
-    if (v_ < 30) {
-      for (const CausaleDefault& c : kCausali) scriviCausale(db_, c, c.tipoDocPa);
-      for (int n = 10; n <= 19; ++n) {
-        const QString nome = QStringLiteral("TUTTECAUSALI_%1_COMPLETA.TXT").arg(n);
-        QFile f(trovaFile(cartella_, nome));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        EseguiContabile(db_, "UPDATE TUTTECAUSALI SET COMPLETA = ? WHERE CAUSALE = ?",
-                        {decodificaTesto(f.readAll()), n});
-      }
-    }
+    if (v_ < 30)
+      passoConVersione(30, [this] {
+        for (const CausaleDefault& c : kCausali) scriviCausale(db_, c, c.tipoDocPa);
+        for (int n = 10; n <= 19; ++n) {
+          const QString nome = QStringLiteral("TUTTECAUSALI_%1_COMPLETA.TXT").arg(n);
+          QFile f(trovaFile(cartella_, nome));
+          if (!f.open(QIODevice::ReadOnly)) continue;
+          EseguiContabile(db_, "UPDATE TUTTECAUSALI SET COMPLETA = ? WHERE CAUSALE = ?",
+                          {decodificaTesto(f.readAll()), n});
+        }
+      });
     if (v_ < 33) {
-      AttivaTriggerTabella("REGISTRAZIONI", false);
-      QString errore;
-      try {
+      fermaSeRichiesto();
+      // The journal's triggers would rewrite the rows being migrated: off for the migration,
+      // on again however it ends (and checked again at every run).
+      struct TriggerSpenti {
+        const Restructure& r;
+        explicit TriggerSpenti(const Restructure& restructure) : r(restructure) {
+          r.AttivaTriggerTabella("REGISTRAZIONI", false);
+        }
+        ~TriggerSpenti() {
+          try {
+            r.AttivaTriggerTabella("REGISTRAZIONI", true);
+          } catch (const ErroreDatabase&) {
+            // Left to the check at the end of the run.
+          }
+        }
+      } spenti(*this);
+      passoConVersione(33, [this] {
         EseguiContabile(db_, "UPDATE REGISTRAZIONI SET NFATTTEMP = LPAD(NFATT, 25, ' ') "
                              "WHERE NFATT IS NOT NULL");
         // Internal codes of the old width (6 + 15): the number moves right by ten places.
         EseguiContabile(db_, "UPDATE REGISTRAZIONI SET CODICEINT = SUBSTRING(CODICEINT FROM 1 FOR 6) "
                              "|| '          ' || SUBSTRING(CODICEINT FROM 7 FOR 21) "
                              "WHERE CODICEINT IS NOT NULL AND CHAR_LENGTH(CODICEINT) <= 21");
-      } catch (const ErroreDatabase& e) {
-        errore = e.testo();
-      }
-      AttivaTriggerTabella("REGISTRAZIONI", true);
-      if (!errore.isEmpty()) throw ErroreDatabase(errore);
+      });
     }
-    if (v_ < 35) {
-      scriviCausale(db_, kCausali[13], "TD18");
-      scriviCausale(db_, kCausali[14], "TD17");
-    }
+    if (v_ < 35)
+      passoConVersione(35, [this] {
+        scriviCausale(db_, kCausali[13], "TD18");
+        scriviCausale(db_, kCausali[14], "TD17");
+      });
+    passoConVersione(VersioneStrutturaLudrafin, {});
   } catch (const ErroreDatabase& e) {
+    if (ArrestoSuSegnale::Richiesto()) throw;
     erroreUltimaFase_ = e.testo();
+    errore_ = erroreUltimaFase_;
   }
 }
 

@@ -1,11 +1,14 @@
 #include "accounting/core/StrutturaLudrafin.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QUuid>
 
 #include "accounting/core/ErroreDatabase.h"
+#include "core/util/AllineaStruttura.h"
+#include "core/util/OggettiDB.h"
+#include "platform/ArrestoSuSegnale.h"
+#include "platform/CatalogoFb.h"
 #include "platform/ConnessioneFb.h"
+#include "platform/FbClient.h"
 
 namespace orv::contabilita::StrutturaLudrafin {
 
@@ -75,71 +78,112 @@ BEGIN
 END)");
 }
 
-QStringList ScriptBase() {
-  return {
-      "CREATE DOMAIN PERCENTUALI AS NUMERIC(6,2)",
-      "CREATE DOMAIN SOLDI AS NUMERIC(18,5)",
-      "CREATE DOMAIN T_YESNO AS CHAR(1) DEFAULT 'N' CHECK ((VALUE IS NULL) OR (VALUE IN ('N','S')))",
-      "CREATE SEQUENCE GEN_MASTER_ID",
-      "CREATE SEQUENCE GEN_REGISTRAZIONI_CODICE",
-      R"(CREATE TABLE REGISTRAZIONI (
-        MASTER_ID BIGINT NOT NULL, CODICE INTEGER NOT NULL, IVAREG INTEGER, NREGBOL INTEGER,
-        NREG INTEGER, NRIGA SMALLINT, DATA DATE, CONTOSOTTOCONTO VARCHAR(25), CONTO CHAR(4),
-        SOTTOCONTO CHAR(4), PARTITARIO VARCHAR(10), DESCRIZIONE VARCHAR(100), CAUSALE SMALLINT,
-        LIBROIVA SMALLINT, FATTURA CHAR(1), CODICEINT VARCHAR(21), RAGSOC VARCHAR(50),
-        PARTITAIVA VARCHAR(16), CODICEFISCALE VARCHAR(16), DFATT DATE, NFATT VARCHAR(20),
-        NFATTTEMP VARCHAR(20), NPROT VARCHAR(5), VALUTA CHAR(3), TFATT SOLDI, DARE SOLDI,
-        AVERE SOLDI, DATAINIZIO DATE, DATAFINE DATE, DATA_REF DATE, NREG_REF INTEGER,
-        MASTER_ID_REF BIGINT, COEFF_REF PERCENTUALI, R_O CHAR(1),
-        CONSTRAINT PK_REGISTRAZIONI PRIMARY KEY (MASTER_ID)))",
-      "CREATE INDEX REGISTRAZIONI_DATA ON REGISTRAZIONI (DATA, NREG)",
-      "CREATE INDEX REGISTRAZIONI_CSP ON REGISTRAZIONI (CONTOSOTTOCONTO)",
-      "CREATE INDEX REGISTRAZIONI_CONTO ON REGISTRAZIONI (CONTO, SOTTOCONTO)",
-      "CREATE INDEX REGISTRAZIONI_REF ON REGISTRAZIONI (MASTER_ID_REF)",
-      "CREATE INDEX REGISTRAZIONI_NREG_REF ON REGISTRAZIONI (NREG_REF, DATA_REF)",
-      R"(CREATE TABLE FATT (
-        MASTER_ID BIGINT NOT NULL, NREG INTEGER, ANNOREG CHAR(4), CODIVA CHAR(4),
-        IVA_PERC PERCENTUALI, VALUTA CHAR(3), IMPONIBILE SOLDI, IVA SOLDI, NONDED_PERC PERCENTUALI,
-        CONSTRAINT PK_FATT PRIMARY KEY (MASTER_ID)))",
-      "CREATE INDEX FATT_NREG ON FATT (NREG, ANNOREG)",
-      R"(CREATE TABLE PDC (
-        MASTER_ID BIGINT NOT NULL, CONTO VARCHAR(4), SOTTOCONTO VARCHAR(4), PARTITARIO VARCHAR(10),
-        CSP VARCHAR(25), CEPP CHAR(1), ECCEDENZA CHAR(1), DESCR VARCHAR(100),
-        PARTITAIVA VARCHAR(16), CODICEFISCALE VARCHAR(16), VALUTA VARCHAR(3), GRUPPOD VARCHAR(12),
-        GRUPPOA VARCHAR(12), PROVINCIA CHAR(2), TIPOLOGIA SMALLINT, SETTORE SMALLINT,
-        APPLICAZIONE SMALLINT, TOTDARE SOLDI, TOTAVERE SOLDI, TOTDARE1 SOLDI, TOTAVERE1 SOLDI,
-        ECCEDENZA1 CHAR(1),
-        CONSTRAINT PK_PDC PRIMARY KEY (MASTER_ID)))",
-      "CREATE INDEX PDC_CSP ON PDC (CSP)",
-      R"(CREATE TABLE IVA (
-        CODICEIVA CHAR(4) NOT NULL, DESCRIZION VARCHAR(40), DESCBREVE VARCHAR(10),
-        IVA PERCENTUALI, DEDUZIONE PERCENTUALI, ACCORPA CHAR(1), FCI CHAR(1),
-        CONSTRAINT PK_IVA PRIMARY KEY (CODICEIVA)))",
-      R"(CREATE TABLE TUTTECAUSALI (
-        MASTER_ID BIGINT NOT NULL, CAUSALE SMALLINT, DESCR VARCHAR(100),
-        CONSTRAINT PK_TUTTECAUSALI PRIMARY KEY (MASTER_ID)))",
-      R"(CREATE TABLE CAUSALE (
-        MASTER_ID BIGINT NOT NULL, CAUSALE INTEGER, DARE VARCHAR(25), AVERE VARCHAR(25),
-        FLAG CHAR(1),
-        CONSTRAINT PK_CAUSALE PRIMARY KEY (MASTER_ID)))",
-      R"(CREATE TABLE GRUPPI (
-        GRUPPO VARCHAR(12), CODICEINT VARCHAR(12), DESCRIZIONE VARCHAR(100), CONTO CHAR(1)))",
-      R"(CREATE TABLE INI (
-        ID INTEGER NOT NULL, INI BLOB SUB_TYPE 1 SEGMENT SIZE 80,
-        CONSTRAINT PK_INI PRIMARY KEY (ID)))",
-      R"(CREATE PROCEDURE GET_MASTER_ID RETURNS (RET BIGINT)
+namespace {
+
+using C = CampoTabella;
+
+struct Oggetto {
+  const char* nome;
+  const char* sql;
+};
+
+const Oggetto kDomini[] = {
+    {"PERCENTUALI", "CREATE DOMAIN PERCENTUALI AS NUMERIC(6,2)"},
+    {"SOLDI", "CREATE DOMAIN SOLDI AS NUMERIC(18,5)"},
+    {"T_YESNO",
+     "CREATE DOMAIN T_YESNO AS CHAR(1) DEFAULT 'N' CHECK ((VALUE IS NULL) OR (VALUE IN ('N','S')))"},
+};
+
+const char* const kGeneratori[] = {"GEN_MASTER_ID", "GEN_REGISTRAZIONI_CODICE"};
+
+const QList<Tabella>& tabelleBase() {
+  static const QList<Tabella> tabelle{
+      {"REGISTRAZIONI",
+       {C::colonna("MASTER_ID", "BIGINT NOT NULL"), C::colonna("CODICE", "INTEGER NOT NULL"),
+        C::colonna("IVAREG", "INTEGER"), C::colonna("NREGBOL", "INTEGER"),
+        C::colonna("NREG", "INTEGER"), C::colonna("NRIGA", "SMALLINT"), C::colonna("DATA", "DATE"),
+        C::colonna("CONTOSOTTOCONTO", "VARCHAR(25)"), C::colonna("CONTO", "CHAR(4)"),
+        C::colonna("SOTTOCONTO", "CHAR(4)"), C::colonna("PARTITARIO", "VARCHAR(10)"),
+        C::colonna("DESCRIZIONE", "VARCHAR(100)"), C::colonna("CAUSALE", "SMALLINT"),
+        C::colonna("LIBROIVA", "SMALLINT"), C::colonna("FATTURA", "CHAR(1)"),
+        C::colonna("CODICEINT", "VARCHAR(21)"), C::colonna("RAGSOC", "VARCHAR(50)"),
+        C::colonna("PARTITAIVA", "VARCHAR(16)"), C::colonna("CODICEFISCALE", "VARCHAR(16)"),
+        C::colonna("DFATT", "DATE"), C::colonna("NFATT", "VARCHAR(20)"),
+        C::colonna("NFATTTEMP", "VARCHAR(20)"), C::colonna("NPROT", "VARCHAR(5)"),
+        C::colonna("VALUTA", "CHAR(3)"), C::colonna("TFATT", "SOLDI"), C::colonna("DARE", "SOLDI"),
+        C::colonna("AVERE", "SOLDI"), C::colonna("DATAINIZIO", "DATE"),
+        C::colonna("DATAFINE", "DATE"), C::colonna("DATA_REF", "DATE"),
+        C::colonna("NREG_REF", "INTEGER"), C::colonna("MASTER_ID_REF", "BIGINT"),
+        C::colonna("COEFF_REF", "PERCENTUALI"), C::colonna("R_O", "CHAR(1)")},
+       {{OggettoTabella::ChiavePrimaria, "PK_REGISTRAZIONI", "MASTER_ID", ""},
+        {OggettoTabella::IndiceSeManca, "REGISTRAZIONI_DATA", "DATA, NREG", ""},
+        {OggettoTabella::IndiceSeManca, "REGISTRAZIONI_CSP", "CONTOSOTTOCONTO", ""},
+        {OggettoTabella::IndiceSeManca, "REGISTRAZIONI_CONTO", "CONTO, SOTTOCONTO", ""},
+        {OggettoTabella::IndiceSeManca, "REGISTRAZIONI_REF", "MASTER_ID_REF", ""},
+        {OggettoTabella::IndiceSeManca, "REGISTRAZIONI_NREG_REF", "NREG_REF, DATA_REF", ""}}},
+      {"FATT",
+       {C::colonna("MASTER_ID", "BIGINT NOT NULL"), C::colonna("NREG", "INTEGER"),
+        C::colonna("ANNOREG", "CHAR(4)"), C::colonna("CODIVA", "CHAR(4)"),
+        C::colonna("IVA_PERC", "PERCENTUALI"), C::colonna("VALUTA", "CHAR(3)"),
+        C::colonna("IMPONIBILE", "SOLDI"), C::colonna("IVA", "SOLDI"),
+        C::colonna("NONDED_PERC", "PERCENTUALI")},
+       {{OggettoTabella::ChiavePrimaria, "PK_FATT", "MASTER_ID", ""},
+        {OggettoTabella::IndiceSeManca, "FATT_NREG", "NREG, ANNOREG", ""}}},
+      {"PDC",
+       {C::colonna("MASTER_ID", "BIGINT NOT NULL"), C::colonna("CONTO", "VARCHAR(4)"),
+        C::colonna("SOTTOCONTO", "VARCHAR(4)"), C::colonna("PARTITARIO", "VARCHAR(10)"),
+        C::colonna("CSP", "VARCHAR(25)"), C::colonna("CEPP", "CHAR(1)"),
+        C::colonna("ECCEDENZA", "CHAR(1)"), C::colonna("DESCR", "VARCHAR(100)"),
+        C::colonna("PARTITAIVA", "VARCHAR(16)"), C::colonna("CODICEFISCALE", "VARCHAR(16)"),
+        C::colonna("VALUTA", "VARCHAR(3)"), C::colonna("GRUPPOD", "VARCHAR(12)"),
+        C::colonna("GRUPPOA", "VARCHAR(12)"), C::colonna("PROVINCIA", "CHAR(2)"),
+        C::colonna("TIPOLOGIA", "SMALLINT"), C::colonna("SETTORE", "SMALLINT"),
+        C::colonna("APPLICAZIONE", "SMALLINT"), C::colonna("TOTDARE", "SOLDI"),
+        C::colonna("TOTAVERE", "SOLDI"), C::colonna("TOTDARE1", "SOLDI"),
+        C::colonna("TOTAVERE1", "SOLDI"), C::colonna("ECCEDENZA1", "CHAR(1)")},
+       {{OggettoTabella::ChiavePrimaria, "PK_PDC", "MASTER_ID", ""},
+        {OggettoTabella::IndiceSeManca, "PDC_CSP", "CSP", ""}}},
+      {"IVA",
+       {C::colonna("CODICEIVA", "CHAR(4) NOT NULL"), C::colonna("DESCRIZION", "VARCHAR(40)"),
+        C::colonna("DESCBREVE", "VARCHAR(10)"), C::colonna("IVA", "PERCENTUALI"),
+        C::colonna("DEDUZIONE", "PERCENTUALI"), C::colonna("ACCORPA", "CHAR(1)"),
+        C::colonna("FCI", "CHAR(1)")},
+       {{OggettoTabella::ChiavePrimaria, "PK_IVA", "CODICEIVA", ""}}},
+      {"TUTTECAUSALI",
+       {C::colonna("MASTER_ID", "BIGINT NOT NULL"), C::colonna("CAUSALE", "SMALLINT"),
+        C::colonna("DESCR", "VARCHAR(100)")},
+       {{OggettoTabella::ChiavePrimaria, "PK_TUTTECAUSALI", "MASTER_ID", ""}}},
+      {"CAUSALE",
+       {C::colonna("MASTER_ID", "BIGINT NOT NULL"), C::colonna("CAUSALE", "INTEGER"),
+        C::colonna("DARE", "VARCHAR(25)"), C::colonna("AVERE", "VARCHAR(25)"),
+        C::colonna("FLAG", "CHAR(1)")},
+       {{OggettoTabella::ChiavePrimaria, "PK_CAUSALE", "MASTER_ID", ""}}},
+      {"GRUPPI",
+       {C::colonna("GRUPPO", "VARCHAR(12)"), C::colonna("CODICEINT", "VARCHAR(12)"),
+        C::colonna("DESCRIZIONE", "VARCHAR(100)"), C::colonna("CONTO", "CHAR(1)")},
+       {}},
+      {"INI",
+       {C::colonna("ID", "INTEGER NOT NULL"),
+        C::colonna("INI", "BLOB SUB_TYPE 1 SEGMENT SIZE 80")},
+       {{OggettoTabella::ChiavePrimaria, "PK_INI", "ID", ""}}},
+  };
+  return tabelle;
+}
+
+const Oggetto kProcedure[] = {
+    {"GET_MASTER_ID", R"(CREATE PROCEDURE GET_MASTER_ID RETURNS (RET BIGINT)
 AS
 BEGIN
   RET = GEN_ID(GEN_MASTER_ID, 1);
-END)",
-      // Unique across years, hence unique within each year.
-      R"(CREATE PROCEDURE GET_REGISTRAZIONI_CODICE RETURNS (CODICE INTEGER)
+END)"},
+    // Unique across years, hence unique within each year.
+    {"GET_REGISTRAZIONI_CODICE", R"(CREATE PROCEDURE GET_REGISTRAZIONI_CODICE RETURNS (CODICE INTEGER)
 AS
 BEGIN
   CODICE = GEN_ID(GEN_REGISTRAZIONI_CODICE, 1);
-END)",
-      // Account rows carry all their sub-accounts, sub-account rows their sub-ledgers.
-      R"(CREATE PROCEDURE TOTALIZZA (TIPO INTEGER, DADATA CHAR(10), ADATA CHAR(10))
+END)"},
+    // Account rows carry all their sub-accounts, sub-account rows their sub-ledgers.
+    {"TOTALIZZA", R"(CREATE PROCEDURE TOTALIZZA (TIPO INTEGER, DADATA CHAR(10), ADATA CHAR(10))
 RETURNS (RET INTEGER)
 AS
 DECLARE VARIABLE D1 DATE;
@@ -161,24 +205,28 @@ BEGIN
             AND R.CONTO = P.CONTO AND R.SOTTOCONTO = P.SOTTOCONTO) OR
          (COALESCE(TRIM(P.PARTITARIO), '') <> '' AND R.CONTOSOTTOCONTO = P.CSP))), 0);
   RET = ROW_COUNT;
-END)",
-      R"(CREATE TRIGGER REGISTRAZIONI_BI FOR REGISTRAZIONI ACTIVE BEFORE INSERT POSITION 0
+END)"},
+};
+
+QList<std::pair<QString, QString>> triggerBase() {
+  return {
+      {"REGISTRAZIONI_BI", R"(CREATE TRIGGER REGISTRAZIONI_BI FOR REGISTRAZIONI ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
   IF (NEW.MASTER_ID IS NULL) THEN EXECUTE PROCEDURE GET_MASTER_ID RETURNING_VALUES NEW.MASTER_ID;
   IF (NEW.CODICE IS NULL) THEN EXECUTE PROCEDURE GET_REGISTRAZIONI_CODICE RETURNING_VALUES NEW.CODICE;
-END)",
-      R"(CREATE TRIGGER FATT_BI FOR FATT ACTIVE BEFORE INSERT POSITION 0
+END)"},
+      {"FATT_BI", R"(CREATE TRIGGER FATT_BI FOR FATT ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
   IF (NEW.MASTER_ID IS NULL) THEN EXECUTE PROCEDURE GET_MASTER_ID RETURNING_VALUES NEW.MASTER_ID;
-END)",
-      R"(CREATE TRIGGER TUTTECAUSALI_BI FOR TUTTECAUSALI ACTIVE BEFORE INSERT POSITION 0
+END)"},
+      {"TUTTECAUSALI_BI", R"(CREATE TRIGGER TUTTECAUSALI_BI FOR TUTTECAUSALI ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
   IF (NEW.MASTER_ID IS NULL) THEN EXECUTE PROCEDURE GET_MASTER_ID RETURNING_VALUES NEW.MASTER_ID;
-END)",
-      R"(CREATE TRIGGER PDC_BIU0 FOR PDC ACTIVE BEFORE INSERT OR UPDATE POSITION 0
+END)"},
+      {"PDC_BIU0", R"(CREATE TRIGGER PDC_BIU0 FOR PDC ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 AS
 DECLARE VARIABLE S VARCHAR(25);
 BEGIN
@@ -189,14 +237,82 @@ BEGIN
   IF (COALESCE(TRIM(NEW.PARTITARIO), '') <> '') THEN
     S = IIF(S = '', '', S || '-') || TRIM(NEW.PARTITARIO);
   NEW.CSP = S;
-END)",
-      TriggerRegistrazioniAU0(),
-      TriggerRegistrazioniAD0(),
+END)"},
+      {"REGISTRAZIONI_AU0", TriggerRegistrazioniAU0()},
+      {"REGISTRAZIONI_AD0", TriggerRegistrazioniAD0()},
   };
 }
 
-void CreaStrutturaBase(const QSqlDatabase& db) {
-  for (const QString& sql : ScriptBase()) EseguiContabile(db, sql);
+[[noreturn]] void rifiutata(const EsitoIstruzione& e) {
+  throw ErroreDatabase(e.messaggio.isEmpty() ? e.RigaErrore() : e.messaggio);
+}
+
+void esegui(const QSqlDatabase& db, const QString& sql) {
+  if (const EsitoIstruzione e = EseguiDDL(db, sql); !e) rifiutata(e);
+}
+
+template <typename T>
+T letto(const CatalogoFb& c, T valore) {
+  if (!c.Riuscita()) throw ErroreDatabase(c.Errore());
+  return valore;
+}
+
+}  // namespace
+
+QStringList TriggerBase() {
+  QStringList nomi;
+  for (const auto& [nome, sql] : triggerBase()) nomi << nome;
+  return nomi;
+}
+
+void CompletaStrutturaBase(const QSqlDatabase& db) {
+  CatalogoFb c(db);
+  for (const Oggetto& d : kDomini)
+    if (!letto(c, c.EsisteDominio(QString::fromLatin1(d.nome)))) esegui(db, QString::fromUtf8(d.sql));
+  for (const char* g : kGeneratori)
+    if (!letto(c, c.EsisteGeneratore(QString::fromLatin1(g))))
+      esegui(db, QStringLiteral("CREATE SEQUENCE ") + QString::fromLatin1(g));
+  const QList<EsitoIstruzione> tabelle = AllineaStruttura(db, tabelleBase());
+  if (!tabelle.isEmpty()) rifiutata(tabelle.first());
+  for (const Oggetto& p : kProcedure)
+    if (!letto(c, c.EsisteProcedura(QString::fromLatin1(p.nome)))) esegui(db, QString::fromUtf8(p.sql));
+  for (const auto& [nome, sql] : triggerBase())
+    if (!letto(c, c.EsisteTrigger(nome))) esegui(db, sql);
+}
+
+BloccoStruttura::BloccoStruttura(const QSqlDatabase& db) : db_(db) {}
+
+BloccoStruttura::~BloccoStruttura() = default;
+
+bool BloccoStruttura::acquisisci(int attesaMs) {
+  // Made in one statement with its key, so that two programs starting together cannot both hold
+  // a row; the one whose creation failed finds the other's table.
+  CatalogoFb c(db_);
+  if (!c.EsisteTabella(QString::fromLatin1(Tabella)) && c.Riuscita()) {
+    // The first table of a new file: what a creation killed here left must go first, or the
+    // key's index can never be built.
+    LiberaRelazioniOrfane(db_);
+    const EsitoIstruzione creata =
+        EseguiDDL(db_, QStringLiteral("CREATE TABLE %1 (CHIAVE VARCHAR(15) NOT NULL, "
+                                      "CONSTRAINT PK_%1 PRIMARY KEY (CHIAVE))")
+                           .arg(QString::fromLatin1(Tabella)));
+    if (!creata && !CatalogoFb(db_).EsisteTabella(QString::fromLatin1(Tabella))) {
+      errore_ = creata.messaggio.isEmpty() ? creata.RigaErrore() : creata.messaggio;
+      return false;
+    }
+  }
+  const DestinazioneDb d = DestinazioneDa(db_);
+  riga_ = std::make_unique<BloccoRiga>(d.nomeCompleto(), d.utente, d.password,
+                                       QString::fromLatin1(Tabella), QStringLiteral("CHIAVE"),
+                                       QStringLiteral("STRUTTURA"));
+  if (riga_->acquisisci(attesaMs)) return true;
+  if (ArrestoSuSegnale::Richiesto())
+    errore_ = QStringLiteral("Aggiornamento del database %1.").arg(ArrestoSuSegnale::Descrizione());
+  else
+    errore_ = QStringLiteral("Il database è in aggiornamento da parte di un altro programma: "
+                             "riprovare più tardi.\r") +
+              riga_->ultimoErrore();
+  return false;
 }
 
 bool CreaDatabase(const QString& percorso, const QString& utente, const QString& password,
@@ -205,31 +321,34 @@ bool CreaDatabase(const QString& percorso, const QString& utente, const QString&
     if (errore) *errore = testo;
     return false;
   };
-  if (QFileInfo::exists(percorso)) return fallito(QStringLiteral("Il database esiste già."));
-  const FbEsito e = FbClient::creaDatabase(percorso, utente, password);
-  if (!e.ok) return fallito(e.messaggio);
+  DestinazioneDb d;
+  d.percorso = percorso;
+  d.utente = utente;
+  d.password = password;
+  const FbEsito e = orv::CreaDatabase(d);
+  if (!e.ok && e.tipo != FbEsito::Tipo::FileEsistente) return fallito(e.messaggio);
   const QString nome = "ludrafin_crea_" + QUuid::createUuid().toString(QUuid::Id128);
   bool ok = true;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", nome);
-    DestinazioneDb d;
-    d.percorso = percorso;
-    d.utente = utente;
-    d.password = password;
     const FbEsito aperta = ApriConnessione(db, d);
     if (!aperta.ok) {
       ok = fallito(aperta.messaggio);
     } else {
-      try {
-        CreaStrutturaBase(db);
-      } catch (const ErroreDatabase& err) {
-        ok = fallito(err.testo());
+      BloccoStruttura blocco(db);
+      if (!blocco.acquisisci(AttesaBloccoStrutturaMs)) {
+        ok = fallito(blocco.errore());
+      } else {
+        try {
+          CompletaStrutturaBase(db);
+        } catch (const ErroreDatabase& err) {
+          ok = fallito(err.testo());
+        }
       }
-      db.close();
     }
+    db.close();
   }
   QSqlDatabase::removeDatabase(nome);
-  if (!ok) QFile::remove(percorso);
   return ok;
 }
 

@@ -1,9 +1,15 @@
 #pragma once
-// The accounting database LUDRAFIN.FDB: the base objects every such database starts with, and
-// the creation of a new, empty one. The upgrade (Restructure) adds the rest.
+// The accounting database LUDRAFIN.FDB: the base objects every such database starts with, the
+// lock that serialises structure work between programs, and the creation of a new one. The
+// upgrade (Restructure) adds the rest.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+namespace orv {
+class BloccoRiga;
+}
 
 namespace orv::contabilita {
 
@@ -11,19 +17,45 @@ inline constexpr char NomeDatabaseLudrafin[] = "LUDRAFIN.FDB";
 
 namespace StrutturaLudrafin {
 
-// Statements creating the base objects, in order (domains, generators, tables, keys,
-// procedures, triggers).
-QStringList ScriptBase();
-
-// Journal triggers shared by the creation script and the upgrade steps that replace older forms.
+// Journal triggers shared by the base objects and the upgrade steps that replace older forms.
 QString TriggerRegistrazioniAD0();
 QString TriggerRegistrazioniAU0();
 
-// Runs ScriptBase on an open, empty database, statement by statement; throws ErroreDatabase.
-void CreaStrutturaBase(const QSqlDatabase& db);
+// The triggers among the base objects.
+QStringList TriggerBase();
 
-// Creates the file with character set UTF8 and the base objects. False, with the reason in
-// `errore`, when the file exists already or cannot be created.
+// Looks each base object up in the catalogue (domains, generators, tables with their fields,
+// keys and indexes, procedures, triggers) and makes the missing ones, whatever made the file and
+// wherever an earlier run stopped. Throws ErroreDatabase at the first refused statement or
+// failed read. To be run holding BloccoStruttura.
+void CompletaStrutturaBase(const QSqlDatabase& db);
+
+// Serialises the structure work on one accounting database between programs: a row of a small
+// table of its own (made when missing) held by a transaction on an attachment of its own. The
+// loser waits, then finds the work done.
+class BloccoStruttura {
+ public:
+  explicit BloccoStruttura(const QSqlDatabase& db);
+  ~BloccoStruttura();
+  // Waits up to attesaMs; false with the reason in errore() when the lock was not obtained
+  // (also when the program was asked to end meanwhile).
+  bool acquisisci(int attesaMs);
+  const QString& errore() const { return errore_; }
+
+  static constexpr const char* Tabella = "STRUTTURA_BLOCCO";
+
+ private:
+  QSqlDatabase db_;
+  std::unique_ptr<BloccoRiga> riga_;
+  QString errore_;
+};
+
+inline constexpr int AttesaBloccoStrutturaMs = 10 * 60 * 1000;
+
+// A new database: the file with character set UTF8 (put in place only once complete, see
+// orv::CreaDatabase), then its base objects. A file that another program made meanwhile is
+// completed the same way. False, with the reason in `errore`, when it cannot be created or
+// completed.
 bool CreaDatabase(const QString& percorso, const QString& utente, const QString& password,
                   QString* errore = nullptr);
 

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QUuid>
@@ -13,6 +12,9 @@
 #include "accounting/core/Restructure.h"
 #include "accounting/core/Totali.h"
 #include "core/config/Configurazione.h"
+#include "platform/FbClient.h"
+#include "platform/Gbak.h"
+#include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 
 namespace orv::contabilita {
@@ -87,13 +89,20 @@ bool TDM::ConnettiDB(const QString& file_conf) {
 void TDM::AfterCreate() {
   if (!ConnettiDB(FileConfigurazione()))
     throw ErroreAvvio("Impossibile aprire il database LUDRAFIN.");
-  LoadIniFile();
+  // The structure before the settings: they live in one of its tables, which a file made by
+  // another program may still lack.
   Restructure();
+  LoadIniFile();
 }
 
 void TDM::Restructure() {
   contabilita::Restructure r(Conn(), cartella_);
   r.Esegui();
+  erroreAggiornamento_ = r.errore();
+  if (!erroreAggiornamento_.isEmpty())
+    InterazioneAttiva().Avviso(QStringLiteral("Aggiornamento del database non completato: "
+                                              "sarà ripetuto al prossimo avvio.\r") +
+                               erroreAggiornamento_);
 }
 
 void TDM::LoadIniFile() {
@@ -182,38 +191,45 @@ QString TDM::NomeFileBackup(const QDateTime& quando) const {
   return db + '-' + quando.toString("yyyyMMddhhmmss") + ".gbak";
 }
 
-bool TDM::eseguiGbak(const QStringList& argomenti, QString* errore) const {
-  QProcess p;
-  // Credentials through the environment, never on the command line where any user could read them.
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+bool TDM::eseguiGbak(const QStringList& argomenti) {
+  RichiestaGbak r;
+  r.argomenti = argomenti;
   const QString utente = parametri_.valore(cfg::UserName);
-  env.insert("ISC_USER", utente.isEmpty() ? QString::fromLatin1(cfg::UtenteAmministratore) : utente);
-  env.insert("ISC_PASSWORD", parametri_.valore(cfg::Password));
-  p.setProcessEnvironment(env);
-  QStringList args = argomenti;
-  const QString server = DestinazioneDa(parametri_).server();
-  if (!server.isEmpty()) args << "-se" << server + ":service_mgr";
-  p.start(Gbak, args);
-  if (!p.waitForStarted(10000)) {
-    if (errore) *errore = p.errorString();
-    return false;
-  }
-  p.waitForFinished(-1);
-  const bool ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-  if (!ok && errore) *errore = QString::fromLocal8Bit(p.readAllStandardError());
-  return ok;
+  r.utente = utente.isEmpty() ? QString::fromLatin1(cfg::UtenteAmministratore) : utente;
+  r.password = parametri_.valore(cfg::Password);
+  r.server = DestinazioneDa(parametri_).server();
+  r.programma = Gbak;
+  const EsitoGbak e = EseguiGbak(r);
+  if (!e.ok) motivo_ = e.errore;
+  return e.ok;
 }
 
 bool TDM::Backup() {
-  if (!Connesso()) return false;
+  motivo_.clear();
+  if (!Connesso()) {
+    motivo_ = QStringLiteral("Il database non è aperto.");
+    return false;
+  }
   ultimoFileBackup_ = NomeFileBackup(QDateTime::currentDateTime());
   // The name must fit BACKUP.NOME, or the file could never be found again.
-  if (ultimoFileBackup_.size() > 100) return false;
-  if (!eseguiGbak({"-b", parametri_.valore(cfg::Database), ultimoFileBackup_}, nullptr)) return false;
+  if (ultimoFileBackup_.size() > LunghezzaNomeBackup) {
+    motivo_ = QStringLiteral("Il percorso del salvataggio supera i %1 caratteri: %2")
+                  .arg(LunghezzaNomeBackup)
+                  .arg(ultimoFileBackup_);
+    return false;
+  }
+  const bool locale = DestinazioneDa(parametri_).embedded;
+  const bool cera = locale && QFileInfo::exists(ultimoFileBackup_);
+  if (!eseguiGbak({"-b", parametri_.valore(cfg::Database), ultimoFileBackup_})) {
+    // A half-written copy must never pass for a backup.
+    if (locale && !cera) QFile::remove(ultimoFileBackup_);
+    return false;
+  }
   // Only a finished backup is recorded, so a restore never picks a broken file.
   try {
     ExecSql("INSERT INTO BACKUP (NOME) VALUES (?)", {ultimoFileBackup_});
-  } catch (const ErroreDatabase&) {
+  } catch (const ErroreDatabase& e) {
+    motivo_ = e.testo();
     return false;
   }
   return true;
@@ -235,14 +251,15 @@ QString TDM::UltimoBackup() const {
   return QString();
 }
 
-int TDM::altreConnessioni() const {
+std::optional<int> TDM::altreConnessioni() {
   try {
     return ValoreContabile(Conn(),
                            "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
                            "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0")
         .toInt();
-  } catch (const ErroreDatabase&) {
-    return 0;
+  } catch (const ErroreDatabase& e) {
+    motivo_ = QStringLiteral("Impossibile sapere se altri programmi usano il database: ") + e.testo();
+    return std::nullopt;
   }
 }
 
@@ -256,28 +273,65 @@ bool TDM::riapri() {
   return true;
 }
 
+// On a server the files are the server's: the restore goes to the new name first, which proves
+// the backup complete; only then is the database replaced from it, and the new file dropped.
+bool TDM::ripristinaSuServer(const QString& backup, const QString& database, const QString& nuovo) {
+  const DestinazioneDb d = DestinazioneDa(parametri_);
+  DestinazioneDb copia = d;
+  copia.percorso = nuovo;
+  const QString utente = d.utente.isEmpty() ? QString::fromLatin1(cfg::UtenteAmministratore) : d.utente;
+  if (!eseguiGbak({"-rep", backup, nuovo})) {
+    backupIlleggibile_ = true;
+    FbClient::cancellaDatabase(copia.nomeCompleto(), utente, d.password);
+    return false;
+  }
+  if (Connesso()) {
+    const std::optional<int> altre = altreConnessioni();
+    if (!altre || *altre > 0) {
+      if (altre) motivo_ = QStringLiteral("Altri programmi sono collegati al database.");
+      FbClient::cancellaDatabase(copia.nomeCompleto(), utente, d.password);
+      return false;
+    }
+  }
+  Conn().close();
+  if (!eseguiGbak({"-rep", backup, database})) {
+    motivo_ += QStringLiteral("\rIl ripristino completo resta in %1.").arg(nuovo);
+    riapri();
+    return false;
+  }
+  FbClient::cancellaDatabase(copia.nomeCompleto(), utente, d.password);
+  return riapri();
+}
+
 bool TDM::Restore(const QString& NameDataBase) {
+  motivo_.clear();
+  backupIlleggibile_ = false;
   if (NameDataBase.trimmed().isEmpty()) return false;
   const QString database = parametri_.valore(cfg::Database);
   const bool locale = DestinazioneDa(parametri_).embedded;
-  if (locale && !QFileInfo(NameDataBase).isFile()) return false;
-  if (Connesso() && altreConnessioni() > 0) return false;
-
-  if (!locale) {
-    Conn().close();
-    const bool ok = eseguiGbak({"-c", "-rep", NameDataBase, database}, nullptr);
-    riapri();
-    return ok;
+  if (locale && !QFileInfo(NameDataBase).isFile()) {
+    motivo_ = QStringLiteral("Il file %1 non esiste.").arg(NameDataBase);
+    return false;
   }
+  auto libero = [this] {
+    if (!Connesso()) return true;
+    const std::optional<int> altre = altreConnessioni();
+    if (altre && *altre > 0) motivo_ = QStringLiteral("Altri programmi sono collegati al database.");
+    return altre && *altre == 0;
+  };
+  if (!libero()) return false;
+
   // The backup goes to a file of its own first: the database is swapped only for a complete one.
   const QString nuovo = database + ".ripristino";
+  if (!locale) return ripristinaSuServer(NameDataBase, database, nuovo);
   const QString precedente = database + ".precedente";
   QFile::remove(nuovo);
-  if (!eseguiGbak({"-c", NameDataBase, nuovo}, nullptr)) {
+  if (!eseguiGbak({"-c", NameDataBase, nuovo})) {
+    backupIlleggibile_ = true;
     QFile::remove(nuovo);
     return false;
   }
-  if (Connesso() && altreConnessioni() > 0) {
+  if (!libero()) {
     QFile::remove(nuovo);
     return false;
   }
@@ -285,12 +339,14 @@ bool TDM::Restore(const QString& NameDataBase) {
   QFile::remove(precedente);
   const bool spostato = !QFileInfo::exists(database) || QFile::rename(database, precedente);
   if (!spostato || !QFile::rename(nuovo, database)) {
+    motivo_ = QStringLiteral("Impossibile sostituire il file %1.").arg(database);
     if (spostato && QFileInfo::exists(precedente)) QFile::rename(precedente, database);
     QFile::remove(nuovo);
     riapri();
     return false;
   }
   if (!riapri()) {
+    motivo_ = QStringLiteral("Il database ripristinato non si apre: torna quello di prima.");
     QFile::remove(database);
     QFile::rename(precedente, database);
     riapri();
@@ -302,7 +358,20 @@ bool TDM::Restore(const QString& NameDataBase) {
 
 EsitoAzione TDM::SalvataggioArchivi() {
   if (Backup()) return {true, QStringLiteral("Operazione di BACKUP terminata correttamente.")};
-  return {false, QStringLiteral("Impossibile eseguire il BACKUP del database.")};
+  return {false, QStringLiteral("Impossibile eseguire il BACKUP del database.") +
+                     (motivo_.isEmpty() ? QString() : "\r" + motivo_)};
+}
+
+EsitoAzione TDM::RipristinoDa(const QString& file) {
+  const bool ok = Restore(file);
+  emit ConnessioneRiaperta();
+  if (ok) return {true, QStringLiteral("Operazione di RIPRISTINO terminata correttamente.")};
+  const QString motivo = motivo_.isEmpty() ? QString() : "\r" + motivo_;
+  if (backupIlleggibile_)
+    return {false, QStringLiteral("Impossibile ripristinare il database. Il file di BACKUP non è "
+                                  "leggibile.") + motivo};
+  return {false, QStringLiteral("Impossibile ripristinare il database. Potrebbe essere in uso.") +
+                     motivo};
 }
 
 EsitoAzione TDM::RipristinoArchivi(const std::function<bool(const QString&)>& conferma) {
@@ -313,10 +382,7 @@ EsitoAzione TDM::RipristinoArchivi(const std::function<bool(const QString&)>& co
                                            "I dati attuali saranno sostituiti.")
                                 .arg(QFileInfo(nome).fileName())))
     return {false, QString()};
-  const bool ok = Restore(nome);
-  emit ConnessioneRiaperta();
-  if (ok) return {true, QStringLiteral("Operazione di RIPRISTINO terminata correttamente.")};
-  return {false, QStringLiteral("Impossibile ripristinare il database. Potrebbe essere in uso.")};
+  return RipristinoDa(nome);
 }
 
 }  // namespace orv::contabilita

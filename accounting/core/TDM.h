@@ -76,10 +76,14 @@ class TDM : public QObject {
   const QList<Valuta>& Valute() const { return valute_; }
 
   bool ConnettiDB(const QString& file_conf);
-  // Connect, load the settings, upgrade; throws ErroreAvvio when the database cannot be opened
-  // and ErroreDatabase when the upgrade fails before its transaction.
+  // Connect, bring the structure up to date, load the settings; throws ErroreAvvio when the
+  // database cannot be opened and ErroreDatabase when the base structure or the upgrade's first
+  // phases fail. A later step that failed is told through the process's interaction and kept
+  // in ErroreAggiornamento(); the program goes on with the structure reached.
   void AfterCreate();
   void Restructure();
+  // Why the last upgrade did not reach the current version; empty when it did.
+  const QString& ErroreAggiornamento() const { return erroreAggiornamento_; }
 
   // Settings (one INI text in row 1 of table INI).
   void LoadIniFile();
@@ -106,16 +110,24 @@ class TDM : public QObject {
   TotaliConti Totalizza(const QString& EAnno, const QString& EM1, const QString& EM2);
   TotaliConti Totalizza1(int Anno, const QString& EAnno, const QString& EM1, const QString& EM2);
 
-  // Backup and restore through gbak.
+  // Backup and restore through gbak (platform/Gbak.h). A failure leaves its reason in
+  // UltimoMotivo(). The restore goes to a new file beside the database first and replaces the
+  // database only with a complete one.
   QString NomeFileBackup(const QDateTime& quando) const;
   bool Backup();
   bool Restore(const QString& NameDataBase);
+  const QString& UltimoMotivo() const { return motivo_; }
+  // Whether the last failed restore found the backup unreadable.
+  bool BackupIlleggibile() const { return backupIlleggibile_; }
   // The newest recorded backup that can still be read; empty when none.
   QString UltimoBackup() const;
   const QString& UltimoFileBackup() const { return ultimoFileBackup_; }
-  // "Salvataggio archivi" and "Ripristino archivi"; `conferma` gets the question to ask.
+  // "Salvataggio archivi" and "Ripristino archivi"; `conferma` gets the question to ask. A
+  // failure's message carries its reason on the lines after the caption.
   EsitoAzione SalvataggioArchivi();
   EsitoAzione RipristinoArchivi(const std::function<bool(const QString&)>& conferma);
+  // The restore from a given file, without asking, and its message.
+  EsitoAzione RipristinoDa(const QString& file);
   // The gbak program (found on the PATH unless set).
   QString Gbak;
 
@@ -202,9 +214,11 @@ class TDM : public QObject {
   void RegistrazioniCambiate();
 
  private:
-  bool eseguiGbak(const QStringList& argomenti, QString* errore) const;
-  int altreConnessioni() const;
+  bool eseguiGbak(const QStringList& argomenti);
+  // Other attachments to the database; nullopt when they cannot be counted.
+  std::optional<int> altreConnessioni();
   bool riapri();
+  bool ripristinaSuServer(const QString& backup, const QString& database, const QString& nuovo);
 
   QString cartella_;
   QString nomeConnessione_;
@@ -212,6 +226,9 @@ class TDM : public QObject {
   ImpostazioniIni ini_;
   QList<Valuta> valute_;
   QString ultimoFileBackup_;
+  QString motivo_;
+  bool backupIlleggibile_ = false;
+  QString erroreAggiornamento_;
   StatoRegistrazione& stato();
   // The journal's datasets and script engine, made on first use; freed before the connection.
   std::shared_ptr<StatoRegistrazione> stato_;

@@ -19,9 +19,11 @@
 #include "accounting/ui/TFStatus.h"
 #include "core/ui/InterazioneFinestre.h"
 #include "core/config/Configurazione.h"
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/BloccoVersione.h"
 #include "platform/FbClient.h"
 #include "platform/IniFile.h"
+#include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 
 ORV_BLOCCO_VERSIONE("Contabilita Orvilant", "LudrafinRK", "LudrafinRK");
@@ -31,7 +33,7 @@ namespace {
 void scrivi(const QString& testo) { std::fprintf(stderr, "%s\n", testo.toLocal8Bit().constData()); }
 
 // The folder's CFGDB.txt, with an embedded Ludrafin section when it has none; the database file
-// is created with its base objects when missing.
+// is created when missing (its base objects are completed at every start anyway).
 bool preparaCartella(const QString& cartella) {
   if (!orv::assicuraCartella(cartella)) {
     scrivi("Impossibile creare la cartella " + cartella);
@@ -75,22 +77,36 @@ bool avvia(orv::contabilita::TDM& dm) {
   return true;
 }
 
+// A run that a signal cut short ends with its own code, after its message.
+int esito(int codice) {
+  return orv::ArrestoSuSegnale::Richiesto() ? orv::ArrestoSuSegnale::CodiceUscita() : codice;
+}
+
 int senzaFinestra(const QCommandLineParser& riga) {
   const QString cartella = QDir(riga.value("crea-aggiorna").isEmpty() ? riga.value("cartella")
                                                                        : riga.value("crea-aggiorna"))
                                .absolutePath();
-  if (riga.isSet("crea-aggiorna") && !preparaCartella(cartella)) return 1;
+  if (riga.isSet("crea-aggiorna") && !preparaCartella(cartella)) return esito(1);
   orv::contabilita::TDM dm(cartella);
-  if (!avvia(dm)) return 1;
+  if (!avvia(dm)) return esito(1);
   if (riga.isSet("crea-aggiorna")) {
-    const QVariant v = orv::contabilita::ValoreContabile(dm.Conn(), "SELECT VERSIONE FROM VERSIONE");
-    scrivi(QStringLiteral("Database aggiornato alla versione %1.").arg(v.toInt()));
-    return v.toInt() >= orv::contabilita::VersioneStrutturaLudrafin ? 0 : 1;
+    int versione = 0;
+    try {
+      versione = orv::contabilita::ValoreContabile(dm.Conn(), "SELECT VERSIONE FROM VERSIONE").toInt();
+    } catch (const orv::contabilita::ErroreDatabase& e) {
+      scrivi(e.testo());
+      return esito(1);
+    }
+    scrivi(QStringLiteral("Database aggiornato alla versione %1.").arg(versione));
+    return esito(versione >= orv::contabilita::VersioneStrutturaLudrafin &&
+                         dm.ErroreAggiornamento().isEmpty()
+                     ? 0
+                     : 1);
   }
   if (riga.isSet("backup")) {
     const orv::contabilita::EsitoAzione e = dm.SalvataggioArchivi();
     scrivi(e.messaggio + (e.ok ? " " + dm.UltimoFileBackup() : QString()));
-    return e.ok ? 0 : 1;
+    return esito(e.ok ? 0 : 1);
   }
   // The switch itself is the user's confirmation.
   const QString file = riga.value("ripristina");
@@ -98,10 +114,9 @@ int senzaFinestra(const QCommandLineParser& riga) {
     scrivi("Impossibile ripristinare il database. BACKUP non esistente.");
     return 1;
   }
-  const bool ok = dm.Restore(QFileInfo(file).absoluteFilePath());
-  scrivi(ok ? "Operazione di RIPRISTINO terminata correttamente."
-            : "Impossibile ripristinare il database. Potrebbe essere in uso.");
-  return ok ? 0 : 1;
+  const orv::contabilita::EsitoAzione e = dm.RipristinoDa(QFileInfo(file).absoluteFilePath());
+  scrivi(orv::RigheDaMostrare(e.messaggio));
+  return esito(e.ok ? 0 : 1);
 }
 
 }  // namespace
@@ -131,15 +146,20 @@ int main(int argc, char** argv) {
   riga.process(app);
 
   orv::preparaFirebirdEmbedded();
+  // Before the first connection: the client library must leave the attachments to us.
+  orv::ArrestoSuSegnale arresto(QStringLiteral("LudrafinRK"));
+  QObject::connect(&arresto, &orv::ArrestoSuSegnale::arrestoRichiesto, &app,
+                   [] { QCoreApplication::exit(orv::ArrestoSuSegnale::CodiceUscita()); });
   if (riga.isSet("crea-aggiorna") || riga.isSet("backup") || riga.isSet("ripristina"))
     return senzaFinestra(riga);
 
   orv::InterazioneFinestre finestre;
   const orv::InterazioneTemporanea conFinestre(finestre);
   const QString cartella = QDir(riga.value("cartella")).absolutePath();
-  if (orv::contabilita::ConfigDB_OK(cartella) != 0) return 0;
+  if (orv::contabilita::ConfigDB_OK(cartella) != 0) return esito(0);
   orv::contabilita::TDM dm(cartella);
-  if (!avvia(dm)) return 1;
+  if (!avvia(dm)) return esito(1);
+  if (orv::ArrestoSuSegnale::Richiesto()) return esito(0);
   // Only the third argument is read: the folder of the window and print settings.
   const QStringList posizionali = riga.positionalArguments();
   const QString impostazioni =
@@ -151,7 +171,9 @@ int main(int argc, char** argv) {
   const orv::InterazioneTemporanea conProgressi(conStato);
   orv::contabilita::RegistraFinestreContabili(finestra);
   finestra.show();
-  const int esito = app.exec();
+  std::fprintf(stderr, "LudrafinRK avviato\n");
+  // The loop ends on a signal too; the journal and then the database are closed on the way out.
+  const int codice = app.exec();
   dm.RilasciaGiornale();
-  return esito;
+  return esito(codice);
 }

@@ -16,6 +16,7 @@
 #include "core/ui/TWIntro.h"
 #include "core/ui/TWPrincipale_RK.h"
 #include "masterdata/ui/EditorTabelle.h"
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/BloccoVersione.h"
 #include "platform/CanaleProgramma.h"
 #include "platform/FbClient.h"
@@ -60,6 +61,12 @@ int main(int argc, char** argv) {
     avviso(QStringLiteral("Impossibile preparare il motore database incorporato."));
     return 1;
   }
+  // Before the first connection: the client library must leave the attachments to us. A signal
+  // ends the loop (a modal window's too); the data module then closes the databases.
+  orv::ArrestoSuSegnale arresto(QStringLiteral("Orvilant_RK"));
+  QObject::connect(&arresto, &orv::ArrestoSuSegnale::arrestoRichiesto, &app,
+                   [] { QCoreApplication::exit(orv::ArrestoSuSegnale::CodiceUscita()); });
+  auto interrotto = [] { return orv::ArrestoSuSegnale::Richiesto(); };
 
   // 4. Splash.
   if (interattivo) {
@@ -82,11 +89,14 @@ int main(int argc, char** argv) {
   orv::RegistraServizi(dm);
   orv::RegistraEditorTabelle(dm);
   orv::RegistraFinestreImpostazioni(dm);
-  if (!dm.AfterCreate()) return 1;
+  const bool avviato = dm.AfterCreate();
+  if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
+  if (!avviato) return 1;
 
   // 7-8. Login with the first two arguments; a refused login ends the program.
   const QStringList arg = QCoreApplication::arguments();
   dm.Logato = dm.DoLogin(arg.value(1), arg.value(2));
+  if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
   if (!dm.Logato) return 0;
 
   // 9. Menu bar, the application's main window; a second copy asks it to come forward.
@@ -110,7 +120,7 @@ int main(int argc, char** argv) {
   // 11. The message loop; the bar opens the other databases at its first activation.
   menu.show();
   std::fprintf(stderr, "Orvilant_RK avviato\n");
-  const int esito = QApplication::exec();
+  const int esito = interrotto() ? orv::ArrestoSuSegnale::CodiceUscita() : QApplication::exec();
   orv::ImpostaDM_RK(nullptr);
   return esito;
 }

@@ -4,7 +4,8 @@
 // The file is created when missing. As the program's start does, the default records follow
 // the upgrade (or complete an earlier attempt), unless --solo-struttura. Prints the failed
 // statements and refused records; exit code 0 when the database is current, 1 when statements
-// failed or records were refused, 2 on bad arguments or no connection.
+// failed or records were refused, 2 on bad arguments, no connection or a version that cannot be
+// read; a run ended by a signal says so and exits with 128 + the signal.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QSqlError>
 #include <QTextStream>
 
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/ConnessioneFb.h"
 #include "platform/FbClient.h"
 #include "schema/StrutturaDatabase.h"
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
   const QString percorso = QFileInfo(p.positionalArguments().first()).absoluteFilePath();
 
   orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD"));
+  const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_aggiorna_struttura"));
   orv::DestinazioneDb destinazione;
   destinazione.percorso = percorso;
   destinazione.utente = p.value(utente);
@@ -83,19 +86,29 @@ int main(int argc, char** argv) {
     t.ConsentiRicreaManutenzioni = p.isSet(ricrea);
     const bool eseguito = struttura.ControlloTracciati(db, t.VERSIONE_ARCHIVI);
     for (const QString& r : t.StringListErrori) out << r << "\n";
-    if (!eseguito) {
+    if (t.Interrotto()) {
+      out << "Adeguamento " << orv::ArrestoSuSegnale::Descrizione()
+          << ": sarà ripreso al prossimo avvio\n";
+      esito = orv::ArrestoSuSegnale::CodiceUscita();
+    } else if (t.ArchivioIlleggibile()) {
+      out << "Archivio illeggibile, non modificato: " << t.ErroreLettura() << "\n";
+      esito = 2;
+    } else if (!eseguito) {
       const QString v = t.VersioneArchivio();
       const bool aggiornata = orv::TDMTracciati::VersioneAggiornata(v, t.VERSIONE_ARCHIVI);
       out << "Struttura " << v
           << (aggiornata ? ": nessun adeguamento necessario\n" : ": adeguamento non eseguito\n");
-      esito = aggiornata ? 0 : 1;
+      // A current database whose fields could not be completed says so and is not current.
+      esito = aggiornata && t.StringListErrori.isEmpty() ? 0 : 1;
     } else if (t.UltimaEsecuzioneRiuscita()) {
       out << "Struttura adeguata da " << t.VersionePrecedente() << " a " << t.VERSIONE_ARCHIVI << "\n";
     } else {
       out << "Adeguamento con errori, log: " << t.PercorsoLog() << "\n";
       esito = 1;
     }
-    if (!p.isSet(soloStruttura) && (eseguito || struttura.RecordPredefinitiDaCompletare(db))) {
+    // Neither a run cut short nor an unreadable file gets records.
+    if (!p.isSet(soloStruttura) && !t.Interrotto() && !t.ArchivioIlleggibile() &&
+        (eseguito || struttura.RecordPredefinitiDaCompletare(db))) {
       QStringList rifiutati;
       if (!struttura.DoRecordPredefiniti(db, &rifiutati)) esito = 1;
       for (const QString& r : rifiutati) out << r << "\n";

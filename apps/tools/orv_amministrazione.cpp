@@ -36,6 +36,7 @@
 #include "core/config/Connessioni.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Query.h"
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/CatalogoFb.h"
 #include "platform/Excel.h"
 #include "platform/FbClient.h"
@@ -375,6 +376,8 @@ int main(int argc, char** argv) {
   if (!p.parse(QCoreApplication::arguments())) return errore(ArgomentiErrati, p.errorText());
   if (preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD")).isEmpty())
     return errore(ArgomentiErrati, QStringLiteral("Impossibile preparare il motore database incorporato."));
+  // A signal ends the tool with a message and 128 + the signal, its attachments left alone.
+  const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_amministrazione"));
   const QStringList pos = p.positionalArguments();
   const QString c = pos.value(0);
   if (c == QLatin1String("tabella") && pos.size() == 1) return tabella(p);

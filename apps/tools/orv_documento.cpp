@@ -39,6 +39,7 @@
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
@@ -328,6 +329,8 @@ int main(int argc, char** argv) {
   }
 
   orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD"));
+  // A signal ends the tool with a message and 128 + the signal, its attachments left alone.
+  const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_documento"));
   orv::InterazioneRegistrata interazione;
   orv::InterazioneTemporanea nessunaFinestra(interazione);
   Esito esito;

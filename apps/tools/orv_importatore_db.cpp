@@ -28,6 +28,7 @@
 #include "core/config/Connessioni.h"
 #include "core/util/Arrotondamenti.h"
 #include "importer/UDMMolvrade.h"
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "pricelist/data/StrutturaListino.h"
@@ -240,6 +241,8 @@ int main(int argc, char** argv) {
     return argomentiErrati(QStringLiteral("Cartella inesistente: %1").arg(cartella));
   if (orv::preparaFirebirdEmbedded().isEmpty())
     return fallito({}, QStringLiteral("Impossibile preparare il motore Firebird incorporato."));
+  // A signal ends the tool with a message and 128 + the signal, its attachments left alone.
+  const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_importatore_db"));
 
   // Messages go to the error stream, never a window.
   orv::InterazioneRegistrata interazione;

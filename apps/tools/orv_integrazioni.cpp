@@ -41,6 +41,7 @@
 #include "core/bindings/XMLToDataSet.h"
 #include "core/config/Configurazione.h"
 #include "core/datamodule/TDM_RK.h"
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
@@ -228,7 +229,7 @@ int chiamate(const QString& cartella, const QString& archivio) {
       }
     }
     std::string riga;
-    while (std::getline(std::cin, riga)) {
+    while (!ArrestoSuSegnale::Richiesto() && std::getline(std::cin, riga)) {
       const QByteArray testo = QByteArray::fromStdString(riga).trimmed();
       if (testo.isEmpty()) continue;
       QJsonParseError errore;
@@ -323,6 +324,8 @@ int main(int argc, char** argv) {
     std::cerr << "Impossibile preparare il motore database incorporato.\n";
     return 2;
   }
+  // Waiting on its input, the tool ends on a signal through the watchdog's message and code.
+  const ArrestoSuSegnale arresto(QStringLiteral("orv_integrazioni"));
   if (posizionali.size() == 1 && posizionali.first() == QLatin1String("chiamate"))
     return chiamate(cartella, p.value("archivio"));
   if (posizionali.size() == 1 && posizionali.first() == QLatin1String("email"))

@@ -19,6 +19,7 @@
 #include <QSqlRecord>
 #include <cstdio>
 
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "pricelist/data/StrutturaListino.h"
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
     scrivi("Impossibile preparare il motore Firebird incorporato.");
     return 2;
   }
+  const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_listini_db"));
   const QString cfg = QDir(cartella).filePath("CFGDB.txt");
   const bool cfgEsisteva = QFileInfo::exists(cfg);
   const bool dbEsisteva =
@@ -239,11 +241,11 @@ int main(int argc, char** argv) {
     scrivi(QStringLiteral("CFGDB.txt: %1").arg(cfgEsisteva ? "letto" : "creato"));
   }
   if (!dm.DataModuleCreate()) {
-    if (comando.isEmpty()) {
-      scrivi(QStringLiteral("Avvio non riuscito."));
-      return 1;
-    }
-    return fallito(QStringLiteral("Avvio non riuscito: ") + dm.UltimoErrore());
+    // A start cut short by a signal ends with the signal's code, after its message.
+    const int codice = comando.isEmpty()
+                           ? (scrivi(QStringLiteral("Avvio non riuscito.")), 1)
+                           : fallito(QStringLiteral("Avvio non riuscito: ") + dm.UltimoErrore());
+    return orv::ArrestoSuSegnale::Richiesto() ? orv::ArrestoSuSegnale::CodiceUscita() : codice;
   }
   if (comando.isEmpty()) return stato(dm, dbEsisteva);
   if (comando == QLatin1String("cerca")) return cerca(dm, posizionali[0], posizionali[1], codice);

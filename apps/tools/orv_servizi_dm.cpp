@@ -23,6 +23,7 @@
 #include "einvoice/ServiziFatturaElettronica.h"
 #include "jobs/QueryDati.h"
 #include "jobs/ServiziCommesse.h"
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
@@ -341,6 +342,8 @@ int main(int argc, char** argv) {
     err << "Impossibile preparare il motore database incorporato.\n";
     return 1;
   }
+  // A signal ends the tool with a message and 128 + the signal, its attachments left alone.
+  const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_servizi_dm"));
   orv::InterazioneRegistrata interazione;
   interazione.eco = [](const QString& testo) { orv::ScriviSuErrori(testo); };
   // Every question gets the first button ("Sì") or, by default, the last one ("No").

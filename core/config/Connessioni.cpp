@@ -5,12 +5,10 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 
 #include "core/config/Configurazione.h"
 #include "core/util/PercorsiProcessi.h"
+#include "platform/Gbak.h"
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
@@ -183,35 +181,18 @@ EsitoBackup BackupDatabase(const DestinazioneDb& d, const QString& cartella,
                            const QDateTime& quando) {
   EsitoBackup r;
   r.file = NomeFileBackup(d.percorso, quando, cartella);
-  QString gbak = QStandardPaths::findExecutable(QStringLiteral("gbak"));
-  if (gbak.isEmpty() && QFileInfo::exists(QStringLiteral("/usr/bin/gbak")))
-    gbak = QStringLiteral("/usr/bin/gbak");
-  if (gbak.isEmpty()) {
-    r.errore = QStringLiteral("gbak non trovato");
-    return r;
-  }
-  QStringList argomenti{QStringLiteral("-b"), QStringLiteral("-user"), d.utente};
-  if (!d.server().isEmpty())
-    argomenti << QStringLiteral("-se") << d.server() + QStringLiteral(":service_mgr");
-  argomenti << d.percorso << r.file;
   const bool cerano = QFileInfo::exists(r.file);
-  QProcess p;
-  // Only this user can read a process's environment; anyone can read its command line.
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("ISC_USER"), d.utente);
-  env.insert(QStringLiteral("ISC_PASSWORD"), d.password);
-  p.setProcessEnvironment(env);
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(gbak, argomenti);
-  if (!p.waitForStarted(-1) || !p.waitForFinished(-1)) {
-    r.errore = p.errorString();
-    return r;
-  }
-  r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  RichiestaGbak richiesta;
+  richiesta.argomenti = {QStringLiteral("-b"), d.percorso, r.file};
+  richiesta.utente = d.utente;
+  richiesta.password = d.password;
+  richiesta.server = d.server();
+  const EsitoGbak e = EseguiGbak(richiesta);
+  r.ok = e.ok;
   if (!r.ok) {
-    r.errore = QString::fromLocal8Bit(p.readAll()).trimmed();
+    r.errore = e.errore;
     // A half-written copy must not pass for a backup later.
-    if (!cerano && QFileInfo::exists(r.file)) QFile::remove(r.file);
+    if (!cerano && d.embedded && QFileInfo::exists(r.file)) QFile::remove(r.file);
   }
   return r;
 }

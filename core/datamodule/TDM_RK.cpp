@@ -207,6 +207,7 @@ bool TDM_RK::AfterCreate() {
 
   if (struttura_) {
     const bool aggiornato = struttura_->ControlloTracciati(Connessione, VERSIONE_ARCHIVI);
+    if (struttura_->ArchivioIlleggibile()) return false;
     // Also when an earlier start left them incomplete.
     if (aggiornato || struttura_->RecordPredefinitiDaCompletare(Connessione)) {
       QStringList errori;

@@ -57,6 +57,9 @@ class IStrutturaDatabase {
   // True when the default records were never completed (a first run, or a failed one).
   virtual bool RecordPredefinitiDaCompletare(QSqlDatabase connessione) = 0;
   virtual bool ControlloTracciatiIMPODOC(QSqlDatabase connessione) = 0;
+  // After ControlloTracciati: the version could not be read (a damaged file, left untouched and
+  // already reported), so the program must not go on with it.
+  virtual bool ArchivioIlleggibile() const { return false; }
   // The lines of the structure's own CREATE OR ALTER of a stored procedure, for the repair
   // commands that make it again; empty when the structure has none of that name.
   virtual QStringList ScriptProcedura(const QString& nome) const {
@@ -108,8 +111,8 @@ class TDM_RK : public QObject, public RuoliConti {
                   const QString& cartellaUtente = QString(), QObject* parent = nullptr);
   ~TDM_RK() override;
 
-  // Second start-up step. False when the main database could not be opened (the message was
-  // shown): the program must end.
+  // Second start-up step. False when the main database could not be opened or read (the
+  // message was shown): the program must end.
   bool AfterCreate();
   // At the menu bar's first activation: accounting and imported-documents databases.
   void AfterCheckRegistrazioni();

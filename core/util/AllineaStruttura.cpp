@@ -1,8 +1,12 @@
 #include "core/util/AllineaStruttura.h"
 
+#include <QHash>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
 
 #include "platform/CatalogoFb.h"
+#include "platform/IstruzioniFb.h"
 
 namespace orv {
 
@@ -22,6 +26,9 @@ class Allineamento {
     if (!f) errori_ << EsitoIstruzione::Fallita(QStringLiteral("lettura del catalogo"), c.Errore());
     catalogo_ = f ? std::move(*f) : FotografiaCatalogo();
   }
+
+  // Before any table is made: a creation cut short must not hand its pages to a new table.
+  void liberaRelazioniOrfane() { nota(QString(), LiberaRelazioniOrfane(db_)); }
 
   void allinea(const Tabella& t, const QList<TriggerTabella>& trigger) {
     const QString tabella = Nome(t.nome);
@@ -166,10 +173,88 @@ class Allineamento {
 QList<EsitoIstruzione> AllineaStruttura(const QSqlDatabase& db, const QList<Tabella>& tabelle,
                                         const QList<TriggerTabella>& trigger) {
   Allineamento a(db);
+  a.liberaRelazioniOrfane();
   a.leggi();
   for (const Tabella& t : tabelle) a.allinea(t, trigger);
   a.verifica(tabelle);
   return std::move(a).errori();
+}
+
+QList<EsitoIstruzione> AllargaStruttura(const QSqlDatabase& db, const QList<Tabella>& tabelle,
+                                        int* eseguite) {
+  if (eseguite) *eseguite = 0;
+  CatalogoFb c(db);
+  const std::optional<FotografiaCatalogo> f = c.Fotografia();
+  if (!f) return {EsitoIstruzione::Fallita(QStringLiteral("lettura del catalogo"), c.Errore())};
+  // A table described by several steps: its last description is the current one.
+  QHash<QString, QHash<QString, const CampoTabella*>> descritti;
+  QStringList ordine;
+  for (const Tabella& t : tabelle) {
+    const QString tabella = Nome(t.nome);
+    if (!descritti.contains(tabella)) ordine << tabella;
+    for (const CampoTabella& campo : t.campi) descritti[tabella][Nome(campo.nome)] = &campo;
+  }
+  QHash<QString, std::optional<DominioCatalogo>> domini;
+  auto dominio = [&](const QString& nome) {
+    auto i = domini.find(nome);
+    if (i == domini.end()) i = domini.insert(nome, c.Dominio(nome));
+    return *i;
+  };
+  auto piuLungo = [](const std::optional<DominioCatalogo>& da,
+                     const std::optional<DominioCatalogo>& a) {
+    constexpr int kChar = 14, kVarchar = 37;
+    return da && a && da->tipo == a->tipo && (a->tipo == kChar || a->tipo == kVarchar) &&
+           a->lunghezza > da->lunghezza;
+  };
+  struct Passo {
+    QString tabella, campo;
+    const CampoTabella* descritto;
+    bool aggiungi;
+  };
+  QList<Passo> passi;
+  for (const QString& tabella : ordine) {
+    const auto esistente = f->tabelle.constFind(tabella);
+    if (esistente == f->tabelle.cend()) continue;
+    // In the order of the description, so that added fields come as a new database has them.
+    for (const Tabella& t : tabelle) {
+      if (Nome(t.nome) != tabella) continue;
+      for (const CampoTabella& campo : t.campi) {
+        const QString nome = Nome(campo.nome);
+        const CampoTabella* ultimo = descritti[tabella][nome];
+        if (ultimo != &campo) continue;
+        const auto trovato = esistente->constFind(nome);
+        if (trovato == esistente->cend()) {
+          if (!campo.nonNullo) passi << Passo{tabella, nome, &campo, true};
+        } else if (!campo.tipoColonna && trovato->dominio != Nome(campo.dominio) &&
+                   piuLungo(dominio(trovato->dominio), dominio(Nome(campo.dominio)))) {
+          passi << Passo{tabella, nome, &campo, false};
+        }
+      }
+    }
+  }
+  if (!c.Riuscita()) return {EsitoIstruzione::Fallita(QStringLiteral("lettura del catalogo"), c.Errore())};
+  if (passi.isEmpty()) return {};
+  QSqlDatabase conn = db;
+  if (!conn.transaction())
+    return {EsitoIstruzione::Fallita(QStringLiteral("SET TRANSACTION"), TestoErrore(conn.lastError()))};
+  for (const Passo& p : passi) {
+    const EsitoIstruzione e =
+        p.aggiungi && p.descritto->tipoColonna
+            ? AggiungiColonna(conn, p.tabella, p.campo, QString::fromUtf8(p.descritto->dominio))
+            : AdeguaCampo(conn, p.tabella, p.campo, QString::fromUtf8(p.descritto->dominio), false,
+                          NulliPresenti::Lascia);
+    if (!e) {
+      conn.rollback();
+      return {e};
+    }
+  }
+  if (!conn.commit()) {
+    const QString errore = TestoErrore(conn.lastError());
+    conn.rollback();
+    return {EsitoIstruzione::Fallita(QStringLiteral("COMMIT"), errore)};
+  }
+  if (eseguite) *eseguite = int(passi.size());
+  return {};
 }
 
 }  // namespace orv

@@ -338,6 +338,30 @@ EsitoIstruzione CreaGeneratore(const QSqlDatabase& db, const QString& tabella,
   return primo;
 }
 
+QList<EsitoIstruzione> LiberaRelazioniOrfane(const QSqlDatabase& db) {
+  QList<EsitoIstruzione> rifiutati;
+  // Each round frees the number the next table would get; a stale number below it is never
+  // handed out again and stays harmless.
+  for (int giro = 0; giro < 8; ++giro) {
+    CatalogoFb c(db);
+    const QList<int> orfane = c.RelazioniOrfane();
+    const std::optional<int> prossima = c.ProssimaRelazione();
+    if (!c.Riuscita()) return {LetturaFallita(c)};
+    if (!prossima || !orfane.contains(*prossima)) break;
+    const QString segnaposto = QStringLiteral("ORV_SEGNAPOSTO_%1").arg(*prossima);
+    EsitoIstruzione creata = EseguiDDL(db, "CREATE TABLE " + Quotato(segnaposto) + " (X INTEGER)");
+    if (!creata) {
+      rifiutati << creata;
+      break;
+    }
+    if (EsitoIstruzione e = EseguiDDL(db, "DROP TABLE " + Quotato(segnaposto)); !e) {
+      rifiutati << e;
+      break;
+    }
+  }
+  return rifiutati;
+}
+
 QList<EsitoIstruzione> CancellaTriggerDellaTabella(const QSqlDatabase& db, const QString& tabella) {
   CatalogoFb c(db);
   const QStringList nomi = c.TriggerDellaTabella(tabella);

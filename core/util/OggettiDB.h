@@ -82,6 +82,11 @@ EsitoIstruzione CreaIndiceSeManca(const QSqlDatabase& db, const QString& tabella
 EsitoIstruzione CreaGeneratore(const QSqlDatabase& db, const QString& tabella,
                                const QString& campoChiave);
 
+// What a table creation cut short left behind (see CatalogoFb::RelazioniOrfane) goes before a
+// new table could inherit it: a placeholder table takes the stale number and is dropped, and
+// the engine releases the pages with it. Answers the refused statements.
+QList<EsitoIstruzione> LiberaRelazioniOrfane(const QSqlDatabase& db);
+
 // Drops every user trigger of the table named exactly `tabella`, in name order; the answer
 // lists the refused drops.
 QList<EsitoIstruzione> CancellaTriggerDellaTabella(const QSqlDatabase& db, const QString& tabella);

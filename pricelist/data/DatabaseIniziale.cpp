@@ -74,12 +74,13 @@ bool CreaOggettiIniziali(QSqlDatabase& db, QString* errore) {
   return ok;
 }
 
-bool CreaTriggerSchedeSconto(QSqlDatabase& db) {
+bool CreaTriggerSchedeSconto(QSqlDatabase& db, QString* errore) {
   if (sql::EsisteTrigger(db, "SCHEDESCONTO_BI")) return true;
   return sql::Esegui(db,
                      "CREATE OR ALTER TRIGGER SCHEDESCONTO_BI FOR SCHEDESCONTO ACTIVE BEFORE "
                      "INSERT POSITION 0 AS\rBEGIN\r  IF ((NEW.ID IS NULL) OR (NEW.ID = 0)) THEN "
-                     "NEW.ID = NEXT VALUE FOR GEN_SCHEDESCONTO_ID;\rEND");
+                     "NEW.ID = NEXT VALUE FOR GEN_SCHEDESCONTO_ID;\rEND",
+                     {}, errore);
 }
 
 }  // namespace orv

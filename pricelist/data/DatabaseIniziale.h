@@ -13,7 +13,7 @@ bool CreaOggettiIniziali(QSqlDatabase& db, QString* errore = nullptr);
 
 // The before-insert trigger of SCHEDESCONTO (ID from GEN_SCHEDESCONTO_ID when null or 0);
 // needs the table, hence runs after the structure pass.
-bool CreaTriggerSchedeSconto(QSqlDatabase& db);
+bool CreaTriggerSchedeSconto(QSqlDatabase& db, QString* errore = nullptr);
 
 // ACCORPA8S in C++: the single discount equivalent to the percentages applied in cascade.
 double Accorpa(std::initializer_list<double> percentuali);

@@ -73,9 +73,16 @@ QString trovaConfigurazione(const QString& file, const QString& cartella) {
 
 bool connetti(QSqlDatabase& db, const QString& fileConf, const QString& cartella,
               const QString& sezione, const QString& vecchioNome, const QString& nuovoNome,
-              bool crea, QString* percorso, int* tipoErrore) {
+              bool crea, QString* percorso, int* tipoErrore, QString* errore = nullptr) {
+  auto fallito = [&](FbEsito::Tipo tipo, const QString& perche) {
+    if (tipoErrore) *tipoErrore = int(tipo);
+    if (errore) *errore = perche;
+    return false;
+  };
   const QString file = trovaConfigurazione(fileConf, cartella);
-  if (file.isEmpty()) return false;
+  if (file.isEmpty())
+    return fallito(FbEsito::Tipo::FileAssente,
+                   QStringLiteral("File di configurazione %1 non trovato.").arg(fileConf));
   db.close();
   IniFile ini(file);
   ini.carica();
@@ -84,14 +91,24 @@ bool connetti(QSqlDatabase& db, const QString& fileConf, const QString& cartella
     p.imposta(cfg::Database, rinomina(p.valore(cfg::Database), vecchioNome, nuovoNome));
   DestinazioneDb d = DestinazioneDa(p);
   if (percorso) *percorso = d.percorso;
-  if (d.percorso.isEmpty()) return false;
-  d.creaDatabase = crea;
-  // A new local database gets its folder too.
-  if (crea && d.embedded && !QFileInfo::exists(d.percorso))
-    assicuraCartella(QFileInfo(d.percorso).absolutePath());
-  const FbEsito esito = ApriConnessione(db, d);
-  if (!esito.ok && tipoErrore) *tipoErrore = int(esito.tipo);
-  return esito.ok;
+  if (d.percorso.isEmpty())
+    return fallito(FbEsito::Tipo::FileAssente,
+                   QStringLiteral("Nessun database indicato nella sezione [%1] di %2.")
+                       .arg(sezione, file));
+  // A local database is only ever made in a folder that is there: a missing folder means
+  // settings that point elsewhere than intended.
+  if (d.embedded && !QFileInfo::exists(d.percorso) && !QFileInfo(d.percorso).absoluteDir().exists())
+    return fallito(FbEsito::Tipo::FileAssente,
+                   QStringLiteral("La cartella del database %1 non esiste.").arg(d.percorso));
+  // Created only when the engine finds no file: one that exists but does not open is reported.
+  d.creaDatabase = false;
+  FbEsito esito = ApriConnessione(db, d);
+  if (!esito.ok && crea && esito.tipo == FbEsito::Tipo::FileAssente) {
+    d.creaDatabase = true;
+    esito = ApriConnessione(db, d);
+  }
+  if (esito.ok) return true;
+  return fallito(esito.tipo, esito.messaggio);
 }
 
 }  // namespace
@@ -144,9 +161,9 @@ bool TDMPexoral::ChiediRoba(const QString& contenuto, const QString& istruzione,
 
 bool TDMPexoral::apriConnessione(QSqlDatabase& db, const QString& sezione,
                                  const QString& vecchioNome, const QString& nuovoNome, bool crea,
-                                 QString* percorso, int* tipoErrore) {
+                                 QString* percorso, int* tipoErrore, QString* errore) {
   return connetti(db, FILE_CONFIGURAZIONE, PRGDIR, sezione, vecchioNome, nuovoNome, crea,
-                  percorso, tipoErrore);
+                  percorso, tipoErrore, errore);
 }
 
 bool ConnettiDB(QSqlDatabase& connessione, const QString& file_conf, const QString& sezione,
@@ -183,33 +200,48 @@ bool TDMPexoral::DataModuleCreate() {
   }
 
   int tipo = 0;
-  QString percorso;
-  bool connesso = apriConnessione(connessione_, SEZIONE_CONFIGURAZIONE, QString(), QString(),
-                                  false, &percorso, &tipo);
-  if (!connesso) {
-    // A server that is down or refuses the login keeps its settings: rewriting the section
-    // would silently move the next start onto an empty local database.
-    const auto t = FbEsito::Tipo(tipo);
-    if (t != FbEsito::Tipo::Rete && t != FbEsito::Tipo::Login) {
-      IniFile ini(FILE_CONFIGURAZIONE);
-      ini.carica();
-      scriviSezioneConnessione(ini, SEZIONE_CONFIGURAZIONE, predefinito, true);
-      scriviSezioneConnessione(ini, kGenerale, QString(), false);
-      ini.salva();
-      connesso = apriConnessione(connessione_, SEZIONE_CONFIGURAZIONE, QString(), QString(),
-                                 true, &percorso, &tipo);
-    }
+  QString percorso, errore;
+  bool connesso = apriConnessione(connessione_, SEZIONE_CONFIGURAZIONE, QString(), QString(), true,
+                                  &percorso, &tipo, &errore);
+  if (!connesso && percorso.isEmpty()) {
+    // A configuration written by another program may name no database here: it gets the
+    // default one, and nothing else of the file changes.
+    IniFile ini(FILE_CONFIGURAZIONE);
+    ini.carica();
+    ini.impostaValore(SEZIONE_CONFIGURAZIONE, QString::fromLatin1(cfg::Database), predefinito);
+    ini.salva();
+    connesso = apriConnessione(connessione_, SEZIONE_CONFIGURAZIONE, QString(), QString(), true,
+                               &percorso, &tipo, &errore);
   }
   if (!connesso) {
+    const auto t = FbEsito::Tipo(tipo);
     ultimoErrore_ = QStringLiteral("Impossibile connettersi al DB.\rL'applicazione verrà arrestata.");
+    // A server that is down or refuses the login says so itself; a file is named with the
+    // engine's reason. The settings stay as they are either way.
+    if (t != FbEsito::Tipo::Rete && t != FbEsito::Tipo::Login)
+      ultimoErrore_ += QStringLiteral("\rDatabase dei listini: %1\r%2\rLe impostazioni in %3 non "
+                                      "sono state modificate.")
+                           .arg(percorso, errore, FILE_CONFIGURAZIONE);
     avvisa(ultimoErrore_);
     return false;
   }
   percorsoDatabase_ = percorso;
 
-  CreaOggettiIniziali(connessione_);
-  CreaModificaTabelleConfigurazione();
-  CreaTriggerSchedeSconto(connessione_);
+  // Each structure step is checked: a database that cannot take them is not a usable one.
+  QString errorePasso;
+  bool struttura = CreaOggettiIniziali(connessione_, &errorePasso);
+  if (struttura && !CreaModificaTabelleConfigurazione()) {
+    struttura = false;
+    errorePasso = ultimoErrore_;
+  }
+  if (struttura && !CreaTriggerSchedeSconto(connessione_, &errorePasso)) struttura = false;
+  if (!struttura) {
+    ultimoErrore_ = QStringLiteral("Il database dei listini %1 non è utilizzabile: va controllato."
+                                   "\r%2")
+                        .arg(percorso, errorePasso);
+    avvisa(ultimoErrore_);
+    return false;
+  }
   const bool ok = manutenzioneListini();
   caricaElenchi();
   return ok;
@@ -260,8 +292,9 @@ bool TDMPexoral::manutenzioneListini() {
       }
       QString errore;
       if (listino::NormalizzaGruppo(gruppo, &errore).isEmpty()) {
-        ultimoErrore_ = errore;
-        ok = false;
+        // One list that can never have tables keeps neither the others nor the module from
+        // working: it is told and left out.
+        avvisa(errore);
       } else if (!AdeguaTabellaListino(listino::PrefissoGruppo(gruppo))) {
         ok = false;
       }
@@ -311,13 +344,8 @@ void TDMPexoral::AfterCreate() {
   afterCreateFatto_ = true;
   int tipo = 0;
   QString percorso;
-  bool ok = apriConnessione(connessioneImmagini_, SEZIONE_CONFIGURAZIONE, "PEXORAL.FDB",
-                            "PEXORAL_I.FDB", false, &percorso, &tipo);
-  if (!ok) {
-    connessioneImmagini_.close();
-    ok = apriConnessione(connessioneImmagini_, SEZIONE_CONFIGURAZIONE, "PEXORAL.FDB",
-                         "PEXORAL_I.FDB", true, &percorso, &tipo);
-  }
+  const bool ok = apriConnessione(connessioneImmagini_, SEZIONE_CONFIGURAZIONE, "PEXORAL.FDB",
+                                  "PEXORAL_I.FDB", true, &percorso, &tipo);
   if (ok) DoTracciatiImmagine();
   ImmaginiArticoli = ok;
 }

@@ -139,7 +139,10 @@ class TDMPexoral : public QObject {
 
   // --- start-up --------------------------------------------------------------------------
   // The start-up sequence: configuration, connection, fixed tables, per-list upkeep. False when
-  // the database cannot be reached (the message has been shown) or the upkeep failed.
+  // the database cannot be reached or its structure cannot be completed (the message has been
+  // shown). A missing database is created where the configuration puts it, when its folder
+  // exists; a configured database that does not open is reported and CFGDB.txt stays as it is.
+  // A list whose group name is not valid is skipped with its message.
   bool DataModuleCreate();
   // Second step, once the main window exists: the image database; only the first call works.
   void AfterCreate();
@@ -192,11 +195,14 @@ class TDMPexoral : public QObject {
   // False with UltimoErrore() set when a statement failed (the upkeep then stops there).
   bool AdeguaTabellaListino(const QString& gruppo);
   bool DropTabellaListino(const QString& prefisso);
+  // False with UltimoErrore() set when the group is not valid or a statement was refused (the
+  // other tables are still switched).
   bool AttivaDisattivaIndiciTriggerListino(const QString& prefisso, bool attiva,
                                            Avanzamento* barra = nullptr);
 
   // --- configuration and catalogue tables ------------------------------------------------
-  void CreaModificaTabelleConfigurazione();
+  // False with UltimoErrore() set when a table could not be brought to its description.
+  bool CreaModificaTabelleConfigurazione();
   // 0 nothing to do, 1 column changed, 2 table created, 3 column added.
   static int AdeguaTabellaCampo(QSqlDatabase& db, const QString& tabella, const QString& campo,
                                 const QString& dominio, bool nonNullo);
@@ -213,6 +219,8 @@ class TDMPexoral : public QObject {
                                    bool mostraGauge);
 
   // --- wholesaler editions ---------------------------------------------------------------
+  // Make what is missing of the edition's tables (table, key, trigger, view); true when all of
+  // it is there, false with UltimoErrore() set otherwise.
   bool CreaTabellaAziendeGrossista(const QString& edizione);
   bool CreaTabellaScontiGrossista(const QString& edizione);
 
@@ -348,8 +356,16 @@ class TDMPexoral : public QObject {
   double SecondiRicostruzioneParole() const { return secondiRicostruzioneParole_; }
 
  private:
+  // Opens the database configured in `sezione` (its file name changed from vecchioNome to
+  // nuovoNome); a missing one is created there when `crea` and its folder exists. The reason
+  // of a failure in `errore`.
   bool apriConnessione(QSqlDatabase& db, const QString& sezione, const QString& vecchioNome,
-                       const QString& nuovoNome, bool crea, QString* percorso, int* tipoErrore);
+                       const QString& nuovoNome, bool crea, QString* percorso, int* tipoErrore,
+                       QString* errore = nullptr);
+  // The objects of an edition table that are missing, each its own statement.
+  bool creaOggettiMancanti(const QString& tabella, const QStringList& istruzioni,
+                           const QString& vincolo, const QString& trigger,
+                           const QString& vista = QString());
   bool manutenzioneListini();
   void caricaElenchi();
   bool eseguiDDL(const QString& testo, const QString& tabella, QString* errore = nullptr);

@@ -248,7 +248,7 @@ bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato
   const QString prefisso = listino::PrefissoGruppo(listino::NormalizzaGruppo(prefissoDato, &errore));
   if (prefisso.isEmpty()) {
     ultimoErrore_ = errore;
-    return true;
+    return false;
   }
   if (barra) {
     barra->ImpostaMassimo(26);
@@ -256,19 +256,26 @@ bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato
     barra->ImpostaTesto(QStringLiteral("Indicizzazione..."));
   }
   const QString stato = attiva ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE");
+  // A refused switch is told, and the other tables are still switched.
+  bool ok = true;
+  auto esegui = [&](const QString& testo, const QString& tabella) {
+    if (eseguiDDL(testo, tabella, &errore)) return;
+    ultimoErrore_ = errore;
+    ok = false;
+  };
   for (const QString& lettera : Lettere) {
     const QString tabella = prefisso + '_' + lettera;
     int c = -1;
     if (EsisteTabella(tabella, c)) {
-      eseguiDDL(QStringLiteral("ALTER TRIGGER ***_CFIELDS ") + stato, tabella);
+      esegui(QStringLiteral("ALTER TRIGGER ***_CFIELDS ") + stato, tabella);
       for (const listino::Indice& i : listino::Indici())
-        eseguiDDL(QStringLiteral("ALTER INDEX ***_%1 %2").arg(i.suffisso, stato), tabella);
+        esegui(QStringLiteral("ALTER INDEX ***_%1 %2").arg(i.suffisso, stato), tabella);
     }
     if (barra) barra->ImpostaPosizione(barra->Posizione() + 1);
   }
   attivaDisattivaParole(prefisso, attiva);
   if (barra) barra->ImpostaPosizione(26);
-  return true;
+  return ok;
 }
 
 // --- configuration and catalogue tables ------------------------------------------------------
@@ -313,20 +320,18 @@ bool TDMPexoral::allinea(QSqlDatabase& db, const QList<Tabella>& tabelle) {
   return errori.isEmpty();
 }
 
-void TDMPexoral::CreaModificaTabelleConfigurazione() {
-  allinea(connessione_, tabelleConfigurazione());
+bool TDMPexoral::CreaModificaTabelleConfigurazione() {
+  if (!allinea(connessione_, tabelleConfigurazione())) return false;
   if (listino::EdizioneGrossista(Progetto)) {
     const QString g = Progetto.toUpper();
-    // The triggers and the view exist only through the two routines: a new edition database
-    // gets them here, once, before its columns are completed.
-    int c = -1;
-    if (!EsisteTabella("AZIENDE" + g, c)) CreaTabellaAziendeGrossista(Progetto);
-    c = -1;
-    if (!EsisteTabella("TABSCO" + g, c)) CreaTabellaScontiGrossista(Progetto);
+    // The triggers and the view exist only through the two routines: the edition's tables get
+    // what they lack of them here, before their columns are completed.
+    if (!CreaTabellaAziendeGrossista(Progetto) || !CreaTabellaScontiGrossista(Progetto))
+      return false;
     // The description holds names as text: the edition's live as long as it does.
     const QByteArray az = ("AZIENDE" + g).toLatin1(), pkAz = ("PK_AZIENDE" + g).toLatin1();
     const QByteArray ts = ("TABSCO" + g).toLatin1(), pkTs = ("PK_TABSCO" + g).toLatin1();
-    allinea(connessione_,
+    return allinea(connessione_,
             {{az.constData(),
               {{"SIGLA1", "STRINGA25", true}, {"SIGLA2", "STRINGA25", true},
                {"SIGLA3", "STRINGA25", true}, {"RAGSOC", "STRINGA50", false},
@@ -343,9 +348,8 @@ void TDMPexoral::CreaModificaTabelleConfigurazione() {
                {"PREZZO", "NUMERO", false}, {"MOLT", "INTERO_STD", false},
                {"DATAULT", "DATAD_STD", false}, {"APPLY_EXTRA", "STRINGA1", false}},
               {{OggettoTabella::ChiavePrimaria, pkTs.constData(), "CODFOR,CODSCO", ""}}}});
-  } else {
-    CreaTabellaListino(listino::PrefissoMetel);
   }
+  return CreaTabellaListino(listino::PrefissoMetel);
 }
 
 // --- wholesaler editions -----------------------------------------------------------------
@@ -368,8 +372,7 @@ bool TDMPexoral::CreaTabellaAziendeGrossista(const QString& edizione) {
           "  if (NEW.ULTDATADISP is null) then NEW.ULTDATADISP = '2000-01-01'; "
           "  if (NEW.QUANDO is null) then NEW.QUANDO = CURRENT_DATE; " + "end ",
   };
-  for (const QString& s : istruzioni) sql::Esegui(connessione_, s);
-  return true;
+  return creaOggettiMancanti("AZIENDE" + g, istruzioni, "PK_AZIENDE" + g, "AZIENDE" + g + "_BIU0");
 }
 
 bool TDMPexoral::CreaTabellaScontiGrossista(const QString& edizione) {
@@ -402,7 +405,38 @@ bool TDMPexoral::CreaTabellaScontiGrossista(const QString& edizione) {
           " SCO left join aziende" + g +
           " AZ on AZ.SIGLA3 = SCO.CODFOR where SCO.CODSCO <> 'SYS'",
   };
-  for (const QString& s : istruzioni) sql::Esegui(connessione_, s);
+  return creaOggettiMancanti("TABSCO" + g, istruzioni, "PK_TABSCO" + g, "TABSCO" + g + "_BIU0",
+                             "ELENCOSCONTI" + g);
+}
+
+// `istruzioni` make, in order, the table, its key, its trigger and (when given) its view: each
+// is run only when its object is missing, so a call on a complete edition changes nothing.
+bool TDMPexoral::creaOggettiMancanti(const QString& tabella, const QStringList& istruzioni,
+                                     const QString& vincolo, const QString& trigger,
+                                     const QString& vista) {
+  CatalogoFb c(connessione_);
+  const bool presenti[] = {
+      c.EsisteTabella(tabella),
+      c.EsisteVincolo(vincolo),
+      c.EsisteTrigger(trigger),
+      vista.isEmpty() || sql::Valore(connessione_,
+                                     "select 1 from RDB$RELATIONS where RDB$RELATION_NAME = ? "
+                                     "and RDB$VIEW_BLR is not null",
+                                     {vista})
+                             .isValid(),
+  };
+  if (!c.Riuscita()) {
+    ultimoErrore_ = c.Errore();
+    return false;
+  }
+  for (int i = 0; i < istruzioni.size() && i < 4; ++i) {
+    if (presenti[i]) continue;
+    QString errore;
+    if (!sql::Esegui(connessione_, istruzioni[i], {}, &errore)) {
+      ultimoErrore_ = errore;
+      return false;
+    }
+  }
   return true;
 }
 

@@ -65,7 +65,8 @@ bool SoloCaratteriAmmessi(const QString& s);
 // Generale, then from the defaults (the administrator user and the password setting, TCPIP,
 // localhost); the engine is embedded when the effective Protocol is empty or Local. When the
 // two names differ, the database's file name `nome_file_1` becomes `nome_file_2` in the same
-// folder. With `crea_db` a missing file is created (page size 16384, UTF8). Never throws.
+// folder. With `crea_db` a missing file is created (page size 16384, UTF8) when its folder
+// exists; an existing file that does not open is never replaced. Never throws.
 bool ConnettiDB(QSqlDatabase& connessione, const QString& file_conf, const QString& sezione,
                 const QString& nome_file_1, const QString& nome_file_2, bool crea_db,
                 const QString& cartellaProgramma = QString());

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <signal.h>
 
 #include "accounting/core/ErroreDatabase.h"
 #include "tests/support/TestSupport.h"
@@ -53,6 +56,45 @@ TEST(Programma, CreaAggiornaSalvaERipristinaSenzaFinestra) {
     c.close();
   }
   QSqlDatabase::removeDatabase("programma2");
+}
+
+// Started with its window on a good folder, the program ends within 5 s of SIGTERM, having
+// closed its database.
+TEST(Programma, FinisceEntroCinqueSecondiDaSigterm) {
+  if (!QFileInfo(programma()).isExecutable()) GTEST_SKIP() << "LudrafinRK not built";
+  QTemporaryDir dir, casa;
+  ASSERT_EQ(esegui({"--crea-aggiorna", dir.path()}), 0);
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", casa.path());
+  p.setProcessEnvironment(env);
+  p.start(programma(), {"--cartella", dir.path()});
+  QByteArray visto;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        p.waitForReadyRead(50);
+        visto += p.readAllStandardError();
+        return visto.contains("LudrafinRK avviato") || p.state() == QProcess::NotRunning;
+      },
+      60000) && visto.contains("LudrafinRK avviato"))
+      << visto.toStdString();
+  QElapsedTimer tempo;
+  tempo.start();
+  ASSERT_TRUE(test::segnala(p, SIGTERM));
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_LT(tempo.elapsed(), 5000);
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 128 + SIGTERM);
+  // Closed, not dropped: nobody is left attached.
+  QSqlDatabase c = test::apriDatabase(QDir(dir.path()).filePath("LUDRAFIN.FDB"), "dopo_sigterm");
+  EXPECT_EQ(ValoreContabile(c, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                               "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0")
+                .toInt(),
+            0);
+  c.close();
+  c = QSqlDatabase();
+  QSqlDatabase::removeDatabase("dopo_sigterm");
 }
 
 }  // namespace

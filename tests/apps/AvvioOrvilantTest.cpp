@@ -5,7 +5,9 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
+#include <signal.h>
 
 #include "tests/support/TestSupport.h"
 
@@ -101,5 +103,44 @@ TEST(AvvioOrvilant, ArchivioIrraggiungibileTerminaPrimaDelLogin) {
   EXPECT_TRUE(QString::fromUtf8(p->readAllStandardError())
                   .contains(QString::fromUtf8("Impossibile connettersi al DB \"Archivio\".")));
 }
+
+// On a good folder, each ending signal closes the program within 5 s with 128 + the signal,
+// its databases closed rather than dropped by the client library under a running loop.
+class FineSuSegnale : public ::testing::TestWithParam<int> {};
+
+TEST_P(FineSuSegnale, EntroCinqueSecondi) {
+  Installazione inst;
+  auto p = inst.avvia();
+  QByteArray uscita;
+  ASSERT_TRUE(attendiTesto(*p, "Orvilant_RK avviato", uscita, 120000)) << uscita.toStdString();
+  QElapsedTimer tempo;
+  tempo.start();
+  ASSERT_TRUE(orv::test::segnala(*p, GetParam()));
+  const bool finito = p->waitForFinished(10000);
+  if (!finito) p->kill();
+  ASSERT_TRUE(finito) << "still running 10 s after the signal";
+  EXPECT_LT(tempo.elapsed(), 5000);
+  EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p->exitCode(), 128 + GetParam());
+
+  QSqlDatabase c = orv::test::apriDatabase(inst.cartella.filePath("Archivio/OVRK.FDB"), "dopo_segnale");
+  {
+    QSqlQuery q(c);
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                       "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+  }
+  c.close();
+  c = QSqlDatabase();
+  QSqlDatabase::removeDatabase("dopo_segnale");
+}
+
+INSTANTIATE_TEST_SUITE_P(Segnali, FineSuSegnale, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return i.param == SIGTERM ? "SIGTERM"
+                                  : i.param == SIGINT ? "SIGINT"
+                                                      : "SIGHUP";
+                         });
 
 }  // namespace

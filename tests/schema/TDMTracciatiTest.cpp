@@ -59,8 +59,56 @@ TEST_F(Adeguamento, SecondoAvvioNonEseguePassiNeAggiungeRighe) {
   tracciati->setPassi(passi);
   EXPECT_FALSE(tracciati->ControlloTracciati());
   EXPECT_EQ(eseguiti, 0);
+  // What the steps built is what the description says: nothing left to complete.
+  EXPECT_EQ(tracciati->UltimeAllargate(), 0);
+  EXPECT_TRUE(tracciati->StringListErrori.isEmpty()) << tracciati->StringListErrori.join('\n').toStdString();
   EXPECT_EQ(righeTracciati(), 1);
   EXPECT_FALSE(QFile::exists(tracciati->PercorsoLog()));
+}
+
+// A creation cut short between the version table and its column: no version, not a damaged
+// file, and the next run completes it.
+TEST_F(Adeguamento, TabellaDelleVersioniSenzaColonnaVaCompletata) {
+  apriVuoto();
+  ASSERT_TRUE(EseguiInTransazionePropria(db, "CREATE TABLE TRACCIATI (ALTRO INTEGER)"));
+  QString versione, errore;
+  EXPECT_TRUE(tracciati->LeggiVersione(&versione, &errore)) << errore.toStdString();
+  EXPECT_EQ(versione, "0.0");
+  EXPECT_TRUE(tracciati->ControlloTracciati());
+  EXPECT_FALSE(tracciati->ArchivioIlleggibile());
+  EXPECT_TRUE(tracciati->UltimaEsecuzioneRiuscita()) << tracciati->StringListErrori.join('\n').toStdString();
+  EXPECT_EQ(tracciati->VersioneArchivio(), "5.64");
+}
+
+// Fields widened or added by the description without a new version reach a database already at
+// the version, with its rows, and without running the steps.
+TEST_F(Adeguamento, CorrenteRiceveICampiAllargatiSenzaNuovaVersione) {
+  apriCorrente();
+  // A database of the same version made before the change: a shorter password field holding a
+  // value, the e-invoicing one missing.
+  for (const char* sql : {"ALTER TABLE PARAMETRI DROP PWDINVIO", "ALTER TABLE PARAMETRI DROP FPA_PWD",
+                          "ALTER TABLE PARAMETRI ADD PWDINVIO STR_100"})
+    ASSERT_TRUE(EseguiInTransazionePropria(db, sql)) << sql;
+  ASSERT_TRUE(eseguiSql(db, "INSERT INTO PARAMETRI (CODDITTA, PWDINVIO) VALUES ('000', '$s1$abc')"));
+  int eseguiti = 0;
+  QList<Passo> passi = PassiAdeguamento();
+  for (Passo& p : passi) {
+    auto originale = p.esegui;
+    p.esegui = [&eseguiti, originale](TDMTracciati& t) { ++eseguiti; originale(t); };
+  }
+  tracciati->setPassi(passi);
+  EXPECT_FALSE(tracciati->ControlloTracciati());
+  EXPECT_EQ(eseguiti, 0);
+  EXPECT_EQ(tracciati->UltimeAllargate(), 2);
+  EXPECT_TRUE(tracciati->StringListErrori.isEmpty()) << tracciati->StringListErrori.join('\n').toStdString();
+  EXPECT_EQ(valore(db, "SELECT TRIM(RDB$FIELD_SOURCE) FROM RDB$RELATION_FIELDS WHERE "
+                       "RDB$RELATION_NAME = 'PARAMETRI' AND RDB$FIELD_NAME = 'PWDINVIO'").toString(),
+            "STR_250");
+  EXPECT_TRUE(campiTabella(db, "PARAMETRI").contains("FPA_PWD"));
+  EXPECT_EQ(valore(db, "SELECT PWDINVIO FROM PARAMETRI WHERE CODDITTA = '000'").toString(), "$s1$abc");
+  EXPECT_TRUE(eseguiSql(db, "UPDATE PARAMETRI SET PWDINVIO = ?, FPA_PWD = ?",
+                        {QString(250, 'x'), QString(250, 'y')}));
+  EXPECT_EQ(righeTracciati(), 1);
 }
 
 TEST_F(Adeguamento, ForzaRistrutturazioneEseguePassiSenzaRighe) {

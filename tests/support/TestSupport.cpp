@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QSqlError>
 
+#include <signal.h>
+
 #include "platform/FbClient.h"
 
 namespace orv::test {
@@ -48,6 +50,12 @@ QString refdata(const QString& nome) {
 #else
   return nome;
 #endif
+}
+
+bool segnala(const QProcess& processo, int segnale) {
+  const qint64 pid = processo.processId();
+  if (processo.state() == QProcess::NotRunning || pid <= 0) return false;
+  return ::kill(pid_t(pid), segnale) == 0;
 }
 
 }  // namespace orv::test

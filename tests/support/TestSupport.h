@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures of the test programs: a QApplication on the offscreen platform, the embedded
 // Firebird engine prepared once per run, and fresh databases in temporary folders.
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
@@ -23,5 +24,10 @@ QSqlDatabase apriDatabase(const QString& percorso, const QString& nomeConnession
 QString datiTest(const QString& nome);
 // The third-party reference files beside the project (shared/refdata).
 QString refdata(const QString& nome);
+
+// Sends `segnale` to the child only while it runs: a finished QProcess answers pid 0, and
+// kill(0, ...) would reach the whole process group, the test runner included. False when the
+// child had already ended.
+bool segnala(const QProcess& processo, int segnale);
 
 }  // namespace orv::test

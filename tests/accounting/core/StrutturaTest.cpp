@@ -11,6 +11,8 @@
 #include "accounting/core/Restructure.h"
 #include "accounting/core/StrutturaLudrafin.h"
 #include "accounting/core/TDM.h"
+#include "platform/CatalogoFb.h"
+#include "platform/ConnessioneFb.h"
 #include "tests/accounting/SupportoContabile.h"
 #include "tests/support/TestSupport.h"
 
@@ -285,16 +287,21 @@ TEST_F(AggiornamentoTest, VersioneTrentunoNonRiscriveLeCausaliMaMigraINumeri) {
   }
 }
 
-TEST_F(AggiornamentoTest, VersioneSenzaRigaRifaTuttoOgniVolta) {
+// A VERSIONE table left without its row (a creation cut short between its two statements)
+// counts as version 0: the upgrade runs once and writes the row, then the user's data stay.
+TEST_F(AggiornamentoTest, VersioneSenzaRigaRiceveLaRigaAllaFine) {
   QSqlDatabase db = apri();
   EseguiContabile(db, "CREATE TABLE VERSIONE (VERSIONE INTEGER)");
   Restructure r(db, cartella.cartella());
   r.Esegui();
   EXPECT_EQ(r.versioneIniziale(), 0);
-  EXPECT_EQ(valore(db, "SELECT COUNT(*) FROM VERSIONE").toInt(), 0);
+  EXPECT_EQ(r.errore(), QString());
+  EXPECT_EQ(valore(db, "SELECT COUNT(*) FROM VERSIONE").toInt(), 1);
+  EXPECT_EQ(valore(db, "SELECT VERSIONE FROM VERSIONE").toInt(), 36);
   EseguiContabile(db, "UPDATE TUTTECAUSALI SET DESCR = 'x' WHERE CAUSALE = 2");
   r.Esegui();
-  EXPECT_EQ(valore(db, "SELECT DESCR FROM TUTTECAUSALI WHERE CAUSALE = 2").toString(), "Corrispettivi");
+  EXPECT_EQ(r.versioneIniziale(), 36);
+  EXPECT_EQ(valore(db, "SELECT DESCR FROM TUTTECAUSALI WHERE CAUSALE = 2").toString(), "x");
 }
 
 TEST_F(AggiornamentoTest, ErroreNellaTransazioneLasciaLaVersioneELeColonne) {
@@ -305,7 +312,10 @@ TEST_F(AggiornamentoTest, ErroreNellaTransazioneLasciaLaVersioneELeColonne) {
   r.Esegui();
   EXPECT_FALSE(r.transazioneRiuscita());
   EXPECT_FALSE(r.erroreTransazione().isEmpty());
-  EXPECT_EQ(valore(db, "SELECT VERSIONE FROM VERSIONE").toInt(), 0);
+  EXPECT_EQ(r.errore(), r.erroreTransazione());
+  // No version was reached: the table keeps no row, the default causals wait for the next run.
+  EXPECT_EQ(valore(db, "SELECT COUNT(*) FROM VERSIONE").toInt(), 0);
+  EXPECT_EQ(valore(db, "SELECT COUNT(*) FROM TUTTECAUSALI").toInt(), 0);
   EXPECT_FALSE(r.CampoPresente("IVA", "ESIG"));
   EXPECT_FALSE(r.CampoPresente("REGISTRAZIONI", "IVA_MP"));
   EXPECT_TRUE(r.TabellaPresente("LIBRIIVA"));
@@ -325,7 +335,9 @@ TEST_F(AggiornamentoTest, CopioneDellaCausaleDaFileSenzaBadareAlleMaiuscole) {
   EXPECT_TRUE(valore(db, "SELECT COMPLETA FROM TUTTECAUSALI WHERE CAUSALE = 11").isNull());
 }
 
-TEST_F(AggiornamentoTest, TriggerVecchiSostituitiSoloSePresenti) {
+// The old before-delete trigger gives way to the after-delete one; the journal triggers are
+// base objects, so a missing one comes back in its current form.
+TEST_F(AggiornamentoTest, TriggerVecchiSostituitiEQuelliDiBaseCompletati) {
   QSqlDatabase db = apri();
   EseguiContabile(db, "DROP TRIGGER REGISTRAZIONI_AU0");
   EseguiContabile(db, "DROP TRIGGER REGISTRAZIONI_AD0");
@@ -335,7 +347,73 @@ TEST_F(AggiornamentoTest, TriggerVecchiSostituitiSoloSePresenti) {
   EXPECT_TRUE(r.transazioneRiuscita()) << r.erroreTransazione().toStdString();
   EXPECT_FALSE(r.TriggerPresente("REGISTRAZIONI", "REGISTRAZIONI_BD0"));
   EXPECT_TRUE(r.TriggerPresente("REGISTRAZIONI", "REGISTRAZIONI_AD0"));
-  EXPECT_FALSE(r.TriggerPresente("REGISTRAZIONI", "REGISTRAZIONI_AU0"));
+  EXPECT_TRUE(r.TriggerPresente("REGISTRAZIONI", "REGISTRAZIONI_AU0"));
+}
+
+// Whatever made the file and wherever an earlier run stopped, every start completes the base
+// objects one by one.
+struct CasoBase {
+  const char* nome;
+  const char* toglie;     // run on an upgraded database
+  const char* verifica;   // counts 1 once the object is back
+};
+void PrintTo(const CasoBase& c, std::ostream* os) { *os << c.nome; }
+class StrutturaBase : public AggiornamentoTest, public ::testing::WithParamInterface<CasoBase> {};
+
+TEST_P(StrutturaBase, OggettoMancanteRifattoAllAvvio) {
+  QSqlDatabase db = apri();
+  Restructure(db, cartella.cartella()).Esegui();
+  EseguiContabile(db, GetParam().toglie);
+  EXPECT_EQ(valore(db, GetParam().verifica).toInt(), 0);
+  Restructure r(db, cartella.cartella());
+  r.Esegui();
+  EXPECT_EQ(r.errore(), QString());
+  EXPECT_EQ(valore(db, GetParam().verifica).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Oggetti, StrutturaBase,
+    ::testing::Values(
+        CasoBase{"Procedura", "DROP PROCEDURE TOTALIZZA",
+                 "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'TOTALIZZA'"},
+        CasoBase{"Trigger", "DROP TRIGGER PDC_BIU0",
+                 "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'PDC_BIU0'"},
+        CasoBase{"Indice", "DROP INDEX REGISTRAZIONI_CSP",
+                 "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'REGISTRAZIONI_CSP'"},
+        CasoBase{"Tabella", "DROP TABLE GRUPPI",
+                 "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'GRUPPI'"},
+        CasoBase{"Campo", "ALTER TABLE PDC DROP ECCEDENZA1",
+                 "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PDC' AND "
+                 "RDB$FIELD_NAME = 'ECCEDENZA1'"},
+        CasoBase{"ChiavePrimaria", "ALTER TABLE INI DROP CONSTRAINT PK_INI",
+                 "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'PK_INI'"},
+        CasoBase{"TriggerSpento", "ALTER TRIGGER REGISTRAZIONI_AU0 INACTIVE",
+                 "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'REGISTRAZIONI_AU0' AND "
+                 "RDB$TRIGGER_INACTIVE = 0"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// The main program's first start leaves an empty accounting file behind: the accounting start
+// completes it to what it would have made itself.
+TEST(StrutturaDaAltroProgramma, FileVuotoCompletatoComeUnoNuovo) {
+  CartellaLudrafin nuovo;
+  CartellaLudrafin vuoto(false);
+  DestinazioneDb d;
+  d.percorso = vuoto.database();
+  d.utente = "SYSDBA";
+  d.password = "masterkey";
+  ASSERT_TRUE(orv::CreaDatabase(d).ok);
+  QStringList attesa, trovata;
+  {
+    auto tdm = nuovo.apriTDM();
+    attesa = CatalogoFb(tdm->Conn()).Impronta();
+  }
+  {
+    auto tdm = vuoto.apriTDM();
+    EXPECT_EQ(tdm->ErroreAggiornamento(), QString());
+    trovata = CatalogoFb(tdm->Conn()).Impronta();
+  }
+  EXPECT_FALSE(attesa.isEmpty());
+  EXPECT_EQ(trovata, attesa);
 }
 
 }  // namespace

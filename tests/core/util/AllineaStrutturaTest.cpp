@@ -293,4 +293,87 @@ TEST_F(AllineaNellaTransazione, LeColonneSeguonoLaTransazioneDelChiamante) {
   EXPECT_EQ(colonne(), 2);
 }
 
+// On a database at its version only what loses nothing is done, all in one transaction.
+struct CasoAllargamento {
+  const char* nome;
+  QStringList prima;
+  QList<Tabella> tabelle;
+  QStringList campi;  // T1's fields afterwards, read as in AllineaStrutturaTest
+  int eseguite;
+  bool rifiutato;
+};
+void PrintTo(const CasoAllargamento& c, std::ostream* os) { *os << c.nome; }
+
+class Allargamento : public test::DatabaseVuotoTest,
+                     public ::testing::WithParamInterface<CasoAllargamento> {
+ protected:
+  void SetUp() override {
+    DatabaseVuotoTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* s : {"CREATE DOMAIN D_TESTO AS VARCHAR(20) DEFAULT ''",
+                          "CREATE DOMAIN D_CORTO AS VARCHAR(10)",
+                          "CREATE DOMAIN D_CHIAVE AS BIGINT DEFAULT 0"})
+      ASSERT_TRUE(EseguiInTransazionePropria(db_, s)) << s;
+  }
+  QStringList campi() {
+    QStringList out;
+    QSqlQuery q(db_);
+    if (!q.exec("SELECT TRIM(RDB$FIELD_NAME), TRIM(RDB$FIELD_SOURCE) FROM RDB$RELATION_FIELDS "
+                "WHERE RDB$RELATION_NAME = 'T1' ORDER BY RDB$FIELD_POSITION"))
+      return {"<lettura non riuscita>"};
+    while (q.next()) {
+      const QString dominio = q.value(1).toString();
+      out << q.value(0).toString() + ' ' +
+                 (dominio.startsWith(QLatin1String("RDB$")) ? QStringLiteral("colonna") : dominio);
+    }
+    return out;
+  }
+};
+
+TEST_P(Allargamento, SoloCioCheNonPerdeNulla) {
+  const CasoAllargamento& c = GetParam();
+  for (const QString& s : c.prima) ASSERT_TRUE(EseguiInTransazionePropria(db_, s)) << s.toStdString();
+  int eseguite = -1;
+  const QList<EsitoIstruzione> errori = orv::AllargaStruttura(db_, c.tabelle, &eseguite);
+  EXPECT_EQ(!errori.isEmpty(), c.rifiutato) << (errori.isEmpty() ? "" : errori[0].RigaErrore().toStdString());
+  EXPECT_EQ(eseguite, c.eseguite);
+  EXPECT_EQ(campi(), c.campi);
+  // The rows stay, and a second run finds nothing to do.
+  QSqlQuery q(db_);
+  ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM T1") && q.next());
+  EXPECT_EQ(q.value(0).toInt(), int(c.prima.filter("INSERT").size()));
+  q = QSqlQuery();
+  if (!c.rifiutato) {
+    EXPECT_TRUE(orv::AllargaStruttura(db_, c.tabelle, &eseguite).isEmpty());
+    EXPECT_EQ(eseguite, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, Allargamento,
+    ::testing::Values(
+        CasoAllargamento{"TestoPiuLungoECampoMancante",
+                         {"CREATE TABLE T1 (A D_CORTO, B INTEGER)",
+                          "INSERT INTO T1 (A, B) VALUES ('dieci car.', 1)"},
+                         {{"T1", {{"A", "D_TESTO"}, CampoTabella::colonna("B", "INTEGER"), {"C", "D_CORTO"}}, {}}},
+                         {"A D_TESTO", "B colonna", "C D_CORTO"},
+                         2,
+                         false},
+        // Shorter or another type, a not-null field, a missing table: left to a versioned step.
+        CasoAllargamento{"NienteCheRestringaOCambi",
+                         {"CREATE TABLE T1 (A D_TESTO, B D_CORTO)"},
+                         {{"T1", {{"A", "D_CORTO"}, {"B", "D_CHIAVE"}, {"N", "D_CORTO", true}}, {}},
+                          {"T2", {{"X", "D_CORTO"}}, {}}},
+                         {"A D_TESTO", "B D_CORTO"},
+                         0,
+                         false},
+        // The second statement is refused (no such domain): the first goes back with it.
+        CasoAllargamento{"UnRifiutoAnnullaTutto",
+                         {"CREATE TABLE T1 (A D_CORTO)"},
+                         {{"T1", {{"A", "D_TESTO"}, {"Z", "D_ASSENTE"}}, {}}},
+                         {"A D_CORTO"},
+                         0,
+                         true}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
 }  // namespace

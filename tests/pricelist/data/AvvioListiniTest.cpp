@@ -33,13 +33,12 @@ TEST(AvvioListini, SenzaConfigurazioneCreaFileEDatabaseEPoiNonCambiaNulla) {
     interazione.eco = [&](const QString& t) { avvisi << t; };
     TDMPexoral dm(AvvioListini{dir.path(), {}, {}});
     dm.setInterazione(&interazione);
-    // The new file is written once, and once more in one go when the missing database sends
-    // the start back to the default path; each of the two attempts reads it once, the rewrite
-    // once, the default sheet once more.
+    // The new file is written once; the connection reads it once, creating the database where
+    // it names it, and the default sheet once more.
     orv::test::AccessiFile accessi(QDir(dir.path()).filePath("CFGDB.txt"));
     ASSERT_TRUE(dm.DataModuleCreate()) << dm.UltimoErrore().toStdString();
-    EXPECT_EQ(accessi.scritture(), 2);
-    EXPECT_EQ(accessi.letture(), 4);
+    EXPECT_EQ(accessi.scritture(), 1);
+    EXPECT_EQ(accessi.letture(), 2);
     EXPECT_TRUE(avvisi.isEmpty());
     EXPECT_EQ(dm.PercorsoDatabase(), QDir(dir.path()).filePath("Pexoral.FDB"));
     EXPECT_TRUE(QFile::exists(dm.PercorsoDatabase()));
@@ -155,29 +154,87 @@ TEST(AvvioListini, ServerIrraggiungibileAvvisaNonTermina_ELaSezioneResta) {
   EXPECT_EQ(dopo.valore("Listini", "Server", ""), "127.0.0.1/1");
 }
 
-TEST(AvvioListini, FileConfiguratoNonValidoTornaAlPercorsoPredefinito) {
+// A configured database that cannot be opened is reported; nothing is created elsewhere and
+// CFGDB.txt keeps every byte (the section, its sheet, the instance name of Generale).
+struct CasoImpostazioni {
+  const char* nome;
+  const char* database;  // inside the program's folder
+  enum { Nessuno, NonDatabase, IntestazioneGuasta } contenuto;
+  const char* detto;     // in the message
+};
+void PrintTo(const CasoImpostazioni& c, std::ostream* os) { *os << c.nome; }
+class ImpostazioniNonToccate : public ::testing::TestWithParam<CasoImpostazioni> {};
+
+TEST_P(ImpostazioniNonToccate, AvvisaENonCambiaNulla) {
+  const CasoImpostazioni& c = GetParam();
   QTemporaryDir dir;
-  const QString rotto = QDir(dir.path()).filePath("ROTTO.FDB");
-  {
-    QFile f(rotto);
+  const QString database = QDir(dir.path()).filePath(c.database);
+  if (c.contenuto == CasoImpostazioni::NonDatabase) {
+    QFile f(database);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(8192, 'x'));
+  } else if (c.contenuto == CasoImpostazioni::IntestazioneGuasta) {
+    orv::test::creaDatabaseVuoto(dir.path(), c.database);
+    QFile f(database);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(QByteArray(64, '\0'));
   }
-  IniFile ini(QDir(dir.path()).filePath("CFGDB.txt"));
-  ini.impostaValore("Generale", "Protocol", "Local");
-  ini.impostaValore("Generale", "Azienda", "Rossi Impianti");
-  ini.impostaValore("Listini", "Database", rotto);
-  ASSERT_TRUE(ini.salva());
+  const QString cfg = QDir(dir.path()).filePath("CFGDB.txt");
+  {
+    QFile f(cfg);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Generale]\r\nProtocol=Local\r\nInstanceName=Ufficio\r\n[Listini]\r\nDatabase=" +
+            database.toUtf8() + "\r\nSchedaScontiDefault=CLIENTI A\r\n");
+  }
+  const QByteArray prima = [&] {
+    QFile f(cfg);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  const QStringList fileprima = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  QStringList avvisi;
+  InterazioneRegistrata interazione;
+  interazione.eco = [&](const QString& t) { avvisi << t; };
   TDMPexoral dm(AvvioListini{dir.path(), {}, {}});
-  orv::test::AccessiFile accessi(QDir(dir.path()).filePath("CFGDB.txt"));
-  ASSERT_TRUE(dm.DataModuleCreate()) << dm.UltimoErrore().toStdString();
-  // Both sections rewritten in one go.
-  EXPECT_EQ(accessi.scritture(), 1);
-  EXPECT_EQ(dm.PercorsoDatabase(), QDir(dir.path()).filePath("Pexoral.FDB"));
-  IniFile dopo(QDir(dir.path()).filePath("CFGDB.txt"));
-  ASSERT_TRUE(dopo.carica());
-  EXPECT_EQ(dopo.valore("Listini", "Database", ""), dm.PercorsoDatabase());
-  EXPECT_EQ(dopo.valore("Generale", "Azienda", ""), "Rossi Impianti");
+  dm.setInterazione(&interazione);
+  EXPECT_FALSE(dm.DataModuleCreate());
+  ASSERT_EQ(avvisi.size(), 1);
+  EXPECT_TRUE(avvisi[0].startsWith(QString::fromUtf8("Impossibile connettersi al DB.\rL'applicazione "
+                                                     "verrà arrestata.\rDatabase dei listini: ") +
+                                   database));
+  EXPECT_TRUE(avvisi[0].contains(c.detto)) << avvisi[0].toStdString();
+  EXPECT_TRUE(avvisi[0].contains("non sono state modificate"));
+  QFile f(cfg);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), prima);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), fileprima);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listini, ImpostazioniNonToccate,
+    ::testing::Values(
+        CasoImpostazioni{"CartellaMancante", "manca/PEXORAL.FDB", CasoImpostazioni::Nessuno,
+                         "non esiste"},
+        CasoImpostazioni{"NonUnDatabase", "ROTTO.FDB", CasoImpostazioni::NonDatabase, "ROTTO.FDB"},
+        CasoImpostazioni{"IntestazioneGuasta", "GUASTO.FDB", CasoImpostazioni::IntestazioneGuasta,
+                         "GUASTO.FDB"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// A database cut short (a copy stopped halfway) opens, but its structure cannot be completed:
+// the start says so instead of going on.
+TEST(AvvioListini, DatabaseTroncatoNonPassaPerSano) {
+  CartellaListini cartella;
+  QFile f(cartella.database());
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.resize(f.size() / 4));
+  f.close();
+  bool ok = true;
+  auto dm = cartella.avvia(&ok);
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(cartella.avvisi.size(), 1);
+  EXPECT_TRUE(cartella.avvisi[0].contains("non è utilizzabile") ||
+              cartella.avvisi[0].contains("Impossibile connettersi al DB."))
+      << cartella.avvisi[0].toStdString();
 }
 
 // An old structure version upgrades every installed list; the gauge shows with four or more.
@@ -261,19 +318,29 @@ INSTANTIATE_TEST_SUITE_P(
                                         {"LISTINI_METEL", "EDIL", "IDRO", "ELET"}, true}),
     [](const auto& info) { return std::string(info.param.nome); });
 
-TEST(AvvioListini, UnGruppoConNomeNonValidoNonAvanzaLaVersione) {
+// One invalid group name is told and left out; the other lists are brought up to date and the
+// module works.
+TEST(AvvioListini, UnGruppoConNomeNonValidoSiSaltaEGliAltriSiAdeguano) {
   CartellaListini cartella;
   {
     auto dm = cartella.avvia();
-    EseguiSql(dm->Connessione(), "insert into ELENCOLIS (GRUPPO, SIGLA) values ('X; DROP', 'A')");
-    EseguiSql(dm->Connessione(), "update TRACCIATO set VERSIONE_PRG = '3.9'");
+    QSqlDatabase& db = dm->Connessione();
+    EseguiSql(db, "insert into ELENCOLIS (GRUPPO, SIGLA) values ('X; DROP', 'A')");
+    EseguiSql(db, "insert into ELENCOLIS (GRUPPO, SIGLA) values ('EDIL', 'A')");
+    ASSERT_TRUE(dm->CreaTabellaListino("EDIL"));
+    for (const QString& l : orv::listino::Lettere())
+      EseguiSql(db, QString("alter table EDIL_%1 drop FILLER").arg(l));
+    EseguiSql(db, "update TRACCIATO set VERSIONE_PRG = '3.9'");
   }
-  bool ok = true;
+  bool ok = false;
   auto dm = cartella.avvia(&ok);
-  EXPECT_FALSE(ok);
+  EXPECT_TRUE(ok) << dm->UltimoErrore().toStdString();
   ASSERT_EQ(cartella.avvisi.size(), 1);
   EXPECT_TRUE(cartella.avvisi[0].contains("Nome del listino non valido")) << cartella.avvisi[0].toStdString();
-  EXPECT_EQ(ValoreSql(dm->Connessione(), "select VERSIONE_PRG from TRACCIATO").toString(), "3.9");
+  EXPECT_EQ(ValoreSql(dm->Connessione(), "select VERSIONE_PRG from TRACCIATO").toString(), "4.0.2.0");
+  int colonne = 52;
+  EXPECT_TRUE(dm->EsisteTabella("EDIL_Q", colonne)) << colonne;
+  EXPECT_TRUE(dm->ListiniPresenti.contains("EDIL"));
 }
 
 TEST(AvvioListini, SchedaPredefinitaDaConfigurazione) {

@@ -122,11 +122,14 @@ TEST(ImmaginiPercorso, AccantoAlDatabaseDeiListiniSenzaCambiareLeMaiuscoleDellaC
   interazione.eco = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
   TDMPexoral dm(orv::AvvioListini{dir.path(), {}, {}});
   dm.setInterazione(&interazione);
-  // The configured file is missing: the default path takes over.
+  // The configured file is missing and its folder is there: it is made where configured, and
+  // the images database beside it, the folder's name as written.
   ASSERT_TRUE(dm.DataModuleCreate());
+  EXPECT_EQ(dm.Connessione().databaseName(), QDir(cartella).filePath("pexoral.fdb"));
   dm.AfterCreate();
   ASSERT_TRUE(dm.ImmaginiArticoli);
-  EXPECT_EQ(dm.Connessione_Immagini().databaseName(), QDir(dir.path()).filePath("PEXORAL_I.FDB"));
+  EXPECT_EQ(dm.Connessione_Immagini().databaseName(), QDir(cartella).filePath("PEXORAL_I.FDB"));
+  EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath("PEXORAL.FDB")));
 }
 
 // --- plumbing-trade update library -------------------------------------------------------

@@ -286,6 +286,20 @@ TEST_F(TabelleListino, DisattivaERiattivaTriggerEIndici) {
             0);
 }
 
+// A refused switch and a group that is no table name are told, not passed off as done; the
+// other tables are still switched.
+TEST_F(TabelleListino, DisattivaRiferisceIFallimenti) {
+  EXPECT_FALSE(dm->AttivaDisattivaIndiciTriggerListino("X Y", false));
+  EXPECT_TRUE(dm->UltimoErrore().contains("Nome del listino non valido"));
+  ASSERT_TRUE(dm->CreaTabellaListino("EDIL"));
+  EseguiSql(db(), "drop trigger EDIL_C_CFIELDS");
+  EXPECT_FALSE(dm->AttivaDisattivaIndiciTriggerListino("EDIL", false));
+  EXPECT_TRUE(dm->UltimoErrore().contains("EDIL_C_CFIELDS")) << dm->UltimoErrore().toStdString();
+  EXPECT_EQ(conta("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'EDIL_' "
+                  "and RDB$TRIGGER_INACTIVE = 1"),
+            26);
+}
+
 TEST_F(TabelleListino, DropTogliLeVentisetteTabelle) {
   ASSERT_TRUE(dm->CreaTabellaListino("EDIL"));
   EseguiSql(db(), "drop table EDIL_M");  // one already gone: the others still go
@@ -420,12 +434,18 @@ TEST(EdizioneGrossista, TabelleAziendeEScontiConTriggerEVista) {
   EXPECT_EQ(q.value(0).toString(), "Rossi");
   EXPECT_EQ(q.value(1).toString(), "A");
   EXPECT_FALSE(q.next());
-  q.finish();
+  // Its prepared statement would keep the view in use and its drop below refused.
+  q = QSqlQuery();
   const QString prima = FotografiaStruttura(db);
   EXPECT_TRUE(dm->CreaTabellaAziendeGrossista("Dravoni"));
   EXPECT_TRUE(dm->CreaTabellaScontiGrossista("Dravoni"));
   EXPECT_EQ(FotografiaStruttura(db), prima);
   EXPECT_FALSE(dm->CreaTabellaScontiGrossista("X Y"));
+  // A table where the view should be: the view cannot be made, and the call says so.
+  EseguiSql(db, "drop view ELENCOSCONTIDRAVONI");
+  EseguiSql(db, "create table ELENCOSCONTIDRAVONI (X integer)");
+  EXPECT_FALSE(dm->CreaTabellaScontiGrossista("Dravoni"));
+  EXPECT_FALSE(dm->UltimoErrore().isEmpty());
 }
 
 TEST(EdizioneGrossista, IlTriggerDelListinoLasciaINettiCaricati) {
