@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 #include "core/config/Connessioni.h"
@@ -108,8 +109,27 @@ bool TDMTracciati::LeggiVersione(QString* versione, QString* errore) {
   return true;
 }
 
+namespace {
+
+// Another copy creating the file changes the catalogue under a read ("table id N is not
+// defined": a relation this attachment saw was dropped meanwhile). That passes on a new
+// attachment in a moment; a damaged file does not.
+bool leggiVersioneAttendendo(TDMTracciati& t, QString* versione, QString* errore) {
+  bool letta = t.LeggiVersione(versione, errore);
+  for (int prova = 0; !letta && prova < 30 && errore->contains(QLatin1String("is not defined"));
+       ++prova) {
+    QThread::msleep(100);
+    t.Connessione.close();
+    if (!t.Connessione.open()) break;
+    letta = t.LeggiVersione(versione, errore);
+  }
+  return letta;
+}
+
+}  // namespace
+
 bool TDMTracciati::versioneLeggibile(QString* versione) {
-  if (LeggiVersione(versione, &erroreLettura_)) return true;
+  if (leggiVersioneAttendendo(*this, versione, &erroreLettura_)) return true;
   archivioIlleggibile_ = true;
   interazioneAttiva().Messaggio(
       QStringLiteral("Impossibile leggere la versione dell'archivio %1: il file potrebbe essere "
@@ -189,7 +209,7 @@ bool TDMTracciati::ControlloTracciati() {
   // already has the lock table may only be in the middle of another copy's creation, whose
   // changing catalogue fails a read now and then: it is read again under the lock.
   QString versione, erroreAnticipato;
-  if (!LeggiVersione(&versione, &erroreAnticipato) &&
+  if (!leggiVersioneAttendendo(*this, &versione, &erroreAnticipato) &&
       !EsisteTabella(BloccoAdeguamento::TabellaBlocco, Connessione) &&
       !versioneLeggibile(&versione))
     return false;

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 
 #include "core/util/Query.h"
 #include "platform/CatalogoFb.h"
@@ -338,6 +339,28 @@ EsitoIstruzione CreaGeneratore(const QSqlDatabase& db, const QString& tabella,
   return primo;
 }
 
+namespace {
+
+bool conflittoConAltraCopia(const QString& messaggio) {
+  return messaggio.contains(QLatin1String("update conflicts"), Qt::CaseInsensitive) ||
+         messaggio.contains(QLatin1String("deadlock"), Qt::CaseInsensitive) ||
+         messaggio.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive);
+}
+
+// Waits a little for the other copy's placeholder to be committed and tells whether the next
+// relation number has moved past `numero`.
+bool numeroPresoDaAltri(const QSqlDatabase& db, int numero) {
+  for (int prova = 0; prova < 20; ++prova) {
+    CatalogoFb c(db);
+    const std::optional<int> prossima = c.ProssimaRelazione();
+    if (c.Riuscita() && prossima && *prossima != numero) return true;
+    QThread::msleep(100);
+  }
+  return false;
+}
+
+}  // namespace
+
 QList<EsitoIstruzione> LiberaRelazioniOrfane(const QSqlDatabase& db) {
   QList<EsitoIstruzione> rifiutati;
   // Each round frees the number the next table would get; a stale number below it is never
@@ -351,6 +374,9 @@ QList<EsitoIstruzione> LiberaRelazioniOrfane(const QSqlDatabase& db) {
     const QString segnaposto = QStringLiteral("ORV_SEGNAPOSTO_%1").arg(*prossima);
     EsitoIstruzione creata = EseguiDDL(db, "CREATE TABLE " + Quotato(segnaposto) + " (X INTEGER)");
     if (!creata) {
+      // Two copies opening one new file free the same number at once: the one that loses the
+      // race finds the number taken by the other's placeholder, which is what it wanted.
+      if (conflittoConAltraCopia(creata.messaggio) && numeroPresoDaAltri(db, *prossima)) continue;
       rifiutati << creata;
       break;
     }

@@ -295,8 +295,9 @@ TEST_F(TabelleListino, DisattivaRiferisceIFallimenti) {
   EseguiSql(db(), "drop trigger EDIL_C_CFIELDS");
   EXPECT_FALSE(dm->AttivaDisattivaIndiciTriggerListino("EDIL", false));
   EXPECT_TRUE(dm->UltimoErrore().contains("EDIL_C_CFIELDS")) << dm->UltimoErrore().toStdString();
+  // The partitions' own triggers but the dropped one (their word-index triggers apart).
   EXPECT_EQ(conta("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'EDIL_' "
-                  "and RDB$TRIGGER_INACTIVE = 1"),
+                  "and trim(RDB$TRIGGER_NAME) not like '%\\_PAROLE' escape '\\' and RDB$TRIGGER_INACTIVE = 1"),
             26);
 }
 
