@@ -35,22 +35,9 @@ std::unique_ptr<QProcess> avvia(const QStringList& argomenti) {
   return p;
 }
 
-struct Fine {
-  int codice = -1;
-  QString uscita;
-};
+using Fine = test::FineProcesso;
 
-Fine attendi(QProcess& p, int ms = 120000) {
-  Fine f;
-  if (!p.waitForFinished(ms)) {
-    p.kill();
-    p.waitForFinished(5000);
-    return f;
-  }
-  f.uscita = QString::fromLocal8Bit(p.readAll());
-  f.codice = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  return f;
-}
+Fine attendi(QProcess& p, int ms = 120000) { return test::attendiFine(p, ms); }
 
 Fine esegui(const QStringList& argomenti) {
   auto p = avvia(argomenti);

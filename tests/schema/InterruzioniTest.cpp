@@ -19,10 +19,7 @@ namespace {
 
 QString programma() { return QStringLiteral(ORV_BIN_DIR) + "/orv_aggiorna_struttura"; }
 
-struct Fine {
-  int codice = -1;
-  QString uscita;
-};
+using Fine = FineProcesso;
 
 std::unique_ptr<QProcess> avvia(const QString& cartella, const QString& database) {
   auto p = std::make_unique<QProcess>();
@@ -35,17 +32,7 @@ std::unique_ptr<QProcess> avvia(const QString& cartella, const QString& database
   return p;
 }
 
-Fine attendi(QProcess& p, int ms = 180000) {
-  Fine f;
-  if (!p.waitForFinished(ms)) {
-    p.kill();
-    p.waitForFinished(5000);
-    return f;
-  }
-  f.uscita = QString::fromLocal8Bit(p.readAll());
-  f.codice = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  return f;
-}
+Fine attendi(QProcess& p, int ms = 180000) { return attendiFine(p, ms); }
 
 QStringList impronta(const QString& database) {
   QStringList righe;

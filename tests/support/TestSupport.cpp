@@ -58,4 +58,16 @@ bool segnala(const QProcess& processo, int segnale) {
   return ::kill(pid_t(pid), segnale) == 0;
 }
 
+FineProcesso attendiFine(QProcess& processo, int ms) {
+  FineProcesso f;
+  if (!processo.waitForFinished(ms)) {
+    processo.kill();
+    processo.waitForFinished(5000);
+    return f;
+  }
+  f.uscita = QString::fromLocal8Bit(processo.readAll());
+  f.codice = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
+  return f;
+}
+
 }  // namespace orv::test

@@ -30,4 +30,12 @@ QString refdata(const QString& nome);
 // child had already ended.
 bool segnala(const QProcess& processo, int segnale);
 
+// How a child process ended: its exit code (-1 when it crashed or did not end in time, then
+// killed) and what it wrote on its merged channels.
+struct FineProcesso {
+  int codice = -1;
+  QString uscita;
+};
+FineProcesso attendiFine(QProcess& processo, int ms);
+
 }  // namespace orv::test
