@@ -146,17 +146,7 @@ void AnteprimaStampaMultipla::StampaDocumento(qint64 id, const QString& destinaz
     Salta(id, QStringLiteral("scadenze non generate (") + doc_->UltimoErrore() + u')');
     return;
   }
-  dm_.PreparaStampaDocumento(*doc_, impostazioni_->Opzioni());
-  const std::unique_ptr<QueryDataSet> parametri = ApriParametri(dm_.Connessione);
-  RichiestaStampaDocumento r;
-  r.D_Conf = parametri.get();
-  r.try_mapi_before = true;
-  r.stampante = destinazione;
-  r.template_stampa = file;
-  r.copie = impostazioni_->Copie();
-  r.Do_Anteprima_Mail = false;
-  r.DestinatariMail = destinatario;
-  dm_.StampaDocumento(*doc_, r);
+  StampaConImpostazioni(dm_, *doc_, *impostazioni_, file, destinazione, false, destinatario);
 }
 
 }  // namespace orv

@@ -113,17 +113,7 @@ QString AnteprimaStampaSingola::FileTemplate() {
 
 void AnteprimaStampaSingola::Stampa_(const QString& file, const QString& destinazione,
                                      bool anteprimaMail, const QString& destinatario) {
-  dm_.PreparaStampaDocumento(DBDoc, impostazioni_->Opzioni());
-  const std::unique_ptr<QueryDataSet> parametri = ApriParametri(dm_.Connessione);
-  RichiestaStampaDocumento r;
-  r.D_Conf = parametri.get();
-  r.try_mapi_before = true;
-  r.stampante = destinazione;
-  r.template_stampa = file;
-  r.copie = impostazioni_->Copie();
-  r.Do_Anteprima_Mail = anteprimaMail;
-  r.DestinatariMail = destinatario;
-  dm_.StampaDocumento(DBDoc, r);
+  StampaConImpostazioni(dm_, DBDoc, *impostazioni_, file, destinazione, anteprimaMail, destinatario);
 }
 
 void AnteprimaStampaSingola::InviaAlSDI() {

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 
 #include "core/datamodule/TDM_RK.h"
+#include "core/stampa/ImpostazioniStampa.h"
 #include "core/util/Query.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/dataset/QueryDataSet.h"
@@ -89,6 +90,22 @@ QString HashMD5File(const QString& file) {
   QCryptographicHash h(QCryptographicHash::Md5);
   if (!h.addData(&f)) return {};
   return QString::fromLatin1(h.result().toHex());
+}
+
+QString StampaConImpostazioni(TDM_RK& dm, IDocumentoDM& doc, const ImpostazioniStampa& impostazioni,
+                              const QString& file, const QString& destinazione,
+                              bool anteprimaMail, const QString& destinatario) {
+  dm.PreparaStampaDocumento(doc, impostazioni.Opzioni());
+  const std::unique_ptr<QueryDataSet> parametri = ApriParametri(dm.Connessione);
+  RichiestaStampaDocumento r;
+  r.D_Conf = parametri.get();
+  r.try_mapi_before = true;
+  r.stampante = destinazione;
+  r.template_stampa = file;
+  r.copie = impostazioni.Copie();
+  r.Do_Anteprima_Mail = anteprimaMail;
+  r.DestinatariMail = destinatario;
+  return dm.StampaDocumento(doc, r);
 }
 
 }  // namespace orv

@@ -9,6 +9,8 @@
 
 namespace orv {
 
+class IDocumentoDM;
+class ImpostazioniStampa;
 class QueryDataSet;
 class TDM_RK;
 
@@ -34,6 +36,12 @@ QStringList ListaTemplateStampa(const QSqlDatabase& db, const QString& tipo);
 // The company parameters row (at most one), open; its mail settings and RAGSOC go with the
 // report.
 std::unique_ptr<QueryDataSet> ApriParametri(const QSqlDatabase& db);
+
+// Prepares a document for its print with the window's settings and prints it through the
+// document report, the company parameters beside it; answers what the report answers.
+QString StampaConImpostazioni(TDM_RK& dm, IDocumentoDM& doc, const ImpostazioniStampa& impostazioni,
+                              const QString& file, const QString& destinazione,
+                              bool anteprimaMail, const QString& destinatario);
 
 // The name of a document's PDF: type description, "_", numbering, "_", issue date as
 // yyyymmdd, in capitals, "/", "\" and "." as "-", only digits, A-Z, "_" and "-" kept, ".pdf".
