@@ -196,9 +196,10 @@ class TDMPexoral : public QObject {
   bool AdeguaTabellaListino(const QString& gruppo);
   bool DropTabellaListino(const QString& prefisso);
   // False with UltimoErrore() set when the group is not valid or a statement was refused (the
-  // other tables are still switched).
+  // other tables are still switched). `parole`: the word index too; a caller whose writes touch
+  // neither codes nor descriptions leaves it standing, and spares its rebuild.
   bool AttivaDisattivaIndiciTriggerListino(const QString& prefisso, bool attiva,
-                                           Avanzamento* barra = nullptr);
+                                           Avanzamento* barra = nullptr, bool parole = true);
 
   // --- configuration and catalogue tables ------------------------------------------------
   // False with UltimoErrore() set when a table could not be brought to its description.

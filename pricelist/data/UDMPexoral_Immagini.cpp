@@ -86,15 +86,15 @@ bool TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
   }
 
   // Every flag back to 0, without trigger and index work; they come back on however the
-  // reset ends.
+  // reset ends. Only IMMAGINI changes, so the word index stands as it is.
   const QString prefisso = listino::PrefissoGruppo(gruppo);
   CreaTabellaListino(prefisso);
   {
-    AttivaDisattivaIndiciTriggerListino(prefisso, false);
+    AttivaDisattivaIndiciTriggerListino(prefisso, false, nullptr, false);
     const struct Riattiva {
       TDMPexoral* dm;
       QString prefisso;
-      ~Riattiva() { dm->AttivaDisattivaIndiciTriggerListino(prefisso, true); }
+      ~Riattiva() { dm->AttivaDisattivaIndiciTriggerListino(prefisso, true, nullptr, false); }
     } riattiva{this, prefisso};
     if (!connessione_.transaction()) return false;
     for (const QString& lettera : Lettere) {

@@ -243,7 +243,7 @@ bool TDMPexoral::DropTabellaListino(const QString& prefissoDato) {
 }
 
 bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato, bool attiva,
-                                                     Avanzamento* barra) {
+                                                     Avanzamento* barra, bool parole) {
   QString errore;
   const QString prefisso = listino::PrefissoGruppo(listino::NormalizzaGruppo(prefissoDato, &errore));
   if (prefisso.isEmpty()) {
@@ -273,7 +273,7 @@ bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato
     }
     if (barra) barra->ImpostaPosizione(barra->Posizione() + 1);
   }
-  attivaDisattivaParole(prefisso, attiva);
+  if (parole) attivaDisattivaParole(prefisso, attiva);
   if (barra) barra->ImpostaPosizione(26);
   return ok;
 }
