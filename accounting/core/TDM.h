@@ -53,6 +53,12 @@ class StatoRegistrazione;
 class ScriptCausali;
 
 // Outcome of a menu action: what to show, and whether it worked.
+// A VAT book as the menus list it.
+struct LibroIva {
+  int id = 0;
+  QString descrizione;
+};
+
 struct EsitoAzione {
   bool ok = false;
   QString messaggio;  // empty: nothing to show (the user said no)
@@ -142,6 +148,11 @@ class TDM : public QObject {
   DataSetInCache& LocFatt();
   // Re-runs the journal query on the period; false with the engine's words when it fails.
   bool ApriGiornale(const QDate& da, const QDate& a, QString* errore = nullptr);
+  // The VAT books in the table's order; throws ErroreDatabase.
+  QList<LibroIva> LibriIva() const;
+  // The MASTER_ID of the last row of registration NReg of that date; invalid when none. Throws
+  // ErroreDatabase.
+  QVariant IdRegistrazione(qint64 NReg, const QDate& data) const;
 
   // NReg 0: an empty set for a new registration. The VAT lines of the registration's year
   // come along when the registration exists.

@@ -144,6 +144,20 @@ bool TDM::ApriGiornale(const QDate& da, const QDate& a, QString* errore) {
   return false;
 }
 
+QList<LibroIva> TDM::LibriIva() const {
+  QList<LibroIva> libri;
+  QSqlQuery q = ApriContabile(Conn(), "SELECT ID, DESCR FROM LIBRIIVA");
+  while (q.next()) libri.append({q.value(0).toInt(), q.value(1).toString()});
+  return libri;
+}
+
+QVariant TDM::IdRegistrazione(qint64 NReg, const QDate& data) const {
+  return ValoreContabile(Conn(),
+                         "SELECT FIRST 1 MASTER_ID FROM REGISTRAZIONI WHERE DATA = ? AND NREG = ? "
+                         "ORDER BY NRIGA DESC",
+                         {data, NReg});
+}
+
 void TDM::CopiaALocale(qint64 NReg, const QDate& DataReg) {
   StatoRegistrazione& s = stato();
   s.TUnaReg.SetParametro("nreg", NReg);

@@ -275,10 +275,9 @@ void TFLudrafin::costruisciLibriIva() {
   anteprimaIva_->clear();
   bollatoIva_->clear();
   try {
-    QSqlQuery q = ApriContabile(dm_.Conn(), "SELECT * FROM LIBRIIVA");
-    while (q.next()) {
-      const int id = q.value("ID").toInt();
-      const QString descr = q.value("DESCR").toString();
+    for (const LibroIva& libro : dm_.LibriIva()) {
+      const int id = libro.id;
+      const QString& descr = libro.descrizione;
       for (bool bollato : {false, true}) {
         QAction* a = (bollato ? bollatoIva_ : anteprimaIva_)->addAction(descr);
         a->setData(id);
@@ -412,10 +411,7 @@ QString TFLudrafin::testoCella(int riga, const QString& campo) const {
 void TFLudrafin::PosizionaRegistrazione(qint64 NReg, const QDate& Data) {
   QVariant id;
   try {
-    id = ValoreContabile(dm_.Conn(),
-                         "SELECT FIRST 1 MASTER_ID FROM REGISTRAZIONI WHERE DATA = ? AND NREG = ? "
-                         "ORDER BY NRIGA DESC",
-                         {Data, NReg});
+    id = dm_.IdRegistrazione(NReg, Data);
   } catch (const ErroreDatabase& e) {
     InterazioneAttiva().Messaggio(e.testo(), TMErrore, QStringLiteral("OK"));
     return;
