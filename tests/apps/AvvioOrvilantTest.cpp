@@ -9,6 +9,7 @@
 #include <QTest>
 #include <signal.h>
 
+#include "tests/schema/StrutturaCorrente.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -110,6 +111,10 @@ class FineSuSegnale : public ::testing::TestWithParam<int> {};
 
 TEST_P(FineSuSegnale, EntroCinqueSecondi) {
   Installazione inst;
+  // Not a first start: the archive is the run's current one, so the program only opens it.
+  ASSERT_TRUE(QDir(inst.cartella.path()).mkpath("Archivio"));
+  orv::test::copiaDatabaseCorrente(inst.cartella.filePath("Archivio"), "OVRK.FDB",
+                                   orv::test::Modello::Archivio);
   auto p = inst.avvia();
   QByteArray uscita;
   ASSERT_TRUE(attendiTesto(*p, "Orvilant_RK avviato", uscita, 120000)) << uscita.toStdString();
