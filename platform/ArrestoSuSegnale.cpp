@@ -144,6 +144,8 @@ int ArrestoSuSegnale::Segnale() { return gSegnale; }
 
 int ArrestoSuSegnale::CodiceUscita() { return Richiesto() ? 128 + Segnale() : 0; }
 
+int ArrestoSuSegnale::CodiceFine(int codice) { return Richiesto() ? CodiceUscita() : codice; }
+
 QString ArrestoSuSegnale::Descrizione() {
   return QStringLiteral("interrotto dal segnale %1").arg(QString::fromLatin1(nomeSegnale(Segnale())));
 }

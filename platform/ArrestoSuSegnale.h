@@ -33,6 +33,8 @@ class ArrestoSuSegnale : public QObject {
   static int Segnale();
   // 128 + the signal, as a shell reports a process ended by it.
   static int CodiceUscita();
+  // The exit code of a run that ends with `codice`: CodiceUscita() when a signal cut it short.
+  static int CodiceFine(int codice);
   // "interrotto dal segnale SIGTERM", for the messages of the programs.
   static QString Descrizione();
 

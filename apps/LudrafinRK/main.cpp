@@ -78,9 +78,7 @@ bool avvia(orv::contabilita::TDM& dm) {
 }
 
 // A run that a signal cut short ends with its own code, after its message.
-int esito(int codice) {
-  return orv::ArrestoSuSegnale::Richiesto() ? orv::ArrestoSuSegnale::CodiceUscita() : codice;
-}
+int esito(int codice) { return orv::ArrestoSuSegnale::CodiceFine(codice); }
 
 int senzaFinestra(const QCommandLineParser& riga) {
   const QString cartella = QDir(riga.value("crea-aggiorna").isEmpty() ? riga.value("cartella")

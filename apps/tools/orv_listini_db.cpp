@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     const int codice = comando.isEmpty()
                            ? (scrivi(QStringLiteral("Avvio non riuscito.")), 1)
                            : fallito(QStringLiteral("Avvio non riuscito: ") + dm.UltimoErrore());
-    return orv::ArrestoSuSegnale::Richiesto() ? orv::ArrestoSuSegnale::CodiceUscita() : codice;
+    return orv::ArrestoSuSegnale::CodiceFine(codice);
   }
   if (comando.isEmpty()) return stato(dm, dbEsisteva);
   if (comando == QLatin1String("cerca")) return cerca(dm, posizionali[0], posizionali[1], codice);
