@@ -21,6 +21,9 @@
 //     risposte     answers of the questions in order (100 = first button), then the last button
 //   and prints {"testa", "righe", "scadenze" (when asked), "messaggi"}: numbers as numbers,
 //   dates as "yyyy-mm-dd".
+//   stampa <JSON>  a stored document's print buffers: carica (id, required), opzioni, uscita
+//     ("PDF": written and stored as its attachment), template, docext; prints {"testa",
+//     "righe", "pdf", "allegato"}
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
 // the reason on the error stream), 2 on bad arguments or an unknown field.
 #include <QCommandLineParser>
@@ -37,6 +40,7 @@
 #include <cstdio>
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
+#include "apps/tools/documento/Stampa.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -308,8 +312,13 @@ int main(int argc, char** argv) {
   }
   if (p.isSet("help")) p.showHelp(0);
   const QStringList argomenti = p.positionalArguments();
-  if (argomenti.size() != 3 || argomenti.at(1) != QLatin1String("righe")) {
+  static const QStringList comandi = {
+      QStringLiteral("righe"),
+      QStringLiteral("stampa"),
+  };
+  if (argomenti.size() != 3 || !comandi.contains(argomenti.at(1))) {
     err << "uso: orv_documento [--cartella-programma DIR] <OVRK.FDB> righe <JSON>|-\n";
+    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> stampa <JSON>|-\n";
     return 2;
   }
   QByteArray testo = argomenti.at(2).toUtf8();
@@ -349,7 +358,12 @@ int main(int argc, char** argv) {
                       (QFileInfo::exists(percorso) ? dm.Connessione.lastError().text() : percorso));
     } else {
       orv::RegistraServizi(dm);
-      esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita);
+      const QString comando = argomenti.at(1);
+      if (comando == QLatin1String("righe"))
+        esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita);
+      if (comando == QLatin1String("stampa"))
+        esito.codice = documento::Stampa(dm, richiesta.object(), p.value(utente),
+                                         p.value(password), uscita, esito.motivo);
     }
   }
   if (esito.codice != 0) {
