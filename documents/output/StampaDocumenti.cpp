@@ -110,7 +110,9 @@ EsitoStampaDocumento EseguiStampaDocumento(TDM_RK& dm, IDocumentoDM& DBDoc,
   }
   if (!scriviPdf()) return esito;
   if (r.stampante == QLatin1String(DestinazioneEMail)) {
-    InviaEmail(r.D_Conf, r.F_Conf, nullptr, QFileInfo(pdf).fileName(), pdf, r.DestinatariMail,
+    // Without a client the mail could only go through the user's mail program.
+    ClientSmtp smtp;
+    InviaEmail(r.D_Conf, r.F_Conf, &smtp, QFileInfo(pdf).fileName(), pdf, r.DestinatariMail,
                r.Do_Anteprima_Mail, r.try_mapi_before, QString(), dm.FILE_CONFIGURAZIONE, ui);
   } else if (r.stampante != QLatin1String(DestinazionePDF)) {
     QString errore;

@@ -12,6 +12,7 @@
 #include "documents/output/BufferStampa.h"
 #include "documents/output/StampaDocumenti.h"
 #include "platform/ConnessioneFb.h"
+#include "tests/bridges/ServerSmtp.h"
 #include "tests/documents/SupportoDocumenti.h"
 
 namespace {
@@ -62,10 +63,14 @@ class StampaSuDocExt : public DocumentoSuDatabase {
     modello = QDir(a.cartella()).filePath("FAT.rtm");
     ASSERT_TRUE(orv::ScriviTemplatePredefinito(modello));
   }
-  orv::EsitoStampaDocumento Stampa(const QString& uscita, const QString& file = QString()) {
+  orv::EsitoStampaDocumento Stampa(const QString& uscita, const QString& file = QString(),
+                                   const orv::DataSet* parametri = nullptr) {
     EXPECT_TRUE(a.doc().CaricaDocumento(50));
     orv::PreparaStampaDocumento(a.doc(), a.db(), {});
     RichiestaStampaDocumento r;
+    r.D_Conf = parametri;
+    r.try_mapi_before = false;
+    r.DestinatariMail = "cliente@example.com";
     r.stampante = uscita;
     r.copie = 2;
     r.template_stampa = file.isEmpty() ? modello : file;
@@ -128,6 +133,30 @@ TEST_F(StampaSuDocExt, UnaStampanteConNomeFaAncheIlPdf) {
   const orv::EsitoStampaDocumento e = Stampa("Ufficio");
   EXPECT_TRUE(e.memorizzato);
   EXPECT_EQ(dispositivo->stampe, QStringList{"Ufficiox2"});
+  EXPECT_EQ(Allegati().size(), 1);
+  EXPECT_TRUE(FileTemporanei().isEmpty());
+}
+
+TEST_F(StampaSuDocExt, LEmailPortaIlPdfEloLasciaAlDocumento) {
+  ServerSmtp server(ServerSmtp::Chiaro);
+  orv::MemTable parametri;
+  const QList<std::pair<const char*, QString>> valori = {
+      {"RAGSOC", "Impianti Rossi"}, {"EMAILINVIO", "ufficio@rossi.example"},
+      {"HOSTSMTP", "127.0.0.1"},    {"PORTASMTP", QString::number(server.porta())},
+      {"USERINVIO", "mittente"},    {"PWDINVIO", "segreta"},
+      {"SSL", "N"},                 {"SICUREZZASMTP", ""},
+      {"MSGINVIO", "In allegato <DOCUMENTO>."}};
+  for (const auto& [campo, valore] : valori)
+    parametri.AggiungiCampo(QString::fromLatin1(campo), orv::TipoDato::Testo, 250);
+  ASSERT_TRUE(parametri.Open() && parametri.Append());
+  for (const auto& [campo, valore] : valori) parametri.SetValue(QString::fromLatin1(campo), valore);
+  ASSERT_TRUE(parametri.Post());
+  const orv::EsitoStampaDocumento e = Stampa("EMail", QString(), &parametri);
+  ASSERT_EQ(server.ricevuti(), 1) << a.interazione().testi().join('\n').toStdString();
+  const QByteArray m = server.messaggio(1);
+  EXPECT_TRUE(m.contains("filename=\"FATTURA_12-A_20240305.pdf\"")) << m.left(600).toStdString();
+  EXPECT_TRUE(m.contains("Content-Type: application/pdf"));
+  EXPECT_TRUE(e.memorizzato);
   EXPECT_EQ(Allegati().size(), 1);
   EXPECT_TRUE(FileTemporanei().isEmpty());
 }
