@@ -1,6 +1,11 @@
 #include "documents/output/ImportaXLS.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -178,6 +183,334 @@ bool ImportaCorpoXLS(TDMDocumento_RK& doc, const QString& file_source) {
   }
   d.EnableControls();
   if (avanzamento) avanzamento->Chiudi();
+  return true;
+}
+
+}  // namespace orv
+
+// --- a document workbook --------------------------------------------------------------------
+
+namespace orv {
+namespace {
+
+// A table of the receiving database: its columns in order, with their types.
+struct TabellaDb {
+  QString nome;
+  QStringList colonne;
+  QList<QMetaType> tipi;
+  int Indice(const QString& c) const { return colonne.indexOf(c); }
+};
+
+bool Struttura(const QSqlDatabase& db, const QString& nome, TabellaDb& t) {
+  QSqlQuery q(db);
+  if (!q.exec("select * from " + nome + " where 1 = 0")) return false;
+  const QSqlRecord r = q.record();
+  t.nome = nome;
+  for (int i = 0; i < r.count(); ++i) {
+    t.colonne << r.fieldName(i).toUpper();
+    t.tipi << r.field(i).metaType();
+  }
+  return !t.colonne.isEmpty();
+}
+
+// A cell as the column's type; nothing when empty or when it does not fit.
+QVariant PerColonna(const QVariant& cella, QMetaType tipo) {
+  if (!cella.isValid() || cella.isNull()) return {};
+  if (cella.metaType().id() == QMetaType::QString && cella.toString().isEmpty()) return {};
+  switch (tipo.id()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+      if (cella.metaType().id() == QMetaType::QDate) return cella;
+      if (cella.metaType().id() == QMetaType::QDateTime) return cella.toDateTime().date();
+      bool ok = false;
+      const double seriale = cella.toDouble(&ok);
+      if (ok) return QDate(1899, 12, 30).addDays(static_cast<qint64>(seriale));
+      const std::optional<QDate> d = leggiData(cella.toString());
+      return d ? QVariant(*d) : QVariant();
+    }
+    case QMetaType::QString:
+      return cella.toString();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Double:
+    default: {
+      if (tipo.id() == QMetaType::QByteArray) return {};
+      bool ok = false;
+      const double d = cella.toDouble(&ok);
+      if (ok) return d;
+      const std::optional<double> n = leggiNumero(cella.toString());
+      return n ? QVariant(*n) : QVariant();
+    }
+  }
+}
+
+// The data rows of a block: two rows below its title, up to the first empty first column.
+QList<QVector<QVariant>> Blocco(const FoglioExcel& f, const QString& titolo, int colonne) {
+  QList<QVector<QVariant>> righe;
+  int inizio = 0;
+  for (int r = 1; r <= f.ultimaRiga() && inizio == 0; ++r)
+    if (f.cella(r, 1).toString().trimmed().compare(titolo, Qt::CaseInsensitive) == 0) inizio = r;
+  if (inizio == 0) return righe;
+  for (int r = inizio + 2; r <= f.ultimaRiga(); ++r) {
+    if (f.cella(r, 1).toString().trimmed().isEmpty()) break;
+    QVector<QVariant> v(colonne);
+    for (int c = 0; c < colonne; ++c) v[c] = f.cella(r, c + 1);
+    righe << v;
+  }
+  return righe;
+}
+
+// One record of a block with its receiving table: values by column name, the old id and the
+// id it has in this database.
+struct Record {
+  const TabellaDb* tabella = nullptr;
+  QVector<QVariant> celle;
+  qint64 nuovo = 0;
+  QVariant Valore(const QString& c) const {
+    const int i = tabella->Indice(c);
+    return i < 0 ? QVariant() : PerColonna(celle.value(i), tabella->tipi.at(i));
+  }
+  qint64 Id(const QString& c) const { return Valore(c).toLongLong(); }
+  QString Testo(const QString& c) const { return Valore(c).toString(); }
+};
+
+QList<Record> Records(const FoglioExcel& f, const QString& titolo, const TabellaDb& t) {
+  QList<Record> r;
+  for (const QVector<QVariant>& celle : Blocco(f, titolo, static_cast<int>(t.colonne.size())))
+    r.append(Record{&t, celle, 0});
+  return r;
+}
+
+class ErroreImportazione {
+ public:
+  explicit ErroreImportazione(QString t) : testo(std::move(t)) {}
+  QString testo;
+};
+
+qint64 NuovoId(const QSqlDatabase& db, const QString& procedura) {
+  QSqlQuery q(db);
+  if (!q.exec("select * from " + procedura) || !q.next())
+    throw ErroreImportazione(q.lastError().text());
+  return q.value(0).toLongLong();
+}
+
+// Inserts the record with its columns by name, `fissi` in place of theirs.
+void Inserisci(const QSqlDatabase& db, const Record& r, const QHash<QString, QVariant>& fissi) {
+  const TabellaDb& t = *r.tabella;
+  QStringList nomi, segnaposti;
+  QVariantList valori;
+  for (int i = 0; i < t.colonne.size(); ++i) {
+    const QString& c = t.colonne.at(i);
+    nomi << QLatin1Char('"') + c + QLatin1Char('"');
+    segnaposti << QStringLiteral("?");
+    valori << (fissi.contains(c) ? fissi.value(c) : r.Valore(c));
+  }
+  QSqlQuery q(db);
+  if (!q.prepare("insert into " + t.nome + " (" + nomi.join(", ") + ") values (" +
+                 segnaposti.join(", ") + ")"))
+    throw ErroreImportazione(q.lastError().text());
+  for (int k = 0; k < valori.size(); ++k) q.bindValue(k, valori[k]);
+  if (!q.exec()) throw ErroreImportazione(q.lastError().text());
+}
+
+QVariant Primo(const QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.prepare(sql)) throw ErroreImportazione(q.lastError().text());
+  for (int k = 0; k < valori.size(); ++k) q.bindValue(k, valori[k]);
+  if (!q.exec()) throw ErroreImportazione(q.lastError().text());
+  return q.next() ? q.value(0) : QVariant();
+}
+
+const Record* Cerca(const QList<Record>& r, const QString& campo, qint64 id,
+                    const QString& campo2 = QString(), const QString& valore2 = QString()) {
+  for (const Record& x : r)
+    if (x.Id(campo) == id && (campo2.isEmpty() || x.Testo(campo2).trimmed() == valore2.trimmed()))
+      return &x;
+  return nullptr;
+}
+
+// The subjects, items with their links and jobs of the workbook, found or created.
+void ScriviAnagrafiche(const QSqlDatabase& db, QList<Record>& soggetti, QList<Record>& articoli,
+                       const QList<Record>& connessioni, QList<Record>& commesse) {
+  for (Record& s : soggetti) {
+    const QVariant trovato = Primo(
+        db,
+        "select PROGRESSIVO from (select * from SOGGETTI where TIPOSOGG = ? and PIVA = ? and "
+        "((CFISC = '') or (CFISC is null)) union select * from SOGGETTI where TIPOSOGG = ? and "
+        "CFISC = ? and ((PIVA = '') or (PIVA is null)) union select * from SOGGETTI where "
+        "TIPOSOGG = ? and PIVA = ? and CFISC = ?) where IDENTIFICATIVO = ?",
+        {s.Testo("TIPOSOGG"), s.Testo("PIVA"), s.Testo("TIPOSOGG"), s.Testo("CFISC"),
+         s.Testo("TIPOSOGG"), s.Testo("PIVA"), s.Testo("CFISC"), s.Testo("IDENTIFICATIVO")});
+    if (trovato.isValid()) {
+      s.nuovo = trovato.toLongLong();
+      continue;
+    }
+    s.nuovo = NuovoId(db, QStringLiteral("SP_GEN_SOGGETTI_ID"));
+    Inserisci(db, s, {{"PROGRESSIVO", s.nuovo}});
+  }
+  for (Record& a : articoli) {
+    const QVariant trovato =
+        Primo(db, "select PROGRESSIVO from ARTICOLI where CODCOMPOSTO = ?", {a.Testo("CODCOMPOSTO")});
+    if (trovato.isValid()) {
+      a.nuovo = trovato.toLongLong();
+      continue;
+    }
+    a.nuovo = NuovoId(db, QStringLiteral("SP_GEN_ARTICOLI_ID"));
+    Inserisci(db, a, {{"PROGRESSIVO", a.nuovo}});
+    for (const Record& c : connessioni)
+      if (c.Id("PROGRESSIVOART") == a.Id("PROGRESSIVO"))
+        Inserisci(db, c,
+                  {{"ID", NuovoId(db, QStringLiteral("SP_GEN_CONNESSIONI_ID"))},
+                   {"PROGRESSIVOART", a.nuovo}});
+  }
+  const auto soggetto = [&soggetti](const QVariant& vecchio) {
+    const Record* s = Cerca(soggetti, QStringLiteral("PROGRESSIVO"), vecchio.toLongLong());
+    return s && s->nuovo != 0 ? QVariant(s->nuovo) : vecchio;
+  };
+  for (Record& j : commesse) {
+    const QVariant committente = soggetto(j.Valore("COMMITTENTE"));
+    const QVariant finale = soggetto(j.Valore("CLIENTEFINALE"));
+    const QVariant trovato = Primo(
+        db, "select ID from CANTIERI where COMMITTENTE = ? and CLIENTEFINALE = ? and CODICESTR = ?",
+        {committente, finale, j.Testo("CODICESTR")});
+    if (trovato.isValid()) {
+      j.nuovo = trovato.toLongLong();
+      continue;
+    }
+    j.nuovo = NuovoId(db, QStringLiteral("SP_GEN_CANTIERI_ID"));
+    QHash<QString, QVariant> fissi = {{"ID", j.nuovo},
+                                      {"COMMITTENTE", committente},
+                                      {"INDIRIZZOCOMMITTENTE", soggetto(j.Valore("INDIRIZZOCOMMITTENTE"))},
+                                      {"CLIENTEFINALE", finale},
+                                      {"INDIRIZZOCLIENTE", soggetto(j.Valore("INDIRIZZOCLIENTE"))}};
+    const qint64 padre = j.Id("PARENTID");
+    if (padre > 0) {
+      const Record* p = Cerca(commesse, QStringLiteral("ID"), padre);
+      if (p && p->nuovo != 0 && p->nuovo != p->Id("ID")) fissi.insert("PARENTID", p->nuovo);
+    }
+    Inserisci(db, j, fissi);
+  }
+}
+
+// Fills the dataset's current record from a sheet row by position; what does not fit is skipped.
+void RiempiPerPosizione(MemTable& t, const FoglioExcel& f, int riga) {
+  for (int c = 0; c < t.FieldCount(); ++c) {
+    if (t.Field(c).Calcolato) continue;
+    const QVariant v = f.cella(riga, c + 1);
+    if (!v.isValid() || v.isNull()) continue;
+    const TipoDato tipo = t.Field(c).Tipo;
+    QVariant valore = v;
+    if (tipo == TipoDato::Data || tipo == TipoDato::DataOra) {
+      valore = PerColonna(v, QMetaType(QMetaType::QDate));
+    } else if (tipo != TipoDato::Testo && tipo != TipoDato::Memo && tipo != TipoDato::Blob) {
+      valore = PerColonna(v, QMetaType(QMetaType::Double));
+    }
+    if (valore.isValid()) t.SetValue(c, valore);
+  }
+}
+
+}  // namespace
+
+bool XLSToDocumento(TDMDocumento_RK& doc, const QString& nf) {
+  if (!QFileInfo(nf).isFile()) return false;
+  CartellaExcel excel;
+  if (!ApriFileExcel(nf, excel, 1) || !excel.foglioAttivo()) return false;
+  const FoglioExcel& f = *excel.foglioAttivo();
+  QSqlDatabase db = doc.connessione();
+  Interazione& ui = doc.interazione();
+  MemTable& testa = *doc.TMemTesta();
+  MemTable& righe = *doc.TMemDett();
+  const auto posizione = [&testa](const char* campo) {
+    return testa.FindField(QString::fromLatin1(campo)) + 1;
+  };
+  const QString tipodoc = f.cella(3, posizione("TIPODOC")).toString().trimmed();
+  const QString numerazione = f.cella(3, posizione("NUMERAZIONE")).toString().trimmed();
+  const QVariant anno = f.cella(3, posizione("ANNO"));
+  const QString descrizione = f.cella(3, posizione("_DESCRTIPODOC")).toString().trimmed();
+
+  TabellaDb tSoggetti, tArticoli, tConnessioni, tCommesse;
+  if (!Struttura(db, "SOGGETTI", tSoggetti) || !Struttura(db, "ARTICOLI", tArticoli) ||
+      !Struttura(db, "CONNESSIONI", tConnessioni) || !Struttura(db, "CANTIERI", tCommesse))
+    return false;
+  QList<Record> soggetti = Records(f, "ANAGRAFICHE_DOCUMENTO", tSoggetti);
+  QList<Record> articoli = Records(f, "ANAGRAFICA_ARTICOLI", tArticoli);
+  const QList<Record> connessioni = Records(f, "CONNESSIONI_ARTICOLI", tConnessioni);
+  QList<Record> commesse = Records(f, "COMMESSE_DOCUMENTO", tCommesse);
+
+  {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare("select first 1 1 from DOCT where TIPODOC = ? and NUMERAZIONE = ? and ANNO = ?");
+    q.addBindValue(tipodoc);
+    q.addBindValue(numerazione);
+    q.addBindValue(anno.toInt());
+    if (q.exec() && q.next()) {
+      ui.Messaggio(QStringLiteral("Si sta cercando di importare un documento già presente in "
+                                  "archivio.\rL'operazione NON è consentita per motivi di "
+                                  "sicurezza.\r") +
+                       descrizione + QStringLiteral(" nr. ") + numerazione +
+                       QStringLiteral("  anno: ") + anno.toString(),
+                   TMErrore, QStringLiteral("Ok"));
+      return false;
+    }
+  }
+
+  // The master data in one transaction: a failure leaves none of it.
+  const bool propria = !db.driver()->hasFeature(QSqlDriver::Transactions) || db.transaction();
+  try {
+    ScriviAnagrafiche(db, soggetti, articoli, connessioni, commesse);
+    if (propria && !db.commit()) throw ErroreImportazione(db.lastError().text());
+  } catch (const ErroreImportazione& e) {
+    if (propria) db.rollback();
+    ui.Messaggio(QStringLiteral("Importazione del documento non riuscita.\r") + e.testo, TMErrore,
+                 QStringLiteral("Ok"));
+    return false;
+  }
+
+  testa.Close();
+  righe.Close();
+  if (!testa.Open() || !righe.Open() || !testa.Append()) return false;
+  testa.Tag = TDMDocumento_RK::TagCaricamento;
+  RiempiPerPosizione(testa, f, 3);
+  testa.Tag = 0;
+  testa.SetValue("PROGRESSIVO", 0);
+  if (const Record* s = Cerca(soggetti, "PROGRESSIVO", testa.Value("FILIDESTDOC").toLongLong(),
+                              "IDENTIFICATIVO", testa.Value("ID_CLI").toString());
+      s && s->nuovo != 0)
+    testa.SetValue("FILIDESTDOC", s->nuovo);
+  if (testa.Value("FILIDESTMERCE").toLongLong() > 0)
+    if (const Record* s = Cerca(soggetti, "PROGRESSIVO", testa.Value("FILIDESTMERCE").toLongLong(),
+                                "IDENTIFICATIVO", testa.Value("ID_CLI2").toString());
+        s && s->nuovo != 0)
+      testa.SetValue("FILIDESTMERCE", s->nuovo);
+  const QString percorso = testa.Value("COMMESSA").toString().trimmed();
+  if (!percorso.isEmpty()) {
+    QStringList nuovo;
+    for (const QString& parte : percorso.split(u'.')) {
+      const qint64 vecchio = parte.trimmed().toLongLong();
+      const Record* j = Cerca(commesse, "ID", vecchio);
+      nuovo << QString::number(j ? j->nuovo : vecchio);
+    }
+    testa.SetValue("COMMESSA", nuovo.join(u'.'));
+  }
+
+  int inizio = 0;
+  for (int r = 1; r <= f.ultimaRiga() && inizio == 0; ++r)
+    if (f.cella(r, 1).toString().trimmed() == QLatin1String("DETTAGLIO_DOCUMENTO")) inizio = r;
+  for (int r = inizio == 0 ? f.ultimaRiga() + 1 : inizio + 2; r <= f.ultimaRiga(); ++r) {
+    if (f.cella(r, 1).toString().trimmed().isEmpty()) break;
+    if (!righe.Append()) break;
+    RiempiPerPosizione(righe, f, r);
+    righe.SetValue("PROGRESSIVO", 0);
+    righe.SetValue("RIFTESTA", 0);
+    const qint64 articolo = righe.Value("ARTICOLO").toLongLong();
+    if (articolo > 0)
+      if (const Record* a = Cerca(articoli, "PROGRESSIVO", articolo); a && a->nuovo > 0)
+        righe.SetValue("ARTICOLO", a->nuovo);
+    if (!righe.Post()) righe.Cancel();
+  }
   return true;
 }
 

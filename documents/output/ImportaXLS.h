@@ -9,6 +9,14 @@ namespace orv {
 class FoglioExcel;
 class TDMDocumento_RK;
 
+// Reads a document workbook (the blocks "TESTATA_DOCUMENTO", "DETTAGLIO_DOCUMENTO",
+// "ANAGRAFICA_ARTICOLI", "CONNESSIONI_ARTICOLI", "ANAGRAFICHE_DOCUMENTO", "COMMESSE_DOCUMENTO",
+// each by the column order of its table) into the empty document: the subjects, items, links
+// and jobs the database lacks are created in one transaction, so a failure leaves none of
+// them; the head is left in insertion for the caller to save. False when the workbook does not
+// open, the document is already present (said) or the master data could not be written (said).
+bool XLSToDocumento(TDMDocumento_RK& doc, const QString& nf);
+
 // The code of the default VAT row, "022" when there is none.
 QString CodiceIvaPredefinito(const TDMDocumento_RK& doc);
 
