@@ -11,7 +11,9 @@
 #include "core/datamodule/TDM_RK.h"
 #include "core/stampa/RegoleStampa.h"
 #include "documents/attachments/DocSuDB.h"
+#include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/output/BufferStampa.h"
+#include "documents/output/StampaXLS.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
@@ -174,6 +176,30 @@ void StampaDocumentiDM::PreparaStampaDocumento(IDocumentoDM& DBDoc,
 QString StampaDocumentiDM::StampaDocumento(IDocumentoDM& DBDoc, const RichiestaStampaDocumento& r) {
   EseguiStampaDocumento(dmDoc_, DBDoc, r);
   return {};
+}
+
+void StampaDocumentiDM::DocumentoToStampaXLS(IDocumentoDM& DBDoc) {
+  auto* doc = dynamic_cast<TDMDocumento_RK*>(&DBDoc);
+  if (!doc) return;
+  Interazione& ui = dmDoc_.interazione();
+  const auto percorso = [&ui](const QString& istruzione, const QString& iniziale) {
+    DomandaValore d;
+    d.contenuto = istruzione;
+    d.tipo = DomandaValore::Testo;
+    d.iniziale = iniziale;
+    QVariant r;
+    return ui.ChiediValore(d, r) ? r.toString().trimmed() : QString();
+  };
+  SceltaStampaXLS scelta;
+  scelta.ScegliLayout = [&] { return percorso(QStringLiteral("Seleziona file in formato .xls)"), {}); };
+  scelta.ScegliDestinazione = [&](const QString& nome) {
+    return percorso(QStringLiteral("Cartella MS Excel"), nome + QStringLiteral(".xlsx"));
+  };
+  scelta.ChiediIntero = [this](const QString& domanda) {
+    QVariant r;
+    return dmDoc_.DoDialogs(6, domanda, {}, {}, 0, r, true) == 1 ? r.toInt() : -1;
+  };
+  orv::DocumentoToStampaXLS(*doc, scelta, ui);
 }
 
 void RegistraServiziStampaDocumenti(TDM_RK& dm) {

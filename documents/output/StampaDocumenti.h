@@ -42,6 +42,8 @@ class StampaDocumentiDM : public StampaDocumentoReport {
   explicit StampaDocumentiDM(TDM_RK& dm) : StampaDocumentoReport(dm), dmDoc_(dm) {}
   void PreparaStampaDocumento(IDocumentoDM& DBDoc, const OpzioniStampaDocumento& o) override;
   QString StampaDocumento(IDocumentoDM& DBDoc, const RichiestaStampaDocumento& r) override;
+  // The form and the destination asked as paths, the layout keys through the choice dialog.
+  void DocumentoToStampaXLS(IDocumentoDM& DBDoc) override;
 
  private:
   TDM_RK& dmDoc_;
