@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 
 #include "core/util/Query.h"
+#include "platform/CatalogoFb.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
@@ -112,31 +113,29 @@ class ScritturaPerChiave {
 
  private:
   bool LeggiColonne(const DataSet& origine, int primoCampo, QString* errore) {
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    if (!q.exec("Select * from " + nome_ + " where 1=0")) {
-      Errore(errore, q.lastError().text());
+    // The catalogue in one read; a relation it does not know gets the engine's own words.
+    CatalogoFb catalogo(db_);
+    const QStringList colonne = catalogo.ColonneRelazione(tabella_, &vista_);
+    if (colonne.isEmpty()) {
+      QSqlQuery q(db_);
+      q.setForwardOnly(true);
+      Errore(errore, !catalogo.Riuscita() ? catalogo.Errore()
+                     : q.exec("Select * from " + nome_ + " where 1=0")
+                         ? QStringLiteral("La tabella %1 non ha campi.").arg(tabella_)
+                         : q.lastError().text());
       return false;
     }
-    const QSqlRecord colonne = q.record();
-    for (int c = qMax(0, primoCampo); c < colonne.count(); ++c) {
-      const int sorgente = CampoOrigine(origine, colonne.fieldName(c));
+    for (int c = qMax(0, primoCampo); c < colonne.size(); ++c) {
+      const int sorgente = CampoOrigine(origine, colonne.at(c));
       if (sorgente < 0) continue;
-      nomi_ << Quota(colonne.fieldName(c));
+      nomi_ << Quota(colonne.at(c));
       sorgenti_ << sorgente;
     }
-    q.finish();
     for (const QString& k : chiavi_nomi_) {
       const int i = int(nomi_.indexOf(Quota(k)));
       posizioniChiave_ << i;
       if (i < 0) posizioniChiave_.clear();
       if (i < 0) break;
-    }
-    vista_ = q.prepare("Select 1 from RDB$RELATIONS where RDB$RELATION_NAME = ? and "
-                       "RDB$VIEW_BLR is not null");
-    if (vista_) {
-      q.addBindValue(tabella_);
-      vista_ = q.exec() && q.next();
     }
     colonneLette_ = true;
     return true;
