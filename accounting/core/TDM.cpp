@@ -387,9 +387,13 @@ EsitoAzione TDM::RipristinoArchivi(const std::function<bool(const QString&)>& co
   const QString nome = UltimoBackup();
   if (nome.isEmpty())
     return {false, QStringLiteral("Impossibile ripristinare il database. BACKUP non esistente.")};
+  // A server's backup is a path of the server's: the whole of it is named, with the server.
+  const QString quale = SuServer() ? QStringLiteral("%1 (sul server %2)")
+                                         .arg(nome, DestinazioneDa(parametri_).server())
+                                   : QFileInfo(nome).fileName();
   if (conferma && !conferma(QStringLiteral("Ripristinare il database dal salvataggio %1?\n"
                                            "I dati attuali saranno sostituiti.")
-                                .arg(QFileInfo(nome).fileName())))
+                                .arg(quale)))
     return {false, QString()};
   return RipristinoDa(nome);
 }
