@@ -74,6 +74,8 @@ class TDM : public QObject {
 
   QSqlDatabase Conn() const;
   bool Connesso() const;
+  // Whether the database is a server's: its backups are files of the server's file system.
+  bool SuServer() const { return !DestinazioneDa(parametri_).embedded; }
   const QString& cartellaProgramma() const { return cartella_; }
   QString FileConfigurazione() const;
   const ParametriDb& Parametri() const { return parametri_; }
@@ -238,6 +240,7 @@ class TDM : public QObject {
   QList<Valuta> valute_;
   QString ultimoFileBackup_;
   QString motivo_;
+  QString motivoConnessione_;  // the engine's words for the last failed ConnettiDB
   bool backupIlleggibile_ = false;
   QString erroreAggiornamento_;
   StatoRegistrazione& stato();

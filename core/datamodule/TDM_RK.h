@@ -399,11 +399,14 @@ class TDM_RK : public QObject, public RuoliConti {
   void avvisa(const QString& testo);
   bool connetti(QSqlDatabase& conn, const QString& nomeFile, const QString& sezioneBase,
                 const QString& sezione);
+  // The message, then on the next line the engine's words for the last failed connection.
+  QString conMotivo(const QString& messaggio) const;
   void creaCartella(const QString& cartella, bool messaggi);
 
   TDMSkin* skin_;
   QString cartellaUtente_;
   Connettore connettore_;
+  QString motivoConnessione_;  // filled by the default connector
   std::unique_ptr<IFinestreDM> finestreDM_;
   Interazione* interazione_ = nullptr;
   std::unique_ptr<IStrutturaDatabase> struttura_;
