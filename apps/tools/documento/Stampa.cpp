@@ -13,7 +13,7 @@
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
-namespace documento {
+namespace orv::documento {
 namespace {
 
 // Every field of the current record but F (the signature's bytes), as the texts they are.
@@ -116,4 +116,4 @@ int Stampa(orv::TDM_RK& dm, const QJsonObject& r, const QString& utente, const Q
   return 0;
 }
 
-}  // namespace documento
+}  // namespace orv::documento

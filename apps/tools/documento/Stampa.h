@@ -6,7 +6,6 @@
 
 namespace orv {
 class TDM_RK;
-}
 
 namespace documento {
 
@@ -15,3 +14,4 @@ int Stampa(orv::TDM_RK& dm, const QJsonObject& richiesta, const QString& utente,
            const QString& password, QJsonObject& uscita, QString& motivo);
 
 }  // namespace documento
+}  // namespace orv
