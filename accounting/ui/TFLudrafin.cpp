@@ -20,6 +20,7 @@
 #include "accounting/core/MessaggioRegistrazione.h"
 #include "accounting/core/TDM.h"
 #include "accounting/ui/TFListaTab.h"
+#include "accounting/ui/TFPDC.h"
 #include "accounting/ui/TFScCodIva.h"
 #include "platform/CanaleProgramma.h"
 #include "platform/FormatoItaliano.h"
@@ -525,6 +526,10 @@ void RegistraFinestreContabili(TFLudrafin& f) {
   });
   f.RegistraAzione("actAggiornamento", [&f] { f.actAggiornamento(); });
   f.RegistraAzione("actAssistenzaSupremo", [&f] { f.actAssistenzaSupremo(); });
+  f.RegistraAzione("actPianoDeiConti", [&f, &dm] {
+    TFPDC finestra(dm, f.cartellaImpostazioni(), &f);
+    finestra.exec();
+  });
 }
 
 }  // namespace orv::contabilita
