@@ -19,6 +19,7 @@
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/MessaggioRegistrazione.h"
 #include "accounting/core/TDM.h"
+#include "accounting/ui/TFCausali.h"
 #include "accounting/ui/TFListaTab.h"
 #include "accounting/ui/TFPDC.h"
 #include "accounting/ui/TFScCodIva.h"
@@ -529,6 +530,19 @@ void RegistraFinestreContabili(TFLudrafin& f) {
   f.RegistraAzione("actPianoDeiConti", [&f, &dm] {
     TFPDC finestra(dm, f.cartellaImpostazioni(), &f);
     finestra.exec();
+  });
+  f.RegistraAzione("actCausaliContabili", [&f, &dm] {
+    TFCausali finestra(dm, &f);
+    finestra.exec();
+  });
+  f.RegistraAzione("actConfigurazioneConti", [&f, &dm] {
+    TFConfigConti finestra(dm, &f);
+    if (finestra.exec() != QDialog::Accepted) return;
+    try {
+      dm.SaveIniFile();
+    } catch (const std::exception& e) {
+      InterazioneAttiva().Messaggio(QString::fromUtf8(e.what()), TMErrore, QStringLiteral("OK"));
+    }
   });
 }
 
