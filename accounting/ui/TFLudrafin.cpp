@@ -21,6 +21,7 @@
 #include "accounting/core/TDM.h"
 #include "accounting/ui/TFCausali.h"
 #include "accounting/ui/TFListaTab.h"
+#include "accounting/ui/NavigatoreGiornale.h"
 #include "accounting/ui/TFPDC.h"
 #include "accounting/ui/TFScCodIva.h"
 #include "platform/CanaleProgramma.h"
@@ -430,6 +431,15 @@ void TFLudrafin::PosizionaRegistrazione(qint64 NReg, const QDate& Data) {
   else selezionaRiga(std::min(prima, q.RecordCount() - 1));
 }
 
+void TFLudrafin::PosizionaRiga(const QVariant& masterId) {
+  QueryDataSet& q = dm_.TRegistrazioni();
+  q.DisableControls();
+  const bool trovata = masterId.isValid() && q.Locate("MASTER_ID", masterId);
+  const int riga = trovata ? q.RecNo() : q.RecordCount() - 1;
+  q.EnableControls();
+  selezionaRiga(riga);
+}
+
 void TFLudrafin::RiceviMessaggio(quint32 tipo, const QByteArray& dati) {
   if (tipo != 0) return;  // dwData other than 0: not ours
   const MessaggioRegistrazione m = DecodificaMessaggioRegistrazione(dati);
@@ -535,6 +545,7 @@ void RegistraFinestreContabili(TFLudrafin& f) {
     TFCausali finestra(dm, &f);
     finestra.exec();
   });
+  RegistraNavigatoreGiornale(f);
   f.RegistraAzione("actConfigurazioneConti", [&f, &dm] {
     TFConfigConti finestra(dm, &f);
     if (finestra.exec() != QDialog::Accepted) return;

@@ -702,6 +702,13 @@ EsitoAzione AzzeraRegistrazione(TDM& dm, qint64 NReg, const QDate& Data) {
   return {true, QString()};
 }
 
+QVariant PrimaRigaDalGiorno(TDM& dm, const QDate& giorno, const QDate& fine) {
+  return ValoreContabile(dm.Conn(),
+                         "SELECT FIRST 1 MASTER_ID FROM REGISTRAZIONI WHERE DATA >= ? AND DATA <= ? "
+                         "ORDER BY DATA, NREG, NRIGA",
+                         {giorno, fine});
+}
+
 bool Consenso() {
   return domanda("La procedura che stiamo effettuando è irreversibile.\rSei sicuro di voler continuare?") &&
          domanda("Essendo una operazione irreversibile si consiglia di eseguire il backup.\rSei veramente "

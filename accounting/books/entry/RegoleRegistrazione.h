@@ -163,6 +163,9 @@ EsitoAzione CancellaRegistrazioneDaGiornale(TDM& dm, qint64 NReg, const QDate& D
 EsitoAzione AzzeraRegistrazione(TDM& dm, qint64 NReg, const QDate& Data);
 // Whether a change of the registration is refused ("… stampata sul bollato.").
 std::optional<QString> ModificaRifiutata(TDM& dm, qint64 NReg, const QDate& Data);
+// "Ricerca data": the MASTER_ID of the first journal row on or after the day (up to `fine`),
+// in the order DATA, NREG, NRIGA; invalid when none.
+QVariant PrimaRigaDalGiorno(TDM& dm, const QDate& giorno, const QDate& fine);
 bool Consenso();
 bool ConsensoBollato();
 
