@@ -351,6 +351,19 @@ TEST_F(Registrazioni, AzzeraECancellaUnDocumentoIva) {
   EXPECT_EQ(AzzeraRegistrazione(*dm, n, kData).messaggio, "Registrazione non trovata.");
 }
 
+TEST_F(Registrazioni, CancellareUnaDerivataCancellaQuellaDaCuiViene) {
+  for (auto [nreg, ref] : {std::pair{4, 0}, std::pair{5, 4}, std::pair{6, 4}})
+    EseguiContabile(dm->Conn(),
+                    "INSERT INTO REGISTRAZIONI (NREG, NRIGA, DATA, CONTOSOTTOCONTO, DARE, AVERE, NREG_REF, DATA_REF) "
+                    "VALUES (?, 1, '2024-03-15', '1101-0001', 0, 0, NULLIF(?, 0), IIF(? = 0, NULL, DATE '2024-03-15'))",
+                    {nreg, ref, ref});
+  io.risposte = {PrimoPulsante};
+  ASSERT_TRUE(CancellaRegistrazioneDaGiornale(*dm, 6, kData).ok);
+  EXPECT_EQ(io.messaggi.last().testo,
+            "Vuoi veramente cancellare la registrazione numero 4 e le registrazioni derivate numero 5, 6?");
+  EXPECT_EQ(righe("NREG = 4"), 0);
+}
+
 TEST_F(Registrazioni, ConsensiDelleProcedureSuiBollati) {
   io.risposte = {PrimoPulsante, PrimoPulsante + 1};
   EXPECT_FALSE(Consenso());
