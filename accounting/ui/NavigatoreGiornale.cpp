@@ -14,6 +14,7 @@
 #include "accounting/core/TDM.h"
 #include "accounting/ui/StampaComponenti.h"
 #include "accounting/ui/TFCausali.h"
+#include "accounting/ui/TFFattura.h"
 #include "accounting/ui/TFLudrafin.h"
 #include "accounting/ui/TFTipoRegistro.h"
 #include "accounting/ui/TWSingolaReg.h"
@@ -232,6 +233,15 @@ void RegistraNavigatoreGiornale(TFLudrafin& f) {
     return a;
   };
   auto* navigatore = new NavigatoreGiornale(f);
+  navigatore->Finestre.insert(static_cast<int>(Percorso::DocumentoIva), [&f](TestaRegistrazione& t) {
+    TFFattura w(f.DM(), t, &f);
+    w.ScegliConto = PickerPianoDeiConti(f.DM(), &w);
+    return w.exec() == QDialog::Accepted;
+  });
+  navigatore->Finestre.insert(static_cast<int>(Percorso::Guidata), [&f](TestaRegistrazione& t) {
+    TFWizard w(f.DM(), t, &f);
+    return w.Prepara() && w.exec() == QDialog::Accepted;
+  });
   QObject::connect(azione("actNuovaRegistrazione", QStringLiteral("Inserisci")), &QAction::triggered, navigatore,
                    &NavigatoreGiornale::NuovaRegistrazione);
   QAction* cancella = azione("actCancellaRegistrazione", QStringLiteral("Cancella"));
