@@ -52,6 +52,10 @@ struct ContoEstratto {
 class StatoRegistrazione;
 class ScriptCausali;
 
+// Why the rows' registrations (by NREG and DATA) do not balance at the cent; empty when each
+// of them does.
+QString SbilancioRegistrazioni(const DataSet& righe);
+
 // Outcome of a menu action: what to show, and whether it worked.
 // A VAT book as the menus list it.
 struct LibroIva {

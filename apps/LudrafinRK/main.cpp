@@ -9,6 +9,7 @@
 
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/Restructure.h"
+#include "accounting/books/entry/RegistraDaRiga.h"
 #include "accounting/books/print/StampeNominate.h"
 #include "accounting/core/ScriptCausali.h"
 #include "accounting/core/StrutturaLudrafin.h"
@@ -142,12 +143,19 @@ int senzaFinestra(const QCommandLineParser& riga) {
 
 int main(int argc, char** argv) {
   // Scripts and named prints run without a window, display or not, with their own arguments.
-  if (argc > 1 && (qstrcmp(argv[1], "--esegui-script") == 0 || qstrcmp(argv[1], "--stampa") == 0)) {
+  const bool registrazioni = argc > 1 && (qstrcmp(argv[1], "--registra") == 0 ||
+                                          qstrcmp(argv[1], "--azzera") == 0 ||
+                                          qstrcmp(argv[1], "--cancella") == 0);
+  if (argc > 1 && (qstrcmp(argv[1], "--esegui-script") == 0 || qstrcmp(argv[1], "--stampa") == 0 ||
+                   registrazioni)) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName("LudrafinRK");
     const QStringList argomenti = QCoreApplication::arguments();
     orv::preparaFirebirdEmbedded();
+    if (argomenti[1] == "--registra") return orv::contabilita::EseguiRegistraDaRiga(argomenti.mid(2));
+    if (registrazioni)
+      return orv::contabilita::EseguiManutenzioneDaRiga(argomenti[1] == "--azzera", argomenti.mid(2));
     return argomenti[1] == "--stampa" ? orv::contabilita::EseguiStampaDaRiga(argomenti.mid(2))
                                       : orv::contabilita::EseguiScriptDaRiga(argomenti.mid(2));
   }
