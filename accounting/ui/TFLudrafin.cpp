@@ -429,7 +429,7 @@ void TFLudrafin::PosizionaRegistrazione(qint64 NReg, const QDate& Data) {
 }
 
 void TFLudrafin::RiceviMessaggio(quint32 tipo, const QByteArray& dati) {
-  if (tipo != 0) return;  // dwData other than 0: not ours
+  if (tipo != CanaleProgramma::KindRegistrazione) return;  // not ours
   const MessaggioRegistrazione m = DecodificaMessaggioRegistrazione(dati);
   if (!m.numeroValido) {
     QByteArray testo = dati.left(18);
