@@ -15,6 +15,7 @@
 #include "core/ui/TWDialogs_RK.h"
 #include "core/ui/TWIntro.h"
 #include "core/ui/TWPrincipale_RK.h"
+#include "finance/ui/TFramePagRisc.h"
 #include "masterdata/ui/EditorTabelle.h"
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/BloccoVersione.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
   orv::RegistraServizi(dm);
   orv::RegistraEditorTabelle(dm);
   orv::RegistraFinestreImpostazioni(dm);
+  orv::RegistraFinestreFinanza(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
   if (!avviato) return 1;

@@ -30,6 +30,14 @@ class ElencoPagamenti : public ::testing::Test {
           "PROVVDALIQUIDARE) values (?, ?, 0, ?, ?, ?, 3)",
           {id, scad, prp, data, importo});
   }
+  // Commission figures as the database's bookkeeping would have left them, written with it
+  // off (its own spreading would recompute them from documents without commissions).
+  void provvigioni(const QString& aggiornamenti) {
+    p.sql("execute block as declare r integer; begin "
+          "r = rdb$set_context('USER_TRANSACTION', 'bulkload', '1'); " +
+          aggiornamenti +
+          " r = rdb$set_context('USER_TRANSACTION', 'bulkload', null); end");
+  }
   QList<qint64> ids(MemTable& t) {
     QList<qint64> r;
     for (bool ok = t.First(); ok && !t.Eof(); ok = t.Next()) r << t.Value("PROGRESSIVO").toLongLong();
@@ -44,6 +52,8 @@ class ElencoPagamenti : public ::testing::Test {
 TEST_F(ElencoPagamenti, DocumentoFornitoreConSegniOpposti) {
   pagamento(1, 50, "P", 500);
   pagamento(2, 60, "R", 700);
+  provvigioni("update PAGRISC set PROVVDALIQUIDARE=3; "
+              "update SCADENZE set PROVVIGIONE=10 where PROGRESSIVO=50;");
   ASSERT_TRUE(orv::CercaPagRisc(p.db(), 5, {}, righe));
   ASSERT_EQ(righe.RecordCount(), 1);
   righe.First();
@@ -60,6 +70,7 @@ TEST_F(ElencoPagamenti, DocumentoFornitoreConSegniOpposti) {
 TEST_F(ElencoPagamenti, RiscossioneNegativaNegaLaProvvigione) {
   pagamento(3, 60, "R", -100);
   pagamento(4, 60, "A", 100);  // advances are never listed
+  provvigioni("update SCADENZE set PROVVIGIONE=20 where PROGRESSIVO=60;");
   orv::FiltriPagRisc f;
   f.perData = false;
   ASSERT_TRUE(orv::CercaPagRisc(p.db(), 0, f, righe));
@@ -106,14 +117,16 @@ TEST_F(ElencoPagamenti, AgenteEtichettaERiallineo) {
   EXPECT_TRUE(p.valore("select AGE from SCADENZE where PROGRESSIVO=60").isNull());
   EXPECT_EQ(p.valore("select RS_AGE from SCADENZE where PROGRESSIVO=60").toString(), "");
   // The label's update runs the payments' bookkeeping: the settled share reaches the deadline.
+  provvigioni("update PAGRISC set PROVVDALIQUIDARE=3;");
   ASSERT_TRUE(orv::ImpostaEtichetta(p.db(), 30, "L'1"));
   EXPECT_EQ(p.valore("select LIQUIDATA from PAGRISC where PROGRESSIVO=30").toString(), "L'1");
-  EXPECT_EQ(p.valore("select SPETTANZEMATURATE from SCADENZE where PROGRESSIVO=60").toString(),
-            "3.00");
-  p.sql("update SCADENZE set SPETTANZEMATURATE=0 where PROGRESSIVO=60");
+  EXPECT_EQ(p.valore("select SPETTANZEMATURATE from SCADENZE where PROGRESSIVO=60").toDouble(),
+            3.0);
+  provvigioni("update SCADENZE set SPETTANZEMATURATE=0 where PROGRESSIVO=60; "
+              "update PAGRISC set PROVVDALIQUIDARE=3;");
   ASSERT_TRUE(orv::Riallinea(p.db(), 30));
-  EXPECT_EQ(p.valore("select SPETTANZEMATURATE from SCADENZE where PROGRESSIVO=60").toString(),
-            "3.00");
+  EXPECT_EQ(p.valore("select SPETTANZEMATURATE from SCADENZE where PROGRESSIVO=60").toDouble(),
+            3.0);
 }
 
 TEST(EsitoMassivo, RiportaLeRigheFallite) {
@@ -183,7 +196,8 @@ TEST_F(SchedaScadenza, ScadenzaSconosciutaNonSiApre) {
 }
 
 TEST_F(SchedaScadenza, SalvaPerChiaveLaScadenzaEsistente) {
-  p.sql("insert into SCADENZE (PROGRESSIVO, TIPOSCAD, IMPORTO, DESC1) values (80, 'A', 10, 'x')");
+  p.sql("insert into SCADENZE (PROGRESSIVO, TIPOSCAD, IMPORTO, DESC1, DATACREAZIONE) values "
+        "(80, 'A', 10, 'x', '2024-01-01')");
   p.sql("insert into RIBAT (PROGRESSIVO, CODICEUNICO, DATACREAZ) values (1, 'LOTTO_NUOVO', "
         "'2999-01-01')");
   orv::DettScadenza s(p.dm());

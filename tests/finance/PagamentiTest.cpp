@@ -113,8 +113,8 @@ TEST_F(Pagamenti, RitenutaPagataNonVieneRiscritta) {
   m->T.SetValue("IMPORTO", 600);
   ASSERT_TRUE(m->Posta());
   EXPECT_TRUE(p.interazione.testi().contains(QString::fromUtf8(orv::MsgErroreScadenzaRitenuta)));
-  EXPECT_EQ(p.valore("select IMPORTO from SCADENZE where PROGRESSIVO=?", {rit}).toString(),
-            "100.00");
+  EXPECT_DOUBLE_EQ(p.valore("select IMPORTO from SCADENZE where PROGRESSIVO=?", {rit}).toDouble(),
+                   100.0);
   EXPECT_EQ(m->T.Value("NEWSCADENZARITENUTA").toLongLong(), rit);
   EXPECT_EQ(stato(3), "600.00|P");
 }
