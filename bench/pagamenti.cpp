@@ -1,6 +1,6 @@
 // 500 payments on 500 customer deadlines through the payments engine in its headless order
-// (engine made, deadline set, Popola, append, post, engine freed), each one its own
-// transaction with the deadline's totals; beside it, in the same run on a fresh copy of the same
+// (engine made, deadline set, Popola, append, post, engine freed), each one in one transaction
+// of the caller's with the deadline's totals; beside it, in the same run on a fresh copy of the same
 // database, a bare prepared PAGRISC insert plus the SCADENZE update of each payment, also one
 // transaction each. Targets: under 25 ms a payment, within 8 times the bare loop.
 #include <QCoreApplication>
@@ -51,15 +51,22 @@ double Motore(const QString& percorso, int n) {
   tempo.start();
   int fatti = 0;
   for (bool r = scadenze.First(); r && !scadenze.Eof() && fatti < n; r = scadenze.Next()) {
-    orv::InsePagRisc motore(dm);
-    motore.TScadenzaLocal = &scadenze;
-    motore.Popola();
-    motore.T.Append();
-    motore.T.SetValue("DATAPAGRISC", QDate(2024, 6, 3));
-    if (!motore.Posta()) {
-      std::fprintf(stderr, "payment refused: %s\n", qPrintable(motore.UltimoErrore()));
-      return -1;
+    // As a bulk command of the deadlines runs it: one transaction around each payment, which
+    // the engine's reads and writes join (on their own, each read would commit one more).
+    if (!dm.Connessione.transaction()) return -1;
+    {
+      orv::InsePagRisc motore(dm);
+      motore.TScadenzaLocal = &scadenze;
+      motore.Popola();
+      motore.T.Append();
+      motore.T.SetValue("DATAPAGRISC", QDate(2024, 6, 3));
+      if (!motore.Posta()) {
+        std::fprintf(stderr, "payment refused: %s\n", qPrintable(motore.UltimoErrore()));
+        dm.Connessione.rollback();
+        return -1;
+      }
     }
+    if (!dm.Connessione.commit()) return -1;
     ++fatti;
   }
   const double ms = tempo.nsecsElapsed() / 1e6;
@@ -77,26 +84,32 @@ double Nudo(const QString& percorso, int n) {
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench_nudo");
     if (!Apri(db, percorso)) return -1;
-    QSqlQuery ins(db), upd(db);
     QElapsedTimer tempo;
     tempo.start();
-    bool ok = ins.prepare("insert into PAGRISC (PROGRESSIVO, RIFSCADENZE, NRIGA, PRP, "
-                          "DATAPAGRISC, RIFSOGG, DESCR1, IMPORTO, MODOPAG, SEGNOINPN) values "
-                          "(?, ?, 0, 'R', ?, 1, 'Riscossione', 100, 'cassa', 'E')") &&
-              upd.prepare("update SCADENZE set TOTPAGATO=100, STATOPAG='T' where PROGRESSIVO=?");
+    // Each payment its own transaction, as the engine commits each one; the driver ties a
+    // prepared statement to the transaction it was prepared in, so each one prepares its two.
+    bool ok = true;
+    QString errore;
     for (int i = 1; ok && i <= n; ++i) {
       ok = db.transaction();
+      QSqlQuery ins(db), upd(db);
+      ok = ok &&
+           ins.prepare("insert into PAGRISC (PROGRESSIVO, RIFSCADENZE, NRIGA, PRP, DATAPAGRISC, "
+                       "RIFSOGG, DESCR1, IMPORTO, MODOPAG, SEGNOINPN) values (?, ?, 0, 'R', ?, 1, "
+                       "'Riscossione', 100, 'cassa', 'E')") &&
+           upd.prepare("update SCADENZE set TOTPAGATO=100, STATOPAG='T' where PROGRESSIVO=?");
       ins.bindValue(0, i);
       ins.bindValue(1, i);
       ins.bindValue(2, QDate(2024, 6, 3));
       upd.bindValue(0, i);
-      ok = ok && ins.exec() && upd.exec() && db.commit();
+      ok = ok && ins.exec() && upd.exec();
+      if (!ok) errore = ins.lastError().text() + " " + upd.lastError().text();
+      ok = ok && db.commit();
     }
     if (ok)
       ms = tempo.nsecsElapsed() / 1e6;
     else
-      std::fprintf(stderr, "bare loop: %s %s\n", qPrintable(ins.lastError().text()),
-                   qPrintable(upd.lastError().text()));
+      std::fprintf(stderr, "bare loop: %s\n", qPrintable(errore));
     db.close();
   }
   QSqlDatabase::removeDatabase("bench_nudo");
