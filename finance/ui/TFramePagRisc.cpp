@@ -22,7 +22,7 @@
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
-#include "platform/dataset/DataSetModel.h"
+#include "finance/ui/ModelloTitoli.h"
 #include "platform/dataset/QueryDataSet.h"
 #include "platform/griglia/GrigliaOrv.h"
 
@@ -141,7 +141,27 @@ bool TFramePagRisc::BQueryMovMagClick() {
   delete modello_;
   modello_ = nullptr;
   const bool ok = CercaPagRisc(dm_.Connessione, documento_, f, TmemPagRisc, &errore);
-  modello_ = new DataSetModel(&TmemPagRisc, this);
+  static const QHash<QString, QString> titoli = {
+      {"PROGRESSIVO", "ID pag."}, {"RIFSCADENZE", "ID scad."}, {"NRIGA", "Nr. pag."},
+      {"PRP", "Pag./Risc."}, {"DATAPAGRISC", "Data pag./risc."}, {"RIFSOGG", "ID sogg."},
+      {"DESCR1", "Descr. pagamento 1"}, {"DESCR2", "Descr. pagamento 2"},
+      {"DESCR3", "Descr. pagamento 3"}, {"IMPORTO", "Importo"}, {"MODOPAG", "Modo pag."},
+      {"SEGNOINPN", "Segno in PN"}, {"CCINTERESSATO", "CC interno"},
+      {"CONTABILITA", "Masto contab."}, {"CONTABILITA_DESCR", "Mastro contab. (descr.)"},
+      {"RITENUTA", "Rit. acconto"}, {"PAGCONRIBA", "Rif.to RiBa"},
+      {"NEWSCADENZARITENUTA", "ID scad. ritenuta"}, {"SPESE", "Spese"},
+      {"LIQUIDATA", "Liquidaz. pag."}, {"PROVVDALIQUIDARE", "Provvigione maturata"},
+      {"DATA_SCADENZA", "Data scadenza"}, {"RAGSOC", "Cliente/Fornitore"},
+      {"STATOPAG", "Stato pag. scad."}, {"NRATA", "Nr. rata"},
+      {"IMPORTOSCADENZA", "Importo scadenza"}, {"AGE", "ID agente"}, {"RS_AGE", "Agente"},
+      {"PROVVIGIONE", "Provv. su scadenza"},
+      {"SPETTANZEMATURATE", "Provv. liquidate su scadenza"},
+      {"TIPO_DOCUMENTO", "Tipo documento"}, {"PROGRESSIVODOC", "ID documento"},
+      {"TIPODOC", "Tipo doc. (cod.)"}, {"DATAEMISS", "Data emiss. doc."},
+      {"NUMERAZIONE", "Nr. doc."}, {"TOTALEANETTORITENUTA", "Totale a cliente (documento)"},
+      {"DATAPRES", "Data pres. RiBa"}, {"PARTITARIO", "Mastro cliente/fornitore"},
+      {"IMPORTO_PAGAMENTO", "Importo pag./risc."}, {"DESCRIZIONE_PAGAMENTO", "Descr. pagamento"}};
+  modello_ = new ModelloTitoli(&TmemPagRisc, titoli, this);
   griglia_->setModel(modello_);
   if (!ok) dm_.interazione().Messaggio(errore, TMErrore, QStringLiteral("Ok"));
   return ok;

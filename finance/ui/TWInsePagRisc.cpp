@@ -20,7 +20,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
-#include "platform/dataset/DataSetModel.h"
+#include "finance/ui/ModelloTitoli.h"
 #include "platform/griglia/GrigliaOrv.h"
 
 namespace orv {
@@ -61,21 +61,20 @@ TWInsePagRisc::TWInsePagRisc(TDM_RK& dm, QWidget* parent)
 
   griglia_ = new GrigliaOrv(this);
   griglia_->setObjectName(QStringLiteral("GViewPagRisc"));
-  modello_ = new DataSetModel(&motore_->T, this);
-  griglia_->setModel(modello_);
-  l->addWidget(griglia_, 1);
   const QList<QPair<const char*, const char*>> colonne = {
       {"PROGRESSIVO", "Progr."}, {"PRP", "P/R"},          {"DATAPAGRISC", "Data"},
       {"DESCR1", "Descrizione op."}, {"DESCR2", " "},     {"DESCR3", " "},
       {"IMPORTO", "Importo"},    {"MODOPAG", "C/B"},      {"SEGNOINPN", "E/U"},
       {"RITENUTA", "Rit. acc."}, {"PAGCONRIBA", "Ri.Ba."}};
+  QHash<QString, QString> titoli;
+  for (const auto& [campo, titolo] : colonne)
+    titoli.insert(QString::fromLatin1(campo), QString::fromUtf8(titolo));
+  modello_ = new ModelloTitoli(&motore_->T, titoli, this);
+  griglia_->setModel(modello_);
+  l->addWidget(griglia_, 1);
   for (int c = 0; c < motore_->T.FieldCount(); ++c) griglia_->setColonnaVisibile(c, false);
-  for (const auto& [campo, titolo] : colonne) {
-    const int c = motore_->T.FindField(campo);
-    griglia_->setColonnaVisibile(c, true);
-    modello_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(titolo));
-  }
-  griglia_->setColonnaVisibile(motore_->T.FindField("PROGRESSIVO"), true);
+  for (const auto& [campo, titolo] : colonne)
+    griglia_->setColonnaVisibile(motore_->T.FindField(campo), true);
   griglia_->vista()->setItemDelegateForColumn(motore_->T.FindField("IMPORTO"),
                                               new DelegatoImporto(griglia_));
   griglia_->vista()->setContextMenuPolicy(Qt::CustomContextMenu);

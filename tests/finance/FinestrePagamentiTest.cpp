@@ -77,6 +77,7 @@ TEST_F(FinestrePagamenti, InserisciDigitaESalvaConIlSegno) {
   EXPECT_DOUBLE_EQ(p.valore("select min(IMPORTO) from PAGRISC").toDouble(), -1000.0);
   // The reversal is drawn red.
   const int colonna = w.motore().T.FindField("IMPORTO");
+  EXPECT_EQ(w.griglia()->model()->headerData(colonna, Qt::Horizontal), "Importo");
   bool rosso = false;
   for (int r = 0; r < w.griglia()->model()->rowCount(); ++r)
     rosso = rosso || orv::TWInsePagRisc::ImportoInRosso(
@@ -113,6 +114,9 @@ TEST_F(FinestrePagamenti, ElencoConFiltriEdEsportazione) {
   QTest::mouseClick(f.bottoneCerca(), Qt::LeftButton);
   EXPECT_EQ(f.TmemPagRisc.RecordCount(), 3);
   EXPECT_EQ(f.griglia()->righeVisibili(), 3);
+  EXPECT_EQ(f.griglia()->model()->headerData(f.TmemPagRisc.FindField("IMPORTO_PAGAMENTO"),
+                                             Qt::Horizontal),
+            "Importo pag./risc.");
 
   QTemporaryDir dir;
   const QString file = dir.filePath("ELENCO.xls");

@@ -204,6 +204,28 @@ TEST_F(Pagamenti, OperazioniDellaScadenza) {
   EXPECT_EQ(m->T.Value("DESCR1").toString(), "Riscossione");
 }
 
+// An edited RiBa collection rebuilds its first-note row, the batch's code bound (an apostrophe
+// in it is no SQL); the cursor stays on the payment.
+TEST_F(Pagamenti, RiscossioneRiBaModificataRifaLaPrimaNota) {
+  p.sql("insert into RIBAT (PROGRESSIVO, CODICEUNICO) values (1, 'RB''1')");
+  scadenza(10, "A", 300, 0, 0, "RB'1");
+  p.sql("insert into PN (PROGRESSIVO, TIPODOC, RIFDOC, SUBTIPO, DATA, OP1, VALIDATO, "
+        "RIFCONTABILITA, PFC) values (500, 'IN', 1, '', '2024-11-30', 'INCASSO RI.BA. -RB''1-', "
+        "'N', '', 100)");
+  auto m = motore(10);
+  ASSERT_TRUE(m->T.Append());
+  m->T.SetValue("IMPORTO", 100);
+  ASSERT_TRUE(m->Posta()) << m->UltimoErrore().toStdString();
+  const qint64 id = m->T.Value("PROGRESSIVO").toLongLong();
+  ASSERT_TRUE(m->T.Edit());
+  m->T.SetValue("IMPORTO", 150);
+  ASSERT_TRUE(m->Posta()) << m->UltimoErrore().toStdString();
+  EXPECT_DOUBLE_EQ(p.valore("select PFC from PN where PROGRESSIVO=500").toDouble(), 150.0);
+  EXPECT_EQ(p.valore("select count(*) from PN where TIPODOC='IN'").toInt(), 1);
+  m->PreparaQuery();
+  EXPECT_EQ(m->T.Value("PROGRESSIVO").toLongLong(), id);
+}
+
 struct CasoImporto {
   const char* digitato;
   const char* filtrato;
