@@ -84,6 +84,7 @@ struct CasoLimiti {
   const char* a;
   QList<qint64> attesi;
 };
+void PrintTo(const CasoLimiti& c, std::ostream* os) { *os << "da " << c.da << " a " << c.a; }
 class LimitiImporto : public ElencoPagamenti, public ::testing::WithParamInterface<CasoLimiti> {};
 
 TEST_P(LimitiImporto, CercaTraIlMinoreEIlMaggiore) {

@@ -122,6 +122,9 @@ TEST_F(Pagamenti, RitenutaPagataNonVieneRiscritta) {
 struct CasoQuota {
   double importo, ritenuta, pagato, attesa;
 };
+void PrintTo(const CasoQuota& c, std::ostream* os) {
+  *os << c.pagato << " di " << c.importo << " con ritenuta " << c.ritenuta;
+}
 class QuotaRitenuta : public Pagamenti, public ::testing::WithParamInterface<CasoQuota> {};
 
 TEST_P(QuotaRitenuta, ArrotondataPerEccesso) {
@@ -230,6 +233,7 @@ struct CasoImporto {
   const char* digitato;
   const char* filtrato;
 };
+void PrintTo(const CasoImporto& c, std::ostream* os) { *os << c.digitato; }
 class ImportoDigitato : public ::testing::TestWithParam<CasoImporto> {};
 
 TEST_P(ImportoDigitato, TieneIlSegno) {

@@ -97,6 +97,9 @@ struct CasoRifiuto {
   QStringList argomenti;
   int codice;
 };
+void PrintTo(const CasoRifiuto& c, std::ostream* os) {
+  *os << c.argomenti.value(0).toStdString() << " uscita " << c.codice;
+}
 class RifiutiPagamenti : public StrumentoPagamenti,
                          public ::testing::WithParamInterface<CasoRifiuto> {};
 
