@@ -441,7 +441,7 @@ void TFLudrafin::PosizionaRiga(const QVariant& masterId) {
 }
 
 void TFLudrafin::RiceviMessaggio(quint32 tipo, const QByteArray& dati) {
-  if (tipo != 0) return;  // dwData other than 0: not ours
+  if (tipo != CanaleProgramma::KindRegistrazione) return;  // not ours
   const MessaggioRegistrazione m = DecodificaMessaggioRegistrazione(dati);
   if (!m.numeroValido) {
     QByteArray testo = dati.left(18);

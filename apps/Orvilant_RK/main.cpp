@@ -16,6 +16,7 @@
 #include "core/ui/TWIntro.h"
 #include "core/ui/TWPrincipale_RK.h"
 #include "documents/ui/SelettoriRecord.h"
+#include "finance/ui/TFramePagRisc.h"
 #include "masterdata/ui/EditorTabelle.h"
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/BloccoVersione.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
   orv::RegistraEditorTabelle(dm);
   orv::RegistraSelettoriRecord(dm);
   orv::RegistraFinestreImpostazioni(dm);
+  orv::RegistraFinestreFinanza(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
   if (!avviato) return 1;

@@ -549,6 +549,14 @@ void TDM_RK::ImportaPN(const QDate& dal, const QDate& al, int tipo, const QStrin
   importaPN_->ImportaPN(dal, al, tipo, query_specifica, id_pn);
 }
 
+void TDM_RK::ImportaPN(const QDate& dal, const QDate& al, int tipo, const QString& query_specifica,
+                       qint64 id_pn, const QVariantList& valori) {
+  if (!importaPN_)
+    throw ErroreDati(QStringLiteral("Impossibile aggiornare la prima nota del pagamento: "
+                                    "importazione non disponibile."));
+  importaPN_->ImportaPNConValori(dal, al, tipo, query_specifica, id_pn, valori);
+}
+
 bool TDM_RK::FuoriPlafond(qint64 cli) {
   if (!serviziDocumentiDM_) senzaServizio();
   return serviziDocumentiDM_->FuoriPlafond(cli);
