@@ -21,6 +21,11 @@
 //     risposte     answers of the questions in order (100 = first button), then the last button
 //   and prints {"testa", "righe", "scadenze" (when asked), "messaggi"}: numbers as numbers,
 //   dates as "yyyy-mm-dd".
+//   salva <JSON>   as righe (a new document through NuovoDocumento: tipo, causale, cliente,
+//     id_cli, destinatario, id_cli2, commessa), then the window's save, numbered as "numera"
+//     asks; totali <JSON> the same totalled, nothing written; cancella <PROGRESSIVO> deletes
+//     a stored document ({"cancellato", "messaggi"}). A refused save or delete prints
+//     {"messaggi"} and exits 1
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
 // the reason on the error stream), 2 on bad arguments or an unknown field.
 #include <QCommandLineParser>
@@ -37,6 +42,7 @@
 #include <cstdio>
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
+#include "apps/tools/documento/Ciclo.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -124,16 +130,19 @@ class Righe {
   Righe(orv::TDM_RK& dm, orv::InterazioneRegistrata& interazione)
       : dm_(dm), interazione_(interazione) {}
 
-  Esito Esegui(const QJsonObject& richiesta, QJsonObject& uscita) {
+  Esito Esegui(const QJsonObject& richiesta, QJsonObject& uscita,
+              const orv::strumenti::EstensioneRighe* estensione = nullptr) {
     static const QStringList chiavi = {"carica",   "testa",    "righe",     "posta_testa",
                                        "numera",   "scadenze", "risposte",  "condizioni",
                                        "prima_nota"};
     static const QStringList speciali = {"modifica", "inserisci_articolo", "qta", "manuale"};
     for (const QString& k : richiesta.keys())
-      if (!chiavi.contains(k)) return ArgomentoErrato("Chiave sconosciuta: " + k);
+      if (!chiavi.contains(k) && !(estensione && estensione->chiavi.contains(k)))
+        return ArgomentoErrato("Chiave sconosciuta: " + k);
     std::unique_ptr<orv::IDocumentoDM> doc = dm_.CreaDocumentoDM();
     auto* modulo = dynamic_cast<orv::TDMDocumento_RK*>(doc.get());
     if (!modulo) return Rifiuto(QStringLiteral("Modulo documento non disponibile."));
+    if (estensione && estensione->prepara) estensione->prepara(*modulo);
     MemTable& testa = *doc->TMemTesta();
     MemTable& righe = *doc->TMemDett();
     // Bad arguments are told before anything is done.
@@ -174,6 +183,8 @@ class Righe {
         return Rifiuto("Caricamento non riuscito: " + doc->UltimoErrore());
       if (testa.RecordCount() == 0)
         return Rifiuto(QStringLiteral("Documento %1 non trovato.").arg(id));
+    } else if (estensione && estensione->nuovo) {
+      if (const auto e = estensione->nuovo(*modulo, richiesta); e.codice) return {e.codice, e.motivo};
     } else {
       for (MemTable* t : {&testa, &righe, doc->TMemFPA()})
         if (!t->Open()) return Rifiuto("Apertura non riuscita: " + t->UltimoErrore());
@@ -251,8 +262,10 @@ class Righe {
         return Rifiuto("Prima nota non aggiornata: " + e.testo());
       }
     }
-    // numera
-    if (richiesta.contains("numera") &&
+    // numera (a command's own step numbers in its place)
+    if (estensione && estensione->dopo) {
+      if (const auto e = estensione->dopo(*modulo, richiesta); e.codice) return {e.codice, e.motivo};
+    } else if (richiesta.contains("numera") &&
         !doc->AssegnaNumero(data, numera.value("controlla_coerenza").toBool(false)))
       return Rifiuto("Numerazione non riuscita: " + doc->UltimoErrore());
     // scadenze
@@ -308,8 +321,17 @@ int main(int argc, char** argv) {
   }
   if (p.isSet("help")) p.showHelp(0);
   const QStringList argomenti = p.positionalArguments();
-  if (argomenti.size() != 3 || argomenti.at(1) != QLatin1String("righe")) {
+  static const QStringList comandi = {
+      QStringLiteral("righe"),
+      QStringLiteral("salva"),
+      QStringLiteral("totali"),
+      QStringLiteral("cancella"),
+  };
+  if (argomenti.size() != 3 || !comandi.contains(argomenti.at(1))) {
     err << "uso: orv_documento [--cartella-programma DIR] <OVRK.FDB> righe <JSON>|-\n";
+    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> salva <JSON>|-\n";
+    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> totali <JSON>|-\n";
+    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> cancella <PROGRESSIVO>\n";
     return 2;
   }
   QByteArray testo = argomenti.at(2).toUtf8();
@@ -323,7 +345,8 @@ int main(int argc, char** argv) {
   }
   QJsonParseError errore;
   const QJsonDocument richiesta = QJsonDocument::fromJson(testo, &errore);
-  if (errore.error != QJsonParseError::NoError || !richiesta.isObject()) {
+  if ((errore.error != QJsonParseError::NoError || !richiesta.isObject()) &&
+      argomenti.at(1) != QLatin1String("cancella")) {
     err << "JSON non valido: " << errore.errorString() << "\n";
     return 2;
   }
@@ -349,7 +372,21 @@ int main(int argc, char** argv) {
                       (QFileInfo::exists(percorso) ? dm.Connessione.lastError().text() : percorso));
     } else {
       orv::RegistraServizi(dm);
-      esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita);
+      const QString comando = argomenti.at(1);
+      if (comando == QLatin1String("righe"))
+        esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita);
+      if (comando == QLatin1String("salva")) {
+        const auto e = orv::strumenti::ComandoSalva(dm, interazione);
+        esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita, &e);
+      }
+      if (comando == QLatin1String("totali")) {
+        const auto e = orv::strumenti::ComandoTotali(dm, interazione);
+        esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita, &e);
+      }
+      if (comando == QLatin1String("cancella")) {
+        const auto e = orv::strumenti::ComandoCancella(dm, interazione, argomenti.at(2), uscita);
+        esito = {e.codice, e.motivo};
+      }
     }
   }
   if (esito.codice != 0) {
