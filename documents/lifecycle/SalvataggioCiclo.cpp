@@ -172,7 +172,7 @@ qint64 CicloDocumento::SalvaDaFinestra(TDMDocumento_RK& DBDoc, const OpzioniSalv
     if (errore) *errore = testo;
     return qint64(-1);
   };
-  if (!testa.Active() || testa.RecordCount() == 0)
+  if (!testa.Active() || (testa.RecordCount() == 0 && !InModifica(testa)))
     return rifiuta(QStringLiteral("Nessun documento da salvare."), true);
   if (InModifica(righe) && !righe.Post())
     return rifiuta(DBDoc.UltimoErrore().isEmpty() ? righe.UltimoErrore() : DBDoc.UltimoErrore(),
