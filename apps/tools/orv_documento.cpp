@@ -314,7 +314,9 @@ int main(int argc, char** argv) {
   QCommandLineOption utente("utente", "database user", "NOME", "SYSDBA");
   QCommandLineOption password("password", "database password (default: ISC_PASSWORD or masterkey)",
                               "PWD", qEnvironmentVariable("ISC_PASSWORD", "masterkey"));
-  p.addOptions({cartella, utente, password});
+  QCommandLineOption server("server", "a Firebird server instead of the embedded engine",
+                            "HOST/PORT");
+  p.addOptions({cartella, utente, password, server});
   if (!p.parse(QCoreApplication::arguments())) {
     err << p.errorText() << "\n";
     return 2;
@@ -367,6 +369,11 @@ int main(int argc, char** argv) {
     dm.Connessione.setUserName(p.value(utente));
     dm.Connessione.setPassword(p.value(password));
     dm.Connessione.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+    if (p.isSet(server)) {
+      const QStringList indirizzo = p.value(server).split('/');
+      dm.Connessione.setHostName(indirizzo.value(0));
+      if (indirizzo.size() > 1) dm.Connessione.setPort(indirizzo.value(1).toInt());
+    }
     if (!QFileInfo::exists(percorso) || !dm.Connessione.open()) {
       esito = Rifiuto("Database non aperto: " +
                       (QFileInfo::exists(percorso) ? dm.Connessione.lastError().text() : percorso));

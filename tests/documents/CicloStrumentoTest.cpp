@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "tests/core/config/SupportoConnessioni.h"
 #include "tests/documents/SupportoDocumenti.h"
 
 namespace {
@@ -132,28 +133,43 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRifiuto{"DocumentoAssente", "cancella", "77", 1, ""}),
     [](const auto& i) { return std::string(i.param.nome); });
 
-// Eight programs saving at once on one database: every save succeeds and the numbers are
-// 1..N, each once.
-void OttoInsieme(Ambiente& a, const QString& database, const QStringList& opzioni) {
-  constexpr int kProcessi = 8, kPerProcesso = 3;
-  std::vector<std::unique_ptr<QProcess>> giro;
-  for (int volta = 0; volta < kPerProcesso; ++volta) {
-    giro.clear();
-    for (int k = 0; k < kProcessi; ++k) giro.push_back(Avvia(database, opzioni + QStringList{"salva", kFattura}));
-    for (auto& p : giro) {
+// Eight programs saving at once on one database, three times: every save succeeds and the
+// numbers they print are 1..24, each once.
+void OttoInsieme(const QString& database, const QStringList& opzioni) {
+  constexpr int kProcessi = 8, kGiri = 3;
+  std::set<int> numeri;
+  for (int giro = 0; giro < kGiri; ++giro) {
+    std::vector<std::unique_ptr<QProcess>> insieme;
+    for (int k = 0; k < kProcessi; ++k)
+      insieme.push_back(Avvia(database, opzioni + QStringList{"salva", kFattura}));
+    for (auto& p : insieme) {
       const Uscita u = Attendi(*p);
       EXPECT_EQ(u.codice, 0) << u.errori.toStdString();
+      numeri.insert(u.json["testa"].toObject()["NUMERO"].toInt());
     }
   }
-  (void)a;
+  ASSERT_EQ(numeri.size(), size_t(kProcessi * kGiri));
+  EXPECT_EQ(*numeri.begin(), 1);
+  EXPECT_EQ(*numeri.rbegin(), kProcessi * kGiri);
 }
 
 TEST_F(DocumentoSuDatabase, OttoSalvataggiInsiemeNumeriUniciSenzaBuchi) {
-  OttoInsieme(a, a.percorsoDatabase(), {});
+  OttoInsieme(a.percorsoDatabase(), {});
   EXPECT_EQ(a.Sql("select count(*) from DOCT").toInt(), 24);
   EXPECT_EQ(a.Sql("select count(distinct NUMERO) from DOCT").toInt(), 24);
-  EXPECT_EQ(a.Sql("select min(NUMERO) || '-' || max(NUMERO) from DOCT").toString(), "1-24");
   EXPECT_EQ(a.Sql("select count(*) from DOCD").toInt(), 24);
+}
+
+TEST_F(DocumentoSuDatabase, OttoSalvataggiInsiemeSuUnServerLocale) {
+  if (!ServerFirebird::installato())
+    GTEST_SKIP() << "/usr/sbin/firebird (firebird3.0-server) non installato";
+  ServerFirebird server;
+  QString errore;
+  ASSERT_TRUE(server.avvia(&errore)) << errore.toStdString();
+  a.db().close();
+  const QString database = QDir(server.cartellaDati()).filePath("OVRK.FDB");
+  ASSERT_TRUE(QFile::copy(a.percorsoDatabase(), database));
+  OttoInsieme(database, {"--server", server.server(), "--password", server.password()});
 }
 
 }  // namespace
