@@ -15,6 +15,7 @@
 #include "core/ui/TWDialogs_RK.h"
 #include "core/ui/TWIntro.h"
 #include "core/ui/TWPrincipale_RK.h"
+#include "documents/ui/SelettoriRecord.h"
 #include "masterdata/ui/EditorTabelle.h"
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/BloccoVersione.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     dm.setFinestre(std::make_unique<orv::FinestreDM_RK>(dm));
   orv::RegistraServizi(dm);
   orv::RegistraEditorTabelle(dm);
+  orv::RegistraSelettoriRecord(dm);
   orv::RegistraFinestreImpostazioni(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();

@@ -26,6 +26,8 @@
 //     asks; totali <JSON> the same totalled, nothing written; cancella <PROGRESSIVO> deletes
 //     a stored document ({"cancellato", "messaggi"}). A refused save or delete prints
 //     {"messaggi"} and exits 1
+//   numeri-riga <JSON>, collega, scollega, collegamenti, xml-valori, soggetto-in-testa: the
+//   document services' commands (apps/tools/documento/ServiziRighe.h), plain arguments
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
 // the reason on the error stream), 2 on bad arguments or an unknown field.
 #include <QCommandLineParser>
@@ -43,6 +45,7 @@
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/documento/Ciclo.h"
+#include "apps/tools/documento/ServiziRighe.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -323,21 +326,31 @@ int main(int argc, char** argv) {
   }
   if (p.isSet("help")) p.showHelp(0);
   const QStringList argomenti = p.positionalArguments();
-  static const QStringList comandi = {
+  const QString comando = argomenti.value(1);
+  static const QStringList comandiJson = {
       QStringLiteral("righe"),
       QStringLiteral("salva"),
       QStringLiteral("totali"),
-      QStringLiteral("cancella"),
   };
-  if (argomenti.size() != 3 || !comandi.contains(argomenti.at(1))) {
+  // The document services' commands take their own arguments instead of one JSON request.
+  int argomentiServizio = orv::documento::ArgomentiServizio(comando);
+  if (comando == QLatin1String("cancella")) argomentiServizio = 1;
+  if (argomentiServizio < 0 ? argomenti.size() != 3 || !comandiJson.contains(comando)
+                            : argomenti.size() != argomentiServizio + 2) {
     err << "uso: orv_documento [--cartella-programma DIR] <OVRK.FDB> righe <JSON>|-\n";
     err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> salva <JSON>|-\n";
     err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> totali <JSON>|-\n";
     err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> cancella <PROGRESSIVO>\n";
+    err << "     orv_documento <OVRK.FDB> numeri-riga '{\"righe\":[10,20],\"nriga\":20}'\n";
+    err << "     orv_documento <OVRK.FDB> collega <origine> <destinazione> <tipo>\n";
+    err << "     orv_documento <OVRK.FDB> scollega <voce> <dadove>\n";
+    err << "     orv_documento <OVRK.FDB> collegamenti <origine>\n";
+    err << "     orv_documento <OVRK.FDB> xml-valori <tabella> <campo> <file>\n";
+    err << "     orv_documento <OVRK.FDB> soggetto-in-testa <TIPODOC> <quale> <file>\n";
     return 2;
   }
-  QByteArray testo = argomenti.at(2).toUtf8();
-  if (argomenti.at(2) == QLatin1String("-")) {
+  QByteArray testo = argomentiServizio < 0 ? argomenti.at(2).toUtf8() : QByteArray("{}");
+  if (argomentiServizio < 0 && argomenti.at(2) == QLatin1String("-")) {
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly)) {
       err << "Impossibile leggere lo standard input.\n";
@@ -347,8 +360,7 @@ int main(int argc, char** argv) {
   }
   QJsonParseError errore;
   const QJsonDocument richiesta = QJsonDocument::fromJson(testo, &errore);
-  if ((errore.error != QJsonParseError::NoError || !richiesta.isObject()) &&
-      argomenti.at(1) != QLatin1String("cancella")) {
+  if (errore.error != QJsonParseError::NoError || !richiesta.isObject()) {
     err << "JSON non valido: " << errore.errorString() << "\n";
     return 2;
   }
@@ -360,6 +372,7 @@ int main(int argc, char** argv) {
   orv::InterazioneTemporanea nessunaFinestra(interazione);
   Esito esito;
   QJsonObject uscita;
+  QJsonDocument risposta;  // a command's whole answer, when it is not `uscita`
   {
     orv::TDM_RK dm(nullptr,
                    p.isSet(cartella) ? QFileInfo(p.value(cartella)).absoluteFilePath() : QString());
@@ -379,7 +392,8 @@ int main(int argc, char** argv) {
                       (QFileInfo::exists(percorso) ? dm.Connessione.lastError().text() : percorso));
     } else {
       orv::RegistraServizi(dm);
-      const QString comando = argomenti.at(1);
+      namespace d = orv::documento;
+      const QStringList a = argomenti.mid(2);
       if (comando == QLatin1String("righe"))
         esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita);
       if (comando == QLatin1String("salva")) {
@@ -394,12 +408,27 @@ int main(int argc, char** argv) {
         const auto e = orv::strumenti::ComandoCancella(dm, interazione, argomenti.at(2), uscita);
         esito = {e.codice, e.motivo};
       }
+      if (comando == QLatin1String("numeri-riga"))
+        esito.codice = d::NumeriRiga(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("collega"))
+        esito.codice = d::Collega(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("scollega"))
+        esito.codice = d::Scollega(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("collegamenti"))
+        esito.codice = d::Collegamenti(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("xml-valori"))
+        esito.codice = d::XmlValori(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("soggetto-in-testa"))
+        esito.codice = d::SoggettoInTesta(dm, a, risposta, esito.motivo);
     }
   }
   if (esito.codice != 0) {
     err << orv::RigheDaMostrare(esito.motivo) << "\n";
     return esito.codice;
   }
-  std::fputs(QJsonDocument(uscita).toJson(QJsonDocument::Indented).constData(), stdout);
+  std::fputs((risposta.isNull() ? QJsonDocument(uscita) : risposta)
+                 .toJson(QJsonDocument::Indented)
+                 .constData(),
+             stdout);
   return 0;
 }

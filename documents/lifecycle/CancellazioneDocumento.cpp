@@ -6,6 +6,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Query.h"
 #include "documents/lifecycle/CicloDocumento.h"
+#include "documents/services/CollegamentiDocumenti.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -117,6 +118,10 @@ bool CicloDocumento::CancellaDocumento(qint64 p, bool chiedi, QString* errore) {
     ok = false;
     e = QStringLiteral("Scadenze non cancellate.");
   }
+  // 6. Out of the links of the documents it came from.
+  ok = ok && RimuoviCollegamentiDocumenti(db, doc.Value("TIPODOC").toString().trimmed() + "_" +
+                                                  QString::number(p),
+                                          0, &e);
   ok = ok && Esegui(db, QStringLiteral("Delete from DOCPA where RIFTESTA=?"), p, &e) &&
        Esegui(db, QStringLiteral("Delete from DOCD where RIFTESTA=?"), p, &e) &&
        Esegui(db, QStringLiteral("Delete from DOCT where PROGRESSIVO=?"), p, &e);

@@ -9,6 +9,7 @@
 #include "core/util/Query.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
+#include "documents/services/SoggettoInTesta.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
@@ -34,17 +35,11 @@ bool LeggiSoggetto(QueryDataSet& q, qint64 id, const QString& codice) {
   return q.Open() && q.RecordCount() > 0;
 }
 
-// The holder (kind 1: fields ending in 1) or the goods destination (kind 2) from a subject row.
-void ApplicaSoggetto(DataSet& testa, const DataSet& s, int tipo) {
-  const QString n = QString::number(tipo);
-  if (tipo == 1) {
-    testa.SetValue("FILIDESTDOC", s.Value("PROGRESSIVO"));
-    testa.SetValue("ID_CLI", s.Value("IDENTIFICATIVO"));
-  } else {
-    testa.SetValue("ID_CLI2", s.Value("IDENTIFICATIVO"));
-  }
+// The goods destination from the holder's default address.
+void ApplicaDestinazione(DataSet& testa, const DataSet& s) {
+  testa.SetValue("ID_CLI2", s.Value("IDENTIFICATIVO"));
   for (const char* c : {"RAGSOC", "INDIRIZZO", "CAP", "CITTA", "PROV", "NAZIONE", "PIVA", "CFISC"})
-    testa.SetValue(QLatin1String(c) + n, s.Value(QLatin1String(c)));
+    testa.SetValue(QLatin1String(c) + QStringLiteral("2"), s.Value(QLatin1String(c)));
 }
 
 }  // namespace
@@ -109,19 +104,16 @@ bool CicloDocumento::NuovoDocumento(TDMDocumento_RK& DBDoc, const QString& tipo_
   const qint64 idCliente = cliente.trimmed().toLongLong();
   if (idCliente != 0) {
     QueryDataSet s(db);
-    if (LeggiSoggetto(s, idCliente, id_cli)) ApplicaSoggetto(testa, s, 1);
+    if (LeggiSoggetto(s, idCliente, id_cli)) {
+      dm_.RisultatoModale = dm_.FromTabellaToXML(s, QStringLiteral("SOGGETTI"), 1);
+      FromXMLSoggettiToDocumento(DBDoc, 1, dm_.RisultatoModale);
+    }
   } else {
     const QString famiglia = testa.Value("TIPODOC_FLAG").toString();
     const bool acquisto = famiglia == QLatin1String("ACQ") || famiglia == QLatin1String("RAC") ||
                           tipo == QLatin1String("OAF") || tipo == QLatin1String("ODT");
     const QVariantList flags{!acquisto, acquisto, false, false, false, false};
-    if (dm_.SelezionaSoggetto(flags) == 6) {
-      QVariant valori;
-      dm_.GetSoggettoFromXMLSoggetti(valori, dm_.RisultatoModale.toString());
-      const qint64 scelto = valori.toList().value(0).toLongLong();
-      QueryDataSet s(db);
-      if (scelto > 0 && LeggiSoggetto(s, scelto, QString())) ApplicaSoggetto(testa, s, 1);
-    }
+    if (dm_.SelezionaSoggetto(flags) == 6) FromXMLSoggettiToDocumento(DBDoc, 1, dm_.RisultatoModale);
   }
   // 8.
   const qint64 idDest = destinatario.trimmed().toLongLong();
@@ -132,11 +124,12 @@ bool CicloDocumento::NuovoDocumento(TDMDocumento_RK& DBDoc, const QString& tipo_
       d.SetSQL(QStringLiteral("select * from SOGGETTI where IDPADRE=:P0 and DESTPREDEF='S' "
                               "order by PROGRESSIVO"));
       d.SetParametro("P0", titolare);
-      if (d.Open() && d.RecordCount() > 0) ApplicaSoggetto(testa, d, 2);
+      if (d.Open() && d.RecordCount() > 0) ApplicaDestinazione(testa, d);
     }
   } else {
     QueryDataSet s(db);
-    if (LeggiSoggetto(s, idDest, id_cli2)) ApplicaSoggetto(testa, s, 2);
+    if (LeggiSoggetto(s, idDest, id_cli2))
+      FromXMLSoggettiToDocumento(DBDoc, 2, dm_.FromTabellaToXML(s, QStringLiteral("SOGGETTI"), 1));
   }
   // 9.
   testa.SetValue("COMMESSA", commessa);
