@@ -208,7 +208,8 @@ QString CicloDocumento::CodicePredefTabella(const QString& tabella, const QStrin
   if (!q.exec("select " + campo_codice.toUpper() + " from " + tabella.toUpper() +
               " where PREDEF='S'"))
     return aliva ? QStringLiteral("022") : QString();
-  return q.next() ? q.value(0).toString() : QString();
+  // Codes are fixed-width texts: the blanks they are padded with are not the code.
+  return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
 void CicloDocumento::AssegnaPredefiniti(DataSet& D, const QString& sq, const QString& campo) {

@@ -297,3 +297,77 @@ TEST_F(Ciclo, LaRigaDiRiferimentoDaUnBlocco212UnaVolta) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace orv;
+using namespace orv::test;
+
+struct CasoGeneratore {
+  const char* nome;
+  const char* tabella;
+  const char* generatore;
+  qint64 valore;
+  bool riesce;
+  qint64 atteso;  // the generator's value after, when it succeeded
+};
+class Generatori : public Ciclo, public ::testing::WithParamInterface<CasoGeneratore> {};
+TEST_P(Generatori, SoloUnGeneratoreNotoEUnIntero) {
+  const CasoGeneratore& k = GetParam();
+  a.Esegui("insert into DOCT (PROGRESSIVO, TIPODOC) values (41, 'FAT')");
+  EXPECT_EQ(c.SettaGeneratori(k.tabella, "PROGRESSIVO", k.generatore, k.valore), k.riesce);
+  if (k.riesce)
+    EXPECT_EQ(a.Sql("select gen_id(GEN_DOCT_ID, 0) from RDB$DATABASE").toLongLong(), k.atteso);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casi, Generatori,
+    ::testing::Values(CasoGeneratore{"DelleTabella", "DOCT", "", 90, true, 90},
+                      CasoGeneratore{"IlMassimo", "DOCT", "GEN_DOCT_ID", 0, true, 41},
+                      CasoGeneratore{"Sconosciuto", "DOCT", "GEN_NESSUNO", 5, false, 0},
+                      CasoGeneratore{"NomeConAltro", "DOCT", "GEN_DOCT_ID TO 1; --", 5, false, 0},
+                      CasoGeneratore{"TabellaNonValida", "DOCT where 1=1", "", 0, false, 0}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(Ciclo, IlCodicePredefinitoDiUnaTabella) {
+  EXPECT_EQ(c.CodicePredefTabella("ALIVA", "CODICE"), "022");
+  a.Esegui("update ALIVA set PREDEF='N'");
+  EXPECT_EQ(c.CodicePredefTabella("ALIVA", "CODICE"), "");
+  EXPECT_EQ(c.CodicePredefTabella("ALIVA", "NESSUNA"), "022");
+  EXPECT_EQ(c.CodicePredefTabella("ALIVA; drop", "CODICE"), "");
+  EXPECT_EQ(c.CodicePredefTabella("CAUSDOCEM", "NESSUNA"), "");
+}
+
+TEST_F(Ciclo, UnPromemoriaNonMostrareMaiPiuChiudeLaCondizione) {
+  a.Esegui("insert into SOGGETTI (PROGRESSIVO, RAGSOC) values (70, 'Rossi')");
+  a.Esegui("insert into FORZAVOCI (ID, CLIFOR, CANTIERE, TIPO, ARTICOLO, TIPODOC, DAL, AL, DOVE, "
+           "COMUNICAZIONE) values (1, 70, 0, 'T', 0, '*', '2000-01-01', '2999-12-31', 'V', "
+           "'Telefonare prima')");
+  a.interazione().risposte = {101};
+  ASSERT_TRUE(c.NuovoDocumento(a.doc(), "FAT", "", "", "70", "", "", "", ""));
+  EXPECT_TRUE(a.interazione().testi().contains("Telefonare prima"));
+  EXPECT_EQ(a.Sql("select AL from FORZAVOCI where ID=1").toDate(),
+            QDate::currentDate().addDays(-1));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace orv;
+using namespace orv::test;
+
+TEST_F(Ciclo, ConLaFinestraLeRigheSenzaAliquotaPrendonoLaPredefinitaDopoIlSi) {
+  Fattura({{100, "022"}});
+  ASSERT_TRUE(a.Riga({{"DESCRIZIONE", "senza"}, {"QTA", 1}, {"PREZZO", 50}}));
+  a.interazione().risposte = {100};
+  ASSERT_TRUE(c.CalcolaTotaleDocumento(a.doc(), true));
+  EXPECT_EQ(a.interazione().messaggi.size(), 1);
+  EXPECT_DOUBLE_EQ(a.testa().Value("IMPO1").toDouble(), 150);
+  // Without the window nobody is asked and the row stays out.
+  ASSERT_TRUE(a.Riga({{"DESCRIZIONE", "fuori"}, {"QTA", 1}, {"PREZZO", 7}}));
+  ASSERT_TRUE(c.CalcolaTotaleDocumento(a.doc(), false));
+  EXPECT_EQ(a.interazione().messaggi.size(), 1);
+  EXPECT_DOUBLE_EQ(a.testa().Value("TOTIMPONIBILE").toDouble(), 150);
+}
+
+}  // namespace

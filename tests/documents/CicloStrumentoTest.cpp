@@ -173,3 +173,23 @@ TEST_F(DocumentoSuDatabase, OttoSalvataggiInsiemeSuUnServerLocale) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace orv::test;
+
+TEST_F(DocumentoSuDatabase, StrumentoUnPromemoriaNonPrevistoSiRichiudeESiRipropone) {
+  a.Esegui("insert into SOGGETTI (PROGRESSIVO, RAGSOC) values (70, 'Rossi')");
+  a.Esegui("insert into FORZAVOCI (ID, CLIFOR, CANTIERE, TIPO, ARTICOLO, TIPODOC, DAL, AL, DOVE, "
+           "COMUNICAZIONE) values (1, 70, 0, 'T', 0, '*', '2000-01-01', '2999-12-31', 'V', "
+           "'Telefonare prima')");
+  a.db().close();
+  const Uscita u = Esegui(a, {"totali", R"({"tipo": "FAT", "cliente": "70"})"});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_TRUE(u.json["messaggi"].toArray().contains(QStringLiteral("Telefonare prima")));
+  EXPECT_EQ(u.json["testa"].toObject()["FILIDESTDOC"].toInteger(), 70);
+  ASSERT_TRUE(a.db().open());
+  EXPECT_EQ(a.Sql("select AL from FORZAVOCI where ID=1").toDate(), QDate(2999, 12, 31));
+}
+
+}  // namespace
