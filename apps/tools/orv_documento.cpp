@@ -28,6 +28,9 @@
 //     {"messaggi"} and exits 1
 //   numeri-riga <JSON>, collega, scollega, collegamenti, xml-valori, soggetto-in-testa: the
 //   document services' commands (apps/tools/documento/ServiziRighe.h), plain arguments
+//   stampa <JSON>  a stored document's print buffers: carica (id, required), opzioni, uscita
+//     ("PDF": written and stored as its attachment), template, docext; prints {"testa",
+//     "righe", "pdf", "allegato"}
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
 // the reason on the error stream), 2 on bad arguments or an unknown field.
 #include <QCommandLineParser>
@@ -36,6 +39,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,6 +50,7 @@
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/documento/Ciclo.h"
 #include "apps/tools/documento/ServiziRighe.h"
+#include "apps/tools/documento/Stampa.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -305,7 +310,10 @@ class Righe {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // A print lays its pages out with QTextDocument, which needs a Gui application; without a
+  // display it runs on the offscreen platform.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("orv_documento"));
   QTextStream err(stderr);
 
@@ -331,6 +339,7 @@ int main(int argc, char** argv) {
       QStringLiteral("righe"),
       QStringLiteral("salva"),
       QStringLiteral("totali"),
+      QStringLiteral("stampa"),
   };
   // The document services' commands take their own arguments instead of one JSON request.
   int argomentiServizio = orv::documento::ArgomentiServizio(comando);
@@ -341,6 +350,7 @@ int main(int argc, char** argv) {
     err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> salva <JSON>|-\n";
     err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> totali <JSON>|-\n";
     err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> cancella <PROGRESSIVO>\n";
+    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> stampa <JSON>|-\n";
     err << "     orv_documento <OVRK.FDB> numeri-riga '{\"righe\":[10,20],\"nriga\":20}'\n";
     err << "     orv_documento <OVRK.FDB> collega <origine> <destinazione> <tipo>\n";
     err << "     orv_documento <OVRK.FDB> scollega <voce> <dadove>\n";
@@ -420,6 +430,9 @@ int main(int argc, char** argv) {
         esito.codice = d::XmlValori(dm, a, risposta, esito.motivo);
       if (comando == QLatin1String("soggetto-in-testa"))
         esito.codice = d::SoggettoInTesta(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("stampa"))
+        esito.codice = documento::Stampa(dm, richiesta.object(), p.value(utente),
+                                         p.value(password), uscita, esito.motivo);
     }
   }
   if (esito.codice != 0) {
