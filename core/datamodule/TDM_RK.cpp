@@ -690,6 +690,10 @@ bool TDM_RK::CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_
          serviziDocumenti_->CancellaScadenzeDocumento(id_documento, valuta_solo_se_cancellabili);
 }
 
+void TDM_RK::VisualizzaDocumento(qint64 id_doc) {
+  if (serviziDocumenti_) serviziDocumenti_->VisualizzaDocumento(id_doc);
+}
+
 namespace {
 
 // The highest row number of the rows table (0 when empty), plus 10: the number these services

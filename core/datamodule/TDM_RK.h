@@ -320,6 +320,7 @@ class TDM_RK : public QObject, public RuoliConti {
   void CalcolaRigaPadre(int riga, MemTable& Dett);
   void CaricaCondizioniParticolari(IDocumentoDM& DBDoc);
   bool CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili);
+  void VisualizzaDocumento(qint64 id_doc);
   int GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale);
   int GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale);
   qint64 SalvaDocumento(IDocumentoDM& DBDoc);
