@@ -20,6 +20,7 @@
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/dataset/QueryDataSet.h"
 
 namespace orv {
 namespace {
@@ -719,6 +720,80 @@ void TDM_RK::GetArticoloPrezzatoConSchedaSconto(qint64 articolo, const QString& 
   if (articolo <= 0 || !prezziArticoli_) return;
   prezziArticoli_->GetArticoloPrezzatoConSchedaSconto(articolo, listino, codice2, scheda_sconto,
                                                       t);
+}
+
+// --- price policy of the items -------------------------------------------------------------
+
+void TDM_RK::setRicarichi(std::unique_ptr<IRicarichi> r) { ricarichi_ = std::move(r); }
+
+void TDM_RK::setQueryPexoral(std::unique_ptr<IQueryPexoral> q) { queryPexoral_ = std::move(q); }
+
+qint64 TDM_RK::GetSchedaRicarichi(qint64 cliente, qint64 cantiere, const DataSet& Articolo) {
+  return ricarichi_ ? ricarichi_->GetSchedaRicarichi(cliente, cantiere, Articolo) : 0;
+}
+
+void TDM_RK::RiCalcolaPrezzo(DataSet& DS_Articolo, qint64 cliente, qint64 cantiere,
+                             bool usa_scheda, bool solo_ottieni_prezzi, array8prezzi& prezzi,
+                             qint64 forzascheda, double prezzo_bloccato, int decimali) {
+  if (!ricarichi_) senzaServizio();
+  ricarichi_->RiCalcolaPrezzo(DS_Articolo, cliente, cantiere, usa_scheda, solo_ottieni_prezzi,
+                              prezzi, forzascheda, prezzo_bloccato, decimali);
+}
+
+std::unique_ptr<QueryDataSet> TDM_RK::PreparaQueryArticoliSuPexoral(const QString& listino,
+                                                                    const QString& codice) {
+  return queryPexoral_ ? queryPexoral_->PreparaQueryArticoliSuPexoral(listino, codice) : nullptr;
+}
+
+std::unique_ptr<QueryDataSet> TDM_RK::PreparaQuerySchedeScontoSuPexoral(
+    const QString& listino, const QString& scheda, const DataSet& QArticoloListino) {
+  return queryPexoral_
+             ? queryPexoral_->PreparaQuerySchedeScontoSuPexoral(listino, scheda, QArticoloListino)
+             : nullptr;
+}
+
+void TDM_RK::setCostiArticoli(std::unique_ptr<ICostiArticoli> c) { costiArticoli_ = std::move(c); }
+
+void TDM_RK::setSincronizzaListini(std::unique_ptr<ISincronizzaListini> s) {
+  sincronizzaListini_ = std::move(s);
+}
+
+void TDM_RK::AggiornaArticoliDaDoc(qint64 documento) {
+  if (!costiArticoli_) senzaServizio();
+  costiArticoli_->AggiornaArticoliDaDoc(documento);
+}
+
+void TDM_RK::AggiornaArticoloDaUltimoDoc(qint64 articolo, const QString& arr1, int arr2) {
+  if (!costiArticoli_) senzaServizio();
+  costiArticoli_->AggiornaArticoloDaUltimoDoc(articolo, arr1, arr2);
+}
+
+bool TDM_RK::GetUltimoPrezzoCostoArticolo(const QString& tipoflag, qint64 progressivo_documento,
+                                          qint64 articolo, qint64 clifor, int listino,
+                                          const QDate& data_rif, const QDate& data_rif2,
+                                          double& pn, double& cn) {
+  if (!costiArticoli_) senzaServizio();
+  return costiArticoli_->GetUltimoPrezzoCostoArticolo(tipoflag, progressivo_documento, articolo,
+                                                      clifor, listino, data_rif, data_rif2, pn,
+                                                      cn);
+}
+
+void TDM_RK::SincronizzaListino(const QString& listino, const QString& sigla, int quando,
+                                int qualedata, const QDate& dataforzata, bool moltiplicatore_a_1,
+                                const QString& arro_costi, int arro_costi_ndec,
+                                bool ricalcola_prezzi, const QString& arro_prezzi,
+                                int arro_prezzi_ndec, int prezzolis_from_metel,
+                                const QString& scheda_sconto, qint64 articolo, Avanzamento* PB) {
+  if (!sincronizzaListini_) senzaServizio();
+  sincronizzaListini_->SincronizzaListino(listino, sigla, quando, qualedata, dataforzata,
+                                          moltiplicatore_a_1, arro_costi, arro_costi_ndec,
+                                          ricalcola_prezzi, arro_prezzi, arro_prezzi_ndec,
+                                          prezzolis_from_metel, scheda_sconto, articolo, PB);
+}
+
+bool TDM_RK::ConnettiListini() {
+  if (ConneListini.isOpen()) return true;
+  return connetti(ConneListini, cfg::Listini.file, cfg::Archivio.sezione, cfg::Listini.sezione);
 }
 
 // --- printing documents and the e-invoicing exchange ---------------------------------------

@@ -1,0 +1,78 @@
+#pragma once
+// The price policy of the items as the main data module offers it: the markup scheme of an
+// item and its eight sale prices, and the queries that read a price-list article and the
+// discount-sheet rule that applies to it straight from the price-list database. The master
+// data implement them and register them at start-up.
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+#include <array>
+#include <memory>
+
+namespace orv {
+
+class Avanzamento;
+class DataSet;
+class QueryDataSet;
+
+// The eight sale prices of an item, level 1 in element 0.
+using array8prezzi = std::array<double, 8>;
+
+class IRicarichi {
+ public:
+  virtual ~IRicarichi() = default;
+  // The ID of the markup scheme of the current record of `Articolo` (0: none).
+  virtual qint64 GetSchedaRicarichi(qint64 cliente, qint64 cantiere, const DataSet& Articolo) = 0;
+  // Prices the current record (held in edit or insert state by the caller, who posts it).
+  // Throws ErroreDati when the scheme cannot be read or the record lacks a field.
+  virtual void RiCalcolaPrezzo(DataSet& DS_Articolo, qint64 cliente, qint64 cantiere,
+                               bool usa_scheda, bool solo_ottieni_prezzi, array8prezzi& prezzi,
+                               qint64 forzascheda, double prezzo_bloccato, int decimali) = 0;
+};
+
+class IQueryPexoral {
+ public:
+  virtual ~IQueryPexoral() = default;
+  // An unopened query over the list's 27 tables for the article `codice` (SIGLACODICE).
+  virtual std::unique_ptr<QueryDataSet> PreparaQueryArticoliSuPexoral(const QString& listino,
+                                                                       const QString& codice) = 0;
+  // An unopened query whose first row is the rule of sheet `scheda` that applies to the
+  // current article of `QArticoloListino`; PRIORITA 10 on that row: no rule applies.
+  virtual std::unique_ptr<QueryDataSet> PreparaQuerySchedeScontoSuPexoral(
+      const QString& listino, const QString& scheda, const DataSet& QArticoloListino) = 0;
+};
+
+// Item costs from purchase documents. Database failures throw ErroreDati; items already posted
+// stay posted.
+class ICostiArticoli {
+ public:
+  virtual ~ICostiArticoli() = default;
+  // After a purchase document is saved: the items of its rows that follow the documents.
+  virtual void AggiornaArticoliDaDoc(qint64 documento) = 0;
+  // One item from its latest purchase, costs rounded with arr1 (mode) and arr2 (decimals).
+  virtual void AggiornaArticoloDaUltimoDoc(qint64 articolo, const QString& arr1, int arr2) = 0;
+  // The last net price and unit cost of the item in documents of the family `tipoflag`; true
+  // when a row was found, else the item's own cost and sale price of level `listino`.
+  virtual bool GetUltimoPrezzoCostoArticolo(const QString& tipoflag, qint64 progressivo_documento,
+                                            qint64 articolo, qint64 clifor, int listino,
+                                            const QDate& data_rif, const QDate& data_rif2,
+                                            double& pn, double& cn) = 0;
+};
+
+// Items kept in step with the articles of their price lists. Database failures throw
+// ErroreDati; items already posted stay posted.
+class ISincronizzaListini {
+ public:
+  virtual ~ISincronizzaListini() = default;
+  // `PB` (or none): its maximum, position and text follow the run; its cancel stops it after
+  // the current link.
+  virtual void SincronizzaListino(const QString& listino, const QString& sigla, int quando,
+                                  int qualedata, const QDate& dataforzata,
+                                  bool moltiplicatore_a_1, const QString& arro_costi,
+                                  int arro_costi_ndec, bool ricalcola_prezzi,
+                                  const QString& arro_prezzi, int arro_prezzi_ndec,
+                                  int prezzolis_from_metel, const QString& scheda_sconto,
+                                  qint64 articolo, Avanzamento* PB) = 0;
+};
+
+}  // namespace orv
