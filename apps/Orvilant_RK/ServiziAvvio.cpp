@@ -4,6 +4,7 @@
 #include "documents/attachments/ServiziAllegati.h"
 #include "einvoice/ServiziFatturaElettronica.h"
 #include "jobs/ServiziCommesse.h"
+#include "masterdata/prices/RegistraPrezzi.h"
 #include "masterdata/services/RegistraAnagrafiche.h"
 #include "documents/datamodule/RegistraDocumenti.h"
 #include "schema/StrutturaDatabase.h"
@@ -17,6 +18,7 @@ void RegistraServizi(TDM_RK& dm) {
   RegistraServiziCommesse(dm);
   RegistraServiziFatturaElettronica(dm);
   RegistraServiziDocumenti(dm);
+  RegistraServiziPrezzi(dm);
 }
 
 }  // namespace orv

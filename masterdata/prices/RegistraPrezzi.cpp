@@ -1,0 +1,19 @@
+#include "masterdata/prices/RegistraPrezzi.h"
+
+#include "core/datamodule/TDM_RK.h"
+#include "masterdata/pricelists/CostiArticoli.h"
+#include "masterdata/pricelists/SincronizzaListini.h"
+#include "masterdata/prices/PrezziSchedaSconto.h"
+#include "masterdata/prices/Ricarichi.h"
+
+namespace orv {
+
+void RegistraServiziPrezzi(TDM_RK& dm) {
+  dm.setRicarichi(std::make_unique<Ricarichi>(dm));
+  dm.setPrezziArticoli(std::make_unique<PrezziSchedaSconto>(dm));
+  dm.setQueryPexoral(std::make_unique<QueryPexoral>(dm));
+  dm.setCostiArticoli(std::make_unique<CostiArticoli>(dm));
+  dm.setSincronizzaListini(std::make_unique<SincronizzaListini>(dm));
+}
+
+}  // namespace orv
