@@ -21,6 +21,7 @@
 //     risposte     answers of the questions in order (100 = first button), then the last button
 //   and prints {"testa", "righe", "scadenze" (when asked), "messaggi"}: numbers as numbers,
 //   dates as "yyyy-mm-dd".
+//   prezzo <JSON>  prices a copy of one item (markups or a discount sheet), writes nothing
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
 // the reason on the error stream), 2 on bad arguments or an unknown field.
 #include <QCommandLineParser>
@@ -37,6 +38,7 @@
 #include <cstdio>
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
+#include "apps/tools/documento/Prezzo.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -308,8 +310,10 @@ int main(int argc, char** argv) {
   }
   if (p.isSet("help")) p.showHelp(0);
   const QStringList argomenti = p.positionalArguments();
-  if (argomenti.size() != 3 || argomenti.at(1) != QLatin1String("righe")) {
+  if (argomenti.size() != 3 || (argomenti.at(1) != QLatin1String("righe") &&
+                                 argomenti.at(1) != QLatin1String("prezzo"))) {
     err << "uso: orv_documento [--cartella-programma DIR] <OVRK.FDB> righe <JSON>|-\n";
+    err << "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n";
     return 2;
   }
   QByteArray testo = argomenti.at(2).toUtf8();
@@ -349,7 +353,10 @@ int main(int argc, char** argv) {
                       (QFileInfo::exists(percorso) ? dm.Connessione.lastError().text() : percorso));
     } else {
       orv::RegistraServizi(dm);
-      esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita);
+      if (argomenti.at(1) == QLatin1String("prezzo"))
+        esito.codice = orv::strumenti::ComandoPrezzo(dm, richiesta.object(), uscita, esito.motivo);
+      else
+        esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita);
     }
   }
   if (esito.codice != 0) {
