@@ -16,6 +16,7 @@
 #include "core/ui/TWIntro.h"
 #include "core/ui/TWPrincipale_RK.h"
 #include "masterdata/ui/EditorTabelle.h"
+#include "masterdata/ui/TWRicalcolaPrezziManualiArticolo_RK.h"
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/BloccoVersione.h"
 #include "platform/CanaleProgramma.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     dm.setFinestre(std::make_unique<orv::FinestreDM_RK>(dm));
   orv::RegistraServizi(dm);
   orv::RegistraEditorTabelle(dm);
+  if (interattivo) orv::RegistraAggiornamentoManuale(dm);
   orv::RegistraFinestreImpostazioni(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();

@@ -13,6 +13,7 @@ namespace orv {
 
 class Avanzamento;
 class DataSet;
+class MemTable;
 class QueryDataSet;
 
 // The eight sale prices of an item, level 1 in element 0.
@@ -73,6 +74,19 @@ class ISincronizzaListini {
                                   const QString& arro_prezzi, int arro_prezzi_ndec,
                                   int prezzolis_from_metel, const QString& scheda_sconto,
                                   qint64 articolo, Avanzamento* PB) = 0;
+};
+
+// The manual update of many items' costs and prices.
+class IAggiornamentoManuale {
+ public:
+  virtual ~IAggiornamentoManuale() = default;
+  // Asks the options ("Ricalcolo manuale dei prezzi") and updates the chosen items of the item
+  // list's table `T` (PROGRESSIVO, SELEZIONATO), each item on its own.
+  virtual void AggiornamentoManualeArticoli(MemTable& T) = 0;
+  // One item: cosa 0 costs, 1 prices, 2 both; politica 0 unlink, 1 relink; tipoarr 0 none,
+  // 1 up, 2 down, 3 nearest. Throws ErroreDati when the item cannot be read or written.
+  virtual void RicalcolaCostiPrezziArticolo(qint64 progr, int cosa, int politica, int tipoarr,
+                                            int ncifre, bool is_percentuale, double v) = 0;
 };
 
 }  // namespace orv

@@ -791,6 +791,21 @@ void TDM_RK::SincronizzaListino(const QString& listino, const QString& sigla, in
                                           prezzolis_from_metel, scheda_sconto, articolo, PB);
 }
 
+void TDM_RK::setAggiornamentoManuale(std::unique_ptr<IAggiornamentoManuale> a) {
+  aggiornamentoManuale_ = std::move(a);
+}
+
+void TDM_RK::AggiornamentoManualeArticoli(MemTable& T) {
+  if (aggiornamentoManuale_) aggiornamentoManuale_->AggiornamentoManualeArticoli(T);
+}
+
+void TDM_RK::RicalcolaCostiPrezziArticolo(qint64 progr, int cosa, int politica, int tipoarr,
+                                          int ncifre, bool is_percentuale, double v) {
+  if (!aggiornamentoManuale_) senzaServizio();
+  aggiornamentoManuale_->RicalcolaCostiPrezziArticolo(progr, cosa, politica, tipoarr, ncifre,
+                                                      is_percentuale, v);
+}
+
 bool TDM_RK::ConnettiListini() {
   if (ConneListini.isOpen()) return true;
   return connetti(ConneListini, cfg::Listini.file, cfg::Archivio.sezione, cfg::Listini.sezione);

@@ -301,6 +301,12 @@ class TDM_RK : public QObject, public RuoliConti {
   bool ConnettiListini();
   void setCostiArticoli(std::unique_ptr<ICostiArticoli> c);
   void setSincronizzaListini(std::unique_ptr<ISincronizzaListini> s);
+  void setAggiornamentoManuale(std::unique_ptr<IAggiornamentoManuale> a);
+  // Nothing without the service.
+  void AggiornamentoManualeArticoli(MemTable& T);
+  // Throws ErroreDati (also when the service is missing).
+  void RicalcolaCostiPrezziArticolo(qint64 progr, int cosa, int politica, int tipoarr,
+                                    int ncifre, bool is_percentuale, double v);
   // Throw ErroreDati (also when the service is missing).
   void AggiornaArticoliDaDoc(qint64 documento);
   void AggiornaArticoloDaUltimoDoc(qint64 articolo, const QString& arr1, int arr2);
@@ -460,6 +466,7 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<IQueryPexoral> queryPexoral_;
   std::unique_ptr<ICostiArticoli> costiArticoli_;
   std::unique_ptr<ISincronizzaListini> sincronizzaListini_;
+  std::unique_ptr<IAggiornamentoManuale> aggiornamentoManuale_;
   std::unique_ptr<IXMLRecord> xmlRecord_;
   std::unique_ptr<IInserimentoArticoli> inserimentoArticoli_;
   std::unique_ptr<IOperazioniPrimaNota> operazioniPN_;

@@ -30,7 +30,7 @@ void CostiDallaRiga(DataSet& a, const DataSet& riga, double lordo, double netto)
 }
 
 bool Flag(const DataSet& a, const char* campo) {
-  return a.Value(QLatin1String(campo)).toString() == QLatin1String("S");
+  return a.Value(QLatin1String(campo)).toString().trimmed() == QLatin1String("S");
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ void SincronizzaListini::SincronizzaListino(
           regola.etichetta = q->Value("IDSCHEDA").toString() + QLatin1Char('-') +
                              q->Value("ID").toString() + QLatin1Char('-') +
                              formatoData(QDate::currentDate());
-          regola.sostBase = q->Value("SUBSTBASE").toString();
-          regola.sostExtra = q->Value("SUBSTEXTRA").toString();
+          regola.sostBase = q->Value("SUBSTBASE").toString().trimmed();
+          regola.sostExtra = q->Value("SUBSTEXTRA").toString().trimmed();
           for (int i = 0; i < 5; ++i) {
             regola.sc[i] = q->Value(Nome("SC", i + 1)).toDouble();
             regola.sce[i] = q->Value(Nome("SCE", i + 1)).toDouble();
@@ -210,7 +210,7 @@ void SincronizzaListini::SincronizzaListino(
           }
           if (ricalcola_prezzi) {
             array8prezzi prezzi{};
-            dm_.RiCalcolaPrezzo(a, 0, 0, a.Value("SCOLLEGA").toString() != QLatin1String("S"),
+            dm_.RiCalcolaPrezzo(a, 0, 0, a.Value("SCOLLEGA").toString().trimmed() != QLatin1String("S"),
                                 false, prezzi, 0, regola.applica ? regola.prezzoBloccato : 0,
                                 arro_prezzi_ndec);
           }

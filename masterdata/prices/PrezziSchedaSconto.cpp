@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 
+#include "core/bindings/LetturaXML.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Arrotondamenti.h"
 #include "core/util/CopiaDataSet.h"
@@ -21,22 +22,13 @@ std::optional<double> Numero(const QString& testo) {
   return leggiNumero(testo);
 }
 
-// The values of one field path for every row of the article text.
+// The article's row of the library's text, read by field paths.
 class ValoriArticolo {
  public:
-  ValoriArticolo(TDM_RK& dm, const QString& xml, int riga) : dm_(dm), xml_(xml), riga_(riga) {}
-  QString Testo(const QString& percorso) const {
-    QStringList valori;
-    dm_.GetValoreCampiFromXML(QStringLiteral("ARTICOLI"), percorso, valori, xml_);
-    return valori.value(riga_).trimmed();
-  }
+  ValoriArticolo(const QString& xml, int riga) : righe_(QStringLiteral("ARTICOLI"), xml), riga_(riga) {}
   // Whether the text is an article text holding the row.
-  bool Esiste() const {
-    QStringList valori;
-    dm_.GetValoreCampiFromXML(QStringLiteral("ARTICOLI"), QStringLiteral("PRZPUBBLICO"), valori,
-                              xml_);
-    return riga_ >= 0 && riga_ < valori.size();
-  }
+  bool Esiste() const { return riga_ >= 0 && riga_ < righe_.Righe(); }
+  QString Testo(const QString& percorso) const { return righe_.Valore(riga_, percorso).trimmed(); }
   // A sheet value: its default when missing or unreadable.
   double Scheda(const QString& campo, double predefinito) const {
     const QString t = Testo(QStringLiteral("SCHEDE|SCHEDA|") + campo);
@@ -45,8 +37,7 @@ class ValoriArticolo {
   }
 
  private:
-  TDM_RK& dm_;
-  QString xml_;
+  RigheXML righe_;
   int riga_;
 };
 
@@ -110,7 +101,7 @@ void PrezziSchedaSconto::GetArticoloPrezzatoConSchedaSconto(qint64 articolo,
   const int riga = dm_.GetArticoloXMLDaTarvessa(xml, listinoLink, QStringLiteral("CODICE"),
                                                 codiceLink, QString(), scheda_sconto);
   if (riga < 0) return;
-  const ValoriArticolo a(dm_, xml, riga);
+  const ValoriArticolo a(xml, riga);
   if (!a.Esiste()) return;
 
   if (!t.First() || !t.Edit()) return;

@@ -3,6 +3,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "masterdata/pricelists/CostiArticoli.h"
 #include "masterdata/pricelists/SincronizzaListini.h"
+#include "masterdata/prices/AggiornamentoManuale.h"
 #include "masterdata/prices/PrezziSchedaSconto.h"
 #include "masterdata/prices/Ricarichi.h"
 
@@ -14,6 +15,8 @@ void RegistraServiziPrezzi(TDM_RK& dm) {
   dm.setQueryPexoral(std::make_unique<QueryPexoral>(dm));
   dm.setCostiArticoli(std::make_unique<CostiArticoli>(dm));
   dm.setSincronizzaListini(std::make_unique<SincronizzaListini>(dm));
+  // Without windows the manual update asks nothing and changes nothing.
+  dm.setAggiornamentoManuale(std::make_unique<AggiornamentoManuale>(dm));
 }
 
 }  // namespace orv

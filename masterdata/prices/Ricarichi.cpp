@@ -156,7 +156,7 @@ void Ricarichi::RiCalcolaPrezzo(DataSet& DS_Articolo, qint64 cliente, qint64 can
   const int q = Quantita(DS_Articolo);
 
   if (prezzo_bloccato > 0) {
-    const QString p = Campo(DS_Articolo, "PARTIDA").toString();
+    const QString p = Campo(DS_Articolo, "PARTIDA").toString().trimmed();
     const double costo = p == QLatin1String("L")   ? lordo
                          : p == QLatin1String("N") ? netto
                          : p == QLatin1String("I") ? nettissimo
@@ -193,16 +193,17 @@ void Ricarichi::RiCalcolaPrezzo(DataSet& DS_Articolo, qint64 cliente, qint64 can
     schema_->bindValue(QStringLiteral(":ID"), s);
     if (!schema_->exec()) throw ErroreDati(schema_->lastError().text());
     if (schema_->next()) {
-      partida = schema_->value(QStringLiteral("PARTIDA")).toString();
-      eccede = schema_->value(QStringLiteral("CANEXCEED")).toString();
+      // One-letter flags come back padded from CHAR columns.
+      partida = schema_->value(QStringLiteral("PARTIDA")).toString().trimmed();
+      eccede = schema_->value(QStringLiteral("CANEXCEED")).toString().trimmed();
       for (int i = 0; i < 8; ++i)
         ricarichi[i] = schema_->value(QStringLiteral("RIC%1").arg(i + 1)).toDouble();
       ricmin = schema_->value(QStringLiteral("RICMIN")).toDouble();
     }
     schema_->finish();
   } else {
-    partida = Campo(DS_Articolo, "PARTIDA").toString();
-    eccede = Campo(DS_Articolo, "ECCEDILIS").toString();
+    partida = Campo(DS_Articolo, "PARTIDA").toString().trimmed();
+    eccede = Campo(DS_Articolo, "ECCEDILIS").toString().trimmed();
     for (int i = 0; i < 8; ++i)
       ricarichi[i] = Campo(DS_Articolo, QStringLiteral("RICARICO%1").arg(i + 1)).toDouble();
     ricmin = Campo(DS_Articolo, "RICMIN").toDouble();

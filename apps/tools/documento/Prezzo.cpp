@@ -148,7 +148,7 @@ int ComandoPrezzo(TDM_RK& dm, const QJsonObject& r, QJsonObject& uscita, QString
       }
       const bool usa = o.contains("usa_scheda")
                            ? o.value("usa_scheda").toBool()
-                           : q.Value("SCOLLEGA").toString() != QLatin1String("S");
+                           : q.Value("SCOLLEGA").toString().trimmed() != QLatin1String("S");
       const qint64 cliente = o.value("cliente").toInteger(), cantiere = o.value("cantiere").toInteger();
       uscita.insert("scheda_ricarichi", dm.GetSchedaRicarichi(cliente, cantiere, copia));
       dm.RiCalcolaPrezzo(copia, cliente, cantiere, usa, o.value("solo_ottieni_prezzi").toBool(),
