@@ -152,7 +152,7 @@ TEST_P(ArticoloIllegibile, LArticoloRestaComeLetto) {
   ASSERT_EQ(m.RecordCount(), 1);
   EXPECT_DOUBLE_EQ(m.Value("COSTOLORDO").toDouble(), 3);
   EXPECT_DOUBLE_EQ(m.Value("PV1").toDouble(), 4);
-  EXPECT_TRUE(m.Value("ULT_SCHEDA").isNull());
+  EXPECT_TRUE(m.Value("ULT_SCHEDA").toString().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,9 +198,9 @@ class QueryListini : public orv::test::SuPrezzi {
   void SetUp() override {
     for (const char* l : {"SONEPAR", "MET"}) ASSERT_TRUE(listini->CreaTabellaListino(l));
     orv::test::InserisciArticoli(listini->Connessione(), "SONEPAR",
-                                 {{"ABB", "123", "INTERRUTTORE", "", "", ""},
-                                  {"ZZZ", "9", "PLACCA", "", "", ""}});
-    orv::test::InserisciArticoli(listini->Connessione(), "MET", {{"KKK", "1", "CAVO", "", "", ""}});
+                                 {{"ABB", "123", "INTERRUTTORE", "", "", "", 0},
+                                  {"ZZZ", "9", "PLACCA", "", "", "", 0}});
+    orv::test::InserisciArticoli(listini->Connessione(), "MET", {{"KKK", "1", "CAVO", "", "", "", 0}});
     for (const QString& t : orv::QueryPexoral::TabelleListino("SONEPAR"))
       EseguiSql(listini->Connessione(),
                 "update " + t + " set COD_FAMSCO='F1', COD_FAMSTAT='T1' where SIGLACODICE='ABB123'");
