@@ -1,11 +1,9 @@
 #pragma once
 // Values read out of the row XML that the price-list library answers (an extracted or dragged
 // article): <tabella><RIGHE><RIGA><CAMPO>value</CAMPO>...</RIGA>...</RIGHE></tabella>.
-#include <QDomDocument>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVector>
 
 namespace orv {
 
@@ -20,20 +18,5 @@ void GetValoreCampiFromXML(const QString& tabella, const QString& nomecampo, QSt
 // `default_value` when there is no such row.
 QString LeggiValore(const QString& xmltext, const QString& provenienza, const QString& tag_xml,
                     int indice, const QString& default_value);
-
-// The rows of such an XML parsed once, read by element paths: "SCHEDE|SCHEDA|SC1" is the
-// element SC1 of the element SCHEDA of the element SCHEDE of a RIGA. No rows when the text does
-// not parse, its root is not `tabella` or it has no RIGA.
-class RigheXML {
- public:
-  RigheXML(const QString& tabella, const QVariant& xmlstring);
-  int Righe() const { return static_cast<int>(righe_.size()); }
-  // The text at the path in row `riga` (from 0); empty when the row or an element is missing.
-  QString Valore(int riga, const QString& percorso) const;
-
- private:
-  QDomDocument doc_;
-  QVector<QDomElement> righe_;
-};
 
 }  // namespace orv

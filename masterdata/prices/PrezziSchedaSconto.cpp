@@ -22,13 +22,18 @@ std::optional<double> Numero(const QString& testo) {
   return leggiNumero(testo);
 }
 
-// The article's row of the library's text, read by field paths.
+// The article's row of the library's text, read by field paths ("SCHEDE|SCHEDA|SC1").
 class ValoriArticolo {
  public:
-  ValoriArticolo(const QString& xml, int riga) : righe_(QStringLiteral("ARTICOLI"), xml), riga_(riga) {}
+  ValoriArticolo(const QString& xml, int riga) : xml_(xml), riga_(riga) {}
   // Whether the text is an article text holding the row.
-  bool Esiste() const { return riga_ >= 0 && riga_ < righe_.Righe(); }
-  QString Testo(const QString& percorso) const { return righe_.Valore(riga_, percorso).trimmed(); }
+  bool Esiste() const {
+    return riga_ >= 0 && riga_ < ContaQuantiInXML(QStringLiteral("ARTICOLI"), xml_);
+  }
+  QString Testo(const QString& percorso) const {
+    return GetValoreCampoSingoloFromXML(QStringLiteral("ARTICOLI"), percorso, riga_, xml_)
+        .trimmed();
+  }
   // A sheet value: its default when missing or unreadable.
   double Scheda(const QString& campo, double predefinito) const {
     const QString t = Testo(QStringLiteral("SCHEDE|SCHEDA|") + campo);
@@ -37,7 +42,7 @@ class ValoriArticolo {
   }
 
  private:
-  RigheXML righe_;
+  QString xml_;
   int riga_;
 };
 
