@@ -5,6 +5,7 @@
 // data implement them and register them at start-up.
 #include <QDate>
 #include <QString>
+#include <QVariantList>
 #include <QtGlobal>
 #include <array>
 #include <memory>
@@ -43,8 +44,18 @@ class IQueryPexoral {
       const QString& listino, const QString& scheda, const DataSet& QArticoloListino) = 0;
 };
 
-// Item costs from purchase documents. Database failures throw ErroreDati; items already posted
-// stay posted.
+// The current prices of an item's price-list links, position by position (positions 0..n for
+// n links considered; those left over stay invalid), with the cheapest and dearest unit list
+// price and the average unit prices.
+struct InfoConnessioni {
+  QVariantList id_conn, pl, pn, pni, npezzi;
+  std::array<QVariantList, 5> sc, sce;
+  int minimo = -1, massimo = -1;
+  double pl_medio = 0, pn_medio = 0, pni_medio = 0;
+};
+
+// Item costs from purchase documents and from the item's price-list links. Database failures
+// throw ErroreDati; items already posted stay posted.
 class ICostiArticoli {
  public:
   virtual ~ICostiArticoli() = default;
@@ -58,6 +69,17 @@ class ICostiArticoli {
                                             qint64 articolo, qint64 clifor, int listino,
                                             const QDate& data_rif, const QDate& data_rif2,
                                             double& pn, double& cn) = 0;
+  // `Conne` (the item's links) filtered on the link `id_conne` or on the list of its current
+  // row when asked; every link found in its list gets its ULTDATA rewritten. True when a link
+  // has a list price.
+  virtual bool GetInfoConnessioni(DataSet& Conne, qint64 id_conne, const QString& listino,
+                                  InfoConnessioni& info) = 0;
+  // The item's costs from its dearest (1), cheapest (2) or average (3) link when `quando`
+  // allows (1 list cost lower, 2 higher, 3 always); 0 when no link has a price, else 1.
+  // `Conne` null: the item's links are read here.
+  virtual int AggiornaPrezzoArticoloDaConnessioni(DataSet& Art, DataSet* Conne, qint64 id_conne,
+                                                  const QString& listino, int scegli_conne,
+                                                  int quando) = 0;
 };
 
 // Items kept in step with the articles of their price lists. Database failures throw

@@ -781,6 +781,20 @@ bool TDM_RK::GetUltimoPrezzoCostoArticolo(const QString& tipoflag, qint64 progre
                                                       cn);
 }
 
+bool TDM_RK::GetInfoConnessioni(DataSet& Conne, qint64 id_conne, const QString& listino,
+                                InfoConnessioni& info) {
+  if (!costiArticoli_) senzaServizio();
+  return costiArticoli_->GetInfoConnessioni(Conne, id_conne, listino, info);
+}
+
+int TDM_RK::AggiornaPrezzoArticoloDaConnessioni(DataSet& Art, DataSet* Conne, qint64 id_conne,
+                                                const QString& listino, int scegli_conne,
+                                                int quando) {
+  if (!costiArticoli_) senzaServizio();
+  return costiArticoli_->AggiornaPrezzoArticoloDaConnessioni(Art, Conne, id_conne, listino,
+                                                             scegli_conne, quando);
+}
+
 void TDM_RK::SincronizzaListino(const QString& listino, const QString& sigla, int quando,
                                 int qualedata, const QDate& dataforzata, bool moltiplicatore_a_1,
                                 const QString& arro_costi, int arro_costi_ndec,

@@ -315,6 +315,10 @@ class TDM_RK : public QObject, public RuoliConti {
                                     qint64 articolo, qint64 clifor, int listino,
                                     const QDate& data_rif, const QDate& data_rif2, double& pn,
                                     double& cn);
+  bool GetInfoConnessioni(DataSet& Conne, qint64 id_conne, const QString& listino,
+                          InfoConnessioni& info);
+  int AggiornaPrezzoArticoloDaConnessioni(DataSet& Art, DataSet* Conne, qint64 id_conne,
+                                          const QString& listino, int scegli_conne, int quando);
   void SincronizzaListino(const QString& listino, const QString& sigla, int quando,
                           int qualedata, const QDate& dataforzata, bool moltiplicatore_a_1,
                           const QString& arro_costi, int arro_costi_ndec, bool ricalcola_prezzi,

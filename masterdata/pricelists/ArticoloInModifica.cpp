@@ -20,22 +20,25 @@ bool ArticoloInModifica::Carica(qint64 progressivo, const QString& condizione) {
   return riga_.RecordCount() == 1 && riga_.First();
 }
 
-void ArticoloInModifica::Scrivi() {
-  if ((riga_.State() == StatoDataSet::Modifica || riga_.State() == StatoDataSet::Inserimento) &&
-      !riga_.Post())
-    throw ErroreDati(riga_.UltimoErrore());
-  const bool propria = db_.transaction();
+void PostaEScrivi(DataSet& d, QSqlDatabase db) {
+  if ((d.State() == StatoDataSet::Modifica || d.State() == StatoDataSet::Inserimento) && !d.Post())
+    throw ErroreDati(d.UltimoErrore());
+  auto* cache = dynamic_cast<DataSetInCache*>(&d);
+  if (!cache || !cache->Modificato()) return;
+  const bool propria = db.transaction();
   QString errore;
-  if (!riga_.ApplicaModifiche(&errore)) {
-    if (propria) db_.rollback();
+  if (!cache->ApplicaModifiche(&errore)) {
+    if (propria) db.rollback();
     throw ErroreDati(errore);
   }
-  if (propria && !db_.commit()) {
-    errore = db_.lastError().text();
-    db_.rollback();
+  if (propria && !db.commit()) {
+    errore = db.lastError().text();
+    db.rollback();
     throw ErroreDati(errore);
   }
-  riga_.SegnaScritte();
+  cache->SegnaScritte();
 }
+
+void ArticoloInModifica::Scrivi() { PostaEScrivi(riga_, db_); }
 
 }  // namespace orv

@@ -9,6 +9,10 @@
 
 namespace orv {
 
+// Posts `d` when it is being edited; a dataset kept in memory over its table (DataSetInCache)
+// then writes its changes in a transaction of its own (or the caller's). Throws ErroreDati.
+void PostaEScrivi(DataSet& d, QSqlDatabase db);
+
 class ArticoloInModifica {
  public:
   explicit ArticoloInModifica(QSqlDatabase db);

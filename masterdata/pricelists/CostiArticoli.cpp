@@ -1,8 +1,10 @@
 #include "masterdata/pricelists/CostiArticoli.h"
 
+#include "core/bindings/LetturaXML.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Arrotondamenti.h"
 #include "masterdata/pricelists/ArticoloInModifica.h"
+#include "masterdata/prices/AggiornamentoManuale.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/QueryDataSet.h"
@@ -142,6 +144,157 @@ bool CostiArticoli::GetUltimoPrezzoCostoArticolo(const QString& tipoflag,
                                       : cn;
   }
   return false;
+}
+
+bool CostiArticoli::GetInfoConnessioni(DataSet& Conne, qint64 id_conne, const QString& listino,
+                                       InfoConnessioni& info) {
+  if (id_conne != 0) {
+    Conne.DisableControls();
+    Conne.SetFilter(QStringLiteral("ID=") + QString::number(Conne.Value("ID").toLongLong()));
+    Conne.SetFiltered(true);
+    Conne.First();
+    Conne.EnableControls();
+  }
+  if (!listino.isEmpty()) {
+    // The memory filter takes no parameters: the list is a quoted literal.
+    QString lista = Conne.Value("LISTINO").toString();
+    lista.replace(QLatin1Char('\''), QStringLiteral("''"));
+    Conne.DisableControls();
+    Conne.SetFilter(QStringLiteral("LISTINO='") + lista + QLatin1Char('\''));
+    Conne.SetFiltered(true);
+    Conne.First();
+    Conne.EnableControls();
+  }
+  const int n = Conne.RecordCount();
+  if (n == 0) return false;
+  info = InfoConnessioni{};
+  for (QVariantList* v : {&info.id_conn, &info.pl, &info.pn, &info.pni, &info.npezzi})
+    *v = QVariantList(n + 1);
+  for (int i = 0; i < 5; ++i) info.sc[i] = info.sce[i] = QVariantList(n + 1);
+  int p = -1;
+  const QString radice = QStringLiteral("ARTICOLI");
+  for (bool r = Conne.First(); r; r = Conne.Next()) {
+    if (id_conne != 0 && Conne.Value("ID").toLongLong() != id_conne) continue;
+    QString xml;
+    const int trovato = dm_.GetArticoloXMLDaTarvessa(xml, Conne.Value("LISTINO").toString(),
+                                                     QStringLiteral("CODICE"),
+                                                     Conne.Value("CODICELIS").toString());
+    if (trovato >= 0 && !xml.isEmpty()) {
+      if (ContaQuantiInXML(radice, xml) == 0) continue;  // no article text: nothing stored
+      auto numero = [&](const QString& campo) {
+        return leggiNumero(GetValoreCampoSingoloFromXML(radice, campo, 0, xml)).value_or(0.0);
+      };
+      const int k = ++p;
+      info.id_conn[k] = Conne.Value("ID");
+      info.pl[k] = numero(QStringLiteral("PRZPUBBLICO"));
+      info.pn[k] = numero(QStringLiteral("PRZNETTOBASE"));
+      info.pni[k] = numero(QStringLiteral("PRZNETTISSIMO"));
+      for (int i = 0; i < 5; ++i) {
+        info.sc[i][k] = numero(QStringLiteral("SC%1").arg(i + 1));
+        info.sce[i][k] = numero(QStringLiteral("SCE%1").arg(i + 1));
+      }
+      bool ok = false;
+      const int pezzi =
+          GetValoreCampoSingoloFromXML(radice, QStringLiteral("NPEZZI"), 0, xml).trimmed().toInt(&ok);
+      info.npezzi[k] = ok && pezzi != 0 ? pezzi : 1;
+      const QString testoData =
+          GetValoreCampoSingoloFromXML(radice, QStringLiteral("ULTAGGIORNAMENTO"), 0, xml).trimmed();
+      QDate data = QDate::fromString(testoData.left(10), Qt::ISODate);
+      if (!data.isValid()) data = leggiData(testoData).value_or(QDate());
+      if (!data.isValid()) data = QDate::currentDate().addDays(-730);
+      if (!Conne.Edit()) throw ErroreDati(Conne.UltimoErrore());
+      Conne.SetValue("ULTDATA", data);
+      PostaEScrivi(Conne, dm_.Connessione);
+    } else {
+      const int k = ++p;
+      info.id_conn[k] = Conne.Value("ID");
+      info.pl[k] = info.pn[k] = info.pni[k] = 0.0;
+      info.npezzi[k] = 1;
+    }
+  }
+  double somme[3] = {0, 0, 0};
+  int conta = 0;
+  for (int k = 0; k <= n; ++k) {
+    const double pl = info.pl[k].toDouble();
+    if (pl == 0) continue;
+    const double pezzi = info.npezzi[k].toDouble();
+    const double u = pl / pezzi;
+    if (info.minimo < 0 || u < info.pl[info.minimo].toDouble() / info.npezzi[info.minimo].toDouble())
+      info.minimo = k;
+    if (info.massimo < 0 ||
+        u > info.pl[info.massimo].toDouble() / info.npezzi[info.massimo].toDouble())
+      info.massimo = k;
+    somme[0] += u;
+    somme[1] += info.pn[k].toDouble() / pezzi;
+    somme[2] += info.pni[k].toDouble() / pezzi;
+    ++conta;
+  }
+  if (conta == 0) return false;
+  double* medie[3] = {&info.pl_medio, &info.pn_medio, &info.pni_medio};
+  for (int i = 0; i < 3; ++i) {
+    *medie[i] = somme[i] / conta;
+    RoundMio(*medie[i], 5, QStringLiteral("V"));
+  }
+  return true;
+}
+
+int CostiArticoli::AggiornaPrezzoArticoloDaConnessioni(DataSet& Art, DataSet* Conne,
+                                                       qint64 id_conne, const QString& listino,
+                                                       int scegli_conne, int quando) {
+  std::unique_ptr<DataSetInCache> propri;
+  if (!Conne) {
+    propri = std::make_unique<DataSetInCache>(dm_.Connessione);
+    propri->Tabella = QStringLiteral("CONNESSIONI");
+    propri->Chiave = QStringLiteral("ID");
+    propri->SetSQL(QStringLiteral("Select * from CONNESSIONI where PROGRESSIVOART=:P order by "
+                                  "LISTINO, MARCA, CODICELIS"));
+    propri->SetParametro(QStringLiteral("P"), Art.Value("PROGRESSIVO"));
+    if (!propri->Carica()) throw ErroreDati(propri->UltimoErrore());
+    Conne = propri.get();
+  }
+  InfoConnessioni info;
+  if (!GetInfoConnessioni(*Conne, id_conne, listino, info)) return 0;
+  struct Valori {
+    int qta = 1;
+    double lordo = 0, netto = 0, nettissimo = 0, sf[5]{}, se[5]{};
+  } v;
+  if (scegli_conne == 1 || scegli_conne == 2) {
+    const int k = scegli_conne == 1 ? info.massimo : info.minimo;
+    v.qta = info.npezzi[k].toInt();
+    v.lordo = info.pl[k].toDouble();
+    v.netto = info.pn[k].toDouble();
+    v.nettissimo = info.pni[k].toDouble();
+    for (int i = 0; i < 5; ++i) {
+      v.sf[i] = info.sc[i][k].toDouble();
+      v.se[i] = info.sce[i][k].toDouble();
+    }
+  } else if (scegli_conne == 3) {
+    v.lordo = info.pl_medio;
+    v.netto = info.pn_medio;
+    v.nettissimo = info.pni_medio;
+    v.sf[0] = -AggiornamentoManuale::VariazioneSuBase(v.netto, v.lordo);
+    v.se[0] = -AggiornamentoManuale::VariazioneSuBase(v.nettissimo, v.netto);
+  } else {
+    return 1;
+  }
+  const double attuale = Art.Value("COSTOLORDO").toDouble();
+  const bool scrivi = quando == 3 || (quando == 1 && attuale < v.lordo) ||
+                      (quando == 2 && attuale > v.lordo);
+  if (scrivi) {
+    if (!Art.Edit()) throw ErroreDati(Art.UltimoErrore());
+    Art.SetValue("PRZQTA", v.qta);
+    Art.SetValue("COSTOLORDO", v.lordo);
+    Art.SetValue("COSTONETTO", v.netto);
+    Art.SetValue("COSTONETTISSIMO", v.nettissimo);
+    for (int i = 0; i < 5; ++i) {
+      Art.SetValue(QStringLiteral("SCONTOF%1").arg(i + 1), v.sf[i]);
+      Art.SetValue(QStringLiteral("SCONTOE%1").arg(i + 1), v.se[i]);
+    }
+    array8prezzi prezzi{};
+    dm_.RiCalcolaPrezzo(Art, 0, 0, true, false, prezzi, 0, 0, 5);
+    PostaEScrivi(Art, dm_.Connessione);
+  }
+  return 1;
 }
 
 }  // namespace orv

@@ -15,6 +15,11 @@ class CostiArticoli : public ICostiArticoli {
                                     qint64 articolo, qint64 clifor, int listino,
                                     const QDate& data_rif, const QDate& data_rif2, double& pn,
                                     double& cn) override;
+  bool GetInfoConnessioni(DataSet& Conne, qint64 id_conne, const QString& listino,
+                          InfoConnessioni& info) override;
+  int AggiornaPrezzoArticoloDaConnessioni(DataSet& Art, DataSet* Conne, qint64 id_conne,
+                                          const QString& listino, int scegli_conne,
+                                          int quando) override;
 
  private:
   TDM_RK& dm_;

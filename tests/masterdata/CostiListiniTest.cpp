@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include "platform/FormatoItaliano.h"
+#include "platform/dataset/DataSetInCache.h"
 #include "platform/Interazione.h"
 #include "pricelist/data/UDMPexoral.h"
 #include "tests/masterdata/SupportoPrezzi.h"
@@ -260,6 +261,127 @@ TEST_F(Sincronizza, ListiniIrraggiungibiliFallisconoConIlLoroErrore) {
   dm.ConneListini.close();
   dm.ConneListini.setDatabaseName(QDir(dir.path()).filePath("NESSUNO.FDB"));
   EXPECT_THROW(sincronizza("SONEPAR", "", true), orv::ErroreDati);
+  EXPECT_NEAR(valore("COSTOLORDO", 1), 50, 1e-9);
+}
+
+}  // namespace
+
+// --- costs from the item's price-list links ---------------------------------------------------
+
+namespace {
+
+QString Articolo(const QString& pubblico, const QString& pezzi, const QString& netto,
+                 const QString& data = QString()) {
+  return "<ARTICOLI><RIGHE><RIGA><PRZPUBBLICO>" + pubblico + "</PRZPUBBLICO><NPEZZI>" + pezzi +
+         "</NPEZZI><PRZNETTOBASE>" + netto + "</PRZNETTOBASE><PRZNETTISSIMO>" + netto +
+         "</PRZNETTISSIMO><SC1>5</SC1><ULTAGGIORNAMENTO>" + data +
+         "</ULTAGGIORNAMENTO></RIGA></RIGHE></ARTICOLI>";
+}
+
+class DaiCollegamenti : public Costi {
+ protected:
+  void SetUp() override {
+    Costi::SetUp();
+    articolo(1, "N", "N", "2024-01-01");
+  }
+  void collega(const QString& listino, const QString& codice, const QString& testo) {
+    Esegui("insert into CONNESSIONI (ID, PROGRESSIVOART, LISTINO, SIGLALIS, CODICELIS, MARCA) "
+           "values (0, 1, ?, 'X', ?, 'M')",
+           {listino, codice});
+    if (!testo.isEmpty()) fonte->testi.insert(listino + "|" + codice, testo);
+  }
+  std::unique_ptr<orv::DataSetInCache> legami() {
+    auto d = std::make_unique<orv::DataSetInCache>(dm.Connessione);
+    d->Tabella = "CONNESSIONI";
+    d->Chiave = "ID";
+    d->SetSQL("select * from CONNESSIONI where PROGRESSIVOART=1 order by LISTINO, MARCA, CODICELIS");
+    EXPECT_TRUE(d->Carica());
+    return d;
+  }
+  std::unique_ptr<orv::DataSetInCache> voce() {
+    auto d = std::make_unique<orv::DataSetInCache>(dm.Connessione);
+    d->Tabella = "ARTICOLI";
+    d->Chiave = "PROGRESSIVO";
+    d->SetSQL("select * from ARTICOLI where PROGRESSIVO=1");
+    EXPECT_TRUE(d->Carica());
+    d->First();
+    return d;
+  }
+};
+
+TEST_F(DaiCollegamenti, PiuCaroPiuEconomicoEMedia) {
+  collega("A", "A1", Articolo("100", "10", "90", "2025-02-01"));
+  collega("B", "B1", Articolo("12", "1", "12"));
+  collega("C", "C1", "");  // not found: a position of list price 0
+  auto conne = legami();
+  orv::InfoConnessioni info;
+  ASSERT_TRUE(dm.GetInfoConnessioni(*conne, 0, "", info));
+  EXPECT_EQ(info.pl.size(), 4);
+  EXPECT_EQ(info.minimo, 0);
+  EXPECT_EQ(info.massimo, 1);
+  EXPECT_DOUBLE_EQ(info.pl_medio, 11);
+  EXPECT_DOUBLE_EQ(info.pn_medio, 10.5);
+  EXPECT_DOUBLE_EQ(info.pl[2].toDouble(), 0);
+  EXPECT_FALSE(info.pl[3].isValid());
+  EXPECT_EQ(Sql("select ULTDATA from CONNESSIONI where CODICELIS='A1'").toDate(), QDate(2025, 2, 1));
+  EXPECT_EQ(Sql("select ULTDATA from CONNESSIONI where CODICELIS='B1'").toDate(),
+            QDate::currentDate().addDays(-730));
+
+  auto art = voce();
+  EXPECT_EQ(dm.AggiornaPrezzoArticoloDaConnessioni(*art, nullptr, 0, "", 2, 3), 1);
+  EXPECT_NEAR(valore("PRZQTA", 1), 10, 1e-9);
+  EXPECT_NEAR(valore("COSTOLORDO", 1), 100, 1e-9);
+  EXPECT_NEAR(valore("SCONTOF1", 1), 5, 1e-9);
+  art = voce();
+  EXPECT_EQ(dm.AggiornaPrezzoArticoloDaConnessioni(*art, nullptr, 0, "", 1, 3), 1);
+  EXPECT_NEAR(valore("PRZQTA", 1), 1, 1e-9);
+  EXPECT_NEAR(valore("COSTOLORDO", 1), 12, 1e-9);
+  art = voce();
+  EXPECT_EQ(dm.AggiornaPrezzoArticoloDaConnessioni(*art, nullptr, 0, "", 3, 3), 1);
+  EXPECT_NEAR(valore("PRZQTA", 1), 1, 1e-9);
+  EXPECT_NEAR(valore("COSTOLORDO", 1), 11, 1e-9);
+  EXPECT_NEAR(valore("COSTONETTO", 1), 10.5, 1e-9);
+  EXPECT_NEAR(valore("SCONTOF1", 1), 4.55, 1e-9);
+  EXPECT_NEAR(valore("SCONTOF2", 1), 0, 1e-9);
+  EXPECT_NEAR(valore("PV1", 1), 21, 1e-9);  // the scheme's 100 % on 10.5
+}
+
+TEST_F(DaiCollegamenti, QuandoScrivere) {
+  collega("A", "A1", Articolo("50", "1", "40"));
+  auto art = voce();
+  EXPECT_EQ(dm.AggiornaPrezzoArticoloDaConnessioni(*art, nullptr, 0, "", 1, 1), 1);
+  EXPECT_NEAR(valore("COSTONETTO", 1), 40, 1e-9);  // equal list cost: nothing written
+  EXPECT_NEAR(valore("SCONTOF1", 1), 0, 1e-9);
+  art = voce();
+  EXPECT_EQ(dm.AggiornaPrezzoArticoloDaConnessioni(*art, nullptr, 0, "", 1, 4), 1);
+  EXPECT_NEAR(valore("SCONTOF1", 1), 0, 1e-9);
+  art = voce();
+  EXPECT_EQ(dm.AggiornaPrezzoArticoloDaConnessioni(*art, nullptr, 0, "", 1, 3), 1);
+  EXPECT_NEAR(valore("SCONTOF1", 1), 5, 1e-9);
+}
+
+TEST_F(DaiCollegamenti, ParitaAlPrimoESoloUnListino) {
+  collega("A", "A1", Articolo("20", "2", "20"));
+  collega("B", "B1", Articolo("10", "1", "10"));
+  collega("B", "B2", Articolo("30", "1", "30"));
+  auto conne = legami();
+  orv::InfoConnessioni info;
+  ASSERT_TRUE(dm.GetInfoConnessioni(*conne, 0, "", info));
+  EXPECT_EQ(info.minimo, 0);
+  EXPECT_EQ(info.massimo, 2);
+  // Only the list of the current row.
+  conne->First();
+  conne->Next();
+  ASSERT_TRUE(dm.GetInfoConnessioni(*conne, 0, "B", info));
+  EXPECT_EQ(conne->RecordCount(), 2);  // the filter stays
+  EXPECT_EQ(info.minimo, 0);
+  EXPECT_DOUBLE_EQ(info.pl_medio, 20);
+  EXPECT_EQ(info.id_conn.size(), 3);
+}
+
+TEST_F(DaiCollegamenti, SenzaCollegamentiNienteCambia) {
+  auto art = voce();
+  EXPECT_EQ(dm.AggiornaPrezzoArticoloDaConnessioni(*art, nullptr, 0, "", 3, 3), 0);
   EXPECT_NEAR(valore("COSTOLORDO", 1), 50, 1e-9);
 }
 

@@ -166,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(SuScheda, ValoreDiSchedaIllegibilePrendeIlPredefinito) {
-  articolo({{"PRZPUBBLICO", "10"}, {"PRZNETTOBASE", "10"}, {"PRZNETTISSIMO", "9"}},
+  articolo({{"PRZPUBBLICO", "10"}, {"PRZNETTOBASE", "10"}, {"SCE1", "0"}, {"SCE2", "0"},
+            {"PRZNETTISSIMO", "9"}},
            {{"DENOMINAZ_SCHEDA", "S1"}, {"NEWBASE", "otto"}, {"NEWNETTISSIMO", "8"},
             {"SCE1", "x"}, {"SCE2", "4"}});
   MemTable& m = priced();
