@@ -98,6 +98,21 @@ class ISincronizzaListini {
                                   qint64 articolo, Avanzamento* PB) = 0;
 };
 
+// Items made from the articles of a price list (an article text of one or more rows).
+class IArticoliDaXML {
+ public:
+  virtual ~IArticoliDaXML() = default;
+  // For every row with a SIGLACODICE the item linked to the article, or with its composite
+  // code, or a new one; its id appended to `L`. imponi_costo_netto -1: no imposed cost.
+  // Throws ErroreDati on a database failure (the items already posted stay, in `L`).
+  virtual int InserisciArticoliDaXML(const QString& xml, bool crea_connessione, QStringList& L,
+                                     double imponi_costo_netto) = 0;
+  // The tree code of an ElectroCod classification when that node exists, else `gm`.
+  virtual QString ElaboraElectrocod(const QString& ec, const QString& gm) = 0;
+  // The descriptions of the levels of a goods-group code, one per line ("\r").
+  virtual QString GetDescrizioneGruppoMerc(const QString& codicegm) = 0;
+};
+
 // The manual update of many items' costs and prices.
 class IAggiornamentoManuale {
  public:

@@ -823,6 +823,24 @@ void TDM_RK::RicalcolaCostiPrezziArticolo(qint64 progr, int cosa, int politica, 
                                                       is_percentuale, v);
 }
 
+void TDM_RK::setArticoliDaXML(std::unique_ptr<IArticoliDaXML> a) { articoliDaXML_ = std::move(a); }
+
+int TDM_RK::InserisciArticoliDaXML(const QString& xml, bool crea_connessione, QStringList& L,
+                                   double imponi_costo_netto) {
+  if (!articoliDaXML_) senzaServizio();
+  return articoliDaXML_->InserisciArticoliDaXML(xml, crea_connessione, L, imponi_costo_netto);
+}
+
+QString TDM_RK::ElaboraElectrocod(const QString& ec, const QString& gm) {
+  if (!articoliDaXML_) senzaServizio();
+  return articoliDaXML_->ElaboraElectrocod(ec, gm);
+}
+
+QString TDM_RK::GetDescrizioneGruppoMerc(const QString& codicegm) {
+  if (!articoliDaXML_) senzaServizio();
+  return articoliDaXML_->GetDescrizioneGruppoMerc(codicegm);
+}
+
 bool TDM_RK::ConnettiListini() {
   if (ConneListini.isOpen()) return true;
   return connetti(ConneListini, cfg::Listini.file, cfg::Archivio.sezione, cfg::Listini.sezione);

@@ -303,6 +303,12 @@ class TDM_RK : public QObject, public RuoliConti {
   void setCostiArticoli(std::unique_ptr<ICostiArticoli> c);
   void setSincronizzaListini(std::unique_ptr<ISincronizzaListini> s);
   void setAggiornamentoManuale(std::unique_ptr<IAggiornamentoManuale> a);
+  void setArticoliDaXML(std::unique_ptr<IArticoliDaXML> a);
+  // Throw ErroreDati (also when the service is missing).
+  int InserisciArticoliDaXML(const QString& xml, bool crea_connessione, QStringList& L,
+                             double imponi_costo_netto);
+  QString ElaboraElectrocod(const QString& ec, const QString& gm);
+  QString GetDescrizioneGruppoMerc(const QString& codicegm);
   // Nothing without the service.
   void AggiornamentoManualeArticoli(MemTable& T);
   // Throws ErroreDati (also when the service is missing).
@@ -473,6 +479,7 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<ICostiArticoli> costiArticoli_;
   std::unique_ptr<ISincronizzaListini> sincronizzaListini_;
   std::unique_ptr<IAggiornamentoManuale> aggiornamentoManuale_;
+  std::unique_ptr<IArticoliDaXML> articoliDaXML_;
   std::unique_ptr<IXMLRecord> xmlRecord_;
   std::unique_ptr<IInserimentoArticoli> inserimentoArticoli_;
   std::unique_ptr<IOperazioniPrimaNota> operazioniPN_;

@@ -38,6 +38,29 @@ const char* const kSelezione =
 
 }  // namespace
 
+namespace {
+
+std::array<int, 11> Colonne(const QSqlRecord& r) {
+  std::array<int, 11> c{};
+  c[0] = r.indexOf(QStringLiteral("PARTIDA"));
+  c[1] = r.indexOf(QStringLiteral("CANEXCEED"));
+  for (int i = 0; i < 8; ++i) c[2 + i] = r.indexOf(QStringLiteral("RIC%1").arg(i + 1));
+  c[10] = r.indexOf(QStringLiteral("RICMIN"));
+  return c;
+}
+
+}  // namespace
+
+Ricarichi::DatiSchema Ricarichi::Dati(const QSqlQuery& q, const std::array<int, 11>& c) {
+  DatiSchema d;
+  // One-letter flags come back padded from CHAR columns.
+  d.partida = q.value(c[0]).toString().trimmed();
+  d.eccede = q.value(c[1]).toString().trimmed();
+  for (int i = 0; i < 8; ++i) d.ricarichi[i] = q.value(c[2 + i]).toDouble();
+  d.ricmin = q.value(c[10]).toDouble();
+  return d;
+}
+
 int Ricarichi::Punteggio(const Classificazione& r, const Classificazione& a) {
   const bool fam = r[0] == a[0], cat = r[1] == a[1], sco = r[2] == a[2], sta = r[3] == a[3],
              gru = r[4] == a[4];
@@ -60,6 +83,7 @@ QSqlQuery& Ricarichi::ricerca(Proprietario p) {
   if (connessione_ != dm_.Connessione.connectionName()) {
     for (auto& q : ricerche_) q.reset();
     schema_.reset();
+    colonneRicerca_[0] = -1;
     connessione_ = dm_.Connessione.connectionName();
   }
   std::optional<QSqlQuery>& q = ricerche_[static_cast<int>(p)];
@@ -108,6 +132,7 @@ qint64 Ricarichi::scegli(qint64 cliente, qint64 cantiere, const DataSet& Articol
   struct Candidata {
     qint64 id;
     Classificazione classe;
+    DatiSchema dati;
   };
   auto leggi = [&](Proprietario p, qint64 chi) {
     QSqlQuery& q = ricerca(p);
@@ -116,14 +141,21 @@ qint64 Ricarichi::scegli(qint64 cliente, qint64 cantiere, const DataSet& Articol
     q.bindValue(QStringLiteral(":P6"), c);
     if (p != Proprietario::Generale) q.bindValue(QStringLiteral(":P7"), chi);
     if (!q.exec()) throw ErroreDati(q.lastError().text());
+    if (colonneRicerca_[0] < 0) {
+      // The driver knows the columns once the statement ran.
+      const QSqlRecord r = q.record();
+      int k = 0;
+      for (const char* c : {"ID", "FAMIGLIA", "CATEGORIA", "FAMSCO", "FAMSTAT", "GRUPPOMERC"})
+        colonneRicerca_[k++] = r.indexOf(QLatin1String(c));
+      colonneSchemaRicerca_ = Colonne(r);
+    }
     QList<Candidata> righe;
+    const auto& c = colonneRicerca_;
     while (q.next())
-      righe.append({q.value(QStringLiteral("ID")).toLongLong(),
-                    {q.value(QStringLiteral("FAMIGLIA")).toString(),
-                     q.value(QStringLiteral("CATEGORIA")).toString(),
-                     q.value(QStringLiteral("FAMSCO")).toString(),
-                     q.value(QStringLiteral("FAMSTAT")).toString(),
-                     q.value(QStringLiteral("GRUPPOMERC")).toString()}});
+      righe.append({q.value(c[0]).toLongLong(),
+                    {q.value(c[1]).toString(), q.value(c[2]).toString(), q.value(c[3]).toString(),
+                     q.value(c[4]).toString(), q.value(c[5]).toString()},
+                    Dati(q, colonneSchemaRicerca_)});
     q.finish();
     return righe;
   };
@@ -131,8 +163,13 @@ qint64 Ricarichi::scegli(qint64 cliente, qint64 cantiere, const DataSet& Articol
   const Proprietario proprio = cantiere > 0  ? Proprietario::Cantiere
                                : cliente > 0 ? Proprietario::Cliente
                                              : Proprietario::Generale;
+  sceltaId_ = 0;
   QList<Candidata> righe = leggi(proprio, cantiere > 0 ? cantiere : cliente);
-  if (righe.size() == 1) return righe.first().id;
+  if (righe.size() == 1) {
+    sceltaId_ = righe.first().id;
+    sceltaDati_ = righe.first().dati;
+    return sceltaId_;
+  }
   if (righe.isEmpty() && proprio != Proprietario::Generale)
     righe = leggi(Proprietario::Generale, 0);
   qint64 migliore = 0;
@@ -142,8 +179,10 @@ qint64 Ricarichi::scegli(qint64 cliente, qint64 cantiere, const DataSet& Articol
     if (migliore == 0 || p < punti) {
       migliore = r.id;
       punti = p;
+      sceltaDati_ = r.dati;
     }
   }
+  sceltaId_ = migliore;
   return migliore;
 }
 
@@ -180,27 +219,35 @@ void Ricarichi::RiCalcolaPrezzo(DataSet& DS_Articolo, qint64 cliente, qint64 can
   if (usa_scheda) {
     const qint64 s = GetSchedaRicarichi(cliente, cantiere, DS_Articolo);
     if (forzascheda != 0 && forzascheda != s) return;
-    if (!schema_ || connessione_ != dm_.Connessione.connectionName()) {
-      ricerca(Proprietario::Generale);  // realigns the prepared statements to the connection
-      schema_.emplace(dm_.Connessione);
-      schema_->setForwardOnly(true);
-      if (!schema_->prepare(QStringLiteral("Select * from RICARICHI where ID=:ID"))) {
-        const QString e = schema_->lastError().text();
-        schema_.reset();
-        throw ErroreDati(e);
+    if (s != 0 && s == sceltaId_) {
+      partida = sceltaDati_.partida;
+      eccede = sceltaDati_.eccede;
+      ricarichi = sceltaDati_.ricarichi;
+      ricmin = sceltaDati_.ricmin;
+    } else if (s != 0) {
+      if (!schema_ || connessione_ != dm_.Connessione.connectionName()) {
+        ricerca(Proprietario::Generale);  // realigns the prepared statements to the connection
+        schema_.emplace(dm_.Connessione);
+        schema_->setForwardOnly(true);
+        if (!schema_->prepare(QStringLiteral("Select * from RICARICHI where ID=:ID"))) {
+          const QString e = schema_->lastError().text();
+          schema_.reset();
+          throw ErroreDati(e);
+        }
+        colonneSchema_[0] = -1;
       }
+      schema_->bindValue(QStringLiteral(":ID"), s);
+      if (!schema_->exec()) throw ErroreDati(schema_->lastError().text());
+      if (colonneSchema_[0] < 0) colonneSchema_ = Colonne(schema_->record());
+      if (schema_->next()) {
+        const DatiSchema d = Dati(*schema_, colonneSchema_);
+        partida = d.partida;
+        eccede = d.eccede;
+        ricarichi = d.ricarichi;
+        ricmin = d.ricmin;
+      }
+      schema_->finish();
     }
-    schema_->bindValue(QStringLiteral(":ID"), s);
-    if (!schema_->exec()) throw ErroreDati(schema_->lastError().text());
-    if (schema_->next()) {
-      // One-letter flags come back padded from CHAR columns.
-      partida = schema_->value(QStringLiteral("PARTIDA")).toString().trimmed();
-      eccede = schema_->value(QStringLiteral("CANEXCEED")).toString().trimmed();
-      for (int i = 0; i < 8; ++i)
-        ricarichi[i] = schema_->value(QStringLiteral("RIC%1").arg(i + 1)).toDouble();
-      ricmin = schema_->value(QStringLiteral("RICMIN")).toDouble();
-    }
-    schema_->finish();
   } else {
     partida = Campo(DS_Articolo, "PARTIDA").toString().trimmed();
     eccede = Campo(DS_Articolo, "ECCEDILIS").toString().trimmed();

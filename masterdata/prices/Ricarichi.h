@@ -37,6 +37,22 @@ class Ricarichi : public IRicarichi {
   std::optional<QSqlQuery> ricerche_[3];
   std::optional<QSqlQuery> schema_;
   QString connessione_;
+  // Column positions, read once: asking the driver by name looks the columns up every time.
+  // -1 in the first element: not read yet.
+  std::array<int, 6> colonneRicerca_{-1};  // ID and the five classification columns
+  std::array<int, 11> colonneSchema_{-1};  // PARTIDA, CANEXCEED, RIC1..RIC8, RICMIN
+  std::array<int, 11> colonneSchemaRicerca_{-1};  // the same columns in the search
+  // The markup data of a scheme row.
+  struct DatiSchema {
+    QString partida, eccede;
+    std::array<double, 8> ricarichi{};
+    double ricmin = 0;
+  };
+  static DatiSchema Dati(const QSqlQuery& q, const std::array<int, 11>& colonne);
+  // The scheme chosen last, with its row as the search read it: pricing right after the choice
+  // needs no second read of the same row.
+  qint64 sceltaId_ = 0;
+  DatiSchema sceltaDati_;
 };
 
 }  // namespace orv
