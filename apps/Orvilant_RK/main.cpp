@@ -15,6 +15,7 @@
 #include "core/ui/TWDialogs_RK.h"
 #include "core/ui/TWIntro.h"
 #include "core/ui/TWPrincipale_RK.h"
+#include "documents/ui/SelettoriRecord.h"
 #include "masterdata/ui/EditorTabelle.h"
 #include "masterdata/ui/TWRicalcolaPrezziManualiArticolo_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
   orv::RegistraServizi(dm);
   orv::RegistraEditorTabelle(dm);
   if (interattivo) orv::RegistraAggiornamentoManuale(dm);
+  orv::RegistraSelettoriRecord(dm);
   orv::RegistraFinestreImpostazioni(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();

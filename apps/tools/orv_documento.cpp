@@ -21,6 +21,8 @@
 //     risposte     answers of the questions in order (100 = first button), then the last button
 //   and prints {"testa", "righe", "scadenze" (when asked), "messaggi"}: numbers as numbers,
 //   dates as "yyyy-mm-dd".
+//   numeri-riga <JSON>, collega, scollega, collegamenti, xml-valori, soggetto-in-testa: the
+//   document services' commands (apps/tools/documento/ServiziRighe.h), plain arguments
 //   prezzo <JSON>  prices a copy of one item (markups or a discount sheet), writes nothing
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
 // the reason on the error stream), 2 on bad arguments or an unknown field.
@@ -39,6 +41,7 @@
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/documento/Prezzo.h"
+#include "apps/tools/documento/ServiziRighe.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -310,14 +313,24 @@ int main(int argc, char** argv) {
   }
   if (p.isSet("help")) p.showHelp(0);
   const QStringList argomenti = p.positionalArguments();
-  if (argomenti.size() != 3 || (argomenti.at(1) != QLatin1String("righe") &&
-                                 argomenti.at(1) != QLatin1String("prezzo"))) {
+  const QString comando = argomenti.value(1);
+  // The document services' commands take their own arguments instead of one JSON request.
+  const int argomentiServizio = orv::documento::ArgomentiServizio(comando);
+  if (argomentiServizio < 0 ? argomenti.size() != 3 || (comando != QLatin1String("righe") &&
+                                                         comando != QLatin1String("prezzo"))
+                            : argomenti.size() != argomentiServizio + 2) {
     err << "uso: orv_documento [--cartella-programma DIR] <OVRK.FDB> righe <JSON>|-\n";
+    err << "     orv_documento <OVRK.FDB> numeri-riga '{\"righe\":[10,20],\"nriga\":20}'\n";
+    err << "     orv_documento <OVRK.FDB> collega <origine> <destinazione> <tipo>\n";
+    err << "     orv_documento <OVRK.FDB> scollega <voce> <dadove>\n";
+    err << "     orv_documento <OVRK.FDB> collegamenti <origine>\n";
+    err << "     orv_documento <OVRK.FDB> xml-valori <tabella> <campo> <file>\n";
+    err << "     orv_documento <OVRK.FDB> soggetto-in-testa <TIPODOC> <quale> <file>\n";
     err << "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n";
     return 2;
   }
-  QByteArray testo = argomenti.at(2).toUtf8();
-  if (argomenti.at(2) == QLatin1String("-")) {
+  QByteArray testo = argomentiServizio < 0 ? argomenti.at(2).toUtf8() : QByteArray("{}");
+  if (argomentiServizio < 0 && argomenti.at(2) == QLatin1String("-")) {
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly)) {
       err << "Impossibile leggere lo standard input.\n";
@@ -339,6 +352,7 @@ int main(int argc, char** argv) {
   orv::InterazioneTemporanea nessunaFinestra(interazione);
   Esito esito;
   QJsonObject uscita;
+  QJsonDocument risposta;  // a command's whole answer, when it is not `uscita`
   {
     orv::TDM_RK dm(nullptr,
                    p.isSet(cartella) ? QFileInfo(p.value(cartella)).absoluteFilePath() : QString());
@@ -353,16 +367,33 @@ int main(int argc, char** argv) {
                       (QFileInfo::exists(percorso) ? dm.Connessione.lastError().text() : percorso));
     } else {
       orv::RegistraServizi(dm);
-      if (argomenti.at(1) == QLatin1String("prezzo"))
-        esito.codice = orv::strumenti::ComandoPrezzo(dm, richiesta.object(), uscita, esito.motivo);
-      else
+      namespace d = orv::documento;
+      const QStringList a = argomenti.mid(2);
+      if (comando == QLatin1String("righe"))
         esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita);
+      if (comando == QLatin1String("numeri-riga"))
+        esito.codice = d::NumeriRiga(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("collega"))
+        esito.codice = d::Collega(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("scollega"))
+        esito.codice = d::Scollega(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("collegamenti"))
+        esito.codice = d::Collegamenti(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("xml-valori"))
+        esito.codice = d::XmlValori(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("soggetto-in-testa"))
+        esito.codice = d::SoggettoInTesta(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("prezzo"))
+        esito.codice = orv::strumenti::ComandoPrezzo(dm, richiesta.object(), uscita, esito.motivo);
     }
   }
   if (esito.codice != 0) {
     err << orv::RigheDaMostrare(esito.motivo) << "\n";
     return esito.codice;
   }
-  std::fputs(QJsonDocument(uscita).toJson(QJsonDocument::Indented).constData(), stdout);
+  std::fputs((risposta.isNull() ? QJsonDocument(uscita) : risposta)
+                 .toJson(QJsonDocument::Indented)
+                 .constData(),
+             stdout);
   return 0;
 }

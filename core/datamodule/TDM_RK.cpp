@@ -298,6 +298,24 @@ int TDM_RK::AggiornaTabelleFPA(bool forzaDownload) {
   return tabelleFPA_->AggiornaTabelleFPA(forzaDownload);
 }
 
+void TDM_RK::SalvaRipristinaPosizione(QObject* Finestra, const QString& NomeFinestra,
+                                      int operazione, int& _top, int& _left, int& _width,
+                                      int& _height) {
+  if (finestreDM_) {
+    finestreDM_->SalvaRipristinaPosizione(Finestra, NomeFinestra, operazione, _top, _left, _width,
+                                          _height);
+  } else if (operazione == 3) {
+    _top = _left = _width = _height = -1000;
+  }
+}
+
+QString TDM_RK::SalvaRipristinaGriglia(QObject* Griglia, const QString& NomeGriglia,
+                                       int operazione, const QString& ForzataSeEsiste) {
+  return finestreDM_
+             ? finestreDM_->SalvaRipristinaGriglia(Griglia, NomeGriglia, operazione, ForzataSeEsiste)
+             : QString();
+}
+
 QStringList TDM_RK::VariantToStringList(const QVariant& v) const {
   return VarArrayToStringList(v.toList());
 }

@@ -95,6 +95,23 @@ class IFinestreDM {
                                        const QString& fileDefault) = 0;
   // Shows the window of a window-kind code (see OperazioneSuFinestra).
   virtual void OperazioneSuFinestra(int quale, const QVariant& parametri) = 0;
+  // Window positions and grid layouts in the grid-settings folder (TDM_RK's methods of the
+  // same names). Without windows nothing is stored and a position reads as not stored.
+  virtual void SalvaRipristinaPosizione(QObject* Finestra, const QString& NomeFinestra,
+                                        int operazione, int& _top, int& _left, int& _width,
+                                        int& _height) {
+    Q_UNUSED(Finestra);
+    Q_UNUSED(NomeFinestra);
+    if (operazione == 3) _top = _left = _width = _height = -1000;
+  }
+  virtual QString SalvaRipristinaGriglia(QObject* Griglia, const QString& NomeGriglia,
+                                         int operazione, const QString& ForzataSeEsiste) {
+    Q_UNUSED(Griglia);
+    Q_UNUSED(NomeGriglia);
+    Q_UNUSED(operazione);
+    Q_UNUSED(ForzataSeEsiste);
+    return {};
+  }
 };
 
 // The account roles (RuoliConti) are fields of the module, filled by the accounting bridge.
@@ -126,6 +143,16 @@ class TDM_RK : public QObject, public RuoliConti {
   int DoDialogs(int tipo, const QString& capt, const QVariant& input_1, const QVariant& input_2,
                 const QVariant& valore_default, QVariant& risultato, bool _is_modale);
   int AggiornaTabelleFPA(bool forzaDownload);
+  // Window positions: 1 stores top and left, 2 also height and width, 3 reads the four values
+  // (-1000 when not stored) and places `Finestra` when given, 4 forgets them.
+  void SalvaRipristinaPosizione(QObject* Finestra, const QString& NomeFinestra, int operazione,
+                                int& _top, int& _left, int& _width, int& _height);
+  // Grid layouts (a grid or a tree list): 0 stores the default ("PREDEFINITA"), 1 deletes it,
+  // 2 stores under a name asked ("Nome configurazione"; the name), 3 restores one chosen, 4
+  // restores the forced file or the default, 5 deletes the given file, 6 stores under the given
+  // name (the name). The layout name, or empty.
+  QString SalvaRipristinaGriglia(QObject* Griglia, const QString& NomeGriglia, int operazione,
+                                 const QString& ForzataSeEsiste);
   QStringList VariantToStringList(const QVariant& v) const;
   // Before-post rule of the company parameters row: CODDITTA "000", FPA_FORMATO "FPA12" when
   // empty, FPA_PROGR 0 when null.
