@@ -63,6 +63,13 @@ TDM_RK::~TDM_RK() {
   serviziDocumenti_.reset();
   righeDocumento_.reset();
   prezziArticoli_.reset();
+  // The price policy keeps prepared statements on the main connection.
+  ricarichi_.reset();
+  queryPexoral_.reset();
+  costiArticoli_.reset();
+  sincronizzaListini_.reset();
+  aggiornamentoManuale_.reset();
+  articoliDaXML_.reset();
   xmlRecord_.reset();
   inserimentoArticoli_.reset();
   operazioniPN_.reset();
