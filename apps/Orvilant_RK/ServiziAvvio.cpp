@@ -7,6 +7,7 @@
 #include "masterdata/prices/RegistraPrezzi.h"
 #include "masterdata/services/RegistraAnagrafiche.h"
 #include "documents/datamodule/RegistraDocumenti.h"
+#include "documents/output/StampaDocumenti.h"
 #include "schema/StrutturaDatabase.h"
 
 namespace orv {
@@ -18,6 +19,7 @@ void RegistraServizi(TDM_RK& dm) {
   RegistraServiziCommesse(dm);
   RegistraServiziFatturaElettronica(dm);
   RegistraServiziDocumenti(dm);
+  RegistraServiziStampaDocumenti(dm);
   RegistraServiziPrezzi(dm);
 }
 

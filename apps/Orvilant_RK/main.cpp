@@ -16,6 +16,7 @@
 #include "core/ui/TWIntro.h"
 #include "core/ui/TWPrincipale_RK.h"
 #include "documents/ui/SelettoriRecord.h"
+#include "finance/ui/TFramePagRisc.h"
 #include "masterdata/ui/EditorTabelle.h"
 #include "masterdata/ui/TWRicalcolaPrezziManualiArticolo_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -24,6 +25,8 @@
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
+#include "platform/SorveglianzaConnessione.h"
+#include "core/config/Configurazione.h"
 
 ORV_BLOCCO_VERSIONE("Gestionale Orvilant", "Orvilant_RK", "Orvilant_RK");
 
@@ -93,6 +96,7 @@ int main(int argc, char** argv) {
   if (interattivo) orv::RegistraAggiornamentoManuale(dm);
   orv::RegistraSelettoriRecord(dm);
   orv::RegistraFinestreImpostazioni(dm);
+  orv::RegistraFinestreFinanza(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
   if (!avviato) return 1;
@@ -120,6 +124,22 @@ int main(int argc, char** argv) {
   orv::TWDialogs_RK dialoghi;
   skin.SettaGrafica(&dialoghi, 0, true);
   dialoghi.Connessione = dm.Connessione;
+
+  // While idle, a lost database server is noticed, told with the engine's reason, and ends the
+  // run.
+  orv::SorveglianzaConnessione sorveglianza(
+      {dm.Connessione.connectionName(), dm.ConneDocExt.connectionName(),
+       dm.ConnessioneLudrafin.connectionName(), dm.ConnessioneDocGrossisti.connectionName(),
+       dm.ConneListini.connectionName()},
+      orv::IniLeggiIntero(dm.FILE_CONFIGURAZIONE, orv::cfg::ControlloConnessione,
+                          orv::IntervalloControlloConnessionePredefinito) *
+          1000);
+  QObject::connect(&sorveglianza, &orv::SorveglianzaConnessione::connessionePersa, &app,
+                   [](const QString& motivo) {
+                     avviso(orv::MessaggioConnessionePersa(motivo));
+                     QCoreApplication::exit(1);
+                   });
+  sorveglianza.avvia();
 
   // 11. The message loop; the bar opens the other databases at its first activation.
   menu.show();

@@ -21,6 +21,9 @@
 //     risposte     answers of the questions in order (100 = first button), then the last button
 //   and prints {"testa", "righe", "scadenze" (when asked), "messaggi"}: numbers as numbers,
 //   dates as "yyyy-mm-dd".
+//   stampa <JSON>  a stored document's print buffers: carica (id, required), opzioni, uscita
+//     ("PDF": written and stored as its attachment), template, docext; prints {"testa",
+//     "righe", "pdf", "allegato"}
 //   numeri-riga <JSON>, collega, scollega, collegamenti, xml-valori, soggetto-in-testa: the
 //   document services' commands (apps/tools/documento/ServiziRighe.h), plain arguments
 //   prezzo <JSON>  prices a copy of one item (markups or a discount sheet), writes nothing
@@ -32,6 +35,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,6 +45,7 @@
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/documento/Prezzo.h"
+#include "apps/tools/documento/Stampa.h"
 #include "apps/tools/documento/ServiziRighe.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
@@ -294,7 +299,10 @@ class Righe {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // A print lays its pages out with QTextDocument, which needs a Gui application; without a
+  // display it runs on the offscreen platform.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("orv_documento"));
   QTextStream err(stderr);
 
@@ -314,12 +322,18 @@ int main(int argc, char** argv) {
   if (p.isSet("help")) p.showHelp(0);
   const QStringList argomenti = p.positionalArguments();
   const QString comando = argomenti.value(1);
-  // The document services' commands take their own arguments instead of one JSON request.
+  // The commands that take one JSON request; the document services' commands take their own
+  // arguments instead.
+  static const QStringList comandiJson = {
+      QStringLiteral("righe"),
+      QStringLiteral("stampa"),
+      QStringLiteral("prezzo"),
+  };
   const int argomentiServizio = orv::documento::ArgomentiServizio(comando);
-  if (argomentiServizio < 0 ? argomenti.size() != 3 || (comando != QLatin1String("righe") &&
-                                                         comando != QLatin1String("prezzo"))
+  if (argomentiServizio < 0 ? argomenti.size() != 3 || !comandiJson.contains(comando)
                             : argomenti.size() != argomentiServizio + 2) {
     err << "uso: orv_documento [--cartella-programma DIR] <OVRK.FDB> righe <JSON>|-\n";
+    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> stampa <JSON>|-\n";
     err << "     orv_documento <OVRK.FDB> numeri-riga '{\"righe\":[10,20],\"nriga\":20}'\n";
     err << "     orv_documento <OVRK.FDB> collega <origine> <destinazione> <tipo>\n";
     err << "     orv_documento <OVRK.FDB> scollega <voce> <dadove>\n";
@@ -371,6 +385,9 @@ int main(int argc, char** argv) {
       const QStringList a = argomenti.mid(2);
       if (comando == QLatin1String("righe"))
         esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita);
+      if (comando == QLatin1String("stampa"))
+        esito.codice = d::Stampa(dm, richiesta.object(), p.value(utente), p.value(password),
+                                 uscita, esito.motivo);
       if (comando == QLatin1String("numeri-riga"))
         esito.codice = d::NumeriRiga(dm, a, risposta, esito.motivo);
       if (comando == QLatin1String("collega"))
@@ -384,7 +401,7 @@ int main(int argc, char** argv) {
       if (comando == QLatin1String("soggetto-in-testa"))
         esito.codice = d::SoggettoInTesta(dm, a, risposta, esito.motivo);
       if (comando == QLatin1String("prezzo"))
-        esito.codice = orv::strumenti::ComandoPrezzo(dm, richiesta.object(), uscita, esito.motivo);
+        esito.codice = d::ComandoPrezzo(dm, richiesta.object(), uscita, esito.motivo);
     }
   }
   if (esito.codice != 0) {

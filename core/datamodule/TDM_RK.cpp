@@ -114,6 +114,7 @@ void TDM_RK::DMCreate() {
                        const QString& sezione) {
     AmbienteConnessione ambiente;
     ambiente.cartellaProgramma = Cartella_Programma;
+    ambiente.motivo = &motivoConnessione_;
     ambiente.messaggio = [this](const QString& testo, int tipo, const QString& pulsanti) {
       emit avviso(testo);
       return interazione().Messaggio(testo, tipo, pulsanti);
@@ -138,7 +139,11 @@ void TDM_RK::DMCreate() {
         RichiestaAvanzamento r;
         r.titolo = QStringLiteral("Aggiornamento tabelle FatturaPA");
         const std::unique_ptr<Avanzamento> avanzamento = interazione().ApriAvanzamento(r);
-        return ScaricaFile(url, dest, avanzamento.get());
+        LimitiScaricamento limiti;
+        limiti.connessione = IniLeggiIntero(FILE_CONFIGURAZIONE, cfg::AttesaConnessioneTabelleFPA, 1);
+        limiti.totale = IniLeggiIntero(FILE_CONFIGURAZIONE, cfg::AttesaTotaleTabelleFPA, 120);
+        limiti.stallo = IniLeggiIntero(FILE_CONFIGURAZIONE, cfg::AttesaStalloTabelleFPA, 10);
+        return ScaricaFile(url, dest, avanzamento.get(), limiti);
       });
 }
 
@@ -160,11 +165,16 @@ void TDM_RK::avvisa(const QString& testo) {
 bool TDM_RK::connetti(QSqlDatabase& conn, const QString& nomeFile, const QString& sezioneBase,
                       const QString& sezione) {
   if (!connettore_) return false;
+  motivoConnessione_.clear();
   try {
     return connettore_(conn, FILE_CONFIGURAZIONE, false, nomeFile, sezioneBase, sezione);
   } catch (...) {
     return false;  // an error counts as a failed connection
   }
+}
+
+QString TDM_RK::conMotivo(const QString& messaggio) const {
+  return motivoConnessione_.isEmpty() ? messaggio : messaggio + '\r' + motivoConnessione_;
 }
 
 void TDM_RK::creaCartella(const QString& cartella, bool messaggi) {
@@ -206,13 +216,13 @@ bool TDM_RK::AfterCreate() {
   }
 
   if (!connetti(Connessione, cfg::Archivio.file, QString(), cfg::Archivio.sezione)) {
-    avvisa(QStringLiteral("Impossibile connettersi al DB \"Archivio\".\rL'applicazione verrà "
-                          "arrestata."));
+    avvisa(conMotivo(QStringLiteral("Impossibile connettersi al DB \"Archivio\".\rL'applicazione "
+                                    "verrà arrestata.")));
     return false;
   }
   if (!connetti(ConneDocExt, cfg::DocExt.file, cfg::Archivio.sezione, cfg::DocExt.sezione))
-    avvisa(QStringLiteral("Impossibile connettersi al DB \"DocExtOV\".\rL'applicazione potrebbe "
-                          "non funzionare correttamente."));
+    avvisa(conMotivo(QStringLiteral("Impossibile connettersi al DB \"DocExtOV\".\rL'applicazione "
+                                    "potrebbe non funzionare correttamente.")));
 
   if (struttura_) {
     const bool aggiornato = struttura_->ControlloTracciati(Connessione, VERSIONE_ARCHIVI);
@@ -251,14 +261,14 @@ bool TDM_RK::AfterCreate() {
 void TDM_RK::AfterCheckRegistrazioni() {
   if (!connetti(ConnessioneLudrafin, cfg::Ludrafin.file, cfg::Archivio.sezione,
                 cfg::Ludrafin.sezione))
-    avvisa(QStringLiteral("Impossibile connettersi al DB \"LUDRAFIN\".\rL'applicazione potrebbe "
-                          "non funzionare correttamente."));
+    avvisa(conMotivo(QStringLiteral("Impossibile connettersi al DB \"LUDRAFIN\".\rL'applicazione "
+                                    "potrebbe non funzionare correttamente.")));
   if (connetti(ConnessioneDocGrossisti, cfg::DocumentiImportati.file, cfg::Archivio.sezione,
                cfg::DocumentiImportati.sezione)) {
     if (struttura_) struttura_->ControlloTracciatiIMPODOC(ConnessioneDocGrossisti);
   } else {
-    avvisa(QStringLiteral("Impossibile connettersi al DB DOC_GROSSISTI.\rL'applicazione "
-                          "potrebbe non funzionare correttamente."));
+    avvisa(conMotivo(QStringLiteral("Impossibile connettersi al DB DOC_GROSSISTI.\rL'applicazione "
+                                    "potrebbe non funzionare correttamente.")));
   }
 }
 
@@ -545,6 +555,14 @@ void TDM_RK::ImportaPN(const QDate& dal, const QDate& al, int tipo, const QStrin
     throw ErroreDati(QStringLiteral("Impossibile aggiornare la prima nota del pagamento "
                                     "accorpato: importazione non disponibile."));
   importaPN_->ImportaPN(dal, al, tipo, query_specifica, id_pn);
+}
+
+void TDM_RK::ImportaPN(const QDate& dal, const QDate& al, int tipo, const QString& query_specifica,
+                       qint64 id_pn, const QVariantList& valori) {
+  if (!importaPN_)
+    throw ErroreDati(QStringLiteral("Impossibile aggiornare la prima nota del pagamento: "
+                                    "importazione non disponibile."));
+  importaPN_->ImportaPNConValori(dal, al, tipo, query_specifica, id_pn, valori);
 }
 
 bool TDM_RK::FuoriPlafond(qint64 cli) {

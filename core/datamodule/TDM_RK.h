@@ -254,6 +254,25 @@ class TDM_RK : public QObject, public RuoliConti {
   void ApriScadenzeAccorpate(qint64 id_accorpamento);
   void ImportaPN(const QDate& dal, const QDate& al, int tipo, const QString& query_specifica,
                  qint64 id_pn);
+  // The same with values bound to the selection's :P0, :P1 ...
+  void ImportaPN(const QDate& dal, const QDate& al, int tipo, const QString& query_specifica,
+                 qint64 id_pn, const QVariantList& valori);
+
+  // --- registration message to the accounting program ---------------------------------------
+  // Tells the running accounting program to move its journal to the registration: the number
+  // zero-padded to 18 digits and the date dd/mm/yyyy, Windows-1252 bytes and a NUL. A negative
+  // number, or no accounting program listening: nothing, and no message. True when delivered.
+  static bool InviaMessaggio_KQ(qint64 NReg, const QDate& Data);
+  static QByteArray TestoMessaggio_KQ(qint64 NReg, const QDate& Data);
+
+  // --- opening a stored document ------------------------------------------------------------
+  // The document card comes with the documents' windows, which set the opener; unset, nothing
+  // opens. Nothing happens for an id of 0 or less.
+  using ApriDocumento = std::function<void(qint64 id_doc)>;
+  void setVisualizzaDocumento(ApriDocumento apri) { visualizzaDocumento_ = std::move(apri); }
+  void VisualizzaDocumento(qint64 id_doc) const {
+    if (id_doc > 0 && visualizzaDocumento_) visualizzaDocumento_(id_doc);
+  }
 
   // --- document services ------------------------------------------------------------------
   bool FuoriPlafond(qint64 cli);
@@ -475,11 +494,14 @@ class TDM_RK : public QObject, public RuoliConti {
   void avvisa(const QString& testo);
   bool connetti(QSqlDatabase& conn, const QString& nomeFile, const QString& sezioneBase,
                 const QString& sezione);
+  // The message, then on the next line the engine's words for the last failed connection.
+  QString conMotivo(const QString& messaggio) const;
   void creaCartella(const QString& cartella, bool messaggi);
 
   TDMSkin* skin_;
   QString cartellaUtente_;
   Connettore connettore_;
+  QString motivoConnessione_;  // filled by the default connector
   std::unique_ptr<IFinestreDM> finestreDM_;
   Interazione* interazione_ = nullptr;
   std::unique_ptr<IStrutturaDatabase> struttura_;
@@ -518,6 +540,7 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<IDispositiviStampa> dispositiviStampa_;
   std::unique_ptr<IFinestreStampa> finestreStampa_;
   std::unique_ptr<MemTable> memoArticolo_;
+  ApriDocumento visualizzaDocumento_;
 };
 
 // The program's one main data module (set by the program block; null before and after).

@@ -16,7 +16,7 @@
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
-namespace orv::strumenti {
+namespace orv::documento {
 
 namespace {
 
@@ -179,4 +179,4 @@ int ComandoPrezzo(TDM_RK& dm, const QJsonObject& r, QJsonObject& uscita, QString
   return 0;
 }
 
-}  // namespace orv::strumenti
+}  // namespace orv::documento

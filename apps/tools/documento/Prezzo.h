@@ -7,12 +7,12 @@ namespace orv {
 
 class TDM_RK;
 
-namespace strumenti {
+namespace documento {
 
 // The exit code (0 done, 1 item missing or database not opened, 2 bad arguments), with the
 // reason in `motivo` when not 0; `uscita` gets scheda_ricarichi, articolo and prezzi.
 int ComandoPrezzo(TDM_RK& dm, const QJsonObject& richiesta, QJsonObject& uscita,
                   QString& motivo);
 
-}  // namespace strumenti
+}  // namespace documento
 }  // namespace orv
