@@ -31,6 +31,7 @@
 //   stampa <JSON>  a stored document's print buffers: carica (id, required), opzioni, uscita
 //     ("PDF": written and stored as its attachment), template, docext; prints {"testa",
 //     "righe", "pdf", "allegato"}
+//   prezzo <JSON>  prices a copy of one item (markups or a discount sheet), writes nothing
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
 // the reason on the error stream), 2 on bad arguments or an unknown field.
 #include <QCommandLineParser>
@@ -49,6 +50,7 @@
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/documento/Ciclo.h"
+#include "apps/tools/documento/Prezzo.h"
 #include "apps/tools/documento/ServiziRighe.h"
 #include "apps/tools/documento/Stampa.h"
 #include "core/datamodule/TDM_RK.h"
@@ -340,6 +342,7 @@ int main(int argc, char** argv) {
       QStringLiteral("salva"),
       QStringLiteral("totali"),
       QStringLiteral("stampa"),
+      QStringLiteral("prezzo"),
   };
   // The document services' commands take their own arguments instead of one JSON request.
   int argomentiServizio = orv::documento::ArgomentiServizio(comando);
@@ -357,6 +360,7 @@ int main(int argc, char** argv) {
     err << "     orv_documento <OVRK.FDB> collegamenti <origine>\n";
     err << "     orv_documento <OVRK.FDB> xml-valori <tabella> <campo> <file>\n";
     err << "     orv_documento <OVRK.FDB> soggetto-in-testa <TIPODOC> <quale> <file>\n";
+    err << "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n";
     return 2;
   }
   QByteArray testo = argomentiServizio < 0 ? argomenti.at(2).toUtf8() : QByteArray("{}");
@@ -433,6 +437,8 @@ int main(int argc, char** argv) {
         esito.codice = d::XmlValori(dm, a, risposta, esito.motivo);
       if (comando == QLatin1String("soggetto-in-testa"))
         esito.codice = d::SoggettoInTesta(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("prezzo"))
+        esito.codice = d::ComandoPrezzo(dm, richiesta.object(), uscita, esito.motivo);
     }
   }
   if (esito.codice != 0) {
