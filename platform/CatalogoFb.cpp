@@ -79,6 +79,29 @@ QStringList CatalogoFb::ColonneTabella(const QString& tabella) {
               {tabella});
 }
 
+QStringList CatalogoFb::ColonneRelazione(const QString& relazione, bool* vista) {
+  QStringList out;
+  bool eVista = false;
+  QSqlQuery q(db_);
+  if (leggi(q,
+            QStringLiteral("SELECT F.RDB$FIELD_NAME, IIF(R.RDB$VIEW_BLR IS NULL, 0, 1)"
+                           " FROM RDB$RELATION_FIELDS F JOIN RDB$RELATIONS R"
+                           " ON R.RDB$RELATION_NAME = F.RDB$RELATION_NAME"
+                           " WHERE F.RDB$RELATION_NAME = ? ORDER BY F.RDB$FIELD_POSITION"),
+            {relazione})) {
+    while (q.next()) {
+      out << testo(q.value(0));
+      eVista = q.value(1).toInt() == 1;
+    }
+    if (q.lastError().isValid()) {
+      fallita(q);
+      out.clear();
+    }
+  }
+  if (vista) *vista = eVista;
+  return out;
+}
+
 int CatalogoFb::ContaColonne(const QString& tabella) {
   QSqlQuery q(db_);
   if (!leggi(q, QStringLiteral("SELECT COUNT(*)") + TabelleUtente + " AND F.RDB$RELATION_NAME = ?",

@@ -88,6 +88,10 @@ class CatalogoFb {
   // The table's fields by position; empty when it does not exist.
   QStringList ColonneTabella(const QString& tabella);
   int ContaColonne(const QString& tabella);
+  // The fields of a table or view (system ones too) by position, in one read; `vista` tells
+  // which. Empty when there is no such relation. Cheaper than a statement's record, which the
+  // driver completes with one catalogue query per column.
+  QStringList ColonneRelazione(const QString& relazione, bool* vista = nullptr);
   // The fields of the user table whose name in capitals equals `tabella` in capitals, by
   // position, with their types; empty when there is no such table.
   QList<CampoTipizzato> CampiTipizzati(const QString& tabella);

@@ -63,6 +63,13 @@ class IServiziDocumenti {
   // Whether the document's deadlines may be deleted; without the flag it deletes them when
   // they may be, on the main connection (inside the caller's transaction when one is open).
   virtual bool CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili) = 0;
+};
+
+// The row services the row engine calls while a row is posted (the document's row tools
+// implement them, apart from the document's lifecycle above).
+class IRigheDocumento {
+ public:
+  virtual ~IRigheDocumento() = default;
   // A free row number before / after `nriga` in TMemDett (quale 1) or TMemDett2. Called while
   // a row is being posted: they read the table without posting it.
   virtual int GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale) = 0;

@@ -60,6 +60,7 @@ TDM_RK::~TDM_RK() {
   schede_.reset();
   finestreRighe_.reset();
   serviziDocumenti_.reset();
+  righeDocumento_.reset();
   prezziArticoli_.reset();
   xmlRecord_.reset();
   inserimentoArticoli_.reset();
@@ -618,6 +619,10 @@ void TDM_RK::setServiziDocumenti(std::unique_ptr<IServiziDocumenti> s) {
   serviziDocumenti_ = std::move(s);
 }
 
+void TDM_RK::setRigheDocumento(std::unique_ptr<IRigheDocumento> r) {
+  righeDocumento_ = std::move(r);
+}
+
 void TDM_RK::setPrezziArticoli(std::unique_ptr<IPrezziArticoli> p) {
   prezziArticoli_ = std::move(p);
 }
@@ -666,14 +671,12 @@ int DopoUltimaRiga(IDocumentoDM& DBDoc, int quale) {
 }  // namespace
 
 int TDM_RK::GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale) {
-  if (serviziDocumenti_)
-    return serviziDocumenti_->GetRigaDocumentoprecedenteA(DBDoc, nriga, quale);
+  if (righeDocumento_) return righeDocumento_->GetRigaDocumentoprecedenteA(DBDoc, nriga, quale);
   return DopoUltimaRiga(DBDoc, quale);
 }
 
 int TDM_RK::GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale) {
-  if (serviziDocumenti_)
-    return serviziDocumenti_->GetRigaDocumentoSuccessivaA(DBDoc, nriga, quale);
+  if (righeDocumento_) return righeDocumento_->GetRigaDocumentoSuccessivaA(DBDoc, nriga, quale);
   return DopoUltimaRiga(DBDoc, quale);
 }
 

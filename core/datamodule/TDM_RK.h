@@ -260,6 +260,7 @@ class TDM_RK : public QObject, public RuoliConti {
                                const QString& listino_sigla_di_partenza = QString(),
                                const QString& scheda_sconto = QString());
   void setServiziDocumenti(std::unique_ptr<IServiziDocumenti> s);
+  void setRigheDocumento(std::unique_ptr<IRigheDocumento> r);
   void setPrezziArticoli(std::unique_ptr<IPrezziArticoli> p);
   void setFabbricaDocumenti(FabbricaDocumenti f);
 
@@ -422,6 +423,7 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<ISchedeAnagrafiche> schede_;
   std::unique_ptr<IFinestreRighe> finestreRighe_;
   std::unique_ptr<IServiziDocumenti> serviziDocumenti_;
+  std::unique_ptr<IRigheDocumento> righeDocumento_;
   std::unique_ptr<IPrezziArticoli> prezziArticoli_;
   std::unique_ptr<IXMLRecord> xmlRecord_;
   std::unique_ptr<IInserimentoArticoli> inserimentoArticoli_;

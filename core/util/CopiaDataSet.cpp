@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 
 #include "core/util/Query.h"
+#include "platform/CatalogoFb.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
@@ -65,7 +66,9 @@ class ScritturaPerChiave {
         tabella_(tabella.toUpper()),
         nome_(Quota(tabella_)),
         condizione_(Condizione(chiavi)),
-        chiavi_(int(chiavi.size())) {}
+        chiavi_(int(chiavi.size())) {
+    for (const QString& k : chiavi) chiavi_nomi_ << k.toUpper();
+  }
 
   // `valori`: one per key (a missing one counts as null).
   bool Cancella(const QVariantList& valori, QString* errore) {
@@ -80,6 +83,7 @@ class ScritturaPerChiave {
   bool Scrivi(const DataSet& origine, const QVariantList& valori, int primoCampo,
               QString* errore) {
     if (!colonneLette_ && !LeggiColonne(origine, primoCampo, errore)) return false;
+    if (!vista_ && ChiaveDallaRiga(origine, valori)) return AggiornaOInserisci(origine, errore);
     if (!nomi_.isEmpty() && !vista_) {
       // On a table the update itself tells whether the row was there: one statement a row.
       if (!Aggiorna(origine, valori, errore)) return false;
@@ -109,28 +113,62 @@ class ScritturaPerChiave {
 
  private:
   bool LeggiColonne(const DataSet& origine, int primoCampo, QString* errore) {
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    if (!q.exec("Select * from " + nome_ + " where 1=0")) {
-      Errore(errore, q.lastError().text());
+    // The catalogue in one read; a relation it does not know gets the engine's own words.
+    CatalogoFb catalogo(db_);
+    const QStringList colonne = catalogo.ColonneRelazione(tabella_, &vista_);
+    if (colonne.isEmpty()) {
+      QSqlQuery q(db_);
+      q.setForwardOnly(true);
+      Errore(errore, !catalogo.Riuscita() ? catalogo.Errore()
+                     : q.exec("Select * from " + nome_ + " where 1=0")
+                         ? QStringLiteral("La tabella %1 non ha campi.").arg(tabella_)
+                         : q.lastError().text());
       return false;
     }
-    const QSqlRecord colonne = q.record();
-    for (int c = qMax(0, primoCampo); c < colonne.count(); ++c) {
-      const int sorgente = CampoOrigine(origine, colonne.fieldName(c));
+    for (int c = qMax(0, primoCampo); c < colonne.size(); ++c) {
+      const int sorgente = CampoOrigine(origine, colonne.at(c));
       if (sorgente < 0) continue;
-      nomi_ << Quota(colonne.fieldName(c));
+      nomi_ << Quota(colonne.at(c));
       sorgenti_ << sorgente;
     }
-    q.finish();
-    vista_ = q.prepare("Select 1 from RDB$RELATIONS where RDB$RELATION_NAME = ? and "
-                       "RDB$VIEW_BLR is not null");
-    if (vista_) {
-      q.addBindValue(tabella_);
-      vista_ = q.exec() && q.next();
+    for (const QString& k : chiavi_nomi_) {
+      const int i = int(nomi_.indexOf(Quota(k)));
+      posizioniChiave_ << i;
+      if (i < 0) posizioniChiave_.clear();
+      if (i < 0) break;
     }
     colonneLette_ = true;
     return true;
+  }
+
+  // Whether the row itself carries the key asked for (every key column written, with the same
+  // non-null value): then one statement updates or inserts it. A null key never matches in
+  // the update's condition but would in MATCHING, so it keeps the two statements.
+  bool ChiaveDallaRiga(const DataSet& origine, const QVariantList& valori) const {
+    if (chiavi_ == 0 || posizioniChiave_.size() != chiavi_) return false;
+    for (int k = 0; k < chiavi_; ++k) {
+      const QVariant v = origine.Value(sorgenti_[posizioniChiave_[k]]);
+      const QVariant& chiesto = valori.value(k);
+      if (v.isNull() || chiesto.isNull() || !(v == chiesto)) return false;
+    }
+    return true;
+  }
+
+  // Like the update, every row with the key takes the values; none: the row is inserted.
+  bool AggiornaOInserisci(const DataSet& origine, QString* errore) {
+    if (!aggiornaOInserisci_) {
+      QStringList chiavi;
+      for (const QString& k : chiavi_nomi_) chiavi << Quota(k);
+      if (!Prepara(aggiornaOInserisci_,
+                   "Update or insert into " + nome_ + " (" + nomi_.join(", ") + ") values (" +
+                       QStringList(nomi_.size(), QStringLiteral("?")).join(", ") +
+                       ") matching (" + chiavi.join(", ") + ")",
+                   errore))
+        return false;
+    }
+    int p = 0;
+    for (int sorgente : sorgenti_) aggiornaOInserisci_->bindValue(p++, origine.Value(sorgente));
+    return Esegui(*aggiornaOInserisci_, errore);
   }
 
   bool Esiste(const QVariantList& valori, bool& trovata, QString* errore) {
@@ -185,7 +223,9 @@ class ScritturaPerChiave {
   bool vista_ = false;
   QStringList nomi_;       // quoted columns written
   QVector<int> sorgenti_;  // the source field of each
-  std::unique_ptr<QSqlQuery> esiste_, aggiorna_, inserisci_, cancella_;
+  QStringList chiavi_nomi_;
+  QVector<int> posizioniChiave_;  // each key's place among the written columns; empty: not all
+  std::unique_ptr<QSqlQuery> esiste_, aggiorna_, inserisci_, cancella_, aggiornaOInserisci_;
 };
 
 }  // namespace

@@ -61,7 +61,7 @@ bool ServiziDiProva::CancellaScadenzeDocumento(qint64 id, bool soloSeCancellabil
   return d.exec();
 }
 
-int ServiziDiProva::GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale) {
+int RigheDiProva::GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale) {
   MemTable& t = *Righe(DBDoc, quale);
   const int ultima = Locale(t, "select max(NRIGA) from DATASET where NRIGA>=0").toInt();
   if (nriga == 0 || Locale(t, "select count(*) from DATASET").toInt() == 0) return 10;
@@ -72,7 +72,7 @@ int ServiziDiProva::GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, 
   return n == nriga ? ultima + 10 : n;
 }
 
-int ServiziDiProva::GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale) {
+int RigheDiProva::GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale) {
   MemTable& t = *Righe(DBDoc, quale);
   if (Locale(t, "select count(*) from DATASET").toInt() == 0) return 10;
   const int ultima = Locale(t, "select max(NRIGA) from DATASET where NRIGA>=0").toInt();
@@ -114,6 +114,7 @@ ServiziDiProva* Ambiente::RegistraServizi() {
   s->db = db();
   ServiziDiProva* p = s.get();
   dm_->setServiziDocumenti(std::move(s));
+  dm_->setRigheDocumento(std::make_unique<RigheDiProva>());
   return p;
 }
 

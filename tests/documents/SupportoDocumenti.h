@@ -29,9 +29,14 @@ class ServiziDiProva : public IServiziDocumenti {
     DBDoc.Has_Articoli_A_Prezzo_Bloccato = true;
   }
   bool CancellaScadenzeDocumento(qint64 id, bool soloSeCancellabili) override;
+  QSqlDatabase db;
+};
+
+// The free row numbers as their contract gives them.
+class RigheDiProva : public IRigheDocumento {
+ public:
   int GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale) override;
   int GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale) override;
-  QSqlDatabase db;
 };
 
 class Ambiente {

@@ -188,6 +188,32 @@ TEST_F(SalvaSuDB, CancellaEScriviPerChiave) {
   EXPECT_EQ(Contenuto(), QStringList({"4:QUA:4.5:solo note"}));
 }
 
+// Rows carrying their own key take one statement; the result must stay what the update and the
+// insert gave: every row with the key updated, a new key inserted, a null key never matched.
+TEST_F(SalvaSuDB, ChiaveRipetutaONullaComeUpdateEInsert) {
+  ASSERT_TRUE(EseguiSQL("create table DOPPI (K integer, V varchar(5))", db_));
+  ASSERT_TRUE(EseguiSQL("insert into DOPPI values (1, 'a')", db_));
+  ASSERT_TRUE(EseguiSQL("insert into DOPPI values (1, 'b')", db_));
+  MemTable t;
+  t.AggiungiCampo("K", TipoDato::Intero);
+  t.AggiungiCampo("V", TipoDato::Testo, 5);
+  ASSERT_TRUE(t.Open());
+  for (const auto& [k, v] : QList<QPair<QVariant, QString>>{
+           {1, "x"}, {2, "y"}, {QVariant(), "n"}, {QVariant(), "m"}}) {
+    ASSERT_TRUE(t.Append());
+    t.SetValue("K", k);
+    t.SetValue("V", v);
+    ASSERT_TRUE(t.Post());
+  }
+  QString errore;
+  ASSERT_TRUE(SalvaDataSetSuDB(t, "DOPPI", db_, {"K"}, &errore)) << errore.toStdString();
+  QStringList righe;
+  QSqlQuery q(db_);
+  q.exec("select coalesce(K, 0), V from DOPPI order by 1, 2");
+  while (q.next()) righe << q.value(0).toString() + ":" + q.value(1).toString();
+  EXPECT_EQ(righe, QStringList({"0:m", "0:n", "1:x", "1:x", "2:y"}));
+}
+
 TEST_F(SalvaSuDB, RicaricaRecordDaDB) {
   MemTable t;
   t.AggiungiCampo("ID", TipoDato::Intero);
