@@ -504,6 +504,17 @@ TEST_F(LettoriGrossisti, SoneparTieneLeMarcheAssentiEProduttoriDalFileMarche) {
   EXPECT_EQ(valore("SONEPAR", "ABBNEW", "PRODUTTORE").toString(), "");
 }
 
+TEST_F(LettoriGrossisti, SoneparMarcaTolteSoloConLeSueNuoveRighe) {
+  ASSERT_TRUE(carica(S, file({sonepar("ABB", "OLD", "100")}, "SON1.TXT"), "SONEPAR").ok);
+  // The brand's old rows are deleted at its first new line; the load then fails on a cut line.
+  const orv::EsitoCaricamento e =
+      carica(S, file({sonepar("ABB", "NEW", "100"), sonepar("BTI", "B1", "100").left(60)}, "SON2.TXT", false), "SONEPAR");
+  EXPECT_FALSE(e.ok);
+  EXPECT_TRUE(e.messaggio.startsWith("Riga 2 del file SON2.TXT: riga troncata a 60 caratteri")) << e.messaggio.toStdString();
+  EXPECT_TRUE(valore("SONEPAR", "ABBOLD", "CODICE").isValid());
+  EXPECT_FALSE(valore("SONEPAR", "ABBNEW", "CODICE").isValid());
+}
+
 TEST_F(LettoriGrossisti, FabbiELelettricaSostituisconoIlGruppo) {
   ASSERT_TRUE(carica(F, file({fabbi("GEW", "OLD", "1", "1"), fabbi("VIM", "V1", "1", "1")}, "F1.TXT"), "FABBI").ok);
   ASSERT_TRUE(carica(F, file({fabbi("GEW", "NEW", "1", "1")}, "F2.TXT"), "FABBI").ok);
