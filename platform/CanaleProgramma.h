@@ -14,11 +14,18 @@ class QLockFile;
 
 namespace orv {
 
+// The accounting program's main window listens under this class.
+inline constexpr char ClasseFinestraLudrafin[] = "TFLudrafin";
+
 class CanaleProgramma : public QObject {
   Q_OBJECT
  public:
   // Kind reserved for "bring your window forward" (a second copy asking the first).
   static constexpr quint32 KindAttiva = 0xA771;
+  // Kind of the registration message that moves the accounting program's journal to a
+  // registration (the sender's dwData, always 0): the main program sends it, LudrafinRK's main
+  // window takes it.
+  static constexpr quint32 KindRegistrazione = 0;
 
   explicit CanaleProgramma(QObject* parent = nullptr);
   ~CanaleProgramma() override;

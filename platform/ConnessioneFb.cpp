@@ -6,6 +6,8 @@
 #include <QHostInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QUuid>
 
 #include <cerrno>
@@ -83,6 +85,9 @@ DestinazioneDb DestinazioneDa(const ParametriDb& parametri) {
   d.utente = parametri.valore(chiavidb::UserName);
   d.password = parametri.valore(chiavidb::Password);
   d.creaDatabase = parametri.valore(chiavidb::CreateDatabase).compare("True", Qt::CaseInsensitive) == 0;
+  bool numero = false;
+  const int attesa = parametri.valore(chiavidb::AttesaConnessione).toInt(&numero);
+  if (numero && attesa > 0) d.attesaConnessioneS = attesa;
   if (!d.embedded) {
     const QString server = parametri.valore(chiavidb::Server);
     const int barra = server.indexOf('/');
@@ -201,10 +206,27 @@ FbEsito esistente(const QString& percorso) {
   return e;
 }
 
+// A server makes the file under its own name. Of two desks creating one database at once, the
+// later one is refused while the first one's creation runs ("object DATABASE is in use"): it
+// waits for that file to open, and opens it as one made by another program.
+FbEsito creaSuServer(const DestinazioneDb& d, int dimensionePagina) {
+  const FbEsito e = FbClient::creaDatabase(d.nomeCompleto(), d.utente, d.password, dimensionePagina);
+  if (e.ok || e.tipo != FbEsito::Tipo::Altro) return e;
+  const QDeadlineTimer scadenza(AttesaCreazioneAltruiMs);
+  do {
+    const FbEsito prova =
+        FbClient::provaConnessione(d.nomeCompleto(), d.utente, d.password, d.attesaConnessioneS);
+    if (prova.ok) return esistente(d.percorso);
+    if (prova.tipo == FbEsito::Tipo::Login || prova.tipo == FbEsito::Tipo::Rete) return prova;
+    QThread::msleep(200);
+  } while (!scadenza.hasExpired());
+  return e;
+}
+
 }  // namespace
 
 FbEsito CreaDatabase(const DestinazioneDb& d, int dimensionePagina) {
-  if (!d.embedded) return FbClient::creaDatabase(d.nomeCompleto(), d.utente, d.password, dimensionePagina);
+  if (!d.embedded) return creaSuServer(d, dimensionePagina);
   const QFileInfo file(d.percorso);
   if (file.exists()) return esistente(d.percorso);
   if (!file.absoluteDir().exists()) {
@@ -253,13 +275,25 @@ void ImpostaConnessione(QSqlDatabase& connessione, const DestinazioneDb& d) {
 FbEsito ApriConnessione(QSqlDatabase& connessione, const DestinazioneDb& d) {
   if (connessione.isOpen()) connessione.close();
   ImpostaConnessione(connessione, d);
-  // The engine refuses to create over an existing file anyway; checking first keeps a local
-  // file that is not a database out of harm's way without relying on it.
   FbEsito creazione;
   creazione.ok = true;
-  if (d.creaDatabase && !(d.embedded && QFileInfo::exists(d.percorso))) {
+  if (!d.embedded) {
+    // One attach of ours first, bounded in time: a refused login is tried once (a server holds
+    // back repeated failures), a missing or hung server ends in its own words, and the opening
+    // proper below is not left waiting on it.
+    FbEsito prova = FbClient::provaConnessione(d.nomeCompleto(), d.utente, d.password,
+                                               d.attesaConnessioneS);
+    if (!prova.ok && !(d.creaDatabase && prova.tipo == FbEsito::Tipo::FileAssente)) return prova;
+    if (!prova.ok) {
+      creazione = CreaDatabase(d);
+      // Made meanwhile by another desk: opened like any existing database.
+      if (creazione.tipo == FbEsito::Tipo::FileEsistente) creazione.ok = true;
+      if (!creazione.ok) return creazione;
+    }
+  } else if (d.creaDatabase && !QFileInfo::exists(d.percorso)) {
+    // The engine refuses to create over an existing file anyway; checking first keeps a local
+    // file that is not a database out of harm's way without relying on it.
     creazione = CreaDatabase(d);
-    // Made meanwhile by another program: opened like any existing file.
     if (creazione.tipo == FbEsito::Tipo::FileEsistente) creazione.ok = true;
   }
   FbEsito e;
@@ -268,7 +302,7 @@ FbEsito ApriConnessione(QSqlDatabase& connessione, const DestinazioneDb& d) {
     return e;
   }
   // QIBASE gives only the SQLCODE: ask the client library why.
-  e = FbClient::provaConnessione(d.nomeCompleto(), d.utente, d.password);
+  e = FbClient::provaConnessione(d.nomeCompleto(), d.utente, d.password, d.attesaConnessioneS);
   if (e.ok) {
     e.ok = false;
     e.tipo = FbEsito::Tipo::Altro;

@@ -19,9 +19,15 @@ inline constexpr char Server[] = "Server";
 inline constexpr char InstanceName[] = "InstanceName";
 inline constexpr char DriverID[] = "DriverID";
 inline constexpr char Database[] = "Database";
+// Seconds a server has to answer a new connection (AttesaConnessionePredefinita when missing).
+inline constexpr char AttesaConnessione[] = "AttesaConnessione";
 // Not written in the file: asks the opening to create a missing database.
 inline constexpr char CreateDatabase[] = "CreateDatabase";
 }  // namespace chiavidb
+
+inline constexpr int AttesaConnessionePredefinita = 15;
+// How long a creation refused on a server waits for another desk's creation of the same file.
+inline constexpr int AttesaCreazioneAltruiMs = 30000;
 
 // Connection parameters as "key=value" lines in the order given; keys compared without regard
 // to case, as in the configuration file.
@@ -55,6 +61,7 @@ struct DestinazioneDb {
   QString utente;
   QString password;
   bool creaDatabase = false;
+  int attesaConnessioneS = AttesaConnessionePredefinita;  // server only
 
   // The server as the Firebird client names it: "host" or "host/port"; empty when embedded.
   QString server() const;
@@ -75,15 +82,17 @@ DestinazioneDb DestinazioneDa(const QSqlDatabase& connessione);
 // set, never over an existing file: a creation cut short leaves nothing that looks like the
 // database (its leftover goes at a later creation), and of two creations at once the later one
 // answers FileEsistente and the caller opens the other's file. A server's database is created
-// under its own name.
+// under its own name; a creation refused there while another desk's runs waits for that one
+// (up to AttesaCreazioneAltruiMs) and answers FileEsistente.
 FbEsito CreaDatabase(const DestinazioneDb& destinazione, int dimensionePagina = 16384);
 
 // Sets up a closed QIBASE connection for the destination: UTF8 connection character set.
 void ImpostaConnessione(QSqlDatabase& connessione, const DestinazioneDb& destinazione);
 // Creates the file first (CreaDatabase) when the destination asks for it and it is not there yet
 // (an existing file is never recreated, one made meanwhile by another program is opened), then
-// opens. The failure, classified through the client library,
-// when it does not open; ok when it does.
+// opens. A server is asked once, within the destination's waiting time, before the opening: a
+// refused login or an unreachable server is not tried again. The failure, classified through
+// the client library, with the engine's own words, when it does not open; ok when it does.
 FbEsito ApriConnessione(QSqlDatabase& connessione, const DestinazioneDb& destinazione);
 
 }  // namespace orv

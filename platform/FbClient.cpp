@@ -43,9 +43,15 @@ FbEsito esitoDa(const ISC_STATUS* st) {
   switch (st[1]) {
     case isc_network_error:
     case isc_net_connect_err:
+    case isc_net_connect_listen_err:
     case isc_net_read_err:
     case isc_net_write_err:
     case isc_unavailable:
+    case isc_connect_reject:  // also a server that took the connection and never answered
+    case isc_conn_lost:
+    case isc_lost_db_connection:
+    case isc_att_shutdown:
+    case isc_shutdown:
       e.tipo = FbEsito::Tipo::Rete;
       break;
     case isc_login:
@@ -53,10 +59,14 @@ FbEsito esitoDa(const ISC_STATUS* st) {
       e.tipo = FbEsito::Tipo::Login;
       break;
     case isc_io_error:
-      // "No such file or directory" comes as an I/O error whose OS code is ENOENT.
-      e.tipo = e.messaggio.contains("No such file", Qt::CaseInsensitive)
-                   ? FbEsito::Tipo::FileAssente
-                   : FbEsito::Tipo::Altro;
+      // "No such file or directory" comes as an I/O error whose OS code is ENOENT; a server's
+      // creation over an existing file as one whose code is EEXIST.
+      if (e.messaggio.contains("No such file", Qt::CaseInsensitive))
+        e.tipo = FbEsito::Tipo::FileAssente;
+      else if (e.messaggio.contains("File exists", Qt::CaseInsensitive))
+        e.tipo = FbEsito::Tipo::FileEsistente;
+      else
+        e.tipo = FbEsito::Tipo::Altro;
       break;
     case isc_bad_db_format:
     case isc_wrong_ods:
@@ -69,9 +79,10 @@ FbEsito esitoDa(const ISC_STATUS* st) {
   return e;
 }
 
-// Attaches as the user, with UTF8 as the connection's character set.
+// Attaches as the user, with UTF8 as the connection's character set; a server that does not
+// answer within attesaS seconds (0: the client's own limit) fails as unreachable.
 FbEsito attacca(const QString& nome, const QString& utente, const QString& password,
-                isc_db_handle* db) {
+                isc_db_handle* db, int attesaS = 0) {
   std::vector<char> dpb{isc_dpb_version1};
   auto aggiungi = [&dpb](char tag, const QByteArray& v) {
     dpb.push_back(tag);
@@ -81,6 +92,12 @@ FbEsito attacca(const QString& nome, const QString& utente, const QString& passw
   aggiungi(isc_dpb_user_name, utente.toUtf8());
   aggiungi(isc_dpb_password, password.toUtf8());
   aggiungi(isc_dpb_lc_ctype, "UTF8");
+  if (attesaS > 0) {
+    const quint32 secondi = static_cast<quint32>(attesaS);
+    dpb.push_back(isc_dpb_connect_timeout);
+    dpb.push_back(4);
+    for (int i = 0; i < 4; ++i) dpb.push_back(static_cast<char>((secondi >> (8 * i)) & 0xff));
+  }
   const QByteArray n = nome.toUtf8();
   ISC_STATUS_ARRAY st{};
   if (isc_attach_database(st, static_cast<short>(n.size()), n.constData(), db,
@@ -146,9 +163,9 @@ FbEsito FbClient::creaDatabase(const QString& nome, const QString& utente,
 }
 
 FbEsito FbClient::provaConnessione(const QString& nome, const QString& utente,
-                                   const QString& password) {
+                                   const QString& password, int attesaS) {
   isc_db_handle db = 0;
-  const FbEsito e = attacca(nome, utente, password, &db);
+  const FbEsito e = attacca(nome, utente, password, &db, attesaS);
   if (e.ok) {
     ISC_STATUS_ARRAY st{};
     isc_detach_database(st, &db);
@@ -263,6 +280,23 @@ bool FbClient::attaccoFirebird(const QSqlDatabase& db) {
   const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
   return h.isValid() &&
          (h.typeId() == QMetaType::UInt || qstrcmp(h.typeName(), "isc_db_handle") == 0);
+}
+
+FbEsito FbClient::verificaAttacco(const QSqlDatabase& db) {
+  FbEsito e;
+  if (!attaccoFirebird(db)) {
+    e.tipo = FbEsito::Tipo::Altro;
+    e.messaggio = QStringLiteral("connessione Firebird non aperta");
+    return e;
+  }
+  const QVariant h = db.driver()->handle();
+  isc_db_handle att = *static_cast<const isc_db_handle*>(h.constData());
+  const char voce[] = {isc_info_attachment_id, isc_info_end};
+  char risposta[64];
+  ISC_STATUS_ARRAY st{};
+  if (isc_database_info(st, &att, sizeof voce, voce, sizeof risposta, risposta)) return esitoDa(st);
+  e.ok = true;
+  return e;
 }
 
 FbEsito FbClient::eseguiInTransazioneNuova(const QSqlDatabase& db, const QString& sql) {

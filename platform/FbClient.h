@@ -31,8 +31,9 @@ class FbClient {
   // file in place only once it is complete.
   static FbEsito creaDatabase(const QString& nome, const QString& utente, const QString& password,
                               int dimensionePagina = 16384);
+  // attesaS > 0: a server that has not answered within so many seconds counts as unreachable.
   static FbEsito provaConnessione(const QString& nome, const QString& utente,
-                                  const QString& password);
+                                  const QString& password, int attesaS = 0);
   // Drops the database (nobody else may be attached): how a file on a server goes.
   static FbEsito cancellaDatabase(const QString& nome, const QString& utente,
                                   const QString& password);
@@ -41,6 +42,10 @@ class FbClient {
   // its own handler: from this call on it leaves them open, the program ending by itself (see
   // ArrestoSuSegnale). Other shutdowns (the end of the process) go on as before.
   static void lasciaSegnaliAlProgramma();
+
+  // Asks the engine about the connection's attachment without a transaction (one round trip to
+  // a server): not ok, with the engine's words, when the attachment no longer works.
+  static FbEsito verificaAttacco(const QSqlDatabase& db);
 
   // Whether the connection is an open attachment of this client library (QIBASE).
   static bool attaccoFirebird(const QSqlDatabase& db);

@@ -130,4 +130,58 @@ bool creaZip(const QString& archivio, const QStringList& file, QString* errore) 
   return zip.getZipError() == 0;
 }
 
+bool leggiVociZip(const QString& archivio, QList<VoceZip>& voci, QString* errore,
+                  qint64 limiteByte) {
+  QuaZip zip(archivio);
+  if (!zip.open(QuaZip::mdUnzip))
+    return fallito(errore, QStringLiteral("Archivio zip non leggibile: %1").arg(archivio));
+  qint64 totale = 0;
+  for (bool ok = zip.goToFirstFile(); ok; ok = zip.goToNextFile()) {
+    QuaZipFile f(&zip);
+    if (!f.open(QIODevice::ReadOnly))
+      return fallito(errore, QStringLiteral("Archivio zip danneggiato: %1").arg(archivio));
+    VoceZip v{zip.getCurrentFileName(), f.readAll()};
+    f.close();
+    totale += v.dati.size();
+    if (totale > limiteByte)
+      return fallito(errore, QStringLiteral("Archivio zip troppo grande: %1").arg(archivio));
+    voci << std::move(v);
+  }
+  if (zip.getZipError() != UNZ_OK && zip.getZipError() != UNZ_END_OF_LIST_OF_FILE)
+    return fallito(errore, QStringLiteral("Archivio zip danneggiato: %1").arg(archivio));
+  return true;
+}
+
+bool scriviVociZip(const QString& archivio, const QList<VoceZip>& voci, QString* errore) {
+  const QString provvisorio = archivio + QStringLiteral(".tmp~");
+  QFile::remove(provvisorio);
+  {
+    QuaZip zip(provvisorio);
+    if (!zip.open(QuaZip::mdCreate))
+      return fallito(errore, QStringLiteral("Impossibile creare l'archivio: %1").arg(archivio));
+    for (const VoceZip& v : voci) {
+      QuaZipFile out(&zip);
+      if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(v.nome)) ||
+          out.write(v.dati) != v.dati.size()) {
+        out.close();
+        zip.close();
+        QFile::remove(provvisorio);
+        return fallito(errore, QStringLiteral("Impossibile aggiungere: %1").arg(v.nome));
+      }
+      out.close();
+    }
+    zip.close();
+    if (zip.getZipError() != 0) {
+      QFile::remove(provvisorio);
+      return fallito(errore, QStringLiteral("Impossibile scrivere l'archivio: %1").arg(archivio));
+    }
+  }
+  QFile::remove(archivio);
+  if (!QFile::rename(provvisorio, archivio)) {
+    QFile::remove(provvisorio);
+    return fallito(errore, QStringLiteral("Impossibile scrivere l'archivio: %1").arg(archivio));
+  }
+  return true;
+}
+
 }  // namespace orv

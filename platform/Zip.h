@@ -1,6 +1,8 @@
 #pragma once
 // Zip archives (downloaded price lists, code tables, backups) through QuaZip.
 #include <QString>
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 namespace orv {
@@ -29,5 +31,16 @@ bool estraiZip(const QString& archivio, const QString& cartella, QString* errore
 bool elencoZip(const QString& archivio, QStringList& nomi, QString* errore = nullptr);
 // Writes `file` (paths) into a new archive under their base names; false on any error.
 bool creaZip(const QString& archivio, const QStringList& file, QString* errore = nullptr);
+
+// An archive held in memory: its entries in order, by stored name (folders kept), with their
+// bytes. Reading refuses an archive that expands beyond `limiteByte`.
+struct VoceZip {
+  QString nome;
+  QByteArray dati;
+};
+bool leggiVociZip(const QString& archivio, QList<VoceZip>& voci, QString* errore = nullptr,
+                  qint64 limiteByte = LimiteEstrazioneZip);
+// Writes the entries as a new archive, replacing `archivio` only once it is complete.
+bool scriviVociZip(const QString& archivio, const QList<VoceZip>& voci, QString* errore = nullptr);
 
 }  // namespace orv

@@ -37,13 +37,15 @@ bool LeggiParametriLudrafin(const QString& fileConf, ParametriDb* parametri) {
   return true;
 }
 
-bool ApriConnessioneLudrafin(QSqlDatabase& db, const ParametriDb& parametri, QString* errore) {
+DestinazioneDb DestinazioneLudrafin(const ParametriDb& parametri) {
   DestinazioneDb d = DestinazioneDa(parametri);
   if (d.utente.isEmpty()) d.utente = QString::fromLatin1(cfg::UtenteAmministratore);
   d.creaDatabase = false;  // the database is made by the structure routines, never here
-  const FbEsito e = ApriConnessione(db, d);
-  if (!e.ok && errore) *errore = e.messaggio;
-  return e.ok;
+  return d;
+}
+
+FbEsito ApriConnessioneLudrafin(QSqlDatabase& db, const ParametriDb& parametri) {
+  return ApriConnessione(db, DestinazioneLudrafin(parametri));
 }
 
 bool CartellaInRete(const QString& cartella) {

@@ -19,9 +19,12 @@ inline constexpr char SezioneLudrafin[] = "Ludrafin";
 // section Ludrafin; false when the file does not exist.
 bool LeggiParametriLudrafin(const QString& fileConf, ParametriDb* parametri);
 
-// Opens `db` (a QIBASE connection) with the parameters, UTF8; the engine's text in `errore`.
-bool ApriConnessioneLudrafin(QSqlDatabase& db, const ParametriDb& parametri,
-                             QString* errore = nullptr);
+// Where the parameters lead, with the administrator as user when they name none.
+DestinazioneDb DestinazioneLudrafin(const ParametriDb& parametri);
+
+// Opens `db` (a QIBASE connection) with the parameters, UTF8; never creates the file (the
+// structure routines do). The failure with the engine's words when it does not open.
+FbEsito ApriConnessioneLudrafin(QSqlDatabase& db, const ParametriDb& parametri);
 
 // The fields of the configuration window and its test, without the window.
 class ConfigDB {

@@ -34,14 +34,16 @@ MessaggioRegistrazione DecodificaMessaggioRegistrazione(const QByteArray& dati) 
 
 bool InviaMessaggioRegistrazione(qint64 NReg, const QDate& Data, const QString& classe) {
   const QByteArray dati = CodificaMessaggioRegistrazione(NReg, Data);
-  if (!classe.trimmed().isEmpty()) return CanaleProgramma::invia(classe.trimmed(), 0, dati);
+  if (!classe.trimmed().isEmpty())
+    return CanaleProgramma::invia(classe.trimmed(), CanaleProgramma::KindRegistrazione, dati);
   // Any class: the windows listening in the user's folder, in name order.
   const QFileInfo socket(CanaleProgramma::nomeSocket(QStringLiteral("x")));
   const QString prefisso = socket.fileName().chopped(1);
   for (const QString& nome : QDir(socket.absolutePath()).entryList(QDir::System | QDir::Files,
                                                                    QDir::Name)) {
     if (!nome.startsWith(prefisso) || nome.endsWith(QLatin1String(".lock"))) continue;
-    if (CanaleProgramma::invia(nome.mid(prefisso.size()), 0, dati)) return true;
+    if (CanaleProgramma::invia(nome.mid(prefisso.size()), CanaleProgramma::KindRegistrazione, dati))
+      return true;
   }
   return false;
 }

@@ -6,9 +6,10 @@
 #include <QDate>
 #include <QString>
 
+#include "platform/CanaleProgramma.h"
+
 namespace orv::contabilita {
 
-inline constexpr char ClasseFinestraLudrafin[] = "TFLudrafin";
 inline constexpr char TitoloLudrafin[] = "Ludrafin RK";
 
 QByteArray CodificaMessaggioRegistrazione(qint64 NReg, const QDate& Data);

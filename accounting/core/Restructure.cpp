@@ -88,37 +88,42 @@ void scriviCausale(const QSqlDatabase& db, const CausaleDefault& c, const char* 
 }
 
 QString sqlGetUltimaReg() {
-  // On Firebird 3 a generator set to n hands out n + 1 next, whether it was set by SET GENERATOR
-  // or RESTART: moving it by the difference with GEN_ID keeps that true on any version.
+  // The year's generator is born already set (one DDL statement in its own transaction), so a
+  // desk that finds it created by another never draws from it before it is set. A generator
+  // started at n hands out n + 1 next on Firebird 3 and n from Firebird 4 on: the start allows
+  // for the engine. The loop keeps the rule whatever the engine: a year's first number is 2.
   return QStringLiteral(R"(CREATE OR ALTER PROCEDURE GETULTIMAREG (ANNO CHAR(4) NOT NULL)
 RETURNS (NREG BIGINT)
 AS
 DECLARE VARIABLE NOME VARCHAR(31);
-DECLARE VARIABLE ULTIMO BIGINT;
-DECLARE VARIABLE ATTUALE BIGINT;
+DECLARE VARIABLE MINIMO BIGINT;
+DECLARE VARIABLE INIZIO BIGINT;
 BEGIN
   NREG = -1;
   -- The year becomes part of an object name: only four digits are accepted.
   IF (ANNO NOT SIMILAR TO '[0-9]{4}') THEN EXIT;
   NOME = 'GEN_REG_' || ANNO;
+  MINIMO = 1;
   IF (NOT EXISTS(SELECT 1 FROM RDB$GENERATORS G WHERE G.RDB$GENERATOR_NAME = :NOME)) THEN
   BEGIN
-    SELECT MAX(R.NREG) FROM REGISTRAZIONI R
+    SELECT COALESCE(MAX(R.NREG), 1) FROM REGISTRAZIONI R
     WHERE R.DATA BETWEEN CAST(:ANNO || '-01-01' AS DATE) AND CAST(:ANNO || '-12-31' AS DATE)
-    INTO :ULTIMO;
+    INTO :MINIMO;
+    INIZIO = MINIMO;
+    IF (CAST(SUBSTRING(RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM 1 FOR 1) AS INTEGER) >= 4)
+    THEN INIZIO = MINIMO + 1;
     BEGIN
       IN AUTONOMOUS TRANSACTION DO
-        EXECUTE STATEMENT 'CREATE SEQUENCE ' || NOME;
-      EXECUTE STATEMENT 'SELECT GEN_ID(' || NOME || ', 0) FROM RDB$DATABASE' INTO :ATTUALE;
-      EXECUTE STATEMENT 'SELECT GEN_ID(' || NOME || ', ' || (COALESCE(ULTIMO, 1) - ATTUALE) ||
-                        ') FROM RDB$DATABASE' INTO :ATTUALE;
+        EXECUTE STATEMENT 'CREATE SEQUENCE ' || NOME || ' START WITH ' || INIZIO;
       WHEN ANY DO
       BEGIN
-        -- Another user created the year's generator meanwhile: it is already set.
+        -- Another desk created the year's generator meanwhile: it was born set.
       END
     END
   END
-  EXECUTE STATEMENT 'SELECT GEN_ID(' || NOME || ', 1) FROM RDB$DATABASE' INTO :NREG;
+  NREG = MINIMO;
+  WHILE (NREG <= MINIMO) DO
+    EXECUTE STATEMENT 'SELECT GEN_ID(' || NOME || ', 1) FROM RDB$DATABASE' INTO :NREG;
 END)");
 }
 

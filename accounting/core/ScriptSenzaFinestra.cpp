@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <cstdio>
 
+#include "accounting/core/InterazioneSi.h"
 #include "accounting/core/ScriptCausali.h"
 #include "accounting/core/TDM.h"
 #include "platform/Codifica.h"
@@ -15,17 +16,6 @@
 namespace orv::contabilita {
 
 namespace {
-
-// Every question gets its first button (Yes); what was said is kept in order.
-class InterazioneSi : public InterazioneRegistrata {
- public:
-  int Messaggio(const QString& testo, int tipo, const QString& pulsanti,
-                const QString& titolo) override {
-    InterazioneRegistrata::Messaggio(testo, tipo, pulsanti, titolo);
-    messaggi.last().risposta = PrimoPulsante;
-    return PrimoPulsante;
-  }
-};
 
 void stampaJson(const QJsonObject& j) {
   std::printf("%s\n", QJsonDocument(j).toJson(QJsonDocument::Compact).constData());

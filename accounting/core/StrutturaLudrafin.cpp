@@ -280,51 +280,22 @@ void CompletaStrutturaBase(const QSqlDatabase& db) {
     if (!letto(c, c.EsisteTrigger(nome))) esegui(db, sql);
 }
 
-BloccoStruttura::BloccoStruttura(const QSqlDatabase& db) : db_(db) {}
-
-BloccoStruttura::~BloccoStruttura() = default;
-
-bool BloccoStruttura::acquisisci(int attesaMs) {
-  // Made in one statement with its key, so that two programs starting together cannot both hold
-  // a row; the one whose creation failed finds the other's table.
-  CatalogoFb c(db_);
-  if (!c.EsisteTabella(QString::fromLatin1(Tabella)) && c.Riuscita()) {
-    // The first table of a new file: what a creation killed here left must go first, or the
-    // key's index can never be built.
-    LiberaRelazioniOrfane(db_);
-    const EsitoIstruzione creata =
-        EseguiDDL(db_, QStringLiteral("CREATE TABLE %1 (CHIAVE VARCHAR(15) NOT NULL, "
-                                      "CONSTRAINT PK_%1 PRIMARY KEY (CHIAVE))")
-                           .arg(QString::fromLatin1(Tabella)));
-    if (!creata && !CatalogoFb(db_).EsisteTabella(QString::fromLatin1(Tabella))) {
-      errore_ = creata.messaggio.isEmpty() ? creata.RigaErrore() : creata.messaggio;
-      return false;
-    }
-  }
-  const DestinazioneDb d = DestinazioneDa(db_);
-  riga_ = std::make_unique<BloccoRiga>(d.nomeCompleto(), d.utente, d.password,
-                                       QString::fromLatin1(Tabella), QStringLiteral("CHIAVE"),
-                                       QStringLiteral("STRUTTURA"));
-  if (riga_->acquisisci(attesaMs)) return true;
-  if (ArrestoSuSegnale::Richiesto())
-    errore_ = QStringLiteral("Aggiornamento del database %1.").arg(ArrestoSuSegnale::Descrizione());
-  else
-    errore_ = QStringLiteral("Il database è in aggiornamento da parte di un altro programma: "
-                             "riprovare più tardi.\r") +
-              riga_->ultimoErrore();
-  return false;
-}
-
 bool CreaDatabase(const QString& percorso, const QString& utente, const QString& password,
                   QString* errore) {
-  auto fallito = [errore](const QString& testo) {
-    if (errore) *errore = testo;
-    return false;
-  };
   DestinazioneDb d;
   d.percorso = percorso;
   d.utente = utente;
   d.password = password;
+  return CreaDatabase(d, errore);
+}
+
+bool CreaDatabase(const DestinazioneDb& destinazione, QString* errore) {
+  auto fallito = [errore](const QString& testo) {
+    if (errore) *errore = testo;
+    return false;
+  };
+  DestinazioneDb d = destinazione;
+  d.creaDatabase = false;
   const FbEsito e = orv::CreaDatabase(d);
   if (!e.ok && e.tipo != FbEsito::Tipo::FileEsistente) return fallito(e.messaggio);
   const QString nome = "ludrafin_crea_" + QUuid::createUuid().toString(QUuid::Id128);

@@ -7,8 +7,10 @@
 #include <QStringList>
 #include <memory>
 
+#include "core/util/BloccoStruttura.h"
+
 namespace orv {
-class BloccoRiga;
+struct DestinazioneDb;
 }
 
 namespace orv::contabilita {
@@ -30,32 +32,22 @@ QStringList TriggerBase();
 // failed read. To be run holding BloccoStruttura.
 void CompletaStrutturaBase(const QSqlDatabase& db);
 
-// Serialises the structure work on one accounting database between programs: a row of a small
-// table of its own (made when missing) held by a transaction on an attachment of its own. The
-// loser waits, then finds the work done.
-class BloccoStruttura {
+// Serialises the structure work on one accounting database between programs (see
+// BloccoStrutturaDb), on a table of its own.
+class BloccoStruttura : public BloccoStrutturaDb {
  public:
-  explicit BloccoStruttura(const QSqlDatabase& db);
-  ~BloccoStruttura();
-  // Waits up to attesaMs; false with the reason in errore() when the lock was not obtained
-  // (also when the program was asked to end meanwhile).
-  bool acquisisci(int attesaMs);
-  const QString& errore() const { return errore_; }
-
+  explicit BloccoStruttura(const QSqlDatabase& db) : BloccoStrutturaDb(db, Tabella) {}
   static constexpr const char* Tabella = "STRUTTURA_BLOCCO";
-
- private:
-  QSqlDatabase db_;
-  std::unique_ptr<BloccoRiga> riga_;
-  QString errore_;
 };
 
-inline constexpr int AttesaBloccoStrutturaMs = 10 * 60 * 1000;
+inline constexpr int AttesaBloccoStrutturaMs = AttesaBloccoStrutturaPredefinitaMs;
 
 // A new database: the file with character set UTF8 (put in place only once complete, see
 // orv::CreaDatabase), then its base objects. A file that another program made meanwhile is
 // completed the same way. False, with the reason in `errore`, when it cannot be created or
 // completed.
+// The same on any destination, embedded or on a server (where the server makes the file).
+bool CreaDatabase(const DestinazioneDb& destinazione, QString* errore = nullptr);
 bool CreaDatabase(const QString& percorso, const QString& utente, const QString& password,
                   QString* errore = nullptr);
 

@@ -79,16 +79,23 @@ bool TDM::Connesso() const { return Conn().isOpen(); }
 QString TDM::FileConfigurazione() const { return trovaFile(cartella_, cfg::FileConfigurazione); }
 
 bool TDM::ConnettiDB(const QString& file_conf) {
+  motivoConnessione_.clear();
   if (!QFileInfo::exists(file_conf)) return false;
   QSqlDatabase db = Conn();
   if (db.isOpen()) db.close();
   if (!LeggiParametriLudrafin(file_conf, &parametri_)) return false;
-  return ApriConnessioneLudrafin(db, parametri_) && db.isOpen();
+  const FbEsito e = ApriConnessioneLudrafin(db, parametri_);
+  motivoConnessione_ = e.ok ? QString() : e.messaggio;
+  return e.ok && db.isOpen();
 }
 
 void TDM::AfterCreate() {
-  if (!ConnettiDB(FileConfigurazione()))
-    throw ErroreAvvio("Impossibile aprire il database LUDRAFIN.");
+  if (!ConnettiDB(FileConfigurazione())) {
+    const QString messaggio = QStringLiteral("Impossibile aprire il database LUDRAFIN.");
+    throw ErroreAvvio((motivoConnessione_.isEmpty() ? messaggio
+                                                    : messaggio + '\r' + motivoConnessione_)
+                          .toStdString());
+  }
   // The structure before the settings: they live in one of its tables, which a file made by
   // another program may still lack.
   Restructure();
@@ -265,7 +272,7 @@ std::optional<int> TDM::altreConnessioni() {
 
 bool TDM::riapri() {
   QSqlDatabase db = Conn();
-  if (!ApriConnessioneLudrafin(db, parametri_)) return false;
+  if (!ApriConnessioneLudrafin(db, parametri_).ok) return false;
   try {
     LoadIniFile();
   } catch (const ErroreDatabase&) {
@@ -282,6 +289,8 @@ bool TDM::ripristinaSuServer(const QString& backup, const QString& database, con
   const QString utente = d.utente.isEmpty() ? QString::fromLatin1(cfg::UtenteAmministratore) : d.utente;
   if (!eseguiGbak({"-rep", backup, nuovo})) {
     backupIlleggibile_ = true;
+    // The path is the server's own: say so, the desk's disk plays no part.
+    motivo_ = QStringLiteral("Il file %1 è cercato sul server %2.\r").arg(backup, d.server()) + motivo_;
     FbClient::cancellaDatabase(copia.nomeCompleto(), utente, d.password);
     return false;
   }
@@ -378,9 +387,13 @@ EsitoAzione TDM::RipristinoArchivi(const std::function<bool(const QString&)>& co
   const QString nome = UltimoBackup();
   if (nome.isEmpty())
     return {false, QStringLiteral("Impossibile ripristinare il database. BACKUP non esistente.")};
+  // A server's backup is a path of the server's: the whole of it is named, with the server.
+  const QString quale = SuServer() ? QStringLiteral("%1 (sul server %2)")
+                                         .arg(nome, DestinazioneDa(parametri_).server())
+                                   : QFileInfo(nome).fileName();
   if (conferma && !conferma(QStringLiteral("Ripristinare il database dal salvataggio %1?\n"
                                            "I dati attuali saranno sostituiti.")
-                                .arg(QFileInfo(nome).fileName())))
+                                .arg(quale)))
     return {false, QString()};
   return RipristinoDa(nome);
 }

@@ -52,6 +52,10 @@ struct ContoEstratto {
 class StatoRegistrazione;
 class ScriptCausali;
 
+// Why the rows' registrations (by NREG and DATA) do not balance at the cent; empty when each
+// of them does.
+QString SbilancioRegistrazioni(const DataSet& righe);
+
 // Outcome of a menu action: what to show, and whether it worked.
 // A VAT book as the menus list it.
 struct LibroIva {
@@ -74,6 +78,8 @@ class TDM : public QObject {
 
   QSqlDatabase Conn() const;
   bool Connesso() const;
+  // Whether the database is a server's: its backups are files of the server's file system.
+  bool SuServer() const { return !DestinazioneDa(parametri_).embedded; }
   const QString& cartellaProgramma() const { return cartella_; }
   QString FileConfigurazione() const;
   const ParametriDb& Parametri() const { return parametri_; }
@@ -238,6 +244,7 @@ class TDM : public QObject {
   QList<Valuta> valute_;
   QString ultimoFileBackup_;
   QString motivo_;
+  QString motivoConnessione_;  // the engine's words for the last failed ConnettiDB
   bool backupIlleggibile_ = false;
   QString erroreAggiornamento_;
   StatoRegistrazione& stato();

@@ -1,5 +1,6 @@
 // Journal services of the data module: the cached registration and its checks, causal facts,
 // currency conversion, split payment and the code routines.
+#include <QMap>
 #include <QSqlError>
 #include <cmath>
 
@@ -78,6 +79,29 @@ bool esiste(const QSqlDatabase& db, const QString& sql, const QVariantList& valo
 }
 
 }  // namespace
+
+QString SbilancioRegistrazioni(const DataSet& righe) {
+  const int iNreg = righe.FindField("NREG"), iData = righe.FindField("DATA"),
+            iDare = righe.FindField("DARE"), iAvere = righe.FindField("AVERE");
+  if (iNreg < 0 || iData < 0 || iDare < 0 || iAvere < 0) return {};
+  struct Somme {
+    qint64 dare = 0, avere = 0;
+  };
+  QMap<QPair<qint64, QDate>, Somme> somme;
+  for (int r = 0; r < righe.RecordCount(); ++r) {
+    Somme& t = somme[{righe.ValoreRiga(r, iNreg).toLongLong(), righe.ValoreRiga(r, iData).toDate()}];
+    t.dare += Util::InCentesimi(righe.ValoreRiga(r, iDare).toDouble());
+    t.avere += Util::InCentesimi(righe.ValoreRiga(r, iAvere).toDouble());
+  }
+  for (auto it = somme.cbegin(); it != somme.cend(); ++it) {
+    if (it->dare == it->avere) continue;
+    return QStringLiteral("Registrazione %1 del %2 non a pareggio: dare %3, avere %4.")
+        .arg(it.key().first)
+        .arg(it.key().second.toString("dd/MM/yyyy"),
+             formatoNumero(it->dare / 100.0, 2, true), formatoNumero(it->avere / 100.0, 2, true));
+  }
+  return {};
+}
 
 StatoRegistrazione& TDM::stato() {
   if (!stato_) {
@@ -181,6 +205,15 @@ bool TDM::CopiaDaLocale(qint64, const QDate&, QString* errore) {
     if ((d->State() == StatoDataSet::Modifica || d->State() == StatoDataSet::Inserimento) &&
         !d->Post()) {
       if (errore) *errore = d->UltimoErrore();
+      return false;
+    }
+  }
+  // Double entry holds for every registration that leaves the cache, whatever route filled it
+  // (windows, scripts, headless switches): an unbalanced one is never written.
+  if (s.TUnaReg.Active()) {
+    const QString sbilancio = SbilancioRegistrazioni(s.TUnaReg);
+    if (!sbilancio.isEmpty()) {
+      if (errore) *errore = sbilancio;
       return false;
     }
   }

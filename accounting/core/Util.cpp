@@ -52,6 +52,12 @@ QString NumeroToStr(double valore, bool separatoreLocale) {
 
 qint64 ArrotondaIntero(double valore) { return static_cast<qint64>(std::llround(valore)); }
 
+qint64 InCentesimi(double valore) {
+  // The product's binary noise must not decide a half: it is cut at the millionth first.
+  const double centesimi = std::round(valore * 100.0 * 1e4) / 1e4;
+  return static_cast<qint64>(std::nearbyint(centesimi));
+}
+
 QString Replica(const QString& testo, int n) {
   if (testo.isEmpty()) return testo;
   QString r = testo;

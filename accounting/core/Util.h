@@ -16,6 +16,8 @@ QString BoolToTesto(bool valore);
 double StrToNumero(const QString& testo);
 QString NumeroToStr(double valore, bool separatoreLocale);
 qint64 ArrotondaIntero(double valore);
+// An amount in whole cents, halves to the even cent, as the registration totals count it.
+qint64 InCentesimi(double valore);
 QString Replica(const QString& testo, int n);
 QString Centra(const QString& testo, int n);
 QString SovrapponiADestra(const QString& maschera, const QString& testo);

@@ -19,7 +19,10 @@
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/MessaggioRegistrazione.h"
 #include "accounting/core/TDM.h"
+#include "accounting/ui/TFCausali.h"
 #include "accounting/ui/TFListaTab.h"
+#include "accounting/ui/NavigatoreGiornale.h"
+#include "accounting/ui/TFPDC.h"
 #include "accounting/ui/TFScCodIva.h"
 #include "platform/CanaleProgramma.h"
 #include "platform/FormatoItaliano.h"
@@ -428,8 +431,17 @@ void TFLudrafin::PosizionaRegistrazione(qint64 NReg, const QDate& Data) {
   else selezionaRiga(std::min(prima, q.RecordCount() - 1));
 }
 
+void TFLudrafin::PosizionaRiga(const QVariant& masterId) {
+  QueryDataSet& q = dm_.TRegistrazioni();
+  q.DisableControls();
+  const bool trovata = masterId.isValid() && q.Locate("MASTER_ID", masterId);
+  const int riga = trovata ? q.RecNo() : q.RecordCount() - 1;
+  q.EnableControls();
+  selezionaRiga(riga);
+}
+
 void TFLudrafin::RiceviMessaggio(quint32 tipo, const QByteArray& dati) {
-  if (tipo != 0) return;  // dwData other than 0: not ours
+  if (tipo != CanaleProgramma::KindRegistrazione) return;  // not ours
   const MessaggioRegistrazione m = DecodificaMessaggioRegistrazione(dati);
   if (!m.numeroValido) {
     QByteArray testo = dati.left(18);
@@ -525,6 +537,24 @@ void RegistraFinestreContabili(TFLudrafin& f) {
   });
   f.RegistraAzione("actAggiornamento", [&f] { f.actAggiornamento(); });
   f.RegistraAzione("actAssistenzaSupremo", [&f] { f.actAssistenzaSupremo(); });
+  f.RegistraAzione("actPianoDeiConti", [&f, &dm] {
+    TFPDC finestra(dm, f.cartellaImpostazioni(), &f);
+    finestra.exec();
+  });
+  f.RegistraAzione("actCausaliContabili", [&f, &dm] {
+    TFCausali finestra(dm, &f);
+    finestra.exec();
+  });
+  RegistraNavigatoreGiornale(f);
+  f.RegistraAzione("actConfigurazioneConti", [&f, &dm] {
+    TFConfigConti finestra(dm, &f);
+    if (finestra.exec() != QDialog::Accepted) return;
+    try {
+      dm.SaveIniFile();
+    } catch (const std::exception& e) {
+      InterazioneAttiva().Messaggio(QString::fromUtf8(e.what()), TMErrore, QStringLiteral("OK"));
+    }
+  });
 }
 
 }  // namespace orv::contabilita

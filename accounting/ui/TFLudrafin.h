@@ -83,6 +83,8 @@ class TFLudrafin : public QMainWindow {
   // "Aggiorna P.D.": the journal of the period, on its last row.
   void actAggiornaPD();
   void PosizionaRegistrazione(qint64 NReg, const QDate& Data);
+  // The grid on the journal row of that MASTER_ID; on the last row when it is not there.
+  void PosizionaRiga(const QVariant& masterId);
   // A registration message as the channel delivers it (kind = the sender's dwData).
   void RiceviMessaggio(quint32 tipo, const QByteArray& dati);
 

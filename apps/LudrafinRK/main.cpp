@@ -9,6 +9,7 @@
 
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/Restructure.h"
+#include "accounting/books/entry/RegistraDaRiga.h"
 #include "accounting/books/print/StampeNominate.h"
 #include "accounting/core/ScriptCausali.h"
 #include "accounting/core/StrutturaLudrafin.h"
@@ -25,6 +26,7 @@
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
+#include "platform/SorveglianzaConnessione.h"
 
 ORV_BLOCCO_VERSIONE("Contabilita Orvilant", "LudrafinRK", "LudrafinRK");
 
@@ -32,8 +34,9 @@ namespace {
 
 void scrivi(const QString& testo) { std::fprintf(stderr, "%s\n", testo.toLocal8Bit().constData()); }
 
-// The folder's CFGDB.txt, with an embedded Ludrafin section when it has none; the database file
-// is created when missing (its base objects are completed at every start anyway).
+// The folder's CFGDB.txt, with an embedded Ludrafin section when it has none; the database is
+// created when missing, on the server too (its base objects are completed at every start
+// anyway).
 bool preparaCartella(const QString& cartella) {
   if (!orv::assicuraCartella(cartella)) {
     scrivi("Impossibile creare la cartella " + cartella);
@@ -54,24 +57,40 @@ bool preparaCartella(const QString& cartella) {
   }
   orv::ParametriDb p;
   orv::contabilita::LeggiParametriLudrafin(file, &p);
-  const QString db = p.valore(orv::cfg::Database);
-  if (orv::DestinazioneDa(p).embedded && !QFileInfo::exists(db)) {
-    orv::contabilita::ConfigDB c(cartella, file);
+  const orv::contabilita::ConfigDB c(cartella, file);
+  orv::DestinazioneDb d = orv::DestinazioneDa(p);
+  d.utente = c.Utente;
+  d.password = c.Password;
+  // On a server the file is looked for by the server, through one attach: a refused login or an
+  // unreachable server is told at once, never tried again.
+  bool manca = !QFileInfo::exists(d.percorso);
+  if (!d.embedded) {
+    const orv::FbEsito prova = orv::FbClient::provaConnessione(d.nomeCompleto(), d.utente,
+                                                               d.password, d.attesaConnessioneS);
+    manca = prova.tipo == orv::FbEsito::Tipo::FileAssente;
+    if (!prova.ok && !manca) {
+      orv::InterazioneAttiva().Avviso(QStringLiteral("Impossibile aprire il database LUDRAFIN.\r") +
+                                      prova.messaggio);
+      return false;
+    }
+  }
+  if (manca) {
     QString errore;
-    if (!orv::contabilita::StrutturaLudrafin::CreaDatabase(db, c.Utente, c.Password, &errore)) {
-      scrivi("Impossibile creare il database " + db + ": " + errore);
+    if (!orv::contabilita::StrutturaLudrafin::CreaDatabase(d, &errore)) {
+      scrivi("Impossibile creare il database " + d.percorso + ": " + errore);
       return false;
     }
   }
   return true;
 }
 
-// The data module's start-up step; a failure is told on the error stream.
+// The data module's start-up step; a failure is told through the process's interaction (a
+// message box on screen, the error stream without one).
 bool avvia(orv::contabilita::TDM& dm) {
   try {
     dm.AfterCreate();
   } catch (const std::exception& e) {
-    scrivi(QString::fromUtf8(e.what()));
+    orv::InterazioneAttiva().Avviso(QString::fromUtf8(e.what()));
     return false;
   }
   return true;
@@ -108,11 +127,14 @@ int senzaFinestra(const QCommandLineParser& riga) {
   }
   // The switch itself is the user's confirmation.
   const QString file = riga.value("ripristina");
-  if (!QFileInfo(file).isFile()) {
+  // A server's backup is a path of the server's, which only gbak through the server can read:
+  // the restore itself tells when it is not there.
+  if (!dm.SuServer() && !QFileInfo(file).isFile()) {
     scrivi("Impossibile ripristinare il database. BACKUP non esistente.");
     return 1;
   }
-  const orv::contabilita::EsitoAzione e = dm.RipristinoDa(QFileInfo(file).absoluteFilePath());
+  const orv::contabilita::EsitoAzione e =
+      dm.RipristinoDa(dm.SuServer() ? file : QFileInfo(file).absoluteFilePath());
   scrivi(orv::RigheDaMostrare(e.messaggio));
   return esito(e.ok ? 0 : 1);
 }
@@ -121,12 +143,19 @@ int senzaFinestra(const QCommandLineParser& riga) {
 
 int main(int argc, char** argv) {
   // Scripts and named prints run without a window, display or not, with their own arguments.
-  if (argc > 1 && (qstrcmp(argv[1], "--esegui-script") == 0 || qstrcmp(argv[1], "--stampa") == 0)) {
+  const bool registrazioni = argc > 1 && (qstrcmp(argv[1], "--registra") == 0 ||
+                                          qstrcmp(argv[1], "--azzera") == 0 ||
+                                          qstrcmp(argv[1], "--cancella") == 0);
+  if (argc > 1 && (qstrcmp(argv[1], "--esegui-script") == 0 || qstrcmp(argv[1], "--stampa") == 0 ||
+                   registrazioni)) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName("LudrafinRK");
     const QStringList argomenti = QCoreApplication::arguments();
     orv::preparaFirebirdEmbedded();
+    if (argomenti[1] == "--registra") return orv::contabilita::EseguiRegistraDaRiga(argomenti.mid(2));
+    if (registrazioni)
+      return orv::contabilita::EseguiManutenzioneDaRiga(argomenti[1] == "--azzera", argomenti.mid(2));
     return argomenti[1] == "--stampa" ? orv::contabilita::EseguiStampaDaRiga(argomenti.mid(2))
                                       : orv::contabilita::EseguiScriptDaRiga(argomenti.mid(2));
   }
@@ -168,6 +197,19 @@ int main(int argc, char** argv) {
   orv::contabilita::InterazioneContabile conStato(stato, &finestra);
   const orv::InterazioneTemporanea conProgressi(conStato);
   orv::contabilita::RegistraFinestreContabili(finestra);
+  // While idle, a lost database server is noticed, told with the engine's reason, and ends the
+  // run.
+  orv::SorveglianzaConnessione sorveglianza(
+      {dm.Conn().connectionName()},
+      orv::IniLeggiIntero(dm.FileConfigurazione(), orv::cfg::ControlloConnessione,
+                          orv::IntervalloControlloConnessionePredefinito) *
+          1000);
+  QObject::connect(&sorveglianza, &orv::SorveglianzaConnessione::connessionePersa, &app,
+                   [](const QString& motivo) {
+                     orv::InterazioneAttiva().Avviso(orv::MessaggioConnessionePersa(motivo));
+                     QCoreApplication::exit(1);
+                   });
+  sorveglianza.avvia();
   finestra.show();
   std::fprintf(stderr, "LudrafinRK avviato\n");
   // The loop ends on a signal too; the journal and then the database are closed on the way out.

@@ -6,6 +6,7 @@
 #include "jobs/ServiziCommesse.h"
 #include "masterdata/services/RegistraAnagrafiche.h"
 #include "documents/datamodule/RegistraDocumenti.h"
+#include "documents/output/StampaDocumenti.h"
 #include "schema/StrutturaDatabase.h"
 
 namespace orv {
@@ -17,6 +18,7 @@ void RegistraServizi(TDM_RK& dm) {
   RegistraServiziCommesse(dm);
   RegistraServiziFatturaElettronica(dm);
   RegistraServiziDocumenti(dm);
+  RegistraServiziStampaDocumenti(dm);
 }
 
 }  // namespace orv

@@ -15,6 +15,8 @@
 #include "core/ui/TWDialogs_RK.h"
 #include "core/ui/TWIntro.h"
 #include "core/ui/TWPrincipale_RK.h"
+#include "documents/ui/SelettoriRecord.h"
+#include "finance/ui/TFramePagRisc.h"
 #include "masterdata/ui/EditorTabelle.h"
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/BloccoVersione.h"
@@ -22,6 +24,8 @@
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
+#include "platform/SorveglianzaConnessione.h"
+#include "core/config/Configurazione.h"
 
 ORV_BLOCCO_VERSIONE("Gestionale Orvilant", "Orvilant_RK", "Orvilant_RK");
 
@@ -88,7 +92,9 @@ int main(int argc, char** argv) {
     dm.setFinestre(std::make_unique<orv::FinestreDM_RK>(dm));
   orv::RegistraServizi(dm);
   orv::RegistraEditorTabelle(dm);
+  orv::RegistraSelettoriRecord(dm);
   orv::RegistraFinestreImpostazioni(dm);
+  orv::RegistraFinestreFinanza(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
   if (!avviato) return 1;
@@ -116,6 +122,22 @@ int main(int argc, char** argv) {
   orv::TWDialogs_RK dialoghi;
   skin.SettaGrafica(&dialoghi, 0, true);
   dialoghi.Connessione = dm.Connessione;
+
+  // While idle, a lost database server is noticed, told with the engine's reason, and ends the
+  // run.
+  orv::SorveglianzaConnessione sorveglianza(
+      {dm.Connessione.connectionName(), dm.ConneDocExt.connectionName(),
+       dm.ConnessioneLudrafin.connectionName(), dm.ConnessioneDocGrossisti.connectionName(),
+       dm.ConneListini.connectionName()},
+      orv::IniLeggiIntero(dm.FILE_CONFIGURAZIONE, orv::cfg::ControlloConnessione,
+                          orv::IntervalloControlloConnessionePredefinito) *
+          1000);
+  QObject::connect(&sorveglianza, &orv::SorveglianzaConnessione::connessionePersa, &app,
+                   [](const QString& motivo) {
+                     avviso(orv::MessaggioConnessionePersa(motivo));
+                     QCoreApplication::exit(1);
+                   });
+  sorveglianza.avvia();
 
   // 11. The message loop; the bar opens the other databases at its first activation.
   menu.show();

@@ -21,6 +21,16 @@
 //     risposte     answers of the questions in order (100 = first button), then the last button
 //   and prints {"testa", "righe", "scadenze" (when asked), "messaggi"}: numbers as numbers,
 //   dates as "yyyy-mm-dd".
+//   salva <JSON>   as righe (a new document through NuovoDocumento: tipo, causale, cliente,
+//     id_cli, destinatario, id_cli2, commessa), then the window's save, numbered as "numera"
+//     asks; totali <JSON> the same totalled, nothing written; cancella <PROGRESSIVO> deletes
+//     a stored document ({"cancellato", "messaggi"}). A refused save or delete prints
+//     {"messaggi"} and exits 1
+//   numeri-riga <JSON>, collega, scollega, collegamenti, xml-valori, soggetto-in-testa: the
+//   document services' commands (apps/tools/documento/ServiziRighe.h), plain arguments
+//   stampa <JSON>  a stored document's print buffers: carica (id, required), opzioni, uscita
+//     ("PDF": written and stored as its attachment), template, docext; prints {"testa",
+//     "righe", "pdf", "allegato"}
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
 // the reason on the error stream), 2 on bad arguments or an unknown field.
 #include <QCommandLineParser>
@@ -29,6 +39,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,6 +48,9 @@
 #include <cstdio>
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
+#include "apps/tools/documento/Ciclo.h"
+#include "apps/tools/documento/ServiziRighe.h"
+#include "apps/tools/documento/Stampa.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -124,16 +138,19 @@ class Righe {
   Righe(orv::TDM_RK& dm, orv::InterazioneRegistrata& interazione)
       : dm_(dm), interazione_(interazione) {}
 
-  Esito Esegui(const QJsonObject& richiesta, QJsonObject& uscita) {
+  Esito Esegui(const QJsonObject& richiesta, QJsonObject& uscita,
+              const orv::strumenti::EstensioneRighe* estensione = nullptr) {
     static const QStringList chiavi = {"carica",   "testa",    "righe",     "posta_testa",
                                        "numera",   "scadenze", "risposte",  "condizioni",
                                        "prima_nota"};
     static const QStringList speciali = {"modifica", "inserisci_articolo", "qta", "manuale"};
     for (const QString& k : richiesta.keys())
-      if (!chiavi.contains(k)) return ArgomentoErrato("Chiave sconosciuta: " + k);
+      if (!chiavi.contains(k) && !(estensione && estensione->chiavi.contains(k)))
+        return ArgomentoErrato("Chiave sconosciuta: " + k);
     std::unique_ptr<orv::IDocumentoDM> doc = dm_.CreaDocumentoDM();
     auto* modulo = dynamic_cast<orv::TDMDocumento_RK*>(doc.get());
     if (!modulo) return Rifiuto(QStringLiteral("Modulo documento non disponibile."));
+    if (estensione && estensione->prepara) estensione->prepara(*modulo);
     MemTable& testa = *doc->TMemTesta();
     MemTable& righe = *doc->TMemDett();
     // Bad arguments are told before anything is done.
@@ -174,6 +191,8 @@ class Righe {
         return Rifiuto("Caricamento non riuscito: " + doc->UltimoErrore());
       if (testa.RecordCount() == 0)
         return Rifiuto(QStringLiteral("Documento %1 non trovato.").arg(id));
+    } else if (estensione && estensione->nuovo) {
+      if (const auto e = estensione->nuovo(*modulo, richiesta); e.codice) return {e.codice, e.motivo};
     } else {
       for (MemTable* t : {&testa, &righe, doc->TMemFPA()})
         if (!t->Open()) return Rifiuto("Apertura non riuscita: " + t->UltimoErrore());
@@ -251,8 +270,10 @@ class Righe {
         return Rifiuto("Prima nota non aggiornata: " + e.testo());
       }
     }
-    // numera
-    if (richiesta.contains("numera") &&
+    // numera (a command's own step numbers in its place)
+    if (estensione && estensione->dopo) {
+      if (const auto e = estensione->dopo(*modulo, richiesta); e.codice) return {e.codice, e.motivo};
+    } else if (richiesta.contains("numera") &&
         !doc->AssegnaNumero(data, numera.value("controlla_coerenza").toBool(false)))
       return Rifiuto("Numerazione non riuscita: " + doc->UltimoErrore());
     // scadenze
@@ -289,7 +310,10 @@ class Righe {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // A print lays its pages out with QTextDocument, which needs a Gui application; without a
+  // display it runs on the offscreen platform.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("orv_documento"));
   QTextStream err(stderr);
 
@@ -301,19 +325,42 @@ int main(int argc, char** argv) {
   QCommandLineOption utente("utente", "database user", "NOME", "SYSDBA");
   QCommandLineOption password("password", "database password (default: ISC_PASSWORD or masterkey)",
                               "PWD", qEnvironmentVariable("ISC_PASSWORD", "masterkey"));
-  p.addOptions({cartella, utente, password});
+  QCommandLineOption server("server", "a Firebird server instead of the embedded engine",
+                            "HOST/PORT");
+  p.addOptions({cartella, utente, password, server});
   if (!p.parse(QCoreApplication::arguments())) {
     err << p.errorText() << "\n";
     return 2;
   }
   if (p.isSet("help")) p.showHelp(0);
   const QStringList argomenti = p.positionalArguments();
-  if (argomenti.size() != 3 || argomenti.at(1) != QLatin1String("righe")) {
+  const QString comando = argomenti.value(1);
+  static const QStringList comandiJson = {
+      QStringLiteral("righe"),
+      QStringLiteral("salva"),
+      QStringLiteral("totali"),
+      QStringLiteral("stampa"),
+  };
+  // The document services' commands take their own arguments instead of one JSON request.
+  int argomentiServizio = orv::documento::ArgomentiServizio(comando);
+  if (comando == QLatin1String("cancella")) argomentiServizio = 1;
+  if (argomentiServizio < 0 ? argomenti.size() != 3 || !comandiJson.contains(comando)
+                            : argomenti.size() != argomentiServizio + 2) {
     err << "uso: orv_documento [--cartella-programma DIR] <OVRK.FDB> righe <JSON>|-\n";
+    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> salva <JSON>|-\n";
+    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> totali <JSON>|-\n";
+    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> cancella <PROGRESSIVO>\n";
+    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> stampa <JSON>|-\n";
+    err << "     orv_documento <OVRK.FDB> numeri-riga '{\"righe\":[10,20],\"nriga\":20}'\n";
+    err << "     orv_documento <OVRK.FDB> collega <origine> <destinazione> <tipo>\n";
+    err << "     orv_documento <OVRK.FDB> scollega <voce> <dadove>\n";
+    err << "     orv_documento <OVRK.FDB> collegamenti <origine>\n";
+    err << "     orv_documento <OVRK.FDB> xml-valori <tabella> <campo> <file>\n";
+    err << "     orv_documento <OVRK.FDB> soggetto-in-testa <TIPODOC> <quale> <file>\n";
     return 2;
   }
-  QByteArray testo = argomenti.at(2).toUtf8();
-  if (argomenti.at(2) == QLatin1String("-")) {
+  QByteArray testo = argomentiServizio < 0 ? argomenti.at(2).toUtf8() : QByteArray("{}");
+  if (argomentiServizio < 0 && argomenti.at(2) == QLatin1String("-")) {
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly)) {
       err << "Impossibile leggere lo standard input.\n";
@@ -335,6 +382,7 @@ int main(int argc, char** argv) {
   orv::InterazioneTemporanea nessunaFinestra(interazione);
   Esito esito;
   QJsonObject uscita;
+  QJsonDocument risposta;  // a command's whole answer, when it is not `uscita`
   {
     orv::TDM_RK dm(nullptr,
                    p.isSet(cartella) ? QFileInfo(p.value(cartella)).absoluteFilePath() : QString());
@@ -344,18 +392,56 @@ int main(int argc, char** argv) {
     dm.Connessione.setUserName(p.value(utente));
     dm.Connessione.setPassword(p.value(password));
     dm.Connessione.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+    if (p.isSet(server)) {
+      const QStringList indirizzo = p.value(server).split('/');
+      dm.Connessione.setHostName(indirizzo.value(0));
+      if (indirizzo.size() > 1) dm.Connessione.setPort(indirizzo.value(1).toInt());
+    }
     if (!QFileInfo::exists(percorso) || !dm.Connessione.open()) {
       esito = Rifiuto("Database non aperto: " +
                       (QFileInfo::exists(percorso) ? dm.Connessione.lastError().text() : percorso));
     } else {
       orv::RegistraServizi(dm);
-      esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita);
+      namespace d = orv::documento;
+      const QStringList a = argomenti.mid(2);
+      if (comando == QLatin1String("righe"))
+        esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita);
+      if (comando == QLatin1String("stampa"))
+        esito.codice = d::Stampa(dm, richiesta.object(), p.value(utente), p.value(password),
+                                 uscita, esito.motivo);
+      if (comando == QLatin1String("salva")) {
+        const auto e = orv::strumenti::ComandoSalva(dm, interazione);
+        esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita, &e);
+      }
+      if (comando == QLatin1String("totali")) {
+        const auto e = orv::strumenti::ComandoTotali(dm, interazione);
+        esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita, &e);
+      }
+      if (comando == QLatin1String("cancella")) {
+        const auto e = orv::strumenti::ComandoCancella(dm, interazione, argomenti.at(2), uscita);
+        esito = {e.codice, e.motivo};
+      }
+      if (comando == QLatin1String("numeri-riga"))
+        esito.codice = d::NumeriRiga(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("collega"))
+        esito.codice = d::Collega(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("scollega"))
+        esito.codice = d::Scollega(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("collegamenti"))
+        esito.codice = d::Collegamenti(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("xml-valori"))
+        esito.codice = d::XmlValori(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("soggetto-in-testa"))
+        esito.codice = d::SoggettoInTesta(dm, a, risposta, esito.motivo);
     }
   }
   if (esito.codice != 0) {
     err << orv::RigheDaMostrare(esito.motivo) << "\n";
     return esito.codice;
   }
-  std::fputs(QJsonDocument(uscita).toJson(QJsonDocument::Indented).constData(), stdout);
+  std::fputs((risposta.isNull() ? QJsonDocument(uscita) : risposta)
+                 .toJson(QJsonDocument::Indented)
+                 .constData(),
+             stdout);
   return 0;
 }

@@ -54,7 +54,8 @@ class InterazioneStrumento : public orv::InterazioneRegistrata {
   bool annuncia_;
 };
 
-int stato(orv::TDMPexoral& dm, bool dbEsisteva) {
+int stato(orv::TDMPexoral& dm) {
+  const bool dbEsisteva = !dm.DatabaseCreato();
   dm.AfterCreate();
   QSqlQuery q(dm.Connessione());
   QString versione;
@@ -229,9 +230,6 @@ int main(int argc, char** argv) {
   const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_listini_db"));
   const QString cfg = QDir(cartella).filePath("CFGDB.txt");
   const bool cfgEsisteva = QFileInfo::exists(cfg);
-  const bool dbEsisteva =
-      QFileInfo::exists(QDir(cartella).filePath("Pexoral.FDB")) ||
-      QFileInfo::exists(QDir(cartella).filePath("Archivio/Pexoral.FDB"));
 
   InterazioneStrumento interazione(comando.isEmpty());
   const orv::InterazioneTemporanea attiva(interazione);
@@ -247,7 +245,7 @@ int main(int argc, char** argv) {
                            : fallito(QStringLiteral("Avvio non riuscito: ") + dm.UltimoErrore());
     return orv::ArrestoSuSegnale::CodiceFine(codice);
   }
-  if (comando.isEmpty()) return stato(dm, dbEsisteva);
+  if (comando.isEmpty()) return stato(dm);
   if (comando == QLatin1String("cerca")) return cerca(dm, posizionali[0], posizionali[1], codice);
   if (comando == QLatin1String("carrello"))
     return carrello(dm, posizionali[0], posizionali.mid(1), schede);

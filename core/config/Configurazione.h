@@ -7,6 +7,7 @@
 #include <array>
 
 #include "platform/ConnessioneFb.h"
+#include "platform/SorveglianzaConnessione.h"
 
 namespace orv {
 
@@ -63,6 +64,9 @@ using chiavidb::Password;
 using chiavidb::Protocol;
 using chiavidb::Server;
 using chiavidb::UserName;
+// Seconds a database server has to answer a new connection (default
+// chiavidb::AttesaConnessionePredefinita); in Generale or a database's section.
+using chiavidb::AttesaConnessione;
 
 // Administrator's default password of the databases: a setting (Generale/Password) whose
 // default is this value.
@@ -78,6 +82,17 @@ inline constexpr std::array<std::pair<const char*, const char*>, 6> DefaultConne
     {Protocol, "TCPIP"},
     {Server, "localhost"},
 }};
+
+// Seconds between the idle checks of the open databases' connections (see
+// SorveglianzaConnessione): a lost server is told and ends the program.
+inline constexpr ChiaveConfig ControlloConnessione{Generale, "ControlloConnessione", "30"};
+static_assert(IntervalloControlloConnessionePredefinito == 30);
+
+// Seconds the download of the e-invoice code tables may take to connect, in all, and without
+// receiving anything: an offline first start costs little more.
+inline constexpr ChiaveConfig AttesaConnessioneTabelleFPA{Generale, "TabelleFPA_AttesaConnessione", "1"};
+inline constexpr ChiaveConfig AttesaTotaleTabelleFPA{Generale, "TabelleFPA_AttesaTotale", "120"};
+inline constexpr ChiaveConfig AttesaStalloTabelleFPA{Generale, "TabelleFPA_AttesaStallo", "10"};
 
 // Database sections, the file a new section gets and the folder it lives in.
 struct SezioneDatabase {

@@ -40,6 +40,7 @@ void tentativo(QSqlDatabase& c, const ParametriDb& parametri, StatoChiamata& s,
   DestinazioneDb d = DestinazioneDa(parametri);
   const FbEsito e = ApriConnessione(c, d);
   if (a.dopoTentativo) a.dopoTentativo(s.contatore, e);
+  if (a.motivo) *a.motivo = e.ok ? QString() : e.messaggio;
   if (e.ok) return;
   bool ancora = false;
   switch (e.tipo) {
@@ -63,11 +64,15 @@ void tentativo(QSqlDatabase& c, const ParametriDb& parametri, StatoChiamata& s,
       break;
     default:  // a missing file and the like: try creating it, then plainly once more
       d.creaDatabase = true;
-      ApriConnessione(c, d);
+      FbEsito ancoraUna = ApriConnessione(c, d);
       if (!c.isOpen()) {
         d.creaDatabase = false;
-        ApriConnessione(c, d);
+        const FbEsito semplice = ApriConnessione(c, d);
+        // The creation's words tell more than a second "no such file".
+        if (ancoraUna.messaggio.isEmpty() || semplice.tipo != FbEsito::Tipo::FileAssente)
+          ancoraUna = semplice;
       }
+      if (a.motivo) *a.motivo = c.isOpen() ? QString() : ancoraUna.messaggio;
       ancora = !c.isOpen();
   }
   if (!c.isOpen() && ancora && s.contatore < TentativiPerChiamata)
@@ -98,8 +103,6 @@ ParametriDb CaricaParametriConnessione(const QString& file, const QString& fileD
     scritto.impostaValore(cfg::Generale, chiave, valore);
     aggiunto = true;
   }
-  QDir().mkpath(archivio);
-
   const bool nuova = scritto.righeSezione(sezione).isEmpty();
   QString database;
   if (nuova) {
@@ -121,7 +124,8 @@ ParametriDb CaricaParametriConnessione(const QString& file, const QString& fileD
                                  {cfg::Password, cfg::PasswordAmministratore},
                                  {cfg::Protocol, QStringLiteral("TCPIP")},
                                  {cfg::Server, QString()},
-                                 {cfg::DriverID, QStringLiteral("IB")}};
+                                 {cfg::DriverID, QStringLiteral("IB")},
+                                 {cfg::AttesaConnessione, QString()}};
   for (const auto& [chiave, ripiego] : ripieghi) {
     if (!p.valore(chiave).isEmpty()) continue;
     const QString fallback =
@@ -133,6 +137,8 @@ ParametriDb CaricaParametriConnessione(const QString& file, const QString& fileD
       p.imposta(chiave, fallback);
   }
   if (nuova) p.imposta(chiavidb::CreateDatabase, QStringLiteral("True"));
+  // The folder beside the program holds embedded databases only: a server keeps its own.
+  if (DestinazioneDa(p).embedded) QDir().mkpath(archivio);
   return p;
 }
 

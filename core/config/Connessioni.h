@@ -26,6 +26,8 @@ struct AmbienteConnessione {
   std::function<int(const QString& testo, int tipo, const QString& pulsanti)> messaggio;
   // Told after every attempt, with its number within the call and how it ended.
   std::function<void(int tentativo, const FbEsito& esito)> dopoTentativo;
+  // When given: the engine's own words for the last failed attempt (emptied on success).
+  QString* motivo = nullptr;
 };
 
 inline constexpr int TentativiPerChiamata = 3;

@@ -170,6 +170,14 @@ class IImportaPrimaNota {
   virtual ~IImportaPrimaNota() = default;
   virtual void ImportaPN(const QDate& dal, const QDate& al, int tipo,
                          const QString& query_specifica, qint64 id_pn) = 0;
+  // The same with values bound by name to the selection's :P0, :P1 ... in order.
+  virtual void ImportaPNConValori(const QDate& dal, const QDate& al, int tipo,
+                                  const QString& query_specifica, qint64 id_pn,
+                                  const QVariantList& valori) {
+    if (!valori.isEmpty())
+      throw ErroreDati(QStringLiteral("Importazione della prima nota senza parametri."));
+    ImportaPN(dal, al, tipo, query_specifica, id_pn);
+  }
 };
 
 // The item and subject cards: the card named `nome` is brought forward when open, otherwise

@@ -63,6 +63,9 @@ class IServiziDocumenti {
   // Whether the document's deadlines may be deleted; without the flag it deletes them when
   // they may be, on the main connection (inside the caller's transaction when one is open).
   virtual bool CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili) = 0;
+  // Opens the stored document in its window (brought forward when open); nothing for an id
+  // below 1.
+  virtual void VisualizzaDocumento(qint64 /*id_doc*/) {}
 };
 
 // The row services the row engine calls while a row is posted (the document's row tools

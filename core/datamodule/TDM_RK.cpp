@@ -106,6 +106,7 @@ void TDM_RK::DMCreate() {
                        const QString& sezione) {
     AmbienteConnessione ambiente;
     ambiente.cartellaProgramma = Cartella_Programma;
+    ambiente.motivo = &motivoConnessione_;
     ambiente.messaggio = [this](const QString& testo, int tipo, const QString& pulsanti) {
       emit avviso(testo);
       return interazione().Messaggio(testo, tipo, pulsanti);
@@ -130,7 +131,11 @@ void TDM_RK::DMCreate() {
         RichiestaAvanzamento r;
         r.titolo = QStringLiteral("Aggiornamento tabelle FatturaPA");
         const std::unique_ptr<Avanzamento> avanzamento = interazione().ApriAvanzamento(r);
-        return ScaricaFile(url, dest, avanzamento.get());
+        LimitiScaricamento limiti;
+        limiti.connessione = IniLeggiIntero(FILE_CONFIGURAZIONE, cfg::AttesaConnessioneTabelleFPA, 1);
+        limiti.totale = IniLeggiIntero(FILE_CONFIGURAZIONE, cfg::AttesaTotaleTabelleFPA, 120);
+        limiti.stallo = IniLeggiIntero(FILE_CONFIGURAZIONE, cfg::AttesaStalloTabelleFPA, 10);
+        return ScaricaFile(url, dest, avanzamento.get(), limiti);
       });
 }
 
@@ -152,11 +157,16 @@ void TDM_RK::avvisa(const QString& testo) {
 bool TDM_RK::connetti(QSqlDatabase& conn, const QString& nomeFile, const QString& sezioneBase,
                       const QString& sezione) {
   if (!connettore_) return false;
+  motivoConnessione_.clear();
   try {
     return connettore_(conn, FILE_CONFIGURAZIONE, false, nomeFile, sezioneBase, sezione);
   } catch (...) {
     return false;  // an error counts as a failed connection
   }
+}
+
+QString TDM_RK::conMotivo(const QString& messaggio) const {
+  return motivoConnessione_.isEmpty() ? messaggio : messaggio + '\r' + motivoConnessione_;
 }
 
 void TDM_RK::creaCartella(const QString& cartella, bool messaggi) {
@@ -198,13 +208,13 @@ bool TDM_RK::AfterCreate() {
   }
 
   if (!connetti(Connessione, cfg::Archivio.file, QString(), cfg::Archivio.sezione)) {
-    avvisa(QStringLiteral("Impossibile connettersi al DB \"Archivio\".\rL'applicazione verrà "
-                          "arrestata."));
+    avvisa(conMotivo(QStringLiteral("Impossibile connettersi al DB \"Archivio\".\rL'applicazione "
+                                    "verrà arrestata.")));
     return false;
   }
   if (!connetti(ConneDocExt, cfg::DocExt.file, cfg::Archivio.sezione, cfg::DocExt.sezione))
-    avvisa(QStringLiteral("Impossibile connettersi al DB \"DocExtOV\".\rL'applicazione potrebbe "
-                          "non funzionare correttamente."));
+    avvisa(conMotivo(QStringLiteral("Impossibile connettersi al DB \"DocExtOV\".\rL'applicazione "
+                                    "potrebbe non funzionare correttamente.")));
 
   if (struttura_) {
     const bool aggiornato = struttura_->ControlloTracciati(Connessione, VERSIONE_ARCHIVI);
@@ -243,14 +253,14 @@ bool TDM_RK::AfterCreate() {
 void TDM_RK::AfterCheckRegistrazioni() {
   if (!connetti(ConnessioneLudrafin, cfg::Ludrafin.file, cfg::Archivio.sezione,
                 cfg::Ludrafin.sezione))
-    avvisa(QStringLiteral("Impossibile connettersi al DB \"LUDRAFIN\".\rL'applicazione potrebbe "
-                          "non funzionare correttamente."));
+    avvisa(conMotivo(QStringLiteral("Impossibile connettersi al DB \"LUDRAFIN\".\rL'applicazione "
+                                    "potrebbe non funzionare correttamente.")));
   if (connetti(ConnessioneDocGrossisti, cfg::DocumentiImportati.file, cfg::Archivio.sezione,
                cfg::DocumentiImportati.sezione)) {
     if (struttura_) struttura_->ControlloTracciatiIMPODOC(ConnessioneDocGrossisti);
   } else {
-    avvisa(QStringLiteral("Impossibile connettersi al DB DOC_GROSSISTI.\rL'applicazione "
-                          "potrebbe non funzionare correttamente."));
+    avvisa(conMotivo(QStringLiteral("Impossibile connettersi al DB DOC_GROSSISTI.\rL'applicazione "
+                                    "potrebbe non funzionare correttamente.")));
   }
 }
 
@@ -295,6 +305,24 @@ int TDM_RK::DoDialogs(int tipo, const QString& capt, const QVariant& input_1,
 
 int TDM_RK::AggiornaTabelleFPA(bool forzaDownload) {
   return tabelleFPA_->AggiornaTabelleFPA(forzaDownload);
+}
+
+void TDM_RK::SalvaRipristinaPosizione(QObject* Finestra, const QString& NomeFinestra,
+                                      int operazione, int& _top, int& _left, int& _width,
+                                      int& _height) {
+  if (finestreDM_) {
+    finestreDM_->SalvaRipristinaPosizione(Finestra, NomeFinestra, operazione, _top, _left, _width,
+                                          _height);
+  } else if (operazione == 3) {
+    _top = _left = _width = _height = -1000;
+  }
+}
+
+QString TDM_RK::SalvaRipristinaGriglia(QObject* Griglia, const QString& NomeGriglia,
+                                       int operazione, const QString& ForzataSeEsiste) {
+  return finestreDM_
+             ? finestreDM_->SalvaRipristinaGriglia(Griglia, NomeGriglia, operazione, ForzataSeEsiste)
+             : QString();
 }
 
 QStringList TDM_RK::VariantToStringList(const QVariant& v) const {
@@ -521,6 +549,14 @@ void TDM_RK::ImportaPN(const QDate& dal, const QDate& al, int tipo, const QStrin
   importaPN_->ImportaPN(dal, al, tipo, query_specifica, id_pn);
 }
 
+void TDM_RK::ImportaPN(const QDate& dal, const QDate& al, int tipo, const QString& query_specifica,
+                       qint64 id_pn, const QVariantList& valori) {
+  if (!importaPN_)
+    throw ErroreDati(QStringLiteral("Impossibile aggiornare la prima nota del pagamento: "
+                                    "importazione non disponibile."));
+  importaPN_->ImportaPNConValori(dal, al, tipo, query_specifica, id_pn, valori);
+}
+
 bool TDM_RK::FuoriPlafond(qint64 cli) {
   if (!serviziDocumentiDM_) senzaServizio();
   return serviziDocumentiDM_->FuoriPlafond(cli);
@@ -652,6 +688,10 @@ bool TDM_RK::CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_
   // Without the rule nothing may be deleted: paid or fixed deadlines must never go.
   return serviziDocumenti_ &&
          serviziDocumenti_->CancellaScadenzeDocumento(id_documento, valuta_solo_se_cancellabili);
+}
+
+void TDM_RK::VisualizzaDocumento(qint64 id_doc) {
+  if (serviziDocumenti_) serviziDocumenti_->VisualizzaDocumento(id_doc);
 }
 
 namespace {

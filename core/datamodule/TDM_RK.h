@@ -94,6 +94,23 @@ class IFinestreDM {
                                        const QString& fileDefault) = 0;
   // Shows the window of a window-kind code (see OperazioneSuFinestra).
   virtual void OperazioneSuFinestra(int quale, const QVariant& parametri) = 0;
+  // Window positions and grid layouts in the grid-settings folder (TDM_RK's methods of the
+  // same names). Without windows nothing is stored and a position reads as not stored.
+  virtual void SalvaRipristinaPosizione(QObject* Finestra, const QString& NomeFinestra,
+                                        int operazione, int& _top, int& _left, int& _width,
+                                        int& _height) {
+    Q_UNUSED(Finestra);
+    Q_UNUSED(NomeFinestra);
+    if (operazione == 3) _top = _left = _width = _height = -1000;
+  }
+  virtual QString SalvaRipristinaGriglia(QObject* Griglia, const QString& NomeGriglia,
+                                         int operazione, const QString& ForzataSeEsiste) {
+    Q_UNUSED(Griglia);
+    Q_UNUSED(NomeGriglia);
+    Q_UNUSED(operazione);
+    Q_UNUSED(ForzataSeEsiste);
+    return {};
+  }
 };
 
 // The account roles (RuoliConti) are fields of the module, filled by the accounting bridge.
@@ -125,6 +142,16 @@ class TDM_RK : public QObject, public RuoliConti {
   int DoDialogs(int tipo, const QString& capt, const QVariant& input_1, const QVariant& input_2,
                 const QVariant& valore_default, QVariant& risultato, bool _is_modale);
   int AggiornaTabelleFPA(bool forzaDownload);
+  // Window positions: 1 stores top and left, 2 also height and width, 3 reads the four values
+  // (-1000 when not stored) and places `Finestra` when given, 4 forgets them.
+  void SalvaRipristinaPosizione(QObject* Finestra, const QString& NomeFinestra, int operazione,
+                                int& _top, int& _left, int& _width, int& _height);
+  // Grid layouts (a grid or a tree list): 0 stores the default ("PREDEFINITA"), 1 deletes it,
+  // 2 stores under a name asked ("Nome configurazione"; the name), 3 restores one chosen, 4
+  // restores the forced file or the default, 5 deletes the given file, 6 stores under the given
+  // name (the name). The layout name, or empty.
+  QString SalvaRipristinaGriglia(QObject* Griglia, const QString& NomeGriglia, int operazione,
+                                 const QString& ForzataSeEsiste);
   QStringList VariantToStringList(const QVariant& v) const;
   // Before-post rule of the company parameters row: CODDITTA "000", FPA_FORMATO "FPA12" when
   // empty, FPA_PROGR 0 when null.
@@ -226,6 +253,25 @@ class TDM_RK : public QObject, public RuoliConti {
   void ApriScadenzeAccorpate(qint64 id_accorpamento);
   void ImportaPN(const QDate& dal, const QDate& al, int tipo, const QString& query_specifica,
                  qint64 id_pn);
+  // The same with values bound to the selection's :P0, :P1 ...
+  void ImportaPN(const QDate& dal, const QDate& al, int tipo, const QString& query_specifica,
+                 qint64 id_pn, const QVariantList& valori);
+
+  // --- registration message to the accounting program ---------------------------------------
+  // Tells the running accounting program to move its journal to the registration: the number
+  // zero-padded to 18 digits and the date dd/mm/yyyy, Windows-1252 bytes and a NUL. A negative
+  // number, or no accounting program listening: nothing, and no message. True when delivered.
+  static bool InviaMessaggio_KQ(qint64 NReg, const QDate& Data);
+  static QByteArray TestoMessaggio_KQ(qint64 NReg, const QDate& Data);
+
+  // --- opening a stored document ------------------------------------------------------------
+  // The document card comes with the documents' windows, which set the opener; unset, nothing
+  // opens. Nothing happens for an id of 0 or less.
+  using ApriDocumento = std::function<void(qint64 id_doc)>;
+  void setVisualizzaDocumento(ApriDocumento apri) { visualizzaDocumento_ = std::move(apri); }
+  void VisualizzaDocumento(qint64 id_doc) const {
+    if (id_doc > 0 && visualizzaDocumento_) visualizzaDocumento_(id_doc);
+  }
 
   // --- document services ------------------------------------------------------------------
   bool FuoriPlafond(qint64 cli);
@@ -274,6 +320,7 @@ class TDM_RK : public QObject, public RuoliConti {
   void CalcolaRigaPadre(int riga, MemTable& Dett);
   void CaricaCondizioniParticolari(IDocumentoDM& DBDoc);
   bool CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili);
+  void VisualizzaDocumento(qint64 id_doc);
   int GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale);
   int GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale);
   qint64 SalvaDocumento(IDocumentoDM& DBDoc);
@@ -399,11 +446,14 @@ class TDM_RK : public QObject, public RuoliConti {
   void avvisa(const QString& testo);
   bool connetti(QSqlDatabase& conn, const QString& nomeFile, const QString& sezioneBase,
                 const QString& sezione);
+  // The message, then on the next line the engine's words for the last failed connection.
+  QString conMotivo(const QString& messaggio) const;
   void creaCartella(const QString& cartella, bool messaggi);
 
   TDMSkin* skin_;
   QString cartellaUtente_;
   Connettore connettore_;
+  QString motivoConnessione_;  // filled by the default connector
   std::unique_ptr<IFinestreDM> finestreDM_;
   Interazione* interazione_ = nullptr;
   std::unique_ptr<IStrutturaDatabase> struttura_;
@@ -436,6 +486,7 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<IDispositiviStampa> dispositiviStampa_;
   std::unique_ptr<IFinestreStampa> finestreStampa_;
   std::unique_ptr<MemTable> memoArticolo_;
+  ApriDocumento visualizzaDocumento_;
 };
 
 // The program's one main data module (set by the program block; null before and after).

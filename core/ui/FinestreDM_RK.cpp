@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/ui/ApriFinestre.h"
+#include "core/ui/LayoutGriglie.h"
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TFConfigDB.h"
 #include "core/ui/TWDialogs_RK.h"
@@ -57,6 +58,40 @@ void FinestreDM_RK::ImpostazioniConnessione(const QString& file, const QString& 
 
 void FinestreDM_RK::OperazioneSuFinestra(int quale, const QVariant& parametri) {
   ApriFinestre::di(dm_).OperazioneSuFinestra(quale, parametri);
+}
+
+void FinestreDM_RK::SalvaRipristinaPosizione(QObject* Finestra, const QString& NomeFinestra,
+                                             int operazione, int& _top, int& _left, int& _width,
+                                             int& _height) {
+  auto* finestra = qobject_cast<QWidget*>(Finestra);
+  // Storing needs the window; reading works without one.
+  if ((operazione == LayoutGriglie::ScriviAltoSinistra || operazione == LayoutGriglie::ScriviTutto) &&
+      !finestra)
+    return;
+  if (operazione == LayoutGriglie::Leggi) _top = _left = _width = _height = LayoutGriglie::Mancante;
+  if (operazione < LayoutGriglie::ScriviAltoSinistra || operazione > LayoutGriglie::CancellaPosizione)
+    return;
+  LayoutGriglie(dm_.Cartella_Griglie)
+      .SalvaRipristinaPosizione(finestra, NomeFinestra, _height, _width, _left, _top, operazione,
+                                finestra);
+}
+
+QString FinestreDM_RK::SalvaRipristinaGriglia(QObject* Griglia, const QString& NomeGriglia,
+                                              int operazione, const QString& ForzataSeEsiste) {
+  auto* griglia = qobject_cast<QWidget*>(Griglia);
+  QString nome;
+  const bool fatto = LayoutGriglie(dm_.Cartella_Griglie)
+                         .SalvaRipristinaGriglia(griglia, NomeGriglia, nome, ForzataSeEsiste,
+                                                 operazione, griglia);
+  switch (operazione) {
+    case LayoutGriglie::SalvaPredefinita:
+      return QStringLiteral("PREDEFINITA");
+    case LayoutGriglie::SalvaConNome:
+    case LayoutGriglie::SalvaNominata:
+      return fatto ? nome : QString();
+    default:
+      return {};
+  }
 }
 
 }  // namespace orv

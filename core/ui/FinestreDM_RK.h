@@ -18,6 +18,10 @@ class FinestreDM_RK : public IFinestreDM {
   void ImpostazioniConnessione(const QString& fileConfigurazione, const QString& sezione,
                                const QString& fileDefault) override;
   void OperazioneSuFinestra(int quale, const QVariant& parametri) override;
+  void SalvaRipristinaPosizione(QObject* Finestra, const QString& NomeFinestra, int operazione,
+                                int& _top, int& _left, int& _width, int& _height) override;
+  QString SalvaRipristinaGriglia(QObject* Griglia, const QString& NomeGriglia, int operazione,
+                                 const QString& ForzataSeEsiste) override;
 
  private:
   TDM_RK& dm_;

@@ -1,9 +1,11 @@
 #include "core/ui/LayoutGriglie.h"
 
 #include <QCursor>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -99,20 +101,79 @@ QString LayoutGriglie::percorso(const QString& file) const {
   return QDir(cartella_).filePath(file);
 }
 
-bool LayoutGriglie::salva(GrigliaOrv* griglia, const QString& nomeGriglia, const QString& nome) const {
-  if (!griglia || nome.isEmpty() || !assicuraCartella(cartella_)) return false;
+namespace {
+
+constexpr const char* kClasseAlbero = "TcxDBTreeList";
+constexpr const char* kClasseColonnaAlbero = "TcxDBTreeListColumn";
+
+QString SezioneColonnaAlbero(const QString& nomeGriglia, int colonna) {
+  return nomeGriglia + QStringLiteral("/Colonna%1: ").arg(colonna) + kClasseColonnaAlbero;
+}
+
+// A tree list's columns: their order, widths and visibility, with the view's header as the
+// file's fourth line as a grid writes it.
+void SalvaAlbero(const QTreeView& albero, IniFile& ini, const QString& nomeGriglia) {
+  const QHeaderView* h = albero.header();
+  ini.impostaSezione(QStringLiteral("Albero"),
+                     {QStringLiteral("Versione=1"), QStringLiteral("Colonne=%1").arg(h->count())});
+  ini.impostaSezione(nomeGriglia + ": " + kClasseAlbero, {});
+  for (int c = 0; c < h->count(); ++c)
+    ini.impostaSezione(SezioneColonnaAlbero(nomeGriglia, c),
+                       {QStringLiteral("Posizione=%1").arg(h->visualIndex(c)),
+                        QStringLiteral("Larghezza=%1").arg(h->sectionSize(c)),
+                        QStringLiteral("Visibile=%1").arg(h->isSectionHidden(c) ? 0 : 1)});
+}
+
+bool RipristinaAlbero(QTreeView& albero, const IniFile& ini) {
+  QString vista;
+  const QString suffisso = QStringLiteral(": ") + kClasseAlbero;
+  for (const QString& s : ini.sezioni())
+    if (s.endsWith(suffisso, Qt::CaseInsensitive)) vista = s.left(s.size() - suffisso.size());
+  if (vista.isEmpty()) return false;
+  QHeaderView* h = albero.header();
+  QList<QPair<int, int>> posizioni;  // (position, column)
+  for (int c = 0; c < h->count(); ++c) {
+    const QString sezione = SezioneColonnaAlbero(vista, c);
+    bool ok = false;
+    const int larghezza = ini.valore(sezione, "Larghezza", "").toInt(&ok);
+    if (ok && larghezza > 0) h->resizeSection(c, larghezza);
+    const QString visibile = ini.valore(sezione, "Visibile", "");
+    if (!visibile.isEmpty()) h->setSectionHidden(c, visibile == QLatin1String("0"));
+    const int posizione = ini.valore(sezione, "Posizione", "").toInt(&ok);
+    if (ok) posizioni << qMakePair(posizione, c);
+  }
+  std::sort(posizioni.begin(), posizioni.end());
+  for (const auto& [posizione, c] : posizioni)
+    if (posizione >= 0 && posizione < h->count()) h->moveSection(h->visualIndex(c), posizione);
+  return true;
+}
+
+}  // namespace
+
+bool LayoutGriglie::salva(QWidget* griglia, const QString& nomeGriglia, const QString& nome) const {
+  if (!griglia || nome.isEmpty()) return false;
+  auto* vista = qobject_cast<GrigliaOrv*>(griglia);
+  auto* albero = vista ? nullptr : qobject_cast<QTreeView*>(griglia);
+  if (!vista && !albero) return false;
+  if (!assicuraCartella(cartella_)) return false;
   IniFile ini(FileImpostazione(nomeGriglia, nome));  // not loaded: the file is written anew
-  griglia->salvaLayout(ini, nomeGriglia);
+  if (vista)
+    vista->salvaLayout(ini, nomeGriglia);
+  else
+    SalvaAlbero(*albero, ini, nomeGriglia);
   return ini.salva();
 }
 
-bool LayoutGriglie::ripristina(GrigliaOrv* griglia, const QString& p) const {
+bool LayoutGriglie::ripristina(QWidget* griglia, const QString& p) const {
   if (!griglia || p.isEmpty() || !QFileInfo(p).isFile()) return false;
   IniFile ini(p);
-  return ini.carica() && griglia->ripristinaLayout(ini);
+  if (!ini.carica()) return false;
+  if (auto* vista = qobject_cast<GrigliaOrv*>(griglia)) return vista->ripristinaLayout(ini);
+  if (auto* albero = qobject_cast<QTreeView*>(griglia)) return RipristinaAlbero(*albero, ini);
+  return false;
 }
 
-bool LayoutGriglie::SalvaRipristinaGriglia(GrigliaOrv* griglia, const QString& nomeGriglia,
+bool LayoutGriglie::SalvaRipristinaGriglia(QWidget* griglia, const QString& nomeGriglia,
                                            QString& nome, const QString& file, int operazione,
                                            QWidget* proprietario) {
   switch (operazione) {
@@ -179,8 +240,8 @@ bool LayoutGriglie::SalvaRipristinaPosizione(QWidget* finestra, const QString& n
                                              int& altezza, int& larghezza, int& sinistra, int& alto,
                                              int modo, QWidget* proprietario) {
   if (!assicuraCartella(cartella_)) {
-    MostraMessaggio(QStringLiteral("Impossibile creare la cartella delle impostazioni:\r") + cartella_,
-                    TMErrore, QStringLiteral("OK"), proprietario);
+    MostraMessaggio(QStringLiteral("Impossibile creare cartella: \r") + cartella_, TMAvviso,
+                    QStringLiteral("Ok"), proprietario);
     return false;
   }
   const QString p = QDir(cartella_).filePath("_POS_" + nomeFinestra + ".txt");

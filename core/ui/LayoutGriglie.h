@@ -50,7 +50,9 @@ class LayoutGriglie {
   // Operations 0-6 (see Operazione). `nome` is the out name; `file` a path, or a file name in
   // the grid-settings folder. True when the operation stored, restored or deleted a file.
   // Operations 2 and 3 ask through the choice dialog, owned by `proprietario`.
-  bool SalvaRipristinaGriglia(GrigliaOrv* griglia, const QString& nomeGriglia, QString& nome,
+  // The grid object is a grid (GrigliaOrv) or a tree list (a QTreeView: its columns' order,
+  // widths and visibility); any other object is neither stored nor restored.
+  bool SalvaRipristinaGriglia(QWidget* griglia, const QString& nomeGriglia, QString& nome,
                               const QString& file, int operazione, QWidget* proprietario = nullptr);
 
   // Modes 1-4 (see ModoPosizione). Modes 1 and 2 store the window's place (the given values
@@ -63,8 +65,8 @@ class LayoutGriglie {
 
  private:
   QString percorso(const QString& file) const;
-  bool salva(GrigliaOrv* griglia, const QString& nomeGriglia, const QString& nome) const;
-  bool ripristina(GrigliaOrv* griglia, const QString& percorso) const;
+  bool salva(QWidget* griglia, const QString& nomeGriglia, const QString& nome) const;
+  bool ripristina(QWidget* griglia, const QString& percorso) const;
 
   QString cartella_;
 };

@@ -49,7 +49,7 @@ void soloWeb(CURL* curl) {
 size_t scarta(char*, size_t, size_t, void*) { return 0; }
 
 bool scarica(const QString& url, const QString& destinazione, Avanzamento* progresso,
-             bool soloSicuro) {
+             bool soloSicuro, const LimitiScaricamento& limiti = {}) {
   QSaveFile file(destinazione);
   if (!file.open(QIODevice::WriteOnly)) return false;
   CURL* curl = curl_easy_init();
@@ -70,6 +70,12 @@ bool scarica(const QString& url, const QString& destinazione, Avanzamento* progr
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, avanzamento);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stato);
+  if (limiti.connessione > 0) curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(limiti.connessione));
+  if (limiti.totale > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(limiti.totale));
+  if (limiti.stallo > 0) {
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(limiti.stallo));
+  }
   const CURLcode esito = curl_easy_perform(curl);
   // A final reply of 300 or more (a redirect not followed, "not modified") is no file either,
   // even with a body.
@@ -107,8 +113,9 @@ int StatoHttp(const QString& url) {
   return int(stato);
 }
 
-bool ScaricaFile(const QString& url, const QString& destinazione, Avanzamento* progresso) {
-  return scarica(url, destinazione, progresso, false);
+bool ScaricaFile(const QString& url, const QString& destinazione, Avanzamento* progresso,
+                 const LimitiScaricamento& limiti) {
+  return scarica(url, destinazione, progresso, false, limiti);
 }
 
 bool IndirizzoScaricamentoSicuro(const QString& url) {

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlError>
@@ -289,7 +291,6 @@ DocSuDB::DocSuDB(QSqlDatabase db, const QString& tabella, const QString& cartell
 
 DocSuDB::~DocSuDB() = default;
 
-bool DocSuDB::InitFrameDocSuDBSilenzioso() { return AdeguaTracciatoTabella(db_, tabella_); }
 
 bool DocSuDB::InserisciDocumento(const QString& nf, const Inserimento& come, RigaDocExt* riga,
                                  QString* errore) {
@@ -556,6 +557,225 @@ bool DocSuDB::SincroRecord(QString* errore) {
     if (!ok) db.rollback();
   }
   return ok;
+}
+
+}  // namespace orv
+
+// --- the frame's set-up, former folders, drops, scans and menu --------------------------------
+
+namespace orv {
+
+void CreaSPClonazione(const QSqlDatabase& db, const QString& tabella) {
+  const QString t = NomeTabellaDocExt(tabella);
+  if (t.isEmpty()) return;
+  const QString colonne = QStringLiteral(
+      "DESCRIZIONE_DOC, NOME_ORIGINALE, HASH_FK, ESTENSIONE, STAMPA1, STAMPA2, STAMPA3, "
+      "STAMPA4, DATA_INSE, VER, IS_COPERTINA");
+  // ID 0: the before-insert trigger gives each copy its own key.
+  EseguiScriptSQL({"CREATE OR ALTER PROCEDURE \"CLONA_DOC_" + t + "\" (",
+                   "  OLD_PROPRIETARIO CHIAVE_INT,",
+                   "  NEW_PROPRIETARIO CHIAVE_INT)",
+                   "AS",
+                   "BEGIN",
+                   "  INSERT INTO \"" + t + "\" (ID, PROPRIETARIO, " + colonne + ")",
+                   "    SELECT 0, :NEW_PROPRIETARIO, " + colonne,
+                   "    FROM \"" + t + "\" WHERE PROPRIETARIO = :OLD_PROPRIETARIO;",
+                   "  SUSPEND;",
+                   "END"},
+                  db);
+}
+
+int IconaEstensione(const QString& estensione) {
+  static const QHash<QString, int> icone = [] {
+    QHash<QString, int> h;
+    const QList<QPair<int, QStringList>> gruppi = {
+        {1, {"DOC", "RTF", "ODT"}},
+        {2, {"XLS", "XLSX", "ODS"}},
+        {3, {"MDB"}},
+        {4, {"PPT", "ODP"}},
+        {5, {"TXT"}},
+        {6, {"PSD"}},
+        {7, {"JPG", "JPEG", "TIF", "TIFF", "BMP", "PNG", "GIF"}},
+        {8, {"ZIP"}},
+        {9, {"7Z"}},
+        {10, {"PDF"}},
+        {11, {"HTM", "HTML"}},
+        {12, {"DWG", "DXF"}},
+        {13, {"AVI", "MP4", "MKV", "VOB", "MP2", "MPG", "MPEG", "3GP", "FLV", "MOV"}},
+        {14, {"MP3", "SLV", "WAV"}},
+    };
+    for (const auto& [icona, estensioni] : gruppi)
+      for (const QString& e : estensioni) h.insert(e, icona);
+    return h;
+  }();
+  return icone.value(estensione.trimmed().toUpper(), 0);
+}
+
+QString CartellaVecchiaDocumenti(const QString& vecchia, const QString& cartellaDocumenti) {
+  if (vecchia.contains(u'\\') || vecchia.contains(u'/')) return vecchia;
+  const QChar separatore = cartellaDocumenti.contains(u'/') ? u'/' : u'\\';
+  return cartellaDocumenti + separatore + vecchia;
+}
+
+QStringList EtichetteStampaDocSuDB(const QString& tabella) {
+  const QString t = tabella.trimmed().toUpper();
+  if (t == QLatin1String("CONTRATTI"))
+    return {"Stampa su intervento", "Stampa al rinnovo", "Stampa alla fatturazione", ""};
+  if (t == QLatin1String("IMPIANTI"))
+    return {"Stampa su intervento", "Stampa su fatturazione", "", ""};
+  if (t == QLatin1String("OPERAZIONI")) return {"Stampa su intervento", "", "", ""};
+  return {"", "", "", ""};
+}
+
+namespace {
+
+bool ProceduraPresente(const QSqlDatabase& db, const QString& nome) {
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  // A failing check counts as present: the procedure is then left as it is.
+  if (!q.prepare("select 1 from RDB$PROCEDURES where RDB$PROCEDURE_NAME = ?")) return true;
+  q.addBindValue(nome);
+  if (!q.exec()) return true;
+  return q.next();
+}
+
+}  // namespace
+
+bool DocSuDB::InitFrameDocSuDBSilenzioso() {
+  if (!AdeguaTracciatoTabella(db_, tabella_)) return false;
+  if (!ProceduraPresente(db_, "CLONA_DOC_" + tabella_)) CreaSPClonazione(db_, tabella_);
+  return true;
+}
+
+bool DocSuDB::InitFrameDocSuDB(const QVariantList& parametri, const QString& cartellaDocumenti) {
+  if (parametri.size() < 9 || NomeTabellaDocExt(parametri.at(2).toString()) != tabella_)
+    return false;
+  _ID_OBJECT = parametri.at(3).toLongLong();
+  _OLD_CARTELLA = CartellaVecchiaDocumenti(parametri.at(4).toString(), cartellaDocumenti);
+  _ETI1 = parametri.at(5).toString();
+  _ETI2 = parametri.at(6).toString();
+  _ETI3 = parametri.at(7).toString();
+  _ETI4 = parametri.at(8).toString();
+  if (!InitFrameDocSuDBSilenzioso()) return false;
+  InserisciDocumentiDaFileEsterni();
+  return Carica(0);
+}
+
+int DocSuDB::InserisciDocumentiDaFileEsterni() {
+  if (tabella_.isEmpty() || _OLD_CARTELLA.isEmpty()) return 0;
+  const QDir cartella(QString(_OLD_CARTELLA).replace(u'\\', u'/'));
+  if (!cartella.exists()) return 0;
+  int spostati = 0;
+  const QStringList file = cartella.entryList(
+      {QStringLiteral("_%1_*.*").arg(_ID_OBJECT)}, QDir::Files, QDir::Name);
+  for (const QString& nome : file) {
+    const QString percorso = cartella.filePath(nome);
+    bool presente = true;  // a failing read counts as present
+    {
+      QSqlQuery q(db_);
+      if (Esegui(q,
+                 "select first 1 1 from " + tabella_ +
+                     " where PROPRIETARIO = ? and upper(NOME_ORIGINALE) = ?",
+                 {_ID_OBJECT, nome.toUpper()}, nullptr))
+        presente = q.next();
+    }
+    if (presente) continue;
+    if (InserisciDocumento(percorso, {}) && QFile::remove(percorso)) ++spostati;
+  }
+  return spostati;
+}
+
+QStringList DocSuDB::FileDaTrascinare(const QStringList& percorsi) const {
+  QSet<QString> listati;
+  const MemTable& m = *tmem_;
+  const int campo = m.FindField(QStringLiteral("NOME_ORIGINALE"));
+  for (int r = 0; m.Active() && r < m.RecordCount(); ++r)
+    listati.insert(m.ValoreRiga(r, campo).toString());
+  QStringList nuovi;
+  for (const QString& p : percorsi) {
+    const QFileInfo f(p);
+    if (f.isFile() && !listati.contains(f.fileName())) nuovi << p;
+  }
+  return nuovi;
+}
+
+int DocSuDB::InserisciFileTrascinati(const QStringList& percorsi) {
+  if (!AccettaTrascinamento()) return 0;
+  int inseriti = 0;
+  qint64 ultimo = 0;
+  for (const QString& p : FileDaTrascinare(percorsi)) {
+    RigaDocExt r;
+    if (InserisciDocumento(p, {}, &r)) {
+      ++inseriti;
+      ultimo = r.ID;
+    }
+  }
+  if (inseriti > 0) Carica(ultimo);
+  return inseriti;
+}
+
+QString DocSuDB::Scannerizza() {
+  const QString cartella = QDir(cartellaTemporanea_).filePath(QStringLiteral("Temp"));
+  if (!assicuraCartella(cartella)) return {};
+  const QString destinazione = QDir(cartella).filePath(QStringLiteral("appo_scan.PDF"));
+  if (QFileInfo::exists(destinazione) && !QFile::remove(destinazione)) return {};
+  const QString acquisito = SorgenteScansione ? SorgenteScansione() : QString();
+  if (acquisito.isEmpty() || !QFile::copy(acquisito, destinazione)) return {};
+  return QFileInfo::exists(destinazione) ? destinazione : QString();
+}
+
+void DocSuDB::Refresh1Click(int tag, Interazione& interazione) {
+  MemTable& m = *tmem_;
+  if (m.State() == StatoDataSet::Modifica || m.State() == StatoDataSet::Inserimento) m.Post();
+  const qint64 corrente = m.Active() && !m.IsEmpty() ? m.Value("ID").toLongLong() : 0;
+  const auto inserisci = [&](const QString& file, const QString& descrizione) {
+    Inserimento come;
+    come.descrizione = descrizione;
+    RigaDocExt r;
+    QString errore;
+    if (!InserisciDocumento(file, come, &r, &errore)) {
+      interazione.Messaggio(QStringLiteral("Impossibile allegare il file.\r") + errore, TMErrore,
+                            QStringLiteral("Ok"));
+      return;
+    }
+    Carica(r.ID);
+  };
+  switch (tag) {
+    case CmdRefresh:
+      Carica(0);
+      break;
+    case CmdScan: {
+      const QString file = Scannerizza();
+      if (!file.isEmpty())
+        inserisci(file, QStringLiteral("scan_") + QDate::currentDate().toString("yyyyMMdd") +
+                            u'.' + QFileInfo(file).suffix());
+      break;
+    }
+    case CmdCollegaCopia: {
+      const QString file = ScegliFile ? ScegliFile() : QString();
+      if (!file.isEmpty() && QFileInfo(file).isFile()) inserisci(file, QString());
+      break;
+    }
+    case CmdElimina:
+      if (corrente > 0) {
+        QString errore;
+        if (!EliminaDocumento(corrente, &errore))
+          interazione.Messaggio(QStringLiteral("Impossibile eliminare il documento.\r") + errore,
+                                TMErrore, QStringLiteral("Ok"));
+      }
+      break;
+    case CmdApri:
+      if (corrente > 0) VisualizzaDocumento(corrente, 1, interazione);
+      break;
+    case CmdTrasferisciInLocale:
+      if (corrente > 0) {
+        const QString cartella = ScegliCartella ? ScegliCartella() : QString();
+        if (!cartella.isEmpty()) VisualizzaDocumento(corrente, 2, interazione, cartella);
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace orv

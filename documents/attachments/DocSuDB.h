@@ -10,6 +10,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <functional>
 #include <memory>
 
 #include "core/datamodule/ServiziDM.h"
@@ -53,6 +55,26 @@ void CreaStoredProcedurePerCancellazione(const QSqlDatabase& db, int fase);
 void CreaTriggerDiCancellazione(const QSqlDatabase& db, const QString& tabella);
 // Nothing when the table already has its 13 columns; false for a refused name.
 bool AdeguaTracciatoTabella(const QSqlDatabase& db, const QString& tabella);
+// CLONA_DOC_<T>: copies the attachments of one owner record to another.
+void CreaSPClonazione(const QSqlDatabase& db, const QString& tabella);
+
+// The file-kind icon of the grid (1 to 14, 0 for any other kind) by the upper-case extension.
+int IconaEstensione(const QString& estensione);
+// The folder of an owner kind's former file attachments: a bare subfolder name lives under the
+// documents folder, joined by the separator that folder's path uses.
+QString CartellaVecchiaDocumenti(const QString& vecchia, const QString& cartellaDocumenti);
+// Owner kinds and the labels of their print flags, as the cards pass them.
+QStringList EtichetteStampaDocSuDB(const QString& tabella);
+
+// The grid's menu commands, by their Tag.
+enum ComandoDocSuDB : int {
+  CmdRefresh = 0,
+  CmdScan = 1,
+  CmdCollegaCopia = 2,
+  CmdElimina = 3,
+  CmdApri = 4,
+  CmdTrasferisciInLocale = 5,
+};
 
 // Writes an attachment row held in a dataset to the store: the owner table named by its
 // NOMETABELLA (only a table of the store with the attachment columns) by ID, then DOCS by the
@@ -79,8 +101,38 @@ class DocSuDB {
   const QString& tabella() const { return tabella_; }
   qint64 _ID_OBJECT = 0;
 
-  // The silent set-up: the owner table and its companions.
+  // The silent set-up: the owner table and its companions, CLONA_DOC_<T> when missing.
   bool InitFrameDocSuDBSilenzioso();
+  // The full set-up of a shown frame from its nine parameters (configuration file, section,
+  // owner table, owner id, old folder, four flag labels): the silent one, the import of the
+  // former file attachments, the list. `cartellaDocumenti` is the documents folder.
+  bool InitFrameDocSuDB(const QVariantList& parametri, const QString& cartellaDocumenti);
+
+  QString _OLD_CARTELLA;
+  QString _ETI1, _ETI2, _ETI3, _ETI4;
+
+  // Moves the owner's former file attachments ("_" + id + "_*.*" in the old folder) into the
+  // store, each unless a row of that name (in capitals) is there; a moved file is deleted.
+  // How many were moved.
+  int InserisciDocumentiDaFileEsterni();
+
+  // A drop is accepted only by a frame with an owner.
+  bool AccettaTrascinamento() const { return _ID_OBJECT != 0; }
+  // The dropped paths that are files not listed under their name; those are stored.
+  QStringList FileDaTrascinare(const QStringList& percorsi) const;
+  int InserisciFileTrascinati(const QStringList& percorsi);
+
+  // No scanner is reachable here: empty, unless a source is given (tests), whose file becomes
+  // <temporary folder>/Temp/appo_scan.PDF.
+  QString Scannerizza();
+  std::function<QString()> SorgenteScansione;
+
+  // Choosers of the menu commands (the windows give dialogs; empty: cancelled).
+  std::function<QString()> ScegliFile;      // "Collega/Copia file"
+  std::function<QString()> ScegliCartella;  // "Trasferisci in locale"
+  // Runs a menu command on the current row; a store the user asked for that fails shows the
+  // store's reason.
+  void Refresh1Click(int tag, Interazione& interazione);
 
   // Stores the file as a new attachment of the owner, or a new version of one of that name:
   // owner row and content in one transaction, rolled back on any failure (false, the reason in

@@ -1,6 +1,6 @@
 #pragma once
 // What the documents give the main data module at start-up: the factory of headless document
-// data modules.
+// data modules, the document services of their lifecycle and the free row numbers.
 namespace orv {
 class TDM_RK;
 void RegistraServiziDocumenti(TDM_RK& dm);

@@ -119,7 +119,8 @@ void TDMDocumento_RK::CreaTabelle() {
   const QStringList nomi = {"TMemTesta",    "TMemDett",
                             "TMemDett2",    "TMemFPA",
                             "TMemSezioni",  "TArticoliSuDocumento",
-                            "TMemCommesse", "TMemContropartitaCliente"};
+                            "TMemCommesse", "TMemContropartitaCliente",
+                            "TStampaT",     "TStampaD"};
   for (const QString& n : nomi) tabelle_[n] = std::make_unique<MemTable>();
   for (const TabellaRicerca& r : TabelleRicerca())
     if (r.quale != 1) tabelle_[QString::fromLatin1(r.nome)] = std::make_unique<MemTable>();

@@ -330,12 +330,20 @@ int PrimaNota::OperazioneSuPN(int tipo, const DataSet& D1, int operazione,
 
 void PrimaNota::ImportaPN(const QDate& dal, const QDate& al, int cosa_specifico,
                           const QString& sql_specifico, qint64 id_pn_specifico) {
+  ImportaPNConValori(dal, al, cosa_specifico, sql_specifico, id_pn_specifico, {});
+}
+
+void PrimaNota::ImportaPNConValori(const QDate& dal, const QDate& al, int cosa_specifico,
+                                   const QString& sql_specifico, qint64 id_pn_specifico,
+                                   const QVariantList& valori) {
   QSqlDatabase db = dm_.Connessione;
   Transazione transazione(db);
   // 1.
   if (!sql_specifico.isEmpty()) {
     QueryDataSet q(db);
     q.SetSQL(sql_specifico);
+    for (int k = 0; k < valori.size(); ++k)
+      q.SetParametro(QStringLiteral("P%1").arg(k), valori.at(k));
     if (!q.Open()) throw ErroreDati(q.UltimoErrore());
     if (q.IsEmpty()) {
       // A row validated or already sent to the accounting stays.

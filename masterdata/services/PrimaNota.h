@@ -30,6 +30,9 @@ class PrimaNota : public IOperazioniPrimaNota, public IImportaPrimaNota {
   // caller's when one is open); throws ErroreDati, nothing kept, on a database error.
   void ImportaPN(const QDate& dal, const QDate& al, int cosa_specifico,
                  const QString& sql_specifico, qint64 id_pn_specifico) override;
+  void ImportaPNConValori(const QDate& dal, const QDate& al, int cosa_specifico,
+                          const QString& sql_specifico, qint64 id_pn_specifico,
+                          const QVariantList& valori) override;
 
  private:
   TDM_RK& dm_;

@@ -18,6 +18,9 @@ namespace {
 
 QString html(const QString& testo) {
   QString e = testo.toHtmlEscaped();
+  // Texts of the old program break their lines with "\r" alone, as a memo typed there does.
+  e.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  e.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   e.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
   return e;
 }
@@ -86,7 +89,7 @@ int StampaReport(QTextDocument& documento, QPagedPaintDevice& dispositivo) {
 }
 
 bool ScriviPdfReport(QTextDocument& documento, const QString& file, const QString& autore,
-                     const QString& titolo, int* pagine, QString* errore) {
+                     const QString& titolo, int* pagine, QString* errore, double margineMm) {
   const QString cartella = QFileInfo(file).absolutePath();
   if (!assicuraCartella(cartella)) {
     if (errore) *errore = QStringLiteral("Impossibile creare la cartella ") + cartella;
@@ -101,7 +104,8 @@ bool ScriviPdfReport(QTextDocument& documento, const QString& file, const QStrin
   {
     QPdfWriter pdf(&uscita);
     pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    pdf.setPageMargins(QMarginsF(margineMm, margineMm, margineMm, margineMm),
+                       QPageLayout::Millimeter);
     pdf.setResolution(300);
     pdf.setTitle(titolo);
     pdf.setCreator(autore);

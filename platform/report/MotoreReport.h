@@ -32,10 +32,11 @@ class MotoreReport {
 int StampaReport(QTextDocument& documento, QPagedPaintDevice& dispositivo);
 
 // Writes the document as a PDF of A4 pages whose author is `autore` (the company name) and
-// whose title is `titolo`. The file is replaced only once the new one is complete. False, with
-// the reason, when it cannot be written.
+// whose title is `titolo`, with all four margins of `margineMm` millimetres. The file is
+// replaced only once the new one is complete. False, with the reason, when it cannot be written.
 bool ScriviPdfReport(QTextDocument& documento, const QString& file, const QString& autore,
-                     const QString& titolo, int* pagine = nullptr, QString* errore = nullptr);
+                     const QString& titolo, int* pagine = nullptr, QString* errore = nullptr,
+                     double margineMm = 15.0);
 
 // Where a print with no printer goes: Report.pdf in the user's documents folder.
 QString FileReportPredefinito();

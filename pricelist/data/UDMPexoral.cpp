@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include "core/config/Configurazione.h"
+#include "core/util/BloccoStruttura.h"
 #include "platform/ConnessioneFb.h"
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr char kGenerale[] = "Generale";
 constexpr char kFileDb[] = "Pexoral.FDB";
+// The lock of the price-list database's structure work (BloccoStrutturaDb).
+constexpr char TabellaBloccoListini[] = "LISTINI_BLOCCO";
 
 // Connection parameters of a section, the missing or empty ones taken from Generale.
 ParametriDb leggiParametri(const IniFile& ini, const QString& sezione) {
@@ -41,6 +44,8 @@ ParametriDb leggiParametri(const IniFile& ini, const QString& sezione) {
                            : generale.has_value() ? generale->trimmed()
                                                   : QStringLiteral("TCPIP"));
   p.imposta(cfg::Server, chiave(cfg::Server, QStringLiteral("localhost")));
+  const QString attesa = chiave(cfg::AttesaConnessione, QString());
+  if (!attesa.isEmpty()) p.imposta(cfg::AttesaConnessione, attesa);
   p.imposta(cfg::Database, ini.valore(sezione, QString::fromLatin1(cfg::Database), QString()));
   return p;
 }
@@ -73,7 +78,8 @@ QString trovaConfigurazione(const QString& file, const QString& cartella) {
 
 bool connetti(QSqlDatabase& db, const QString& fileConf, const QString& cartella,
               const QString& sezione, const QString& vecchioNome, const QString& nuovoNome,
-              bool crea, QString* percorso, int* tipoErrore, QString* errore = nullptr) {
+              bool crea, QString* percorso, int* tipoErrore, QString* errore = nullptr,
+              bool* creato = nullptr) {
   auto fallito = [&](FbEsito::Tipo tipo, const QString& perche) {
     if (tipoErrore) *tipoErrore = int(tipo);
     if (errore) *errore = perche;
@@ -106,6 +112,7 @@ bool connetti(QSqlDatabase& db, const QString& fileConf, const QString& cartella
   if (!esito.ok && crea && esito.tipo == FbEsito::Tipo::FileAssente) {
     d.creaDatabase = true;
     esito = ApriConnessione(db, d);
+    if (creato) *creato = esito.ok;
   }
   if (esito.ok) return true;
   return fallito(esito.tipo, esito.messaggio);
@@ -161,9 +168,10 @@ bool TDMPexoral::ChiediRoba(const QString& contenuto, const QString& istruzione,
 
 bool TDMPexoral::apriConnessione(QSqlDatabase& db, const QString& sezione,
                                  const QString& vecchioNome, const QString& nuovoNome, bool crea,
-                                 QString* percorso, int* tipoErrore, QString* errore) {
+                                 QString* percorso, int* tipoErrore, QString* errore,
+                                 bool* creato) {
   return connetti(db, FILE_CONFIGURAZIONE, PRGDIR, sezione, vecchioNome, nuovoNome, crea,
-                  percorso, tipoErrore, errore);
+                  percorso, tipoErrore, errore, creato);
 }
 
 bool ConnettiDB(QSqlDatabase& connessione, const QString& file_conf, const QString& sezione,
@@ -201,8 +209,9 @@ bool TDMPexoral::DataModuleCreate() {
 
   int tipo = 0;
   QString percorso, errore;
+  databaseCreato_ = false;
   bool connesso = apriConnessione(connessione_, SEZIONE_CONFIGURAZIONE, QString(), QString(), true,
-                                  &percorso, &tipo, &errore);
+                                  &percorso, &tipo, &errore, &databaseCreato_);
   if (!connesso && percorso.isEmpty()) {
     // A configuration written by another program may name no database here: it gets the
     // default one, and nothing else of the file changes.
@@ -211,22 +220,34 @@ bool TDMPexoral::DataModuleCreate() {
     ini.impostaValore(SEZIONE_CONFIGURAZIONE, QString::fromLatin1(cfg::Database), predefinito);
     ini.salva();
     connesso = apriConnessione(connessione_, SEZIONE_CONFIGURAZIONE, QString(), QString(), true,
-                               &percorso, &tipo, &errore);
+                               &percorso, &tipo, &errore, &databaseCreato_);
   }
   if (!connesso) {
     const auto t = FbEsito::Tipo(tipo);
     ultimoErrore_ = QStringLiteral("Impossibile connettersi al DB.\rL'applicazione verrà arrestata.");
-    // A server that is down or refuses the login says so itself; a file is named with the
-    // engine's reason. The settings stay as they are either way.
+    // The engine's reason on the next line; a file is named too. The settings stay as they
+    // are either way.
     if (t != FbEsito::Tipo::Rete && t != FbEsito::Tipo::Login)
       ultimoErrore_ += QStringLiteral("\rDatabase dei listini: %1\r%2\rLe impostazioni in %3 non "
                                       "sono state modificate.")
                            .arg(percorso, errore, FILE_CONFIGURAZIONE);
+    else if (!errore.isEmpty())
+      ultimoErrore_ += '\r' + errore;
     avvisa(ultimoErrore_);
     return false;
   }
   percorsoDatabase_ = percorso;
 
+  // Two desks starting together on a new database: the second waits for the first one's
+  // structure, then finds it made.
+  BloccoStrutturaDb blocco(connessione_, QString::fromLatin1(TabellaBloccoListini));
+  if (!blocco.acquisisci(AttesaBloccoStrutturaPredefinitaMs)) {
+    ultimoErrore_ = QStringLiteral("Il database dei listini %1 non è utilizzabile: va controllato."
+                                   "\r%2")
+                        .arg(percorso, blocco.errore());
+    avvisa(ultimoErrore_);
+    return false;
+  }
   // Each structure step is checked: a database that cannot take them is not a usable one.
   QString errorePasso;
   bool struttura = CreaOggettiIniziali(connessione_, &errorePasso);
@@ -344,6 +365,13 @@ void TDMPexoral::AfterCreate() {
   afterCreateFatto_ = true;
   int tipo = 0;
   QString percorso;
+  // The image database is made and completed under the price lists' lock: of two first starts
+  // the second finds it whole.
+  BloccoStrutturaDb blocco(connessione_, QString::fromLatin1(TabellaBloccoListini));
+  if (connessione_.isOpen() && !blocco.acquisisci(AttesaBloccoStrutturaPredefinitaMs)) {
+    ImmaginiArticoli = false;
+    return;
+  }
   const bool ok = apriConnessione(connessioneImmagini_, SEZIONE_CONFIGURAZIONE, "PEXORAL.FDB",
                                   "PEXORAL_I.FDB", true, &percorso, &tipo);
   if (ok) DoTracciatiImmagine();

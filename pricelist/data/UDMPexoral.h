@@ -156,6 +156,8 @@ class TDMPexoral : public QObject {
   QSqlDatabase& Connessione() { return connessione_; }
   QSqlDatabase& Connessione_Immagini() { return connessioneImmagini_; }
   QString PercorsoDatabase() const { return percorsoDatabase_; }
+  // Whether DataModuleCreate made the database (where it is configured, server or local).
+  bool DatabaseCreato() const { return databaseCreato_; }
 
   // --- fields ----------------------------------------------------------------------------
   std::array<QString, 27> Lettere;
@@ -362,7 +364,7 @@ class TDMPexoral : public QObject {
   // of a failure in `errore`.
   bool apriConnessione(QSqlDatabase& db, const QString& sezione, const QString& vecchioNome,
                        const QString& nuovoNome, bool crea, QString* percorso, int* tipoErrore,
-                       QString* errore = nullptr);
+                       QString* errore = nullptr, bool* creato = nullptr);
   // The objects of an edition table that are missing, each its own statement.
   bool creaOggettiMancanti(const QString& tabella, const QStringList& istruzioni,
                            const QString& vincolo, const QString& trigger,
@@ -386,6 +388,7 @@ class TDMPexoral : public QObject {
   QSqlDatabase connessioneImmagini_;
   QString nomeConnessione_, nomeConnessioneImmagini_;
   QString percorsoDatabase_;
+  bool databaseCreato_ = false;
   QString ultimoErrore_;
   Interazione* interazione_ = nullptr;
   bool afterCreateFatto_ = false;

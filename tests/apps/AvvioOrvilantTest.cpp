@@ -10,6 +10,7 @@
 #include <signal.h>
 
 #include "tests/schema/StrutturaCorrente.h"
+#include "tests/support/ServerFirebird.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -20,13 +21,18 @@ struct Installazione {
   QTemporaryDir cartella, runtime, home;
   QString exe;
 
-  Installazione() {
+  explicit Installazione(const QByteArray& configurazione = "[Generale]\nProtocol=Local\n") {
     exe = cartella.filePath("Orvilant_RK");
     EXPECT_TRUE(QFile::copy(ORV_BIN_DIR "/Orvilant_RK", exe));
     EXPECT_TRUE(QFile::copy(ORV_BIN_DIR "/libZenathor.so", cartella.filePath("libZenathor.so")));
     QFile cfg(cartella.filePath("CFGDB.txt"));
     cfg.open(QIODevice::WriteOnly);
-    cfg.write("[Generale]\nProtocol=Local\n");
+    cfg.write(configurazione);
+  }
+
+  QByteArray configurazione() const {
+    QFile f(cartella.filePath("CFGDB.txt"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
   std::unique_ptr<QProcess> avvia(const QStringList& argomenti = {}) {
@@ -147,5 +153,136 @@ INSTANTIATE_TEST_SUITE_P(Segnali, FineSuSegnale, ::testing::Values(SIGTERM, SIGI
                                   : i.param == SIGINT ? "SIGINT"
                                                       : "SIGHUP";
                          });
+
+// --- several desks on one server ------------------------------------------------------------
+
+// The program's databases on the test's private server, every key given (nothing for the
+// program to add to the file).
+class SuServer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!orv::test::ServerFirebird::installato()) return;
+    server_ = std::make_unique<orv::test::ServerFirebird>();
+    if (!server_->avvia(&errore_)) server_.reset();
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+  void SetUp() override {
+    if (!orv::test::ServerFirebird::installato()) GTEST_SKIP() << "/usr/sbin/firebird missing";
+    ASSERT_TRUE(server_) << errore_.toStdString();
+  }
+
+  static QByteArray configurazione(const QString& cartella, const QByteArray& server,
+                                   const QByteArray& password, const QByteArray& extra = {}) {
+    QByteArray c = "[Generale]\nUser_Name=SYSDBA\nPassword=" + password +
+                   "\nDriverID=IB\nInstanceName=DefaultInstance\nProtocol=TCPIP\nServer=" + server +
+                   "\n" + extra;
+    for (const char* sezione : {"ARCHIVIO", "DOCEXTOV", "LUDRAFIN", "DOCUMENTI_IMPORTATI"}) {
+      const QByteArray file = QByteArray(sezione) == "ARCHIVIO"              ? "OVRK.FDB"
+                              : QByteArray(sezione) == "DOCEXTOV"            ? "DOCEXT.FDB"
+                              : QByteArray(sezione) == "LUDRAFIN"            ? "LUDRAFIN.FDB"
+                                                                              : "IMPORTATI.FDB";
+      c += "[" + QByteArray(sezione) + "]\nDatabase=" + QDir(cartella).filePath(file).toUtf8() + "\n";
+    }
+    return c;
+  }
+  QByteArray configurazione(const QByteArray& extra = {}) const {
+    return configurazione(server_->cartellaDati(), server_->server().toUtf8(),
+                          server_->password().toUtf8(), extra);
+  }
+
+  static void ferma(QProcess& p) {
+    p.terminate();
+    if (!p.waitForFinished(10000)) {
+      p.kill();
+      p.waitForFinished(5000);
+    }
+  }
+
+  static std::unique_ptr<orv::test::ServerFirebird> server_;
+  static QString errore_;
+};
+
+std::unique_ptr<orv::test::ServerFirebird> SuServer::server_;
+QString SuServer::errore_;
+
+TEST_F(SuServer, DueScrivanieSuUnServerNuovoPartonoEntrambe) {
+  Installazione prima(configurazione()), seconda(configurazione());
+  auto a = prima.avvia();
+  auto b = seconda.avvia();
+  QByteArray uscitaA, uscitaB;
+  const bool partitaA = attendiTesto(*a, "Orvilant_RK avviato", uscitaA, 240000);
+  const bool partitaB = attendiTesto(*b, "Orvilant_RK avviato", uscitaB, 240000);
+  ferma(*a);
+  ferma(*b);
+  EXPECT_TRUE(partitaA) << uscitaA.toStdString();
+  EXPECT_TRUE(partitaB) << uscitaB.toStdString();
+  EXPECT_EQ(prima.configurazione(), configurazione());
+  EXPECT_EQ(seconda.configurazione(), configurazione());
+  // Nothing of the server's databases beside the program.
+  EXPECT_FALSE(QDir(prima.cartella.filePath("Archivio")).exists());
+}
+
+TEST_F(SuServer, ServerFermatoLoNotaEFinisce) {
+  // Its own server: this one is stopped.
+  orv::test::ServerFirebird proprio;
+  QString errore;
+  ASSERT_TRUE(proprio.avvia(&errore)) << errore.toStdString();
+  const QByteArray cfg = configurazione(proprio.cartellaDati(), proprio.server().toUtf8(),
+                                        proprio.password().toUtf8(), "ControlloConnessione=1\n");
+  Installazione inst(cfg);
+  auto p = inst.avvia();
+  QByteArray uscita;
+  ASSERT_TRUE(attendiTesto(*p, "Orvilant_RK avviato", uscita, 240000)) << uscita.toStdString();
+  proprio.ferma();
+  QElapsedTimer tempo;
+  tempo.start();
+  const bool visto =
+      attendiTesto(*p, QString::fromUtf8("Connessione con il database interrotta.").toUtf8(), uscita, 30000);
+  const bool finito = p->waitForFinished(10000);
+  if (!finito) ferma(*p);
+  EXPECT_TRUE(visto) << uscita.toStdString();
+  EXPECT_TRUE(finito);
+  EXPECT_EQ(p->exitCode(), 1);
+  EXPECT_EQ(inst.configurazione(), cfg);
+}
+
+struct CasoArchivio {
+  const char* nome;
+  const char* motivo;  // a word of the engine's reason
+};
+
+class ArchivioRifiutato : public SuServer, public ::testing::WithParamInterface<CasoArchivio> {};
+
+TEST_P(ArchivioRifiutato, MessaggioEMotivoEntroTreSecondi) {
+  const QString nome = QString::fromLatin1(GetParam().nome);
+  const QByteArray cfg = configurazione(
+      nome == "CartellaMancante" ? QDir(server_->cartellaDati()).filePath("manca")
+                                 : server_->cartellaDati(),
+      nome == "PortaChiusa" ? "127.0.0.1/" + QByteArray::number(orv::test::PortaChiusa())
+                            : server_->server().toUtf8(),
+      nome == "PasswordErrata" ? QByteArray("sbagliata") : server_->password().toUtf8());
+  Installazione inst(cfg);
+  QElapsedTimer tempo;
+  tempo.start();
+  auto p = inst.avvia();
+  ASSERT_TRUE(p->waitForFinished(30000));
+  EXPECT_LT(tempo.elapsed(), 3000);
+  EXPECT_NE(p->exitCode(), 0);
+  const QString uscita = QString::fromUtf8(p->readAllStandardError());
+  const QString parte = QString::fromUtf8("Impossibile connettersi al DB \"Archivio\".\nL'applicazione "
+                                          "verrà arrestata.\n");
+  const qsizetype i = uscita.indexOf(parte);
+  ASSERT_GE(i, 0) << uscita.toStdString();
+  EXPECT_TRUE(uscita.mid(i + parte.size()).contains(QString::fromUtf8(GetParam().motivo),
+                                                    Qt::CaseInsensitive))
+      << uscita.toStdString();
+  EXPECT_EQ(inst.configurazione(), cfg);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ArchivioRifiutato,
+                         ::testing::Values(CasoArchivio{"PasswordErrata", "password"},
+                                           CasoArchivio{"PortaChiusa", "connect"},
+                                           CasoArchivio{"CartellaMancante", "No such file"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace

@@ -163,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
     Casi, ValoriXml,
     ::testing::Values(
         CasoXml{"DueRighe", "ARTICOLI", "SIGLA", kDueRighe, {"ACME", "MET"}},
-        CasoXml{"PiuCampi", "ARTICOLI", "SIGLA|EAN", kDueRighe, {"ACME|1", "MET|"}},
+        CasoXml{"NomeSenzaMaiuscole", "ARTICOLI", "sigla", kDueRighe, {"ACME", "MET"}},
+        CasoXml{"CampoMancanteInUnaRiga", "ARTICOLI", "EAN", kDueRighe, {}},
         CasoXml{"RadiceDiversa", "DOCUMENTI", "SIGLA", kDueRighe, {}},
         CasoXml{
             "RigheVuote", "ARTICOLI", "SIGLA", QStringLiteral("<ARTICOLI><RIGHE/></ARTICOLI>"), {}},

@@ -163,5 +163,49 @@ TEST_F(PonteLudrafin, EstraiMastriniEFinalizzaScarica) {
   EXPECT_TRUE(cartella.registro("DLL_KQ").contains("DLL_KQ Finalizza [0]"));
 }
 
+// As the finance callers use the bridge: a role's account written with "IniWriteString" comes
+// back with the next "ConfigurazioneConti", and the write has no result of its own.
+TEST_F(PonteLudrafin, UnContoScrittoTornaConLaConfigurazioneSeguente) {
+  QList<std::tuple<QString, QString, QString>> valori;
+  for (const RuoliConti::Ruolo& r : RuoliConti::Ruoli())
+    if (r.obbligatorio)
+      valori << std::tuple{QStringLiteral("Conti"), QString::fromLatin1(r.elemento),
+                           QStringLiteral("0101-0001")};
+  cartella.impostaContabilita(valori);
+  EXPECT_EQ(chiama(QStringLiteral("IniWriteString"),
+                   {QStringLiteral("Conti"), QStringLiteral("Ritenuta_Da_Versare"),
+                    QStringLiteral("0301-0009")}),
+            QVariant(EsitoLudrafinFallito));
+  EXPECT_EQ(chiama(QStringLiteral("IniWriteString"),
+                   {QStringLiteral("Conti"), QStringLiteral("Rimborsi_Spese_Acquisti"),
+                    QStringLiteral("0602-0003")}),
+            QVariant(EsitoLudrafinFallito));
+  EXPECT_EQ(chiama(QStringLiteral("ConfigurazioneConti")), QVariant(0));
+  EXPECT_EQ(dm->Ritenuta_Da_Versare, QStringLiteral("0301-0009"));
+  EXPECT_EQ(dm->Rimborsi_Spese_Acquisto, QStringLiteral("0602-0003"));
+  EXPECT_TRUE(interazione.testi().isEmpty());
+}
+
+// The accounting tables the finance side reads through "EstraiSql".
+class EstraiSqlContabile : public PonteLudrafin,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EstraiSqlContabile, RispondeZeroConLeColonneDellaTabella) {
+  const QString tabella = QString::fromLatin1(GetParam());
+  EXPECT_EQ(chiama(QStringLiteral("EstraiSql"), {"Select * from " + tabella}), QVariant(0));
+  EXPECT_GT(dm->TMemLudrafinTemporanea->FieldCount(), 0);
+  EXPECT_TRUE(interazione.testi().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabelle, EstraiSqlContabile,
+                         ::testing::Values("TUTTECAUSALI", "REGISTRAZIONI", "FATT"));
+
+// A posting the bridge cannot take: 0 or less, no message of the bridge's own.
+TEST_F(PonteLudrafin, UnaRegistrazioneIlleggibileNonRegistraNulla) {
+  const QVariant r = chiama(QStringLiteral("EseguiRegistrazione"), {"non xml"});
+  EXPECT_LE(r.toInt(), 0);
+  EXPECT_TRUE(interazione.testi().isEmpty());
+}
+
 }  // namespace
 }  // namespace orv::test

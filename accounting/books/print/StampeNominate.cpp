@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <cstdio>
 
+#include "accounting/books/accounts/PianoDeiConti.h"
 #include "accounting/books/print/StampaTesto.h"
 #include "accounting/core/TDM.h"
 #include "platform/Interazione.h"
@@ -89,7 +90,10 @@ bool StampaProva(StampaTesto& s, const ContestoStampa& c, QString* motivo) {
 }
 
 const QMap<QString, FunzioneStampa>& StampeNominate() {
-  static const QMap<QString, FunzioneStampa> stampe{{QStringLiteral("prova"), StampaProva}};
+  static const QMap<QString, FunzioneStampa> stampe{
+      {QStringLiteral("prova"), StampaProva},
+      {QStringLiteral("piano-dei-conti"), StampaPianoDeiConti},
+  };
   return stampe;
 }
 

@@ -56,26 +56,30 @@ TEST_F(Giornale, DueRigheSonoUnaRegistrazioneScrittaInsieme) {
   const qint64 n = dm->GetUltimaReg(2024);
   ASSERT_TRUE(riga(n, kData, 1, "1001-0001", 100, 0));
   ASSERT_TRUE(riga(n, kData, 2, "2001-0001", 0, 100));
+  ASSERT_TRUE(riga(n, kData, 3, "3001-0001", 0, 0));
   EXPECT_EQ(righe(), 0) << "nothing reaches the database before the store";
   QString errore;
   ASSERT_TRUE(dm->CopiaDaLocale(n, kData, &errore)) << errore.toStdString();
-  EXPECT_EQ(righe(QStringLiteral("NREG = %1").arg(n)), 2);
+  EXPECT_EQ(righe(QStringLiteral("NREG = %1").arg(n)), 3);
   EXPECT_EQ(ValoreContabile(dm->Conn(), "SELECT CONTO FROM REGISTRAZIONI WHERE NRIGA = 2").toString().trimmed(),
             "2001");
   EXPECT_FALSE(dm->TUnaReg().Active());
 
   // Opened again, a changed amount and a deleted row are what the next store writes.
+  // (The store takes balanced registrations only: both amounts change together.)
   dm->CopiaALocale(n, kData);
-  ASSERT_EQ(dm->TUnaReg().RecordCount(), 2);
+  ASSERT_EQ(dm->TUnaReg().RecordCount(), 3);
   dm->TUnaReg().Last();
   ASSERT_TRUE(dm->TUnaReg().Delete());
-  dm->TUnaReg().First();
-  ASSERT_TRUE(dm->TUnaReg().Edit());
-  dm->TUnaReg().SetValue("DARE", 55.5);
-  ASSERT_TRUE(dm->TUnaReg().Post());
+  for (auto [nriga, campo] : {std::pair{1, "DARE"}, std::pair{2, "AVERE"}}) {
+    ASSERT_TRUE(dm->TUnaReg().Locate("NRIGA", nriga));
+    ASSERT_TRUE(dm->TUnaReg().Edit());
+    dm->TUnaReg().SetValue(campo, 55.5);
+    ASSERT_TRUE(dm->TUnaReg().Post());
+  }
   ASSERT_TRUE(dm->CopiaDaLocale(n, kData, &errore)) << errore.toStdString();
-  EXPECT_EQ(righe(), 1);
-  EXPECT_DOUBLE_EQ(ValoreContabile(dm->Conn(), "SELECT DARE FROM REGISTRAZIONI").toDouble(), 55.5);
+  EXPECT_EQ(righe(), 2);
+  EXPECT_DOUBLE_EQ(ValoreContabile(dm->Conn(), "SELECT DARE FROM REGISTRAZIONI WHERE NRIGA = 1").toDouble(), 55.5);
 }
 
 TEST_F(Giornale, UnaRigaRifiutataDalDatabaseNonLasciaNullaEMantieneLeCache) {

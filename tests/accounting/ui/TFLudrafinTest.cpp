@@ -180,7 +180,8 @@ TEST_F(FinestraPrincipale, MenuInerteFinoAllaRegistrazioneELibriIva) {
   RegistraFinestreContabili(f);
   EXPECT_TRUE(f.azione("actCodiciIVA")->isEnabled());
   EXPECT_TRUE(f.azione("actProtocollazioneDocumenti")->isEnabled());
-  EXPECT_FALSE(f.azione("actPianoDeiConti")->isEnabled());
+  EXPECT_TRUE(f.azione("actPianoDeiConti")->isEnabled());
+  EXPECT_FALSE(f.azione("actSpesometro2017")->isEnabled()) << "an entry without a handler stays inert";
   const QList<QAction*> anteprima = f.vociLibriIva(false), bollato = f.vociLibriIva(true);
   ASSERT_EQ(anteprima.size(), 5);
   ASSERT_EQ(bollato.size(), 5);

@@ -128,7 +128,8 @@ TEST_P(Carica, ParametriEDefault) {
   // Generale always ends up with its six connection keys.
   for (const auto& [chiave, predefinito] : cfg::DefaultConnessione)
     EXPECT_FALSE(valore(cfgFile, cfg::Generale, chiave).isEmpty()) << chiave;
-  EXPECT_TRUE(QFileInfo(dir.filePath("Archivio")).isDir());
+  // The folder beside the program only for an embedded database.
+  EXPECT_EQ(QFileInfo(dir.filePath("Archivio")).isDir(), DestinazioneDa(p).embedded);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,11 +11,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QHeaderView>
+#include <QStandardItemModel>
 #include <QTreeView>
 #include <functional>
 #include <memory>
 #include <ostream>
 
+#include "core/datamodule/TDM_RK.h"
+#include "core/ui/FinestreDM_RK.h"
 #include "core/ui/LayoutGriglie.h"
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TWDialogs_RK.h"
@@ -30,6 +34,7 @@ namespace {
 using orv::GrigliaOrv;
 using orv::LayoutGriglie;
 using orv::Riepilogo;
+using orv::TDM_RK;
 
 constexpr int CLIENTE = 0, ANNO = 1, IMPORTO = 2, QTA = 3;
 
@@ -397,7 +402,95 @@ TEST(LayoutGriglie, CartellaNonCreabileAvvisa) {
   int h = 0, lw = 0, l = 0, t = 0;
   QWidget w;
   EXPECT_FALSE(lg.SalvaRipristinaPosizione(&w, "W", h, lw, l, t, LayoutGriglie::ScriviTutto));
-  EXPECT_TRUE(testo.contains(dir.filePath("file/Griglie")));
+  // The message window shows the "\r" as a line break.
+  EXPECT_EQ(testo, "Impossibile creare cartella: \n" + dir.filePath("file/Griglie"));
+}
+
+// ---- the main data module's SalvaRipristinaPosizione and SalvaRipristinaGriglia ------------
+
+struct ModuloConFinestre {
+  QTemporaryDir dir;
+  TDM_RK dm{nullptr, dir.path(), dir.filePath("utente")};
+  ModuloConFinestre() {
+    dm.Cartella_Griglie = dir.filePath("Griglie");
+    dm.setFinestre(std::make_unique<orv::FinestreDM_RK>(dm));
+  }
+};
+
+TEST(LayoutGriglieDM, PosizioneSoloAltoESinistraTieneLaDimensione) {
+  ModuloConFinestre m;
+  QWidget w;
+  w.move(30, 40);
+  w.resize(300, 200);
+  int t = 0, l = 0, wi = 0, h = 0;
+  m.dm.SalvaRipristinaPosizione(&w, "SOGGETTI", 1, t, l, wi, h);
+  QWidget altra;
+  altra.move(1, 2);
+  altra.resize(111, 77);
+  m.dm.SalvaRipristinaPosizione(&altra, "SOGGETTI", 3, t, l, wi, h);
+  EXPECT_EQ(QList<int>({t, l, wi, h}), QList<int>({40, 30, -1000, -1000}));
+  EXPECT_EQ(altra.pos(), QPoint(30, 40));
+  EXPECT_EQ(altra.size(), QSize(111, 77));
+  // A stored top of -50 restores at 0; without a window the values are only read.
+  scrivi(QDir(m.dm.Cartella_Griglie).filePath("_POS_WINQUALE_12.txt"), "[POSIZIONE]\nT=-50\nL=10\n");
+  m.dm.SalvaRipristinaPosizione(&altra, "WINQUALE_12", 3, t, l, wi, h);
+  EXPECT_EQ(altra.pos(), QPoint(10, 0));
+  t = l = wi = h = 5;
+  m.dm.SalvaRipristinaPosizione(nullptr, "WINQUALE_12", 3, t, l, wi, h);
+  EXPECT_EQ(QList<int>({t, l, wi, h}), QList<int>({-50, 10, -1000, -1000}));
+  m.dm.SalvaRipristinaPosizione(nullptr, "WINQUALE_12", 4, t, l, wi, h);
+  EXPECT_FALSE(QFile::exists(QDir(m.dm.Cartella_Griglie).filePath("_POS_WINQUALE_12.txt")));
+}
+
+TEST(LayoutGriglieDM, UnNomeDigitatoDiventaIlNomeDellImpostazione) {
+  ModuloConFinestre m;
+  auto modello = orv::test::modelloOrdini();
+  GrigliaOrv g;
+  g.setModel(modello.get());
+  quandoDialogo([](orv::TWDialogs_RK& d) {
+    d.pagina()->findChild<QLineEdit*>()->setText("my view 2");
+    QTest::mouseClick(d.BConferma(), Qt::LeftButton);
+  });
+  EXPECT_EQ(m.dm.SalvaRipristinaGriglia(&g, "ARTICOLI", 2, ""), "MYVIEW2");
+  EXPECT_TRUE(QFile::exists(QDir(m.dm.Cartella_Griglie).filePath("_IMPO_ARTICOLI_MYVIEW2.txt")));
+  EXPECT_EQ(m.dm.SalvaRipristinaGriglia(&g, "ARTICOLI", 0, ""), "PREDEFINITA");
+  EXPECT_TRUE(QFile::exists(QDir(m.dm.Cartella_Griglie).filePath("_IMPO_ARTICOLI_PREDEFINITA.txt")));
+  EXPECT_EQ(m.dm.SalvaRipristinaGriglia(&g, "ARTICOLI", 4, "manca.txt"), "");
+  // An object that is no grid is neither stored nor restored.
+  QWidget altro;
+  EXPECT_EQ(m.dm.SalvaRipristinaGriglia(&altro, "ALTRO", 6, "X"), "");
+  EXPECT_FALSE(QFile::exists(QDir(m.dm.Cartella_Griglie).filePath("_IMPO_ALTRO_X.txt")));
+}
+
+TEST(LayoutGriglieDM, LAlberoRitrovaOrdineLarghezzeEColonneNascoste) {
+  ModuloConFinestre m;
+  QStandardItemModel modello(2, 3);
+  modello.setHorizontalHeaderLabels({"Codice", "Descrizione", "Quantità"});
+  QTreeView albero;
+  albero.setModel(&modello);
+  albero.header()->resizeSection(0, 140);
+  albero.header()->moveSection(2, 0);
+  albero.header()->setSectionHidden(1, true);
+  EXPECT_EQ(m.dm.SalvaRipristinaGriglia(&albero, "ALBEROCOMMESSE", 6, "MIA"), "MIA");
+  const QString file = QDir(m.dm.Cartella_Griglie).filePath("_IMPO_ALBEROCOMMESSE_MIA.txt");
+  EXPECT_EQ(LayoutGriglie::SezioneVista(file), "ALBEROCOMMESSE");
+  QTreeView nuovo;
+  nuovo.setModel(&modello);
+  m.dm.SalvaRipristinaGriglia(&nuovo, "ALBEROCOMMESSE", 4, file);
+  EXPECT_EQ(nuovo.header()->sectionSize(0), 140);
+  EXPECT_EQ(nuovo.header()->visualIndex(2), 0);
+  EXPECT_TRUE(nuovo.header()->isSectionHidden(1));
+  EXPECT_FALSE(nuovo.header()->isSectionHidden(0));
+}
+
+TEST(LayoutGriglieDM, SenzaFinestreNienteSiScrive) {
+  QTemporaryDir dir;
+  TDM_RK dm(nullptr, dir.path(), dir.filePath("utente"));
+  dm.Cartella_Griglie = dir.filePath("Griglie");
+  int t = 1, l = 1, w = 1, h = 1;
+  dm.SalvaRipristinaPosizione(nullptr, "X", 3, t, l, w, h);
+  EXPECT_EQ(QList<int>({t, l, w, h}), QList<int>({-1000, -1000, -1000, -1000}));
+  EXPECT_EQ(dm.SalvaRipristinaGriglia(nullptr, "X", 0, ""), "");
 }
 
 // ---- grouped grid expansion check ---------------------------------------------------------

@@ -147,7 +147,10 @@ TEST(AvvioListini, ServerIrraggiungibileAvvisaNonTermina_ELaSezioneResta) {
   dm.setInterazione(&interazione);
   EXPECT_FALSE(dm.DataModuleCreate());
   ASSERT_EQ(avvisi.size(), 1);
-  EXPECT_EQ(avvisi[0], QString::fromUtf8("Impossibile connettersi al DB.\rL'applicazione verrà arrestata."));
+  // The Part's message, then the engine's reason on the next line.
+  const QString parte = QString::fromUtf8("Impossibile connettersi al DB.\rL'applicazione verrà arrestata.\r");
+  EXPECT_TRUE(avvisi[0].startsWith(parte)) << avvisi[0].toStdString();
+  EXPECT_FALSE(avvisi[0].mid(parte.size()).trimmed().isEmpty());
   IniFile dopo(QDir(dir.path()).filePath("CFGDB.txt"));
   ASSERT_TRUE(dopo.carica());
   EXPECT_EQ(dopo.valore("Listini", "Database", ""), "/dati/PEXORAL.FDB");

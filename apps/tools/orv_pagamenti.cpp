@@ -1,0 +1,300 @@
+// orv_pagamenti: the payments engine of one deadline and the payments list, without windows.
+//
+//   orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> proposta <id_scadenza>
+//     the new payment as the engine proposes it after the insert; nothing is written
+//   orv_pagamenti ... registra <id_scadenza> '<JSON>'
+//     one payment in the headless order (deadline, Popola, append, the fields of the JSON,
+//     post): PRP, DESCR1..DESCR3, DATAPAGRISC (yyyy-mm-dd or dd/mm/yyyy), IMPORTO and SPESE
+//     (numbers, or texts as typed: "-1.000,00"), MODOPAG, CCINTERESSATO, PAGCONRIBA
+//   orv_pagamenti ... elenco '<JSON>'
+//     {"documento":id} the payments of one document; otherwise "dal", "al" (dates) and
+//     "importo_da", "importo_a" as the list's filters; an array of records by field name
+//
+// JSON on stdout, dates yyyy-mm-dd. Exit 0 done, 1 refused (reason on stderr, nothing
+// written), 2 bad arguments.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QTextStream>
+#include <cstdio>
+#include <optional>
+
+#include "apps/Orvilant_RK/ServiziAvvio.h"
+#include "core/datamodule/TDM_RK.h"
+#include "finance/pagamenti/ElencoPagRisc.h"
+#include "finance/pagamenti/InsePagRisc.h"
+#include "platform/ArrestoSuSegnale.h"
+#include "platform/FbClient.h"
+#include "platform/FormatoItaliano.h"
+#include "platform/Interazione.h"
+#include "platform/dataset/MemTable.h"
+#include "platform/dataset/QueryDataSet.h"
+
+namespace {
+
+struct Esito {
+  int codice = 0;
+  QString motivo;
+};
+Esito Rifiuto(const QString& m) { return {1, m}; }
+Esito Errato(const QString& m) { return {2, m}; }
+
+QJsonValue InJson(const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return QJsonValue::Null;
+  switch (v.metaType().id()) {
+    case QMetaType::QDate:
+      return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+      return v.toDateTime().date().toString(Qt::ISODate);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      return v.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return v.toDouble();
+    default:
+      return v.toString();
+  }
+}
+
+QJsonObject Record(const orv::DataSet& d) {
+  QJsonObject o;
+  for (int i = 0; i < d.FieldCount(); ++i) o.insert(d.Field(i).Nome, InJson(d.Value(i)));
+  return o;
+}
+
+std::optional<QDate> Data(const QJsonValue& v) {
+  if (!v.isString()) return std::nullopt;
+  const QString t = v.toString().trimmed();
+  QDate d = QDate::fromString(t, Qt::ISODate);
+  if (!d.isValid()) {
+    const std::optional<QDate> it = orv::leggiData(t);
+    if (it) d = *it;
+  }
+  return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+std::optional<double> Importo(const QJsonValue& v) {
+  if (v.isDouble()) return v.toDouble();
+  if (!v.isString()) return std::nullopt;
+  return orv::leggiNumero(orv::InsePagRisc::FiltraImporto(v.toString().trimmed()));
+}
+
+// The deadline as the caller's record: a memory copy the engine may rewrite.
+Esito CaricaScadenza(orv::TDM_RK& dm, qint64 id, orv::MemTable& scadenza) {
+  orv::QueryDataSet q(dm.Connessione);
+  q.SetSQL(QStringLiteral("select * from SCADENZE where PROGRESSIVO=:P0"));
+  q.SetParametro(QStringLiteral("P0"), id);
+  if (!q.Open()) return Rifiuto(q.UltimoErrore());
+  if (q.IsEmpty()) return Rifiuto(QStringLiteral("La scadenza %1 non esiste.").arg(id));
+  scadenza.CopiaStruttura(q);
+  scadenza.Open();
+  scadenza.Append();
+  for (int i = 0; i < q.FieldCount(); ++i) scadenza.SetValue(i, q.Value(i));
+  scadenza.Post();
+  return {};
+}
+
+Esito Proposta(orv::TDM_RK& dm, qint64 id, QJsonObject& uscita) {
+  orv::MemTable scadenza;
+  if (Esito e = CaricaScadenza(dm, id, scadenza); e.codice) return e;
+  orv::InsePagRisc motore(dm);
+  motore.TScadenzaLocal = &scadenza;
+  motore.Popola();
+  motore.T.Append();
+  uscita.insert("pagamento", Record(motore.T));
+  motore.T.Cancel();
+  return {};
+}
+
+Esito Registra(orv::TDM_RK& dm, orv::InterazioneRegistrata& interazione, qint64 id,
+               const QJsonObject& campi, QJsonObject& uscita) {
+  static const QStringList testi = {"PRP", "DESCR1", "DESCR2", "DESCR3", "MODOPAG",
+                                    "CCINTERESSATO", "PAGCONRIBA"};
+  static const QStringList numeri = {"IMPORTO", "SPESE"};
+  // Every value read before anything is written.
+  QList<QPair<QString, QVariant>> valori;
+  for (auto it = campi.begin(); it != campi.end(); ++it) {
+    const QString nome = it.key().toUpper();
+    if (testi.contains(nome)) {
+      if (!it.value().isString() && !it.value().isNull())
+        return Errato(QStringLiteral("%1: atteso un testo.").arg(it.key()));
+      valori.append({nome, it.value().toString()});
+    } else if (numeri.contains(nome)) {
+      const std::optional<double> v = Importo(it.value());
+      if (!v) return Rifiuto(QStringLiteral("Importo non leggibile in %1: %2")
+                                 .arg(it.key(), it.value().toVariant().toString()));
+      valori.append({nome, *v});
+    } else if (nome == QLatin1String("DATAPAGRISC")) {
+      const std::optional<QDate> d = Data(it.value());
+      if (!d) return Rifiuto(QStringLiteral("Data non leggibile in %1: %2")
+                                 .arg(it.key(), it.value().toVariant().toString()));
+      valori.append({nome, *d});
+    } else {
+      return Errato(QStringLiteral("Campo non impostabile: %1").arg(it.key()));
+    }
+  }
+  orv::MemTable scadenza;
+  if (Esito e = CaricaScadenza(dm, id, scadenza); e.codice) return e;
+  orv::InsePagRisc motore(dm);
+  motore.TScadenzaLocal = &scadenza;
+  motore.Popola();
+  for (const auto& [nome, valore] : valori) {
+    if (nome != QLatin1String("PRP")) continue;
+    bool ammessa = false;
+    for (const auto& op : motore.Operazioni()) ammessa = ammessa || op.first == valore.toString();
+    if (!ammessa)
+      return Rifiuto(QStringLiteral("Operazione %1 non ammessa sulla scadenza.").arg(valore.toString()));
+  }
+  motore.T.Append();
+  for (const auto& [nome, valore] : valori) motore.T.SetValue(nome, valore);
+  if (!motore.Posta()) return Rifiuto(motore.UltimoErrore());
+  motore.PreparaQuery();  // the row as the database keeps it, with its triggers' values
+  uscita.insert("pagamento", Record(motore.T));
+  QJsonObject s;
+  s.insert("TOTPAGATO", InJson(scadenza.Value("TOTPAGATO")));
+  s.insert("STATOPAG", scadenza.Value("STATOPAG").toString().trimmed());
+  uscita.insert("scadenza", s);
+  const qint64 ritenuta = motore.T.Value("NEWSCADENZARITENUTA").toLongLong();
+  QJsonValue r = QJsonValue::Null;
+  if (ritenuta > 0) {
+    orv::QueryDataSet q(dm.Connessione);
+    q.SetSQL(QStringLiteral("select * from SCADENZE where PROGRESSIVO=:P0"));
+    q.SetParametro(QStringLiteral("P0"), ritenuta);
+    if (q.Open() && !q.IsEmpty()) r = Record(q);
+  }
+  uscita.insert("scadenza_ritenuta", r);
+  QJsonArray messaggi;
+  for (const QString& t : interazione.testi()) messaggi << t;
+  uscita.insert("messaggi", messaggi);
+  return {};
+}
+
+Esito Elenco(orv::TDM_RK& dm, const QJsonObject& richiesta, QJsonArray& uscita) {
+  qint64 documento = 0;
+  orv::FiltriPagRisc filtri;
+  filtri.perData = false;
+  filtri.dal = QDate(1900, 1, 1);
+  filtri.al = QDate(9999, 12, 31);
+  for (auto it = richiesta.begin(); it != richiesta.end(); ++it) {
+    const QString k = it.key();
+    if (k == QLatin1String("documento")) {
+      if (!it.value().isDouble() || it.value().toDouble() <= 0)
+        return Errato(QStringLiteral("documento: atteso un identificativo positivo."));
+      documento = static_cast<qint64>(it.value().toDouble());
+    } else if (k == QLatin1String("dal") || k == QLatin1String("al")) {
+      const std::optional<QDate> d = Data(it.value());
+      if (!d) return Rifiuto(QStringLiteral("Data non leggibile in %1: %2")
+                                 .arg(k, it.value().toVariant().toString()));
+      (k == QLatin1String("dal") ? filtri.dal : filtri.al) = *d;
+      filtri.perData = true;
+    } else if (k == QLatin1String("importo_da") || k == QLatin1String("importo_a")) {
+      const QString t = it.value().isDouble() ? orv::numeroSql(it.value().toDouble())
+                                              : it.value().toString();
+      (k == QLatin1String("importo_da") ? filtri.importoDa : filtri.importoA) = t;
+    } else {
+      return Errato(QStringLiteral("Chiave sconosciuta: %1").arg(k));
+    }
+  }
+  orv::MemTable righe;
+  QString errore;
+  if (!orv::CercaPagRisc(dm.Connessione, documento, filtri, righe, &errore))
+    return Rifiuto(errore);
+  for (bool r = righe.First(); r && !righe.Eof(); r = righe.Next()) uscita << Record(righe);
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("orv_pagamenti"));
+  QTextStream err(stderr);
+  const QString uso = QStringLiteral(
+      "uso: orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> proposta <id_scadenza>\n"
+      "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> registra <id_scadenza> <JSON>\n"
+      "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> elenco <JSON>\n");
+
+  QCommandLineParser p;
+  p.addHelpOption();
+  QCommandLineOption cartella("cartella-programma", "the program's folder (CFGDB.txt)", "DIR");
+  QCommandLineOption utente("utente", "database user", "NOME", "SYSDBA");
+  QCommandLineOption password("password", "database password (default: ISC_PASSWORD or masterkey)",
+                              "PWD", qEnvironmentVariable("ISC_PASSWORD", "masterkey"));
+  p.addOptions({cartella, utente, password});
+  if (!p.parse(QCoreApplication::arguments())) {
+    err << p.errorText() << "\n" << uso;
+    return 2;
+  }
+  if (p.isSet("help")) p.showHelp(0);
+  const QStringList a = p.positionalArguments();
+  const QString comando = a.value(1);
+  qint64 id = 0;
+  QJsonObject json;
+  auto leggiId = [&](const QString& testo) {
+    bool ok = false;
+    id = testo.toLongLong(&ok);
+    return ok && id > 0;
+  };
+  auto leggiJson = [&](const QString& testo) {
+    QJsonParseError e;
+    const QJsonDocument d = QJsonDocument::fromJson(testo.toUtf8(), &e);
+    if (e.error != QJsonParseError::NoError || !d.isObject()) return false;
+    json = d.object();
+    return true;
+  };
+  const bool valido =
+      (comando == QLatin1String("proposta") && a.size() == 3 && leggiId(a.at(2))) ||
+      (comando == QLatin1String("registra") && a.size() == 4 && leggiId(a.at(2)) &&
+       leggiJson(a.at(3))) ||
+      (comando == QLatin1String("elenco") && a.size() == 3 && leggiJson(a.at(2)));
+  if (!valido) {
+    err << uso;
+    return 2;
+  }
+
+  orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD"));
+  const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_pagamenti"));
+  orv::InterazioneRegistrata interazione;
+  orv::InterazioneTemporanea nessunaFinestra(interazione);
+  Esito esito;
+  QJsonDocument uscita;
+  {
+    orv::TDM_RK dm(nullptr,
+                   p.isSet(cartella) ? QFileInfo(p.value(cartella)).absoluteFilePath() : QString());
+    dm.setInterazione(&interazione);
+    const QString percorso = QFileInfo(a.at(0)).absoluteFilePath();
+    dm.Connessione.setDatabaseName(percorso);
+    dm.Connessione.setUserName(p.value(utente));
+    dm.Connessione.setPassword(p.value(password));
+    dm.Connessione.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+    if (!QFileInfo::exists(percorso) || !dm.Connessione.open()) {
+      esito = Rifiuto("Database non aperto: " +
+                      (QFileInfo::exists(percorso) ? dm.Connessione.lastError().text() : percorso));
+    } else {
+      orv::RegistraServizi(dm);
+      if (comando == QLatin1String("elenco")) {
+        QJsonArray righe;
+        esito = Elenco(dm, json, righe);
+        uscita.setArray(righe);
+      } else {
+        QJsonObject o;
+        esito = comando == QLatin1String("proposta") ? Proposta(dm, id, o)
+                                                     : Registra(dm, interazione, id, json, o);
+        uscita.setObject(o);
+      }
+    }
+  }
+  if (esito.codice != 0) {
+    err << orv::RigheDaMostrare(esito.motivo) << "\n";
+    return esito.codice;
+  }
+  std::fputs(uscita.toJson(QJsonDocument::Indented).constData(), stdout);
+  return 0;
+}

@@ -1,0 +1,85 @@
+// The lifecycle behind the row engine's interface, and the document windows by name.
+#include "core/datamodule/TDM_RK.h"
+#include "documents/datamodule/UDMDocumento_RK.h"
+#include "documents/lifecycle/CicloDocumento.h"
+
+namespace orv {
+
+namespace {
+
+class FinestraHeadless : public IFinestraDocumento {
+ public:
+  FinestraHeadless(TDM_RK& dm, QString nome, qint64 progressivo)
+      : dm_(dm), nome_(std::move(nome)), progressivo_(progressivo), doc_(dm) {
+    doc_.setObjectName("DBDOC_" + nome_);
+  }
+  QString Nome() const override { return nome_; }
+  qint64 Progressivo() const override { return progressivo_; }
+  void ImpostaProgressivo(qint64 id) override { progressivo_ = id; }
+  TDMDocumento_RK& DBDoc() override { return doc_; }
+  void Mostra() override {
+    if (!mostrata_ && progressivo_ > 0) doc_.CaricaDocumento(progressivo_);
+    mostrata_ = true;
+  }
+  bool Salva() override {
+    const qint64 id = CicloDocumento(dm_).SalvaDaFinestra(doc_, {});
+    if (id > 0) progressivo_ = id;
+    return id > 0;
+  }
+
+ private:
+  TDM_RK& dm_;
+  QString nome_;
+  qint64 progressivo_;
+  TDMDocumento_RK doc_;
+  bool mostrata_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<IFinestraDocumento> FinestraSenzaSchermo(TDM_RK& dm, const QString& nome,
+                                                         qint64 progressivo) {
+  return std::make_unique<FinestraHeadless>(dm, nome, progressivo);
+}
+
+ServiziCicloDocumento::ServiziCicloDocumento(TDM_RK& dm) : dm_(dm), ciclo_(dm) {}
+ServiziCicloDocumento::~ServiziCicloDocumento() = default;
+
+void ServiziCicloDocumento::CalcolaTotaleDocumento(IDocumentoDM& DBDoc) {
+  ciclo_.CalcolaTotaleDocumento(DBDoc, false);
+}
+
+void ServiziCicloDocumento::CalcolaRigaPadre(int riga, MemTable& Dett) {
+  ciclo_.CalcolaRigaPadre(riga, Dett);
+}
+
+void ServiziCicloDocumento::CaricaCondizioniParticolari(IDocumentoDM& DBDoc) {
+  ciclo_.CaricaCondizioniParticolari(DBDoc);
+}
+
+bool ServiziCicloDocumento::CancellaScadenzeDocumento(qint64 id_documento,
+                                                      bool valuta_solo_se_cancellabili) {
+  return ciclo_.CancellaScadenzeDocumento(id_documento, valuta_solo_se_cancellabili);
+}
+
+IFinestraDocumento& ServiziCicloDocumento::AllocaFinestraDocumento(const QString& nome,
+                                                                   qint64 progressivo,
+                                                                   bool& trovata) {
+  auto it = finestre_.find(nome);
+  trovata = it != finestre_.end();
+  if (trovata) return *it->second;
+  std::unique_ptr<IFinestraDocumento> f =
+      fabbrica_ ? fabbrica_(nome, progressivo) : FinestraSenzaSchermo(dm_, nome, progressivo);
+  return *finestre_.emplace(nome, std::move(f)).first->second;
+}
+
+void ServiziCicloDocumento::LiberaFinestra(const QString& nome) { finestre_.erase(nome); }
+
+void ServiziCicloDocumento::VisualizzaDocumento(qint64 id_doc) {
+  if (id_doc <= 0) return;
+  bool trovata = false;
+  AllocaFinestraDocumento("VisualizzaDocumento_" + QString::number(id_doc), id_doc, trovata)
+      .Mostra();
+}
+
+}  // namespace orv

@@ -1,0 +1,105 @@
+#include "documents/ui/SelettoriRecord.h"
+
+#include <QApplication>
+
+#include "core/bindings/LetturaXML.h"
+#include "core/datamodule/ServiziAnagrafiche.h"
+#include "core/datamodule/TDM_RK.h"
+
+namespace orv {
+
+namespace {
+
+const QString kNome = QStringLiteral("SelettoriRecord");
+
+// The element `i` of a Variant array read as a Boolean; false when it cannot be read.
+bool Flag(const QVariant& quali, int i) { return quali.toList().value(i).toBool(); }
+
+// The data module's subject picker, on the registered picking window.
+class SelezioneSoggetti : public ISelezioneSoggetti {
+ public:
+  explicit SelezioneSoggetti(TDM_RK& dm) : dm_(dm) {}
+  int SelezionaSoggetto(const QVariant& flags, const QString& ragsoc, const QString& telefono,
+                        const QString& provincia, const QString& citta, const QString& cap,
+                        const QString& indirizzo) override {
+    return SelettoriRecord::di(dm_).SelezionaSoggetto(flags, ragsoc, indirizzo, cap, citta,
+                                                      provincia, telefono);
+  }
+  void GetSoggettoFromXMLSoggetti(QVariant& valori, const QString& xml) override {
+    QVariantList campi(dm_.Preleva_Campi_Cliente.size(), QString());
+    orv::GetSoggettoFromXMLSoggetti(campi, dm_.Preleva_Campi_Cliente, xml);
+    valori = campi;
+  }
+
+ private:
+  TDM_RK& dm_;
+};
+
+}  // namespace
+
+SelettoriRecord::SelettoriRecord(TDM_RK& dm) : dm_(dm) {}
+
+SelettoriRecord& SelettoriRecord::di(TDM_RK& dm) {
+  if (auto* s = dm.findChild<SelettoriRecord*>(kNome, Qt::FindDirectChildrenOnly)) return *s;
+  auto* s = new SelettoriRecord(dm);  // owned by the data module
+  s->setObjectName(kNome);
+  s->setParent(&dm);
+  return *s;
+}
+
+void SelettoriRecord::registra(Tipo tipo, Fabbrica fabbrica) { fabbriche_[tipo] = std::move(fabbrica); }
+
+int SelettoriRecord::Apri(Tipo tipo, const QString& nome, const QString& titolo,
+                          const QVariantMap& preparazione) {
+  const auto f = fabbriche_.find(tipo);
+  if (f == fabbriche_.end() || !f->second) return 0;
+  if (aperte_[tipo]) return 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == nome) return 0;
+  QDialog* finestra = f->second(preparazione);
+  if (!finestra) return 0;
+  finestra->setObjectName(nome);
+  finestra->setWindowTitle(titolo);
+  finestra->setAttribute(Qt::WA_DeleteOnClose);
+  aperte_[tipo] = finestra;
+  return finestra->exec();
+}
+
+int SelettoriRecord::SelezionaCommessa(int committente, int destinatario) {
+  return Apri(Tipo::Commessa, QStringLiteral("Tabella_Commesse_Modale"),
+              QStringLiteral("Seleziona commessa/sottocommessa"),
+              {{QStringLiteral("codice"), 110},
+               {QStringLiteral("parametri"), QVariantList{committente, destinatario}}});
+}
+
+int SelettoriRecord::SelezionaSoggetto(const QVariant& quali, const QString& _rs,
+                                       const QString& _indi, const QString& _cap,
+                                       const QString& _citta, const QString& _prov,
+                                       const QString& _telef) {
+  QVariantList flag;
+  for (int i = 0; i < 6; ++i) flag << Flag(quali, i);
+  return Apri(Tipo::Soggetto, QStringLiteral("Tabella_Soggetti_Modale"),
+              QStringLiteral("Seleziona un soggetto"),
+              {{QStringLiteral("quali"), flag},
+               {QStringLiteral("_rs"), _rs},
+               {QStringLiteral("_indi"), _indi},
+               {QStringLiteral("_cap"), _cap},
+               {QStringLiteral("_citta"), _citta},
+               {QStringLiteral("_prov"), _prov},
+               {QStringLiteral("_telef"), _telef}});
+}
+
+int SelettoriRecord::SelezionaArticolo(const QVariant& quali) {
+  const QVariantList l = quali.toList();
+  const bool espandi = !l.isEmpty() && l.at(0).typeId() == QMetaType::QString && l.at(0).toString().isEmpty();
+  const bool omni = l.size() > 1 && l.at(1).toString() == QLatin1String("OMNI");
+  return Apri(Tipo::Articolo, QStringLiteral("Tabella_Articoli_Modale"),
+              QStringLiteral("Seleziona un articolo"),
+              {{QStringLiteral("espandi"), espandi}, {QStringLiteral("Ricerca_Omni"), omni}});
+}
+
+void RegistraSelettoriRecord(TDM_RK& dm) {
+  dm.setSelezioneSoggetti(std::make_unique<SelezioneSoggetti>(dm));
+}
+
+}  // namespace orv

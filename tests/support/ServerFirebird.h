@@ -1,0 +1,48 @@
+#pragma once
+// A real Firebird server on 127.0.0.1 with its own configuration and security database, and a
+// closed port: the tests that run one body on embedded Firebird and on a server use them.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "platform/ConnessioneFb.h"
+
+namespace orv::test {
+
+class ServerFirebird {
+ public:
+  static constexpr char Eseguibile[] = "/usr/sbin/firebird";
+  static bool installato();
+
+  ServerFirebird();
+  ~ServerFirebird();
+  // Writes the server's own firebird.conf and security database (SYSDBA with password()),
+  // starts it on a free port of 127.0.0.1 and waits until it answers. The reason on failure.
+  bool avvia(QString* errore);
+  void ferma();
+
+  int porta() const { return porta_; }
+  QString server() const { return QStringLiteral("127.0.0.1/") + QString::number(porta_); }
+  QString password() const { return password_; }
+  // Folder where the server's databases can go.
+  QString cartellaDati() const { return dati_.path(); }
+  // A database of the server's data folder, as SYSDBA.
+  DestinazioneDb destinazione(const QString& file) const;
+  // The [Generale] lines of a CFGDB.txt whose databases go to this server.
+  QByteArray generale() const;
+
+ private:
+  QTemporaryDir conf_, dati_;
+  QProcess processo_;
+  int porta_ = 0;
+  QString password_;
+};
+
+// A port of 127.0.0.1 on which nothing listens.
+int PortaChiusa();
+
+// A QIBASE connection named `nome` on the destination, opened (a test failure when it does not).
+QSqlDatabase apriDestinazione(const DestinazioneDb& destinazione, const QString& nome);
+
+}  // namespace orv::test
