@@ -187,6 +187,20 @@ bool CaricatoreListino::scrivi(const RigaListino& riga, int rigaFile, QString* e
   return true;
 }
 
+bool CaricatoreListino::svuotaMarca(const QString& siglaData, QString* errore) {
+  const QString sigla = siglaData.trimmed().toUpper();
+  if (sigla.isEmpty() || marcheSvuotate_.contains(sigla)) return true;
+  marcheSvuotate_.insert(sigla);
+  // Inside the load's transaction: the brand's old rows go only with its new ones.
+  QString motivo;
+  if (EseguiControllato(dm_.Connessione(),
+                        QStringLiteral("DELETE FROM %1 WHERE SIGLA = ?").arg(TDMMolvrade::GetNomeTabella(gruppo, sigla)),
+                        {sigla}, &motivo))
+    return true;
+  if (errore) *errore = QStringLiteral("Impossibile togliere le vecchie righe della sigla %1: %2").arg(sigla, motivo);
+  return false;
+}
+
 bool CaricatoreListino::Memorizza(const QString& gruppoDato, const QString& siglaData,
                                   const QString& rs, const QString& sw, const QDate& d, int idlogo,
                                   const QByteArray* ms_config, QString* errore) {
@@ -263,6 +277,11 @@ bool CaricatoreListino::Finalizza(const QString& gruppoDato, int idlogo,
                            .arg(m.sigla, unaRiga(motivo));
     SetBarra(n, posizioneBarra_ + 1, QString::fromLatin1(EtichettaFinalizzazione));
   }
+  return Conferma(gruppoDato, errore);
+}
+
+bool CaricatoreListino::Conferma(const QString& gruppoDato, QString* errore) {
+  QSqlDatabase& db = dm_.Connessione();
   // The new list becomes visible whole, before the library hears that the import is over.
   if (transazione_) {
     if (!db.commit()) {
@@ -295,6 +314,9 @@ EsitoCaricamento CaricatoreListino::Carica(LettoreListino& lettore) {
   if (!CreaQueries(gruppo, lettore.Sostituisce(), lettore.Lotto(), &errore)) return fallisci(errore);
 
   SetBarra(lettore.Totale(), 1, QString());
+  const bool sostituisceMarche = lettore.SostituisceMarche();
+  const bool codiceVuoto = lettore.AmmetteCodiceVuoto();
+  marcheSvuotate_.clear();
   RigaListino riga;
   for (;;) {
     if (Annulla) {
@@ -306,7 +328,9 @@ EsitoCaricamento CaricatoreListino::Carica(LettoreListino& lettore) {
     if (e == LettoreListino::Esito::Errore) return fallisci(lettore.Errore());
     ++esito_.righeLette;
     const int i = e == LettoreListino::Esito::Riga ? GetColonna(riga[col::SIGLA].toString()) : -1;
-    if (i < 0 || riga[col::CODICE].toString().isEmpty()) {
+    if (i >= 0 && sostituisceMarche && !svuotaMarca(riga[col::SIGLA].toString(), &errore))
+      return fallisci(errore);
+    if (i < 0 || (!codiceVuoto && riga[col::CODICE].toString().isEmpty())) {
       ++esito_.righeSaltate;
       continue;
     }
@@ -330,7 +354,16 @@ EsitoCaricamento CaricatoreListino::Carica(LettoreListino& lettore) {
                            {gruppo}, &motivo))
       return fallisci(QStringLiteral("Impossibile aggiornare il catalogo: %1").arg(motivo));
   }
-  if (!Finalizza(gruppo, lettore.Logo(), nullptr, QString(), &errore)) return fallisci(errore);
+  if (lettore.RicostruisceCatalogo()) {
+    if (!Finalizza(gruppo, lettore.Logo(), nullptr, QString(), &errore)) return fallisci(errore);
+  } else {
+    // A run that read no article leaves the catalogue as it was.
+    if (const std::optional<VoceCatalogo> voce = lettore.Catalogo();
+        voce && !Memorizza(gruppo, voce->sigla, voce->nome, QString::fromLatin1(kFileTipo), voce->data,
+                           lettore.Logo(), nullptr, &errore))
+      return fallisci(QStringLiteral("Impossibile aggiornare il catalogo: %1").arg(unaRiga(errore)));
+    if (!Conferma(gruppo, &errore)) return fallisci(errore);
+  }
   if (esito_.righeScartate > 1)
     esito_.avvisi << QStringLiteral("Righe scartate dal database: %1").arg(esito_.righeScartate);
   esito_.avvisi << lettore.Avvisi();

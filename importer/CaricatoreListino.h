@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -85,6 +86,10 @@ class CaricatoreListino {
                  const QString& sw, const QDate& d, int idlogo, const QByteArray* ms_config,
                  QString* errore = nullptr);
 
+  // Commits the load, sends the closing message and marks the pictures when the image database
+  // is open (the end of Finalizza, and of a load that writes its one catalogue row itself).
+  bool Conferma(const QString& gruppo, QString* errore = nullptr);
+
   // The whole load of one reader into `gruppo`, as every reader runs it.
   EsitoCaricamento Carica(LettoreListino& lettore);
   // After an error the load could not handle: what was written undone, the library's window
@@ -96,6 +101,8 @@ class CaricatoreListino {
 
  private:
   bool scrivi(const RigaListino& riga, int rigaFile, QString* errore);
+  // A brand's earlier rows deleted from its partition, once per load.
+  bool svuotaMarca(const QString& sigla, QString* errore);
   bool apriTransazione(QString* errore);
   void annullaTransazione();
 
@@ -105,6 +112,7 @@ class CaricatoreListino {
   int posizioneBarra_ = 0, massimoBarra_ = 0;
   EsitoCaricamento esito_;
   QElapsedTimer tempo_;
+  QSet<QString> marcheSvuotate_;
 };
 
 }  // namespace orv

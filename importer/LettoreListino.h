@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orv {
 
@@ -54,6 +55,12 @@ struct ContestoLettore {
   TDMMolvrade* dm = nullptr;   // downloads and brand tables, for the readers that need them
 };
 
+// The one catalogue row a reader writes itself (ELENCOLIS of the group and SIGLA).
+struct VoceCatalogo {
+  QString sigla, nome;
+  QDate data;
+};
+
 class LettoreListino {
  public:
   enum class Esito {
@@ -75,6 +82,16 @@ class LettoreListino {
   virtual int Lotto() const = 0;
   virtual int Logo() const = 0;
   virtual bool SvuotaCatalogo() const { return true; }
+  // Whether a brand's earlier rows in the group go at its first sight in the file, inside the
+  // load's transaction (a group that keeps the brands its new file does not list).
+  virtual bool SostituisceMarche() const { return false; }
+  // Whether a line without an article code writes its row (SIGLACODICE then the SIGLA alone).
+  virtual bool AmmetteCodiceVuoto() const { return false; }
+  // Whether the group's catalogue is rebuilt from its partitions (one row per brand and maker).
+  // A reader adding to a group that many makers share writes only its own row, Catalogo(), once
+  // the reading is over; none when it read no article.
+  virtual bool RicostruisceCatalogo() const { return true; }
+  virtual std::optional<VoceCatalogo> Catalogo() const { return std::nullopt; }
 
   // Prepares the source and checks what must hold before any table is touched. False with
   // Errore() set.
@@ -99,12 +116,17 @@ class LettoreListino {
     return false;
   }
   void Avvisa(const QString& testo) { avvisi_ << testo; }
+  // The columns most formats leave empty or zero ("N" for RAEEVISIBLE, "EUR", DATAVAR and
+  // DATADECOR today), written once for the row the loader keeps handing back: true when they
+  // were written now, so that a reader sets its own constants once too.
+  bool Predefinite(RigaListino& riga);
 
   ContestoLettore contesto_;
 
  private:
   QString errore_;
   QStringList avvisi_;
+  const RigaListino* predefinita_ = nullptr;
 };
 
 // The reader of a format code; none for a code no reader loads yet.

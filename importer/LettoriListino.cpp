@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "importer/ImportaAngaisa.h"
+#include "importer/ImportaCambielli.h"
 #include "importer/ImportaElettroVeneta.h"
+#include "importer/ImportaGrossistiTesto.h"
+#include "importer/ImportaMarchiol.h"
 #include "importer/LettoreListino.h"
 #include "importer/UIdentificaListini.h"
 
@@ -25,6 +29,13 @@ struct VoceLettore {
 
 constexpr VoceLettore kLettori[] = {
     {formato::ElettroVeneta, &crea<ImportaElettroVeneta>},
+    {formato::Cambielli, &crea<ImportaCambielli>},
+    {formato::Angaisa, &crea<ImportaAngaisa>},
+    {formato::AngaisaAN7, &crea<ImportaAngaisaAN7>},
+    {formato::Sonepar, &crea<ImportaMazzi>},
+    {formato::Fabbi, &crea<ImportaFabbi>},
+    {formato::Lelettrica, &crea<ImportaLelettrica>},
+    {formato::Marchiol, &crea<ImportaMarchiol>},
 };
 
 }  // namespace
@@ -45,6 +56,27 @@ LettoreListino::Esito LettoreListino::ErroreRiga(int riga, const QString& file,
                                                  const QString& motivo) {
   errore_ = QStringLiteral("Riga %1 del file %2: %3").arg(riga).arg(file, motivo);
   return Esito::Errore;
+}
+
+bool LettoreListino::Predefinite(RigaListino& r) {
+  if (predefinita_ == &r) return false;
+  predefinita_ = &r;
+  const QString vuoto = QLatin1String("");
+  for (QVariant& v : r.valori) v = vuoto;
+  for (col::Colonna c : {col::PRZPUBBLICO, col::SC1, col::SC2, col::SC3, col::SC4, col::SC5,
+                         col::SCACC, col::PRZNETTOBASE, col::SCE1, col::SCE2, col::SCE3, col::SCE4,
+                         col::SCE5, col::SCEACC, col::PRZNETTISSIMO, col::RAEE, col::PESORAME,
+                         col::VALRAME})
+    r[c] = 0.0;
+  r[col::NPEZZI] = 1;
+  r[col::QTARAEE] = 0;
+  r[col::IMMAGINI] = 0;
+  r[col::RAEEVISIBLE] = QStringLiteral("N");
+  r[col::VALUTA] = QStringLiteral("EUR");
+  r[col::ULTAGGIORNAMENTO] = contesto_.decorrenza;
+  r[col::DATAVAR] = contesto_.oggi;
+  r[col::DATADECOR] = contesto_.oggi;
+  return true;
 }
 
 int GetNRighe(const QString& nf) {

@@ -12,7 +12,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+#include "importer/ImportaAngaisa.h"
+#include "importer/ImportaCambielli.h"
 #include "importer/ImportaElettroVeneta.h"
+#include "importer/ImportaGrossistiTesto.h"
+#include "importer/ImportaMarchiol.h"
 #include "importer/UDMMolvrade.h"
 #include "platform/CanaleProgramma.h"
 #include "tests/pricelist/ListiniSupport.h"
@@ -239,5 +246,151 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSenzaFinestra{"FileTroncato", {"--senza-finestra", "<t>"}, 1, "errore",
                           "Riga 2 del file CORTO.TXT: riga troncata a 100 caratteri"}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// --- every wholesaler's text format, identified and imported headless -------------------------
+
+QByteArray scritta(const orv::TracciatoFisso& t, const QHash<QString, QString>& v) {
+  QString errore;
+  const auto r = t.scrivi(v, &errore);
+  EXPECT_TRUE(r.has_value()) << errore.toStdString();
+  return r.value_or(QByteArray());
+}
+
+// Text put by hand where the layout writer does not reach (identification marks, a code after
+// a blank).
+QByteArray con(QByteArray r, int posizione, const QByteArray& testo) {
+  if (r.size() < posizione + testo.size() - 1) r = r.leftJustified(posizione + testo.size() - 1, ' ');
+  r.replace(posizione - 1, testo.size(), testo);
+  return r;
+}
+
+struct CasoFormato {
+  const char* nome;
+  const char* file;
+  std::function<QList<QByteArray>()> righe;
+  const char* formato;
+  const char* gruppo;
+  int scritte;
+  QStringList sigle;  // the catalogue rows of the group
+};
+void PrintTo(const CasoFormato& c, std::ostream* os) { *os << c.nome; }
+
+class FormatiSenzaFinestra : public ProgrammaMolvrade, public ::testing::WithParamInterface<CasoFormato> {};
+
+TEST_P(FormatiSenzaFinestra, IdentificatoEImportato) {
+  const CasoFormato& c = GetParam();
+  QString f;
+  if (QByteArray(c.file).endsWith(".ZIP")) {
+    f = QDir(dati.path()).filePath(c.file);
+    QuaZip z(f);
+    ASSERT_TRUE(z.open(QuaZip::mdCreate));
+    QuaZipFile voce(&z);
+    ASSERT_TRUE(voce.open(QIODevice::WriteOnly, QuaZipNewInfo("LISTINO.TXT")));
+    voce.write(c.righe().join("\r\n") + "\r\n");
+    voce.close();
+    z.close();
+  } else {
+    f = file(c.righe(), c.file);
+  }
+  auto p = avvia({"--senza-finestra", f, "NON_III", "", "", "", "NO_GAUGE"});
+  ASSERT_TRUE(finito(*p, 300000));
+  const QByteArray errori = p->readAllStandardError();
+  EXPECT_EQ(p->exitCode(), 0) << errori.toStdString();
+  const QJsonObject o = json(*p);
+  ASSERT_EQ(o["esito"].toString(), "ok") << o["messaggio"].toString().toStdString() << errori.toStdString();
+  EXPECT_EQ(o["formato"].toString(), c.formato);
+  EXPECT_EQ(o["gruppo"].toString(), c.gruppo);
+  EXPECT_EQ(o["righe_scritte"].toInt(), c.scritte);
+  EXPECT_EQ(o["righe_scartate"].toInt(), 0);
+  const QString gruppo = QString::fromLatin1(c.gruppo);
+  EXPECT_EQ(righe("ELENCOLIS where GRUPPO = '" + gruppo + "'"), c.sigle.size());
+  for (const QString& s : c.sigle)
+    EXPECT_EQ(righe("ELENCOLIS where GRUPPO = '" + gruppo + "' and SIGLA = '" + s +
+                    "' and TIPO = 'FILE' and FILETIPO = 'MOLVRADE.EXE' and ICO is not null"),
+              1)
+        << s.toStdString();
+}
+
+QList<QByteArray> righeCambielli() {
+  const auto& t = orv::ImportaCambielli::Tracciato();
+  return {scritta(t, {{"CODICE", "X1"}, {"PRODUTTORE", "ABC"}, {"PRZPUBBLICO", "10"}}),
+          scritta(t, {{"CODICE", "X2"}, {"PRODUTTORE", "DEF"}, {"PRZPUBBLICO", "12"}})};
+}
+QList<QByteArray> righeAn6() {
+  const auto& t = orv::ImportaAngaisa::Tracciato();
+  auto r = [&](const char* codice) {
+    return scritta(t, {{"TIPO", "R"}, {"SIGLA", "IDN"}, {"PRODUTTORE", "IDRAULICA NORD"}, {"CODICE", codice},
+                       {"PREZZO", "10000"}, {"QUANTITA", "100"}});
+  };
+  return {scritta(orv::ImportaAngaisa::TracciatoTestata(),
+                  {{"TIPO", "T"}, {"SIGLA", "IDN"}, {"PRODUTTORE", "IDRAULICA NORD"}, {"ANNO", "2024"},
+                   {"MESE", "03"}, {"GIORNO", "01"}}),
+          r("V1"), r("V2")};
+}
+QList<QByteArray> righeAn7() {
+  const auto& t = orv::ImportaAngaisaAN7::Tracciato();
+  auto r = [&](const char* codice) {
+    return scritta(t, {{"TIPO", "R"}, {"PRODUTTORE", "P001"}, {"SIGLA", "CAL"}, {"CODICE", codice},
+                       {"UM", "PZ"}, {"PREZZO", "10000"}, {"QUANTITA", "100"}});
+  };
+  return {scritta(orv::ImportaAngaisaAN7::TracciatoTestata(),
+                  {{"TIPO", "T"}, {"RAGIONE_SOCIALE", "CALDAIE SUD"}, {"ANNO", "2024"}, {"MESE", "04"}, {"GIORNO", "15"}}),
+          r("K1"), r("K2"), r("K3")};
+}
+QList<QByteArray> righeSonepar() {
+  const auto& t = orv::ImportaMazzi::Tracciato();
+  auto r = [&](const char* sigla, const char* codice) {
+    return scritta(t, {{"DESCRIZIONE", "cavo"}, {"PRZPUBBLICO", "1000"}, {"NPEZZI", "1"}, {"SIGLA", sigla}, {"CODICE", codice}});
+  };
+  return {r("ABB", "S1"), r("BTI", "S2")};
+}
+QList<QByteArray> righeFabbi() {
+  const auto& t = orv::ImportaFabbi::Tracciato();
+  auto r = [&](const char* sigla, const char* codice) {
+    // The code one blank into its field, as the wholesaler writes it.
+    return con(con(con(scritta(t, {{"SIGLA", sigla}, {"PRZPUBBLICO", "1,00"}}), 5, codice), 135, "+"), 143, "+");
+  };
+  return {r("GEW", "F1"), r("GEW", "F2"), r("VIM", "F3")};
+}
+QList<QByteArray> righeLelettrica() {
+  const auto& t = orv::ImportaLelettrica::Tracciato();
+  return {scritta(t, {{"CODICE", "E1"}, {"SIGLA", "BTI"}, {"PRZPUBBLICO", "1.50"}, {"DATA", "20240315"}})};
+}
+QList<QByteArray> righeMarchiol() {
+  const auto& t = orv::ImportaMarchiol::Tracciato();
+  auto r = [&](const char* codice) {
+    QByteArray b = scritta(t, {{"ARTICOLO", "MA"}, {"CODICE", codice}, {"PRZPUBBLICO", "100000"}, {"SIGLA", "BTC"}});
+    for (int p : {17, 77, 140}) b = con(b, p, "|");
+    return b;
+  };
+  return {r("A1"), r("A2")};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, FormatiSenzaFinestra,
+    ::testing::Values(
+        CasoFormato{"Cambielli", "LISTINOCA.ZIP", righeCambielli, "CAMBIELLI", "CAMBIELLI", 2, {"ABC", "DEF"}},
+        CasoFormato{"Angaisa", "IDN.AN6", righeAn6, "ANGAISA", "SULVANE_XQ5", 2, {"IDN"}},
+        CasoFormato{"AngaisaAN7", "CAL.AN7", righeAn7, "ANGAISA", "SULVANE_XQ5E", 3, {"CAL"}},
+        CasoFormato{"Sonepar", "SONEPAR.TXT", righeSonepar, "SONEPAR", "SONEPAR", 2, {"ABB", "BTI"}},
+        CasoFormato{"Fabbi", "FABBI.TXT", righeFabbi, "FABBI", "FABBI", 3, {"GEW", "VIM"}},
+        CasoFormato{"Lelettrica", "LISELE.TXT", righeLelettrica, "LELETTRICA", "LELETTRICA", 1, {"BTI"}},
+        CasoFormato{"Marchiol", "MARCHIOL.TXT", righeMarchiol, "MARCHIOL", "MARCHIOL", 2, {"BTC"}}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(ProgrammaMolvrade, An6ConDivisoreZeroEsceUnoENominaLaRiga) {
+  const auto& t = orv::ImportaAngaisa::Tracciato();
+  QList<QByteArray> r = righeAn6();
+  r.insert(2, scritta(t, {{"TIPO", "R"}, {"SIGLA", "IDN"}, {"CODICE", "V9"}, {"PREZZO", "10000"},
+                          {"QUANTITA", "100"}, {"DIVISORE", "0"}, {"BASE", "X"}}));
+  auto p = avvia({"--senza-finestra", file(r, "IDN.AN6"), "NON_III", "", "", "", "NO_GAUGE"});
+  ASSERT_TRUE(finito(*p, 300000));
+  EXPECT_EQ(p->exitCode(), 1);
+  const QJsonObject o = json(*p);
+  EXPECT_EQ(o["esito"].toString(), "errore");
+  EXPECT_TRUE(o["messaggio"].toString().startsWith("Riga 3 del file IDN.AN6: ")) << o["messaggio"].toString().toStdString();
+  EXPECT_EQ(righe("ELENCOLIS where GRUPPO = 'SULVANE_XQ5'"), 0);
+  EXPECT_EQ(righe("SULVANE_XQ5_I"), 0);
+}
 
 }  // namespace
