@@ -2,6 +2,11 @@
 // What the benchmarks share: a connection to an embedded file and a timed structure check.
 // Header only: every bench/*.cpp is a program of its own.
 #include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <cstdio>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -11,15 +16,54 @@
 
 namespace orv::bench {
 
-// A QIBASE connection named `nome` on an embedded file (UTF8, SYSDBA); see isOpen().
-inline QSqlDatabase apriDatabase(const QString& percorso, const QString& nome) {
-  QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", nome);
+// Opens an existing QIBASE connection on an embedded file (UTF8, SYSDBA).
+inline bool apri(QSqlDatabase db, const QString& percorso) {
   db.setDatabaseName(percorso);
   db.setUserName("SYSDBA");
   db.setPassword("masterkey");
   db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-  db.open();
+  return db.open();
+}
+
+// A QIBASE connection named `nome` on an embedded file (UTF8, SYSDBA); see isOpen().
+inline QSqlDatabase apriDatabase(const QString& percorso, const QString& nome) {
+  QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", nome);
+  apri(db, percorso);
   return db;
+}
+
+// Milliseconds to write `righe` (values of `colonne`) into `tabella` of a fresh connection by one
+// statement prepared once, in one transaction: a plain insert, or with `chiave` an update or
+// insert matching it (the least a save by keys can cost). -1 on failure.
+inline double inserimentoNudo(const QString& percorso, const QString& tabella,
+                              const QList<QVariantList>& righe, const QStringList& colonne,
+                              const QString& chiave = QString()) {
+  double ms = -1;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench_nudo");
+    if (!apri(db, percorso)) return -1;
+    QStringList segnaposti;
+    for (int c = 0; c < colonne.size(); ++c) segnaposti << "?";
+    QElapsedTimer tempo;
+    tempo.start();
+    db.transaction();
+    QSqlQuery q(db);
+    bool ok = q.prepare((chiave.isEmpty() ? "insert into " : "update or insert into ") + tabella +
+                        " (" + colonne.join(", ") + ") values (" + segnaposti.join(", ") + ")" +
+                        (chiave.isEmpty() ? QString() : " matching (" + chiave + ")"));
+    for (const QVariantList& r : righe) {
+      for (int c = 0; c < r.size(); ++c) q.bindValue(c, r[c]);
+      ok = ok && q.exec();
+    }
+    ok = ok && db.commit();
+    if (ok)
+      ms = tempo.nsecsElapsed() / 1e6;
+    else
+      std::fprintf(stderr, "bare insert: %s\n", qPrintable(q.lastError().text()));
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("bench_nudo");
+  return ms;
 }
 
 // A new, empty embedded database. Under CTest's tiny run its forced writes are off: that run

@@ -33,14 +33,6 @@ struct Tempi {
   double posta = -1, scrivi = -1;
 };
 
-bool Apri(QSqlDatabase db, const QString& percorso) {
-  db.setDatabaseName(percorso);
-  db.setUserName("SYSDBA");
-  db.setPassword("masterkey");
-  db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-  return db.open();
-}
-
 // The rows, as they are typed: field, value.
 using Campi = QList<QPair<QString, QVariant>>;
 
@@ -77,7 +69,7 @@ QList<Campi> RigheDelDocumento() {
 Tempi PostaEScrivi(const QString& percorso, QList<QVariantList>& scritte, QStringList& colonne) {
   Tempi t;
   orv::TDM_RK dm(nullptr);
-  if (!Apri(dm.Connessione, percorso)) return t;
+  if (!orv::bench::apri(dm.Connessione, percorso)) return t;
   orv::TDMDocumento_RK doc(dm);
   orv::MemTable& testa = *doc.TMemTesta();
   orv::MemTable& righe = *doc.TMemDett();
@@ -128,38 +120,6 @@ Tempi PostaEScrivi(const QString& percorso, QList<QVariantList>& scritte, QStrin
   return t;
 }
 
-// The same rows by one statement prepared once: a plain insert, or (perChiave) an update or
-// insert matching the key, the least a save by keys can cost.
-double InserimentoNudo(const QString& percorso, const QList<QVariantList>& righe,
-                       const QStringList& colonne, bool perChiave) {
-  double ms = -1;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench_nudo");
-    if (!Apri(db, percorso)) return -1;
-    QStringList segnaposti;
-    for (int c = 0; c < colonne.size(); ++c) segnaposti << "?";
-    QElapsedTimer tempo;
-    tempo.start();
-    db.transaction();
-    QSqlQuery q(db);
-    bool ok = q.prepare((perChiave ? "update or insert into DOCD (" : "insert into DOCD (") +
-                        colonne.join(", ") + ") values (" + segnaposti.join(", ") + ")" +
-                        (perChiave ? " matching (PROGRESSIVO)" : ""));
-    for (const QVariantList& r : righe) {
-      for (int c = 0; c < r.size(); ++c) q.bindValue(c, r[c]);
-      ok = ok && q.exec();
-    }
-    ok = ok && db.commit();
-    if (ok)
-      ms = tempo.nsecsElapsed() / 1e6;
-    else
-      std::fprintf(stderr, "bare insert: %s\n", qPrintable(q.lastError().text()));
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("bench_nudo");
-  return ms;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,7 +134,7 @@ int main(int argc, char** argv) {
   orv::bench::controlloTracciati(modello, dir.path());
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench_modello");
-    if (!Apri(db, modello) || !orv::DoRecordPredefiniti(db)) return 2;
+    if (!orv::bench::apri(db, modello) || !orv::DoRecordPredefiniti(db)) return 2;
     QSqlQuery q(db);
     for (int i = 1; i <= Articoli; ++i) {
       q.exec(
@@ -196,10 +156,10 @@ int main(int argc, char** argv) {
     QList<QVariantList> righe;
     QStringList colonne;
     const Tempi t = PostaEScrivi(copia, righe, colonne);
-    const double n = InserimentoNudo(copiaNuda, righe, colonne, false);
+    const double n = orv::bench::inserimentoNudo(copiaNuda, "DOCD", righe, colonne);
     const QString copiaChiave = dir.filePath(QStringLiteral("CHIAVE_%1.FDB").arg(giro));
     QFile::copy(modello, copiaChiave);
-    const double k = InserimentoNudo(copiaChiave, righe, colonne, true);
+    const double k = orv::bench::inserimentoNudo(copiaChiave, "DOCD", righe, colonne, "PROGRESSIVO");
     if (t.posta < 0 || t.scrivi < 0 || n < 0 || k < 0) {
       std::printf("round %d failed\n", giro + 1);
       return 1;

@@ -31,14 +31,6 @@
 
 namespace {
 
-bool Apri(QSqlDatabase db, const QString& percorso) {
-  db.setDatabaseName(percorso);
-  db.setUserName("SYSDBA");
-  db.setPassword("masterkey");
-  db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-  return db.open();
-}
-
 void Registra(orv::TDM_RK& dm) {
   orv::RegistraServiziAnagrafiche(dm);
   dm.setServiziDocumentiDM(std::make_unique<orv::ServiziDocumenti>(dm));
@@ -77,7 +69,7 @@ int Salvatore(const QString& percorso, int quanti) {
   orv::InterazioneRegistrata silenziosa;
   orv::InterazioneTemporanea nessunaFinestra(silenziosa);
   orv::TDM_RK dm(nullptr);
-  if (!Apri(dm.Connessione, percorso)) return 2;
+  if (!orv::bench::apri(dm.Connessione, percorso)) return 2;
   Registra(dm);
   orv::CicloDocumento ciclo(dm);
   for (int k = 0; k < quanti; ++k) {
@@ -96,7 +88,7 @@ int Salvatore(const QString& percorso, int quanti) {
 double SalvaUno(const QString& percorso, int righe, QList<QVariantList>& scritte,
                 QStringList& colonne) {
   orv::TDM_RK dm(nullptr);
-  if (!Apri(dm.Connessione, percorso)) return -1;
+  if (!orv::bench::apri(dm.Connessione, percorso)) return -1;
   Registra(dm);
   orv::TDMDocumento_RK doc(dm);
   Prepara(doc, righe);
@@ -124,35 +116,6 @@ double SalvaUno(const QString& percorso, int righe, QList<QVariantList>& scritte
   return ms;
 }
 
-double InserimentoNudo(const QString& percorso, const QList<QVariantList>& righe,
-                       const QStringList& colonne) {
-  double ms = -1;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench_nudo");
-    if (!Apri(db, percorso)) return -1;
-    QStringList segnaposti;
-    for (int c = 0; c < colonne.size(); ++c) segnaposti << "?";
-    QElapsedTimer tempo;
-    tempo.start();
-    db.transaction();
-    QSqlQuery q(db);
-    bool ok = q.prepare("insert into DOCD (" + colonne.join(", ") + ") values (" +
-                        segnaposti.join(", ") + ")");
-    for (const QVariantList& r : righe) {
-      for (int c = 0; c < r.size(); ++c) q.bindValue(c, r[c]);
-      ok = ok && q.exec();
-    }
-    ok = ok && db.commit();
-    if (ok)
-      ms = tempo.nsecsElapsed() / 1e6;
-    else
-      std::fprintf(stderr, "bare insert: %s\n", qPrintable(q.lastError().text()));
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("bench_nudo");
-  return ms;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,7 +135,7 @@ int main(int argc, char** argv) {
   orv::bench::controlloTracciati(modello, dir.path());
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench_modello");
-    if (!Apri(db, modello) || !orv::DoRecordPredefiniti(db)) return 2;
+    if (!orv::bench::apri(db, modello) || !orv::DoRecordPredefiniti(db)) return 2;
     db.close();
   }
   QSqlDatabase::removeDatabase("bench_modello");
@@ -187,7 +150,7 @@ int main(int argc, char** argv) {
     QList<QVariantList> scritte;
     QStringList colonne;
     const double s = SalvaUno(copia, righe, scritte, colonne);
-    const double n = s < 0 ? -1 : InserimentoNudo(copiaNuda, scritte, colonne);
+    const double n = s < 0 ? -1 : orv::bench::inserimentoNudo(copiaNuda, "DOCD", scritte, colonne);
     if (s < 0 || n < 0) {
       std::printf("round %d failed\n", giro + 1);
       return 1;
@@ -226,7 +189,7 @@ int main(int argc, char** argv) {
   int documenti = 0, distinti = 0, massimo = 0;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench_conta");
-    if (Apri(db, comune)) {
+    if (orv::bench::apri(db, comune)) {
       QSqlQuery q(db);
       if (q.exec("select count(*), count(distinct NUMERO), max(NUMERO) from DOCT") && q.next()) {
         documenti = q.value(0).toInt();
