@@ -39,27 +39,6 @@ void scriviFile(const QString& file, const QByteArray& testo) {
   f.write(testo);
 }
 
-QStringList impronta(const DestinazioneDb& d, const QString& nome) {
-  QStringList righe;
-  {
-    QSqlDatabase c = test::apriDestinazione(d, nome);
-    if (c.isOpen()) righe = CatalogoFb(c).Impronta();
-    c.close();
-  }
-  QSqlDatabase::removeDatabase(nome);
-  return righe;
-}
-
-// The lines only one side has, marked - (reference) and + (found); empty when they agree.
-std::string differenze(const QStringList& trovate, const QStringList& riferimento) {
-  QString d;
-  for (const QString& r : riferimento)
-    if (!trovate.contains(r)) d += "- " + r + '\n';
-  for (const QString& r : trovate)
-    if (!riferimento.contains(r)) d += "+ " + r + '\n';
-  return d.toStdString();
-}
-
 // The parameter: the databases on the test's private server (true) or embedded (false).
 class SediLudrafin : public ::testing::TestWithParam<bool> {
  protected:
@@ -84,7 +63,7 @@ class SediLudrafin : public ::testing::TestWithParam<bool> {
       d.percorso = QDir(vuota.path()).filePath("LUDRAFIN.FDB");
       d.utente = "SYSDBA";
       d.password = "masterkey";
-      riferimento_ = impronta(d, "riferimento");
+      riferimento_ = test::impronta(d, "riferimento");
       ASSERT_FALSE(riferimento_.isEmpty());
     }
   }
@@ -141,7 +120,7 @@ TEST_P(SediLudrafin, DueScrivanieInsiemeSuUnDatabaseNuovo) {
   const test::FineProcesso fb = test::attendiFine(b, 180000);
   EXPECT_EQ(fa.codice, 0) << fa.uscita.toStdString();
   EXPECT_EQ(fb.codice, 0) << fb.uscita.toStdString();
-  EXPECT_EQ(differenze(impronta(destinazione(), "due_scrivanie"), riferimento_), "");
+  EXPECT_EQ(test::differenze(test::impronta(destinazione(), "due_scrivanie"), riferimento_), "");
   EXPECT_EQ(leggi(QDir(prima).filePath("CFGDB.txt")), configurazione);
   EXPECT_EQ(leggi(QDir(seconda).filePath("CFGDB.txt")), configurazione);
 }
@@ -152,7 +131,7 @@ TEST_P(SediLudrafin, FileVuotoLasciatoDaUnAltroProgrammaCompletato) {
   QTemporaryDir cartella;
   const test::FineProcesso f = esegui({"--crea-aggiorna", scrivania(cartella)});
   EXPECT_EQ(f.codice, 0) << f.uscita.toStdString();
-  EXPECT_EQ(differenze(impronta(destinazione(), "file_vuoto"), riferimento_), "");
+  EXPECT_EQ(test::differenze(test::impronta(destinazione(), "file_vuoto"), riferimento_), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(, SediLudrafin, ::testing::Bool(),

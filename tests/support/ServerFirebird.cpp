@@ -1,5 +1,7 @@
 #include "tests/support/ServerFirebird.h"
 
+#include "platform/CatalogoFb.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -135,6 +137,27 @@ int PortaChiusa() {
   QTcpServer s;
   s.listen(QHostAddress::LocalHost, 0);
   return s.serverPort();  // closed again when s goes away
+}
+
+QStringList impronta(const DestinazioneDb& d, const QString& nome) {
+  QStringList righe;
+  {
+    QSqlDatabase c = test::apriDestinazione(d, nome);
+    if (c.isOpen()) righe = CatalogoFb(c).Impronta();
+    c.close();
+  }
+  QSqlDatabase::removeDatabase(nome);
+  return righe;
+}
+
+// The lines only one side has, marked - (reference) and + (found); empty when they agree.
+std::string differenze(const QStringList& trovate, const QStringList& riferimento) {
+  QString d;
+  for (const QString& r : riferimento)
+    if (!trovate.contains(r)) d += "- " + r + '\n';
+  for (const QString& r : trovate)
+    if (!riferimento.contains(r)) d += "+ " + r + '\n';
+  return d.toStdString();
 }
 
 }  // namespace orv::test

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <string>
 
 #include "platform/ConnessioneFb.h"
 
@@ -44,5 +45,11 @@ int PortaChiusa();
 
 // A QIBASE connection named `nome` on the destination, opened (a test failure when it does not).
 QSqlDatabase apriDestinazione(const DestinazioneDb& destinazione, const QString& nome);
+
+// The catalogue's print of the database (tables, fields, procedures, triggers, indexes ...),
+// read on a connection named `nome`; empty when it does not open.
+QStringList impronta(const DestinazioneDb& destinazione, const QString& nome);
+// The lines only one side has, marked - (reference) and + (found); empty when they agree.
+std::string differenze(const QStringList& trovate, const QStringList& riferimento);
 
 }  // namespace orv::test

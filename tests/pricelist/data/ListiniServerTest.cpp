@@ -23,27 +23,6 @@ QByteArray leggi(const QString& file) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList impronta(const DestinazioneDb& d, const QString& nome) {
-  QStringList righe;
-  {
-    QSqlDatabase c = test::apriDestinazione(d, nome);
-    if (c.isOpen()) righe = CatalogoFb(c).Impronta();
-    c.close();
-  }
-  QSqlDatabase::removeDatabase(nome);
-  return righe;
-}
-
-// The lines only one side has, marked - (reference) and + (found); empty when they agree.
-std::string differenze(const QStringList& trovate, const QStringList& riferimento) {
-  QString d;
-  for (const QString& r : riferimento)
-    if (!trovate.contains(r)) d += "- " + r + '\n';
-  for (const QString& r : trovate)
-    if (!riferimento.contains(r)) d += "+ " + r + '\n';
-  return d.toStdString();
-}
-
 DestinazioneDb embedded(const QString& percorso) {
   DestinazioneDb d;
   d.percorso = percorso;
@@ -77,9 +56,9 @@ class ListiniSuServer : public ::testing::TestWithParam<bool> {
       const QString archivio = QDir(vuota.path()).filePath("Archivio");
       const QString cartella = QFileInfo::exists(QDir(archivio).filePath("Pexoral.FDB")) ? archivio
                                                                                          : vuota.path();
-      riferimento_ = impronta(embedded(QDir(cartella).filePath("Pexoral.FDB")), "rif_listini");
+      riferimento_ = test::impronta(embedded(QDir(cartella).filePath("Pexoral.FDB")), "rif_listini");
       riferimentoImmagini_ =
-          impronta(embedded(QDir(cartella).filePath("PEXORAL_I.FDB")), "rif_immagini");
+          test::impronta(embedded(QDir(cartella).filePath("PEXORAL_I.FDB")), "rif_immagini");
       ASSERT_FALSE(riferimento_.isEmpty());
       ASSERT_FALSE(riferimentoImmagini_.isEmpty());
     }
@@ -130,8 +109,8 @@ TEST_P(ListiniSuServer, DuePrimiAvviiInsiemeUnaStrutturaEConfigurazioneIntatta) 
   ASSERT_TRUE(b.waitForFinished(300000));
   EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
   EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
-  EXPECT_EQ(differenze(impronta(destinazione("Pexoral.FDB"), "listini"), riferimento_), "");
-  EXPECT_EQ(differenze(impronta(destinazione("PEXORAL_I.FDB"), "immagini"), riferimentoImmagini_),
+  EXPECT_EQ(test::differenze(test::impronta(destinazione("Pexoral.FDB"), "listini"), riferimento_), "");
+  EXPECT_EQ(test::differenze(test::impronta(destinazione("PEXORAL_I.FDB"), "immagini"), riferimentoImmagini_),
             "");
   EXPECT_EQ(leggi(QDir(prima).filePath("CFGDB.txt")), configurazione());
   EXPECT_EQ(leggi(QDir(seconda).filePath("CFGDB.txt")), configurazione());
