@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QPair>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -36,50 +37,43 @@ Nodo Scomponi(const QString& codice) {
   return n;
 }
 
+// The tree's nodes are read once: each line then costs one insert or one update.
 class Scrittura {
  public:
-  explicit Scrittura(const QSqlDatabase& db)
-      : perPercorso_(db), perParte_(db), aggiorna_(db), inserisci_(db) {}
+  explicit Scrittura(const QSqlDatabase& db) : db_(db), aggiorna_(db), inserisci_(db) {}
 
   bool Prepara() {
-    return perPercorso_.prepare(QStringLiteral(
-               "select ID from ALBEROARTICOLI where TIPO_FAMART = 'N' and CODICECOMPLETO = ?")) &&
-           perParte_.prepare(QStringLiteral(
-               "select first 1 ID from ALBEROARTICOLI where TIPO_FAMART = 'N' and PARENTID = ? "
-               "and CODICESTR2 = ? order by ID")) &&
-           aggiorna_.prepare(QStringLiteral(
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select ID, PARENTID, CODICESTR2, CODICECOMPLETO from "
+                               "ALBEROARTICOLI where TIPO_FAMART = 'N' order by ID")))
+      return errore(q);
+    while (q.next()) {
+      const qint64 id = q.value(0).toLongLong();
+      // The first of equal nodes wins, as a lookup by id order would find it.
+      const auto chiave = qMakePair(q.value(1).toLongLong(), q.value(2).toString());
+      if (!perParte_.contains(chiave)) perParte_.insert(chiave, id);
+      const QString completo = q.value(3).toString();
+      if (!perPercorso_.contains(completo)) perPercorso_.insert(completo, id);
+    }
+    return aggiorna_.prepare(QStringLiteral(
                "update ALBEROARTICOLI set PARENTID = ?, TIPO_FAMART = 'N', CODICESTRPARENT2 = ?, "
                "CODICESTR2 = ?, DESCRIZIONE = ? where ID = ? returning CODICECOMPLETO")) &&
            inserisci_.prepare(QStringLiteral(
                "insert into ALBEROARTICOLI (ID, PARENTID, TIPO_FAMART, CODICESTRPARENT2, "
                "CODICESTR2, DESCRIZIONE) values (0, ?, 'N', ?, ?, ?) returning ID, "
-               "CODICECOMPLETO"));
+               "CODICECOMPLETO, CODICESTR2"));
   }
 
   // The id of the node with that complete code, 0 when there is none.
-  bool Percorso(const QString& percorso, qint64& id) {
-    if (const auto it = noti_.constFind(percorso); it != noti_.constEnd()) {
-      id = *it;
-      return true;
-    }
-    perPercorso_.addBindValue(percorso);
-    if (!perPercorso_.exec()) return errore(perPercorso_);
-    id = perPercorso_.next() ? perPercorso_.value(0).toLongLong() : 0;
-    perPercorso_.finish();
-    if (id > 0) noti_.insert(percorso, id);
-    return true;
-  }
+  qint64 Percorso(const QString& percorso) const { return perPercorso_.value(percorso, 0); }
 
   // Edits the node under `padre` with that own part, or appends it.
   bool Scrivi(qint64 padre, const QString& codicePadre, const QString& parte,
               const QString& descrizione) {
     // An empty own part is stored as the description (the tree's rule): found again by it.
     const QString chiave = parte.isEmpty() ? descrizione : parte;
-    perParte_.addBindValue(padre);
-    perParte_.addBindValue(chiave);
-    if (!perParte_.exec()) return errore(perParte_);
-    const qint64 esistente = perParte_.next() ? perParte_.value(0).toLongLong() : 0;
-    perParte_.finish();
+    const qint64 esistente = perParte_.value(qMakePair(padre, chiave), 0);
     QSqlQuery& q = esistente > 0 ? aggiorna_ : inserisci_;
     q.addBindValue(padre);
     q.addBindValue(codicePadre);
@@ -89,8 +83,9 @@ class Scrittura {
     if (!q.exec() || !q.next()) return errore(q);
     const qint64 id = esistente > 0 ? esistente : q.value(0).toLongLong();
     const QString completo = q.value(esistente > 0 ? 0 : 1).toString();
+    if (esistente == 0) perParte_.insert(qMakePair(padre, q.value(2).toString()), id);
     q.finish();
-    noti_.insert(completo, id);
+    perPercorso_.insert(completo, id);
     return true;
   }
 
@@ -102,8 +97,10 @@ class Scrittura {
     return false;
   }
 
-  QSqlQuery perPercorso_, perParte_, aggiorna_, inserisci_;
-  QHash<QString, qint64> noti_;
+  QSqlDatabase db_;
+  QSqlQuery aggiorna_, inserisci_;
+  QHash<QPair<qint64, QString>, qint64> perParte_;
+  QHash<QString, qint64> perPercorso_;
 };
 
 bool Radice(const QSqlDatabase& db, QString& messaggio) {
@@ -166,9 +163,7 @@ EsitoElectroCod ImportaElectroCodFromCSV(const QSqlDatabase& db_, const QString&
       esito.errori << QStringLiteral("Riga %1: codice e descrizione vuoti").arg(numero);
       continue;
     }
-    qint64 padre = 0;
-    ok = s.Percorso(n.percorsoPadre, padre) &&
-         s.Scrivi(padre, n.codicePadre, n.parte, descrizione);
+    ok = s.Scrivi(s.Percorso(n.percorsoPadre), n.codicePadre, n.parte, descrizione);
     if (ok) ++importati;
   }
   if (ok && !db.commit()) {
