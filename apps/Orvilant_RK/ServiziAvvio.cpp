@@ -4,6 +4,7 @@
 #include "documents/attachments/ServiziAllegati.h"
 #include "einvoice/ServiziFatturaElettronica.h"
 #include "jobs/ServiziCommesse.h"
+#include "masterdata/prices/RegistraPrezzi.h"
 #include "masterdata/services/RegistraAnagrafiche.h"
 #include "documents/datamodule/RegistraDocumenti.h"
 #include "documents/output/StampaDocumenti.h"
@@ -19,6 +20,7 @@ void RegistraServizi(TDM_RK& dm) {
   RegistraServiziFatturaElettronica(dm);
   RegistraServiziDocumenti(dm);
   RegistraServiziStampaDocumenti(dm);
+  RegistraServiziPrezzi(dm);
 }
 
 }  // namespace orv

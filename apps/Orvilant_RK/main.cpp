@@ -18,6 +18,7 @@
 #include "documents/ui/SelettoriRecord.h"
 #include "finance/ui/TFramePagRisc.h"
 #include "masterdata/ui/EditorTabelle.h"
+#include "masterdata/ui/TWRicalcolaPrezziManualiArticolo_RK.h"
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/BloccoVersione.h"
 #include "platform/CanaleProgramma.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     dm.setFinestre(std::make_unique<orv::FinestreDM_RK>(dm));
   orv::RegistraServizi(dm);
   orv::RegistraEditorTabelle(dm);
+  if (interattivo) orv::RegistraAggiornamentoManuale(dm);
   orv::RegistraSelettoriRecord(dm);
   orv::RegistraFinestreImpostazioni(dm);
   orv::RegistraFinestreFinanza(dm);

@@ -32,6 +32,7 @@
 //   stampa <JSON>  a stored document's print buffers: carica (id, required), opzioni, uscita
 //     ("PDF": written and stored as its attachment), template, docext; prints {"testa",
 //     "righe", "pdf", "allegato"}
+//   prezzo <JSON>  prices a copy of one item (markups or a discount sheet), writes nothing
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
 // the reason on the error stream), 2 on bad arguments or an unknown field.
 #include <QCommandLineParser>
@@ -52,6 +53,7 @@
 #include "apps/tools/documento/Ciclo.h"
 #include "apps/tools/documento/Decimali.h"
 #include "apps/tools/documento/ElectroCod.h"
+#include "apps/tools/documento/Prezzo.h"
 #include "apps/tools/documento/ServiziRighe.h"
 #include "apps/tools/documento/Stampa.h"
 #include "core/datamodule/TDM_RK.h"
@@ -343,6 +345,7 @@ int main(int argc, char** argv) {
       QStringLiteral("salva"),
       QStringLiteral("totali"),
       QStringLiteral("stampa"),
+      QStringLiteral("prezzo"),
   };
   // The document services' commands take their own arguments instead of one JSON request.
   int argomentiServizio = orv::documento::ArgomentiServizio(comando);
@@ -364,6 +367,7 @@ int main(int argc, char** argv) {
     err << "     orv_documento <OVRK.FDB> soggetto-in-testa <TIPODOC> <quale> <file>\n";
     err << "     orv_documento <OVRK.FDB> decimali '[12.5,1.2345]'\n";
     err << "     orv_documento <OVRK.FDB> electrocod <file>\n";
+    err << "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n";
     return 2;
   }
   QByteArray testo = argomentiServizio < 0 ? argomenti.at(2).toUtf8() : QByteArray("{}");
@@ -443,6 +447,8 @@ int main(int argc, char** argv) {
       if (comando == QLatin1String("decimali")) esito.codice = d::Decimali(a, risposta, esito.motivo);
       if (comando == QLatin1String("electrocod"))
         esito.codice = d::ElectroCod(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("prezzo"))
+        esito.codice = d::ComandoPrezzo(dm, richiesta.object(), uscita, esito.motivo);
     }
   }
   if (esito.codice != 0) {

@@ -20,6 +20,7 @@
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/dataset/QueryDataSet.h"
 
 namespace orv {
 namespace {
@@ -62,6 +63,13 @@ TDM_RK::~TDM_RK() {
   serviziDocumenti_.reset();
   righeDocumento_.reset();
   prezziArticoli_.reset();
+  // The price policy keeps prepared statements on the main connection.
+  ricarichi_.reset();
+  queryPexoral_.reset();
+  costiArticoli_.reset();
+  sincronizzaListini_.reset();
+  aggiornamentoManuale_.reset();
+  articoliDaXML_.reset();
   xmlRecord_.reset();
   inserimentoArticoli_.reset();
   operazioniPN_.reset();
@@ -762,6 +770,127 @@ void TDM_RK::GetArticoloPrezzatoConSchedaSconto(qint64 articolo, const QString& 
   if (articolo <= 0 || !prezziArticoli_) return;
   prezziArticoli_->GetArticoloPrezzatoConSchedaSconto(articolo, listino, codice2, scheda_sconto,
                                                       t);
+}
+
+// --- price policy of the items -------------------------------------------------------------
+
+void TDM_RK::setRicarichi(std::unique_ptr<IRicarichi> r) { ricarichi_ = std::move(r); }
+
+void TDM_RK::setQueryPexoral(std::unique_ptr<IQueryPexoral> q) { queryPexoral_ = std::move(q); }
+
+qint64 TDM_RK::GetSchedaRicarichi(qint64 cliente, qint64 cantiere, const DataSet& Articolo) {
+  return ricarichi_ ? ricarichi_->GetSchedaRicarichi(cliente, cantiere, Articolo) : 0;
+}
+
+void TDM_RK::RiCalcolaPrezzo(DataSet& DS_Articolo, qint64 cliente, qint64 cantiere,
+                             bool usa_scheda, bool solo_ottieni_prezzi, array8prezzi& prezzi,
+                             qint64 forzascheda, double prezzo_bloccato, int decimali) {
+  if (!ricarichi_) senzaServizio();
+  ricarichi_->RiCalcolaPrezzo(DS_Articolo, cliente, cantiere, usa_scheda, solo_ottieni_prezzi,
+                              prezzi, forzascheda, prezzo_bloccato, decimali);
+}
+
+std::unique_ptr<QueryDataSet> TDM_RK::PreparaQueryArticoliSuPexoral(const QString& listino,
+                                                                    const QString& codice) {
+  return queryPexoral_ ? queryPexoral_->PreparaQueryArticoliSuPexoral(listino, codice) : nullptr;
+}
+
+std::unique_ptr<QueryDataSet> TDM_RK::PreparaQuerySchedeScontoSuPexoral(
+    const QString& listino, const QString& scheda, const DataSet& QArticoloListino) {
+  return queryPexoral_
+             ? queryPexoral_->PreparaQuerySchedeScontoSuPexoral(listino, scheda, QArticoloListino)
+             : nullptr;
+}
+
+void TDM_RK::setCostiArticoli(std::unique_ptr<ICostiArticoli> c) { costiArticoli_ = std::move(c); }
+
+void TDM_RK::setSincronizzaListini(std::unique_ptr<ISincronizzaListini> s) {
+  sincronizzaListini_ = std::move(s);
+}
+
+void TDM_RK::AggiornaArticoliDaDoc(qint64 documento) {
+  if (!costiArticoli_) senzaServizio();
+  costiArticoli_->AggiornaArticoliDaDoc(documento);
+}
+
+void TDM_RK::AggiornaArticoloDaUltimoDoc(qint64 articolo, const QString& arr1, int arr2) {
+  if (!costiArticoli_) senzaServizio();
+  costiArticoli_->AggiornaArticoloDaUltimoDoc(articolo, arr1, arr2);
+}
+
+bool TDM_RK::GetUltimoPrezzoCostoArticolo(const QString& tipoflag, qint64 progressivo_documento,
+                                          qint64 articolo, qint64 clifor, int listino,
+                                          const QDate& data_rif, const QDate& data_rif2,
+                                          double& pn, double& cn) {
+  if (!costiArticoli_) senzaServizio();
+  return costiArticoli_->GetUltimoPrezzoCostoArticolo(tipoflag, progressivo_documento, articolo,
+                                                      clifor, listino, data_rif, data_rif2, pn,
+                                                      cn);
+}
+
+bool TDM_RK::GetInfoConnessioni(DataSet& Conne, qint64 id_conne, const QString& listino,
+                                InfoConnessioni& info) {
+  if (!costiArticoli_) senzaServizio();
+  return costiArticoli_->GetInfoConnessioni(Conne, id_conne, listino, info);
+}
+
+int TDM_RK::AggiornaPrezzoArticoloDaConnessioni(DataSet& Art, DataSet* Conne, qint64 id_conne,
+                                                const QString& listino, int scegli_conne,
+                                                int quando) {
+  if (!costiArticoli_) senzaServizio();
+  return costiArticoli_->AggiornaPrezzoArticoloDaConnessioni(Art, Conne, id_conne, listino,
+                                                             scegli_conne, quando);
+}
+
+void TDM_RK::SincronizzaListino(const QString& listino, const QString& sigla, int quando,
+                                int qualedata, const QDate& dataforzata, bool moltiplicatore_a_1,
+                                const QString& arro_costi, int arro_costi_ndec,
+                                bool ricalcola_prezzi, const QString& arro_prezzi,
+                                int arro_prezzi_ndec, int prezzolis_from_metel,
+                                const QString& scheda_sconto, qint64 articolo, Avanzamento* PB) {
+  if (!sincronizzaListini_) senzaServizio();
+  sincronizzaListini_->SincronizzaListino(listino, sigla, quando, qualedata, dataforzata,
+                                          moltiplicatore_a_1, arro_costi, arro_costi_ndec,
+                                          ricalcola_prezzi, arro_prezzi, arro_prezzi_ndec,
+                                          prezzolis_from_metel, scheda_sconto, articolo, PB);
+}
+
+void TDM_RK::setAggiornamentoManuale(std::unique_ptr<IAggiornamentoManuale> a) {
+  aggiornamentoManuale_ = std::move(a);
+}
+
+void TDM_RK::AggiornamentoManualeArticoli(MemTable& T) {
+  if (aggiornamentoManuale_) aggiornamentoManuale_->AggiornamentoManualeArticoli(T);
+}
+
+void TDM_RK::RicalcolaCostiPrezziArticolo(qint64 progr, int cosa, int politica, int tipoarr,
+                                          int ncifre, bool is_percentuale, double v) {
+  if (!aggiornamentoManuale_) senzaServizio();
+  aggiornamentoManuale_->RicalcolaCostiPrezziArticolo(progr, cosa, politica, tipoarr, ncifre,
+                                                      is_percentuale, v);
+}
+
+void TDM_RK::setArticoliDaXML(std::unique_ptr<IArticoliDaXML> a) { articoliDaXML_ = std::move(a); }
+
+int TDM_RK::InserisciArticoliDaXML(const QString& xml, bool crea_connessione, QStringList& L,
+                                   double imponi_costo_netto) {
+  if (!articoliDaXML_) senzaServizio();
+  return articoliDaXML_->InserisciArticoliDaXML(xml, crea_connessione, L, imponi_costo_netto);
+}
+
+QString TDM_RK::ElaboraElectrocod(const QString& ec, const QString& gm) {
+  if (!articoliDaXML_) senzaServizio();
+  return articoliDaXML_->ElaboraElectrocod(ec, gm);
+}
+
+QString TDM_RK::GetDescrizioneGruppoMerc(const QString& codicegm) {
+  if (!articoliDaXML_) senzaServizio();
+  return articoliDaXML_->GetDescrizioneGruppoMerc(codicegm);
+}
+
+bool TDM_RK::ConnettiListini() {
+  if (ConneListini.isOpen()) return true;
+  return connetti(ConneListini, cfg::Listini.file, cfg::Archivio.sezione, cfg::Listini.sezione);
 }
 
 // --- printing documents and the e-invoicing exchange ---------------------------------------

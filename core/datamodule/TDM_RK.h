@@ -16,6 +16,7 @@
 #include "core/datamodule/ServiziAnagrafiche.h"
 #include "core/datamodule/ServiziDM.h"
 #include "core/datamodule/ServiziDocumenti.h"
+#include "core/datamodule/ServiziPrezzi.h"
 #include "core/datamodule/ServiziStampa.h"
 #include "core/datamodule/TabelleFPA.h"
 
@@ -334,6 +335,54 @@ class TDM_RK : public QObject, public RuoliConti {
   // The item priced last, at most one row (the item columns and ID_PROGR_SCHEDA).
   MemTable& TMemoArticolo();
 
+  // --- price policy of the items (registered by the master data) ----------------------------
+  void setRicarichi(std::unique_ptr<IRicarichi> r);
+  void setQueryPexoral(std::unique_ptr<IQueryPexoral> q);
+  // 0 without the service.
+  qint64 GetSchedaRicarichi(qint64 cliente, qint64 cantiere, const DataSet& Articolo);
+  // Throws ErroreDati (also when the service is missing).
+  void RiCalcolaPrezzo(DataSet& DS_Articolo, qint64 cliente, qint64 cantiere, bool usa_scheda,
+                       bool solo_ottieni_prezzi, array8prezzi& prezzi, qint64 forzascheda,
+                       double prezzo_bloccato, int decimali);
+  // Null without the service.
+  std::unique_ptr<QueryDataSet> PreparaQueryArticoliSuPexoral(const QString& listino,
+                                                              const QString& codice);
+  std::unique_ptr<QueryDataSet> PreparaQuerySchedeScontoSuPexoral(
+      const QString& listino, const QString& scheda, const DataSet& QArticoloListino);
+  // Opens ConneListini when it is closed; true when it is open.
+  bool ConnettiListini();
+  void setCostiArticoli(std::unique_ptr<ICostiArticoli> c);
+  void setSincronizzaListini(std::unique_ptr<ISincronizzaListini> s);
+  void setAggiornamentoManuale(std::unique_ptr<IAggiornamentoManuale> a);
+  void setArticoliDaXML(std::unique_ptr<IArticoliDaXML> a);
+  // Throw ErroreDati (also when the service is missing).
+  int InserisciArticoliDaXML(const QString& xml, bool crea_connessione, QStringList& L,
+                             double imponi_costo_netto);
+  QString ElaboraElectrocod(const QString& ec, const QString& gm);
+  QString GetDescrizioneGruppoMerc(const QString& codicegm);
+  // Nothing without the service.
+  void AggiornamentoManualeArticoli(MemTable& T);
+  // Throws ErroreDati (also when the service is missing).
+  void RicalcolaCostiPrezziArticolo(qint64 progr, int cosa, int politica, int tipoarr,
+                                    int ncifre, bool is_percentuale, double v);
+  // Throw ErroreDati (also when the service is missing).
+  void AggiornaArticoliDaDoc(qint64 documento);
+  void AggiornaArticoloDaUltimoDoc(qint64 articolo, const QString& arr1, int arr2);
+  bool GetUltimoPrezzoCostoArticolo(const QString& tipoflag, qint64 progressivo_documento,
+                                    qint64 articolo, qint64 clifor, int listino,
+                                    const QDate& data_rif, const QDate& data_rif2, double& pn,
+                                    double& cn);
+  bool GetInfoConnessioni(DataSet& Conne, qint64 id_conne, const QString& listino,
+                          InfoConnessioni& info);
+  int AggiornaPrezzoArticoloDaConnessioni(DataSet& Art, DataSet* Conne, qint64 id_conne,
+                                          const QString& listino, int scegli_conne, int quando);
+  void SincronizzaListino(const QString& listino, const QString& sigla, int quando,
+                          int qualedata, const QDate& dataforzata, bool moltiplicatore_a_1,
+                          const QString& arro_costi, int arro_costi_ndec, bool ricalcola_prezzi,
+                          const QString& arro_prezzi, int arro_prezzi_ndec,
+                          int prezzolis_from_metel, const QString& scheda_sconto,
+                          qint64 articolo, Avanzamento* PB);
+
   // --- shared services of the master data ---------------------------------------------------
   void setXMLRecord(std::unique_ptr<IXMLRecord> s);
   void setInserimentoArticoli(std::unique_ptr<IInserimentoArticoli> s);
@@ -479,6 +528,12 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<IServiziDocumenti> serviziDocumenti_;
   std::unique_ptr<IRigheDocumento> righeDocumento_;
   std::unique_ptr<IPrezziArticoli> prezziArticoli_;
+  std::unique_ptr<IRicarichi> ricarichi_;
+  std::unique_ptr<IQueryPexoral> queryPexoral_;
+  std::unique_ptr<ICostiArticoli> costiArticoli_;
+  std::unique_ptr<ISincronizzaListini> sincronizzaListini_;
+  std::unique_ptr<IAggiornamentoManuale> aggiornamentoManuale_;
+  std::unique_ptr<IArticoliDaXML> articoliDaXML_;
   std::unique_ptr<IXMLRecord> xmlRecord_;
   std::unique_ptr<IInserimentoArticoli> inserimentoArticoli_;
   std::unique_ptr<IOperazioniPrimaNota> operazioniPN_;
