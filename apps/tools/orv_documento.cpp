@@ -28,6 +28,7 @@
 //     {"messaggi"} and exits 1
 //   numeri-riga <JSON>, collega, scollega, collegamenti, xml-valori, soggetto-in-testa: the
 //   document services' commands (apps/tools/documento/ServiziRighe.h), plain arguments
+//   decimali '[v,…]' the display format of each value; electrocod <file> the ElectroCod tree
 //   stampa <JSON>  a stored document's print buffers: carica (id, required), opzioni, uscita
 //     ("PDF": written and stored as its attachment), template, docext; prints {"testa",
 //     "righe", "pdf", "allegato"}
@@ -50,6 +51,8 @@
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/documento/Ciclo.h"
+#include "apps/tools/documento/Decimali.h"
+#include "apps/tools/documento/ElectroCod.h"
 #include "apps/tools/documento/Prezzo.h"
 #include "apps/tools/documento/ServiziRighe.h"
 #include "apps/tools/documento/Stampa.h"
@@ -347,6 +350,8 @@ int main(int argc, char** argv) {
   // The document services' commands take their own arguments instead of one JSON request.
   int argomentiServizio = orv::documento::ArgomentiServizio(comando);
   if (comando == QLatin1String("cancella")) argomentiServizio = 1;
+  if (comando == QLatin1String("decimali")) argomentiServizio = 1;
+  if (comando == QLatin1String("electrocod")) argomentiServizio = 1;
   if (argomentiServizio < 0 ? argomenti.size() != 3 || !comandiJson.contains(comando)
                             : argomenti.size() != argomentiServizio + 2) {
     err << "uso: orv_documento [--cartella-programma DIR] <OVRK.FDB> righe <JSON>|-\n";
@@ -360,6 +365,8 @@ int main(int argc, char** argv) {
     err << "     orv_documento <OVRK.FDB> collegamenti <origine>\n";
     err << "     orv_documento <OVRK.FDB> xml-valori <tabella> <campo> <file>\n";
     err << "     orv_documento <OVRK.FDB> soggetto-in-testa <TIPODOC> <quale> <file>\n";
+    err << "     orv_documento <OVRK.FDB> decimali '[12.5,1.2345]'\n";
+    err << "     orv_documento <OVRK.FDB> electrocod <file>\n";
     err << "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n";
     return 2;
   }
@@ -437,6 +444,9 @@ int main(int argc, char** argv) {
         esito.codice = d::XmlValori(dm, a, risposta, esito.motivo);
       if (comando == QLatin1String("soggetto-in-testa"))
         esito.codice = d::SoggettoInTesta(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("decimali")) esito.codice = d::Decimali(a, risposta, esito.motivo);
+      if (comando == QLatin1String("electrocod"))
+        esito.codice = d::ElectroCod(dm, a, risposta, esito.motivo);
       if (comando == QLatin1String("prezzo"))
         esito.codice = d::ComandoPrezzo(dm, richiesta.object(), uscita, esito.motivo);
     }

@@ -137,6 +137,10 @@ class TDM_RK : public QObject, public RuoliConti {
 
   bool DoLogin(const QString& utente, const QString& password);
   void OperazioneSuFinestra(int quale, const QVariant& parametri_init = QVariant());
+  // The parameters a window-kind code hands on: some codes replace the caller's with their own.
+  static QVariant ParametriFinestra(int quale, const QVariant& parametri_init);
+  // The display format that shows a value's decimals, 2 to 5: "#,##0.00" … "#,##0.00000".
+  static QString SettaDecimali(const QVariant& valore);
   // The choice dialog of kind `tipo` (TipoDialogs): input_1 is its list input, input_2 its
   // second input. Modal: 1 confirmed, 2 cancelled, `risultato` set on every close (kind 10
   // leaves it when no file was chosen). Not modal: shown, 0, no answer. 0 without windows.

@@ -21,10 +21,16 @@ struct VoceFinestra {
   std::function<QWidget*(int quale, const QVariant& parametri)> crea;
   // The window's component name for the code and its parameters.
   std::function<QString(int quale, const QVariant& parametri)> nome;
-  // Optional question or check before a new window is made; false stops.
+  // Optional question or check before anything else, also when the window is open; false stops.
   std::function<bool(int quale, const QVariant& parametri)> prima;
+  // Runs on the window found or made, before it is shown (e.g. a menu command of the window).
+  std::function<void(QWidget* finestra, int quale, const QVariant& parametri)> azione;
+  // The class a window found under the name must have; another one is refused.
+  const QMetaObject* classe = nullptr;
+  // Made anew on each call and run with exec; gone when it returns.
   bool modale = false;
   bool sempreNuova = false;  // e.g. the configuration parameters window
+  bool nascosta = false;     // made or found without being shown
 };
 
 class ApriFinestre : public QObject {
@@ -40,8 +46,10 @@ class ApriFinestre : public QObject {
   void registra(std::initializer_list<int> codici, const VoceFinestra& voce);
   bool registrato(int quale) const { return voci_.count(quale) > 0; }
 
-  // Finds the window by its component name and shows it, or makes, names and shows a new one.
-  // Answers the window, or nullptr when the code is unknown or its gate said no.
+  // Finds the window by its component name and shows it, or makes, names and shows a new one;
+  // the parameters are the code's (TDM_RK::ParametriFinestra). Answers the window, or nullptr
+  // when the code is unknown, its gate said no, the window found is of another class (the user
+  // is told) or it was modal (closed by the time this returns).
   QWidget* OperazioneSuFinestra(int quale, const QVariant& parametri = QVariant());
 
   QWidget* trova(const QString& nomeComponente) const;

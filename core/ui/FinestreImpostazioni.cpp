@@ -19,6 +19,7 @@ void RegistraFinestreImpostazioni(TDM_RK& dm) {
   VoceFinestra tabelle;
   tabelle.crea = [d](int quale, const QVariant&) { return new TWTabelle_RK(*d, quale); };
   tabelle.nome = [](int quale, const QVariant&) { return QStringLiteral("Tabella_%1").arg(quale); };
+  tabelle.classe = &TWTabelle_RK::staticMetaObject;
   a.registra({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, tabelle);
   VoceFinestra parametri;
   parametri.crea = [d](int, const QVariant&) { return new TWParametri(*d); };

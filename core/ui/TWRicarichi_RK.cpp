@@ -61,6 +61,7 @@ void RegistroFrame::registra(int quale, CreaFrame crea) {
   VoceFinestra voce;
   TDM_RK* dm = &dm_;
   voce.nome = &TWRicarichi_RK::NomeComponente;
+  voce.classe = &TWRicarichi_RK::staticMetaObject;
   voce.crea = [dm](int codice, const QVariant& parametri) -> QWidget* {
     auto* host = new TWRicarichi_RK(*dm);  // the opener owns it
     host->setObjectName(TWRicarichi_RK::NomeComponente(codice, parametri));

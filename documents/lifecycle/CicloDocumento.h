@@ -131,12 +131,16 @@ class ServiziCicloDocumento : public IServiziDocumenti {
                                               bool& trovata);
   // Frees a window its caller no longer shows.
   void LiberaFinestra(const QString& nome);
+  // The name of a new document's window: "NuovoDocumento_" + a number no other window of this
+  // run had (seconds of the day repeat within a second and would hand back the first window).
+  QString NomeNuovoDocumento();
 
  private:
   TDM_RK& dm_;
   CicloDocumento ciclo_;
   FabbricaFinestreDocumento fabbrica_;
   std::map<QString, std::unique_ptr<IFinestraDocumento>> finestre_;
+  qint64 ultimoNuovo_ = 0;
 };
 
 // The window without a screen: its own document data module, loaded when first shown.

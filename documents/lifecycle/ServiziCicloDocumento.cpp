@@ -75,6 +75,13 @@ IFinestraDocumento& ServiziCicloDocumento::AllocaFinestraDocumento(const QString
 
 void ServiziCicloDocumento::LiberaFinestra(const QString& nome) { finestre_.erase(nome); }
 
+QString ServiziCicloDocumento::NomeNuovoDocumento() {
+  QString nome;
+  do nome = QStringLiteral("NuovoDocumento_") + QString::number(++ultimoNuovo_);
+  while (finestre_.count(nome) > 0);
+  return nome;
+}
+
 void ServiziCicloDocumento::VisualizzaDocumento(qint64 id_doc) {
   if (id_doc <= 0) return;
   bool trovata = false;

@@ -370,4 +370,25 @@ TEST_F(Ciclo, ConLaFinestraLeRigheSenzaAliquotaPrendonoLaPredefinitaDopoIlSi) {
   EXPECT_DOUBLE_EQ(a.testa().Value("TOTIMPONIBILE").toDouble(), 150);
 }
 
+// Two new documents asked within one second get two windows: the second never empties the first.
+TEST_F(Ciclo, NuoviDocumentiNellaStessaSecondaHannoFinestreDiverse) {
+  ServiziCicloDocumento servizi(a.dm());
+  const QString primo = servizi.NomeNuovoDocumento();
+  const QString secondo = servizi.NomeNuovoDocumento();
+  EXPECT_TRUE(primo.startsWith("NuovoDocumento_"));
+  EXPECT_NE(primo, secondo);
+  bool trovata = true;
+  IFinestraDocumento& f1 = servizi.AllocaFinestraDocumento(primo, 0, trovata);
+  EXPECT_FALSE(trovata);
+  IFinestraDocumento& f2 = servizi.AllocaFinestraDocumento(secondo, 0, trovata);
+  EXPECT_FALSE(trovata);
+  EXPECT_NE(&f1, &f2);
+  EXPECT_NE(&f1.DBDoc(), &f2.DBDoc());
+  // A freed window's name is not handed out again within the run.
+  servizi.LiberaFinestra(primo);
+  const QString terzo = servizi.NomeNuovoDocumento();
+  EXPECT_NE(terzo, primo);
+  EXPECT_NE(terzo, secondo);
+}
+
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "core/amministrazione/ComandiAmministrazione.h"
 #include "core/config/Configurazione.h"
@@ -96,7 +98,18 @@ TEST(FinestreImpostazioni, CodiciDaZeroAUndiciEVociUtilita) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->windowTitle(), "Tabella delle modalità di pagamento");
   EXPECT_EQ(a.OperazioneSuFinestra(7, 1), w);  // found again, not made twice
-  EXPECT_NE(qobject_cast<TWParametri*>(a.OperazioneSuFinestra(11, 1)), nullptr);
+  // The parameters window runs modally, made anew each time, and is gone when it closes.
+  for (int volta = 0; volta < 2; ++volta) {
+    TWParametri* aperta = nullptr;
+    QTimer::singleShot(0, [&aperta] {
+      aperta = qobject_cast<TWParametri*>(QApplication::activeModalWidget());
+      if (aperta) aperta->reject();
+    });
+    EXPECT_EQ(a.OperazioneSuFinestra(11, 1), nullptr);
+    EXPECT_NE(aperta, nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_EQ(qobject_cast<TWParametri*>(w), nullptr);
+  }
 
   TDMSkin skin(p.utente());
   TWPrincipale_RK menu(p.dm(), skin);

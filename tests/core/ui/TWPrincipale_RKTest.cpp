@@ -60,13 +60,14 @@ struct Ambiente {
       sezioni << sezione;
       return false;
     });
-    // Every code the bar opens is recorded instead of making its window.
+    // Every code the bar opens is recorded instead of making its window: at the gate, which
+    // sees the bar's own parameters (the opener rewrites some codes' after it).
     for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 30, 31, 41, 42, 43, 44, 50, 51, 60,
                   80, 90, 111, 120, 130, 140, 141, 150, 151, 160, 180, 190}) {
       orv::VoceFinestra v;
-      v.crea = [this](int quale, const QVariant& p) -> QWidget* {
+      v.prima = [this](int quale, const QVariant& p) {
         aperte << Aperta{quale, p};
-        return nullptr;
+        return false;
       };
       orv::ApriFinestre::di(*dm).registra(c, v);
     }

@@ -304,7 +304,48 @@ TEST(TWRicarichi_RK, FabbisognoChiedeConfermaPrimaDiAprire) {
   a.dm->OperazioneSuFinestra(44, 1);
   EXPECT_EQ(creati, 1);
   ASSERT_EQ(hostAperti().size(), 1);
-  EXPECT_EQ(hostAperti().first()->windowTitle(), "Creazione automatica ordini a fornitore");
+  TWRicarichi_RK* h = hostAperti().first();
+  EXPECT_EQ(h->windowTitle(), "Creazione automatica ordini a fornitore");
+  // Open already: the question comes again and "No" does not bring it forward.
+  h->hide();
+  domanda.clear();
+  rispondi(1, &domanda);
+  a.dm->OperazioneSuFinestra(44, 1);
+  EXPECT_TRUE(domanda.startsWith("Verrà eseguito il calcolo del fabbisogno articoli."));
+  EXPECT_FALSE(h->isVisible());
+  rispondi(0);
+  a.dm->OperazioneSuFinestra(44, 1);
+  EXPECT_TRUE(h->isVisible());
+  EXPECT_EQ(hostAperti().size(), 1);
+  EXPECT_EQ(creati, 1);
+}
+
+// The frame gets the code's own parameters where the code replaces the caller's.
+TEST(TWRicarichi_RK, IlFrameRiceveIParametriDelCodice) {
+  for (const int quale : {80, 120, 152, 180, 42}) {
+    Ambiente a;
+    registraProva(*a.dm, quale);
+    const QVariant dati = QVariantList{7, "x"};
+    a.dm->OperazioneSuFinestra(quale, dati);
+    ASSERT_EQ(hostAperti().size(), 1) << quale;
+    const auto* f = static_cast<FrameDiProva*>(hostAperti().first()->frame());
+    EXPECT_EQ(f->parametri, orv::TDM_RK::ParametriFinestra(quale, dati)) << quale;
+    if (quale == 42) EXPECT_EQ(f->parametri, dati);
+    for (TWRicarichi_RK* h : hostAperti()) h->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// A sector with a blank and an accented letter still names the window with allowed characters.
+TEST(TWRicarichi_RK, SettoreConAccentiEBlankDaUnNomeValido) {
+  Ambiente a;
+  registraProva(*a.dm, 140);
+  a.dm->OperazioneSuFinestra(140, QVariantList{0, QStringLiteral("Tè 1")});
+  ASSERT_EQ(hostAperti().size(), 1);
+  const QString nome = hostAperti().first()->objectName();
+  EXPECT_EQ(nome, "PAGINA_IMPIANTITIPOT1");
+  for (const QChar c : nome)
+    EXPECT_TRUE((c >= 'A' && c <= 'Z') || c.isDigit() || c == '_' || c == '-') << nome.toStdString();
 }
 
 // ---- closing a host with pending changes -------------------------------------------------------
