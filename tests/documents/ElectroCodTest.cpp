@@ -94,23 +94,10 @@ TEST_F(ElectroCod, FileMancanteNonScriveNulla) {
   EXPECT_EQ(Conta(), 0);
 }
 
-struct Risposta {
-  int codice = -1;
-  QJsonDocument json;
-  QString errori;
-};
+using Risposta = UscitaStrumento;
 
 Risposta Strumento(Ambiente& a, const QStringList& argomenti) {
-  QProcess p;
-  p.start(QDir(ORV_BIN_DIR).filePath("orv_documento"), QStringList{a.percorsoDatabase()} + argomenti);
-  EXPECT_TRUE(p.waitForStarted());
-  p.closeWriteChannel();
-  EXPECT_TRUE(p.waitForFinished(120000));
-  Risposta r;
-  r.codice = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.json = QJsonDocument::fromJson(p.readAllStandardOutput());
-  r.errori = QString::fromUtf8(p.readAllStandardError());
-  return r;
+  return EseguiOrvDocumento(a.percorsoDatabase(), argomenti);
 }
 
 TEST_F(ElectroCod, Strumento) {

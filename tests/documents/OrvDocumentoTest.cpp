@@ -21,17 +21,8 @@ struct Uscita {
 
 Uscita Esegui(const QString& database, const QStringList& argomenti,
               const QByteArray& ingresso = {}) {
-  QProcess p;
-  p.start(QDir(ORV_BIN_DIR).filePath("orv_documento"), QStringList{database} + argomenti);
-  EXPECT_TRUE(p.waitForStarted());
-  if (!ingresso.isEmpty()) p.write(ingresso);
-  p.closeWriteChannel();
-  EXPECT_TRUE(p.waitForFinished(120000));
-  Uscita u;
-  u.codice = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  u.json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-  u.errori = QString::fromUtf8(p.readAllStandardError());
-  return u;
+  const UscitaStrumento u = EseguiOrvDocumento(database, argomenti, ingresso);
+  return {u.codice, u.json.object(), u.errori};
 }
 
 Uscita Righe(Ambiente& a, const char* json) {

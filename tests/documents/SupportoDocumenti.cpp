@@ -1,6 +1,7 @@
 #include "tests/documents/SupportoDocumenti.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -152,6 +153,21 @@ QVariant Ambiente::Sql(const QString& sql, const QVariantList& parametri) {
 
 bool Ambiente::Esegui(const QString& sql, const QVariantList& parametri) {
   return eseguiSql(db(), sql, parametri);
+}
+
+UscitaStrumento EseguiOrvDocumento(const QString& database, const QStringList& argomenti,
+                                   const QByteArray& ingresso) {
+  QProcess p;
+  p.start(QDir(ORV_BIN_DIR).filePath("orv_documento"), QStringList{database} + argomenti);
+  EXPECT_TRUE(p.waitForStarted());
+  if (!ingresso.isEmpty()) p.write(ingresso);
+  p.closeWriteChannel();
+  EXPECT_TRUE(p.waitForFinished(120000));
+  UscitaStrumento u;
+  u.codice = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  u.json = QJsonDocument::fromJson(p.readAllStandardOutput());
+  u.errori = QString::fromUtf8(p.readAllStandardError());
+  return u;
 }
 
 }  // namespace orv::test

@@ -4,7 +4,9 @@
 // recorded interaction, and stand-ins for the document services that later subsystems register.
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
@@ -38,6 +40,15 @@ class RigheDiProva : public IRigheDocumento {
   int GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale) override;
   int GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale) override;
 };
+
+// One run of the real orv_documento tool: exit code, its JSON answer and its error stream.
+struct UscitaStrumento {
+  int codice = -1;
+  QJsonDocument json;
+  QString errori;
+};
+UscitaStrumento EseguiOrvDocumento(const QString& database, const QStringList& argomenti,
+                                   const QByteArray& ingresso = {});
 
 class Ambiente {
  public:
