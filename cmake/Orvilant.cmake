@@ -58,5 +58,7 @@ function(orv_test_folder name dir)
   if(ARG_FIXTURES)
     list(APPEND proprieta FIXTURES_REQUIRED "${ARG_FIXTURES}")
   endif()
-  gtest_discover_tests(${name} PROPERTIES ${proprieta} DISCOVERY_TIMEOUT 60)
+  # Parameter values stay out of the test names: printed values hold blanks and numbers that
+  # tools reading CTest's output take for the name's end and the test's time.
+  gtest_discover_tests(${name} PROPERTIES ${proprieta} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endfunction()
