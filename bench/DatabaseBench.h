@@ -11,6 +11,8 @@
 #include <QString>
 
 #include "bench/Misura.h"
+#include "platform/CatalogoFb.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/FbClient.h"
 #include "schema/TDMTracciati.h"
 
@@ -30,6 +32,21 @@ inline QSqlDatabase apriDatabase(const QString& percorso, const QString& nome) {
   QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", nome);
   apri(db, percorso);
   return db;
+}
+
+// The rows of `origine` as `tabella` stores them: its columns the dataset has (`colonne`), and
+// each row's values of them (`righe`), to be written again by inserimentoNudo.
+inline void righeDaScrivere(const QSqlDatabase& db, const QString& tabella, DataSet& origine,
+                            QStringList& colonne, QList<QVariantList>& righe) {
+  colonne.clear();
+  for (const QString& c : CatalogoFb(db).ColonneTabella(tabella))
+    if (origine.HasField(c)) colonne << c;
+  righe.clear();
+  for (bool r = origine.First(); r; r = origine.Next()) {
+    QVariantList v;
+    for (const QString& c : colonne) v << origine.Value(c);
+    righe << v;
+  }
 }
 
 // Milliseconds to write `righe` (values of `colonne`) into `tabella` of a fresh connection by one

@@ -104,19 +104,7 @@ Tempi PostaEScrivi(const QString& percorso, QList<QVariantList>& scritte, QStrin
     return t;
   }
   t.scrivi = tempo.nsecsElapsed() / 1e6;
-  // The same rows for the bare insert.
-  QSqlQuery q(dm.Connessione);
-  q.exec("select first 0 * from DOCD");
-  colonne.clear();
-  for (int c = 0; c < q.record().count(); ++c)
-    if (righe.HasField(q.record().fieldName(c))) colonne << q.record().fieldName(c);
-  q.finish();
-  scritte.clear();
-  for (bool r = righe.First(); r; r = righe.Next()) {
-    QVariantList v;
-    for (const QString& c : colonne) v << righe.Value(c);
-    scritte << v;
-  }
+  orv::bench::righeDaScrivere(dm.Connessione, "DOCD", righe, colonne, scritte);
   return t;
 }
 

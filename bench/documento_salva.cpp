@@ -101,18 +101,7 @@ double SalvaUno(const QString& percorso, int righe, QList<QVariantList>& scritte
   }
   const double ms = tempo.nsecsElapsed() / 1e6;
   orv::MemTable& dett = *doc.TMemDett();
-  QSqlQuery q(dm.Connessione);
-  q.exec("select first 0 * from DOCD");
-  colonne.clear();
-  for (int c = 0; c < q.record().count(); ++c)
-    if (dett.HasField(q.record().fieldName(c))) colonne << q.record().fieldName(c);
-  q.finish();
-  scritte.clear();
-  for (bool r = dett.First(); r; r = dett.Next()) {
-    QVariantList v;
-    for (const QString& c : colonne) v << dett.Value(c);
-    scritte << v;
-  }
+  orv::bench::righeDaScrivere(dm.Connessione, "DOCD", dett, colonne, scritte);
   return ms;
 }
 
