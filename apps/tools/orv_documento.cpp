@@ -52,6 +52,7 @@
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/documento/Ciclo.h"
 #include "apps/tools/documento/Decimali.h"
+#include "apps/tools/documento/Json.h"
 #include "apps/tools/documento/ElectroCod.h"
 #include "apps/tools/documento/Prezzo.h"
 #include "apps/tools/documento/ServiziRighe.h"
@@ -68,6 +69,7 @@ namespace {
 
 using orv::DataSet;
 using orv::MemTable;
+using orv::documento::RecordJson;
 
 // The outcome of a command: its exit code and, when not 0, the reason.
 struct Esito {
@@ -78,30 +80,6 @@ struct Esito {
 Esito Rifiuto(const QString& motivo) { return {1, motivo}; }
 Esito ArgomentoErrato(const QString& motivo) { return {2, motivo}; }
 
-QJsonValue InJson(const QVariant& v) {
-  if (v.isNull() || !v.isValid()) return QJsonValue::Null;
-  switch (v.metaType().id()) {
-    case QMetaType::QDate:
-      return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-      return v.toDateTime().toString(Qt::ISODate);
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return v.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return v.toDouble();
-    case QMetaType::Bool:
-      return v.toBool();
-    case QMetaType::QByteArray:
-      return QString::fromUtf8(v.toByteArray());
-    default:
-      return v.toString();
-  }
-}
-
 QVariant DaJson(const QJsonValue& v) {
   if (v.isNull() || v.isUndefined()) return {};
   if (v.isDouble()) {
@@ -110,12 +88,6 @@ QVariant DaJson(const QJsonValue& v) {
     return d;
   }
   return v.toVariant();
-}
-
-QJsonObject Record(const DataSet& d) {
-  QJsonObject o;
-  for (int i = 0; i < d.FieldCount(); ++i) o.insert(d.Field(i).Nome, InJson(d.Value(i)));
-  return o;
 }
 
 // The fields of `oggetto` that the table may take; `speciali` are keys that are not fields.
@@ -287,9 +259,9 @@ class Righe {
         !doc->GeneraScadenze(testa, richiesta.value("scadenze").toObject().value("forza").toBool()))
       return Rifiuto("Scadenze non generate: " + doc->UltimoErrore());
 
-    uscita.insert("testa", testa.RecordCount() > 0 ? Record(testa) : QJsonObject());
+    uscita.insert("testa", testa.RecordCount() > 0 ? RecordJson(testa) : QJsonObject());
     QJsonArray elenco;
-    for (bool r = righe.First(); r; r = righe.Next()) elenco << Record(righe);
+    for (bool r = righe.First(); r; r = righe.Next()) elenco << RecordJson(righe);
     uscita.insert("righe", elenco);
     if (scadenze) {
       orv::QueryDataSet q(dm_.Connessione);
@@ -298,7 +270,7 @@ class Righe {
       q.SetParametro("P0", testa.Value("PROGRESSIVO"));
       if (!q.Open()) return Rifiuto("Lettura delle scadenze non riuscita: " + q.UltimoErrore());
       QJsonArray s;
-      for (bool r = q.First(); r; r = q.Next()) s << Record(q);
+      for (bool r = q.First(); r; r = q.Next()) s << RecordJson(q);
       uscita.insert("scadenze", s);
     }
     QJsonArray messaggi;

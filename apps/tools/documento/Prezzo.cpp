@@ -5,6 +5,8 @@
 //  "pexoral": path of the price-list database}
 #include "apps/tools/documento/Prezzo.h"
 
+#include "apps/tools/documento/Json.h"
+
 #include <QDate>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -36,22 +38,10 @@ class ArticoloDato : public IArticoliListino {
   QString listino_, testo_;
 };
 
+// As every command prints a field, and an empty text as null too.
 QJsonValue Valore(const QVariant& v) {
-  if (v.isNull() || !v.isValid()) return QJsonValue::Null;
-  switch (v.metaType().id()) {
-    case QMetaType::QDate:
-      return v.toDate().toString(Qt::ISODate);
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-      return v.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return v.toDouble();
-    default: {
-      const QString t = v.toString();
-      return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t);
-    }
-  }
+  const QJsonValue j = InJson(v);
+  return j.isString() && j.toString().isEmpty() ? QJsonValue(QJsonValue::Null) : j;
 }
 
 QJsonObject Record(const DataSet& d) {

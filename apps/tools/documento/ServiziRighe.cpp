@@ -1,5 +1,7 @@
 #include "apps/tools/documento/ServiziRighe.h"
 
+#include "apps/tools/documento/Json.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -28,18 +30,6 @@ std::optional<qint64> Intero(const QString& testo) {
   bool ok = false;
   const qint64 v = testo.trimmed().toLongLong(&ok);
   return ok ? std::optional<qint64>(v) : std::nullopt;
-}
-
-QJsonValue InJson(const QVariant& v) {
-  if (v.isNull() || !v.isValid()) return QJsonValue::Null;
-  switch (v.metaType().id()) {
-    case QMetaType::QDate:
-      return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-      return v.toDateTime().toString(Qt::ISODate);
-    default:
-      return QJsonValue::fromVariant(v);
-  }
 }
 
 // A new document of the type: its head open with one record in insert, its rows open.
@@ -184,9 +174,7 @@ int SoggettoInTesta(TDM_RK& dm, const QStringList& arg, QJsonDocument& uscita, Q
   }
   FromXMLSoggettiToDocumento(*doc, static_cast<int>(*quale), *testo);
   const MemTable& testa = *doc->TMemTesta();
-  QJsonObject o;
-  for (int i = 0; i < testa.FieldCount(); ++i) o.insert(testa.Field(i).Nome, InJson(testa.Value(i)));
-  uscita = QJsonDocument(o);
+  uscita = QJsonDocument(RecordJson(testa));
   return 0;
 }
 
