@@ -28,17 +28,6 @@ namespace {
 
 void avvisa(const QString& t) { InterazioneAttiva().Messaggio(t, TMAvviso, QStringLiteral("OK")); }
 
-QLineEdit* maiuscolo(QWidget* padre, int lunghezza) {
-  auto* e = new QLineEdit(padre);
-  e->setMaxLength(lunghezza);
-  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-    const int pos = e->cursorPosition();
-    e->setText(t.toUpper());
-    e->setCursorPosition(pos);
-  });
-  return e;
-}
-
 std::optional<double> numero(const QTableWidget* g, int r, int c) {
   const QTableWidgetItem* i = g->item(r, c);
   if (!i || i->text().trimmed().isEmpty()) return std::nullopt;
@@ -56,14 +45,14 @@ TFFattura::TFFattura(TDM& dm, TestaRegistrazione& testa, QWidget* parent)
   QFont grassetto = Intestazione->font();
   grassetto.setBold(true);
   Intestazione->setFont(grassetto);
-  EPartitaIva = maiuscolo(this, 16);
-  ECodiceFiscale = maiuscolo(this, 16);
-  ERagioneSociale = maiuscolo(this, 50);
-  EConto = maiuscolo(this, 25);
+  EPartitaIva = Util::CampoMaiuscolo(this, 16);
+  ECodiceFiscale = Util::CampoMaiuscolo(this, 16);
+  ERagioneSociale = Util::CampoMaiuscolo(this, 50);
+  EConto = Util::CampoMaiuscolo(this, 25);
   EDataDoc = new QLineEdit(this);
   EDataDoc->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
-  ENumDoc = maiuscolo(this, 20);
-  ENumProt = maiuscolo(this, 5);
+  ENumDoc = Util::CampoMaiuscolo(this, 20);
+  ENumProt = Util::CampoMaiuscolo(this, 5);
   for (QLineEdit* e : {EPartitaIva, ECodiceFiscale, EConto}) e->installEventFilter(this);
   auto* bConto = new QPushButton(QStringLiteral("..."), this);
   bConto->setFixedWidth(28);

@@ -34,17 +34,6 @@ namespace {
 
 void informa(const QString& t) { InterazioneAttiva().Messaggio(t, TMInformazione, QStringLiteral("OK")); }
 
-QLineEdit* maiuscolo(QWidget* padre, int lunghezza) {
-  auto* e = new QLineEdit(padre);
-  e->setMaxLength(lunghezza);
-  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-    const int pos = e->cursorPosition();
-    e->setText(t.toUpper());
-    e->setCursorPosition(pos);
-  });
-  return e;
-}
-
 // The groups of the lists: rows of GRUPPI whose CONTO is 'S'; the first item is "none".
 QComboBox* listaGruppi(TDM& dm, QWidget* padre) {
   auto* c = new QComboBox(padre);
@@ -71,8 +60,8 @@ void scegliGruppo(QComboBox* c, const QString& gruppo) {
 TADettaglioPdc::TADettaglioPdc(TDM& dm, int livello, const QString& titolo, QWidget* parent)
     : QDialog(parent), dm_(dm), livello_(livello) {
   setWindowTitle(titolo);
-  Codice = maiuscolo(this, livello == 4 ? 10 : 4);
-  EDescr = maiuscolo(this, 100);
+  Codice = Util::CampoMaiuscolo(this, livello == 4 ? 10 : 4);
+  EDescr = Util::CampoMaiuscolo(this, 100);
   GruppoD = listaGruppi(dm, this);
   GruppoA = listaGruppi(dm, this);
   for (QComboBox* c : {GruppoD, GruppoA}) c->installEventFilter(this);
@@ -95,9 +84,9 @@ TADettaglioPdc::TADettaglioPdc(TDM& dm, int livello, const QString& titolo, QWid
   }
   QTabWidget* pagine = nullptr;
   if (livello == 4) {
-    EPartitaIva = maiuscolo(this, 16);
-    ECodiceFiscale = maiuscolo(this, 16);
-    for (const auto& [c, w] : ColonnePartitario()) Altri.insert(c, maiuscolo(this, w));
+    EPartitaIva = Util::CampoMaiuscolo(this, 16);
+    ECodiceFiscale = Util::CampoMaiuscolo(this, 16);
+    for (const auto& [c, w] : ColonnePartitario()) Altri.insert(c, Util::CampoMaiuscolo(this, w));
     auto* iva = new QHBoxLayout;
     iva->addWidget(Altri["IDPAESE"]);
     iva->addWidget(EPartitaIva);
@@ -235,7 +224,7 @@ TFPDC::TFPDC(TDM& dm, QString cartellaImpostazioni, QWidget* parent)
   setObjectName("FPDC");
   setWindowTitle(QStringLiteral("Piano dei CONTI"));
   MostraDettaglio = [](TADettaglioPdc& d) { return d.exec(); };
-  ComboEdit1 = maiuscolo(this, 100);
+  ComboEdit1 = Util::CampoMaiuscolo(this, 100);
   ListBox1 = new QListWidget(this);
   ListBox1->setFont(QFont(QStringLiteral("Courier New")));
   ListBox1->hide();

@@ -20,16 +20,6 @@ namespace orv::contabilita {
 
 namespace {
 
-QLineEdit* maiuscolo(QWidget* padre) {
-  auto* e = new QLineEdit(padre);
-  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-    const int pos = e->cursorPosition();
-    e->setText(t.toUpper());
-    e->setCursorPosition(pos);
-  });
-  return e;
-}
-
 QString testo(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 }  // namespace
@@ -38,11 +28,11 @@ TFScCodIva::TFScCodIva(DataSet& riga, QWidget* parent)
     : QDialog(parent, Qt::Tool), riga_(riga) {
   setObjectName("FScCodIva");
   setWindowTitle(QStringLiteral("Scheda Codice Iva"));
-  CODICEIVA = maiuscolo(this);
+  CODICEIVA = Util::CampoMaiuscolo(this);
   CODICEIVA->setMaxLength(4);
-  DESCRIZION = maiuscolo(this);
+  DESCRIZION = Util::CampoMaiuscolo(this);
   DESCRIZION->setMaxLength(40);
-  DESCBREVE = maiuscolo(this);
+  DESCBREVE = Util::CampoMaiuscolo(this);
   DESCBREVE->setMaxLength(10);
   IVA = new QDoubleSpinBox(this);
   DEDUZIONE = new QDoubleSpinBox(this);

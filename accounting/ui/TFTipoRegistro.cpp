@@ -20,17 +20,6 @@ namespace orv::contabilita {
 
 namespace {
 
-QLineEdit* maiuscolo(QWidget* padre, int lunghezza) {
-  auto* e = new QLineEdit(padre);
-  e->setMaxLength(lunghezza);
-  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-    const int pos = e->cursorPosition();
-    e->setText(t.toUpper());
-    e->setCursorPosition(pos);
-  });
-  return e;
-}
-
 bool si(const QString& domanda) {
   return InterazioneAttiva().Messaggio(domanda, TMDomanda, QStringLiteral("Sì;No")) == PrimoPulsante;
 }
@@ -45,8 +34,8 @@ TFTipoRegistro::TFTipoRegistro(TDM& dm, QWidget* parent)
   EData->setCalendarPopup(true);
   EDataDoc = new QLineEdit(this);
   EDataDoc->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
-  ENumDoc = maiuscolo(this, 20);
-  ENumProt = maiuscolo(this, 5);
+  ENumDoc = Util::CampoMaiuscolo(this, 20);
+  ENumProt = Util::CampoMaiuscolo(this, 5);
   Lire = new QRadioButton(QStringLiteral("Lire"), this);
   Euro = new QRadioButton(QStringLiteral("Euro"), this);
   ECausale = new QComboBox(this);

@@ -1,5 +1,6 @@
 #include "accounting/ui/UtilFinestre.h"
 
+#include <QLineEdit>
 #include <QWidget>
 #include <algorithm>
 
@@ -14,6 +15,17 @@ void AdattaAltezzaForm(QWidget* finestra) {
     fondo = std::max(fondo, w->geometry().bottom() + 1);
   }
   if (finestra->height() < fondo + 5) finestra->resize(finestra->width(), fondo + 5);
+}
+
+QLineEdit* CampoMaiuscolo(QWidget* padre, int lunghezza) {
+  auto* e = new QLineEdit(padre);
+  if (lunghezza > 0) e->setMaxLength(lunghezza);
+  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+    const int pos = e->cursorPosition();
+    e->setText(t.toUpper());
+    e->setCursorPosition(pos);
+  });
+  return e;
 }
 
 }  // namespace orv::contabilita::Util
