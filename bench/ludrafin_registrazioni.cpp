@@ -16,6 +16,7 @@
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/StrutturaLudrafin.h"
 #include "accounting/core/TDM.h"
+#include "bench/LudrafinBench.h"
 #include "bench/Misura.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
@@ -121,21 +122,9 @@ int main(int argc, char** argv) {
   orv::InterazioneRegistrata io;
   orv::InterazioneTemporanea conIo(io);
   QTemporaryDir dir;
-  const QString db = QDir(dir.path()).filePath("LUDRAFIN.FDB");
-  QFile cfg(QDir(dir.path()).filePath("CFGDB.txt"));
-  cfg.open(QIODevice::WriteOnly);
-  cfg.write("[Generale]\r\nProtocol=Local\r\n[Ludrafin]\r\nDatabase=" + db.toUtf8() +
-            "\r\nUser_Name=SYSDBA\r\nPassword=masterkey\r\n");
-  cfg.close();
+  const QString db = orv::bench::creaLudrafin(dir.path());
+  if (db.isEmpty()) return 1;
   QString errore;
-  if (!StrutturaLudrafin::CreaDatabase(db, "SYSDBA", "masterkey", &errore)) {
-    std::fprintf(stderr, "%s\n", errore.toUtf8().constData());
-    return 1;
-  }
-  if (orv::bench::Piccolo() && !orv::ImpostaScrittureForzate(db, "SYSDBA", "masterkey", false).ok) {
-    std::fprintf(stderr, "scritture forzate non disattivate\n");
-    return 1;
-  }
   TDM dm(dir.path());
   dm.AfterCreate();
   for (const char* c : {"1001", "2001", "4001"})
