@@ -120,4 +120,14 @@ inline EsitoControllo controlloTracciati(const QString& percorso, const QString&
   return e;
 }
 
+// A new main database at the current structure, to copy for each round; false (with the count
+// of failed statements printed) when the upgrade did not run cleanly.
+inline bool creaModello(const QString& percorso, const QString& cartella) {
+  if (!creaDatabase(percorso)) return false;
+  const EsitoControllo pronto = controlloTracciati(percorso, cartella);
+  if (pronto.eseguito && pronto.errori == 0) return true;
+  std::printf("upgrade failed statements: %lld\n", static_cast<long long>(pronto.errori));
+  return false;
+}
+
 }  // namespace orv::bench

@@ -110,12 +110,7 @@ int main(int argc, char** argv) {
   QTemporaryDir fb, dir;
   if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
   const QString modello = dir.filePath("MODELLO.FDB");
-  if (!orv::bench::creaDatabase(modello)) return 2;
-  const auto modelloPronto = orv::bench::controlloTracciati(modello, dir.path());
-  if (!modelloPronto.eseguito || modelloPronto.errori > 0) {
-    std::printf("upgrade failed statements: %lld\n", static_cast<long long>(modelloPronto.errori));
-    return 1;
-  }
+  if (!orv::bench::creaModello(modello, dir.path())) return 1;
 
   const struct {
     const char* nome;

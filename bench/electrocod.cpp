@@ -126,12 +126,7 @@ int main(int argc, char** argv) {
   QTemporaryDir fb, dir;
   if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
   const QString modello = dir.filePath("MODELLO.FDB");
-  if (!orv::bench::creaDatabase(modello)) return 2;
-  const auto pronto = orv::bench::controlloTracciati(modello, dir.path());
-  if (!pronto.eseguito || pronto.errori > 0) {
-    std::printf("upgrade failed statements: %lld\n", static_cast<long long>(pronto.errori));
-    return 1;
-  }
+  if (!orv::bench::creaModello(modello, dir.path())) return 1;
   const QList<Codice> c = codici();
   const QString file = dir.filePath("electrocod.csv");
   if (!scriviFile(file, c)) return 2;
