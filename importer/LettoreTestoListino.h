@@ -47,8 +47,9 @@ namespace campo {
 QString Testo(QStringView v);
 // As it is, never null.
 QString Caso(QStringView v);
-// A whole number, or none.
+// A whole number, or none (one beyond 32 bits is none).
 std::optional<int> Intero(QStringView v);
+std::optional<qint64> Intero64(QStringView v);
 // An Italian number ("12,50"; digits only too), 0 when it is not one.
 double Decimale(QStringView v);
 // The field as the line holds it, not trimmed; what remains of it past the end of a short line.
@@ -76,6 +77,7 @@ class LettoreTestoListino : public LettoreListino {
 
   QString file_, nome_;
   std::unique_ptr<LineeTesto> testo_;
+  QString linea_;  // the line read last, its room kept for the next
   int totale_ = 0;
   int riga_ = 0;
   bool finito_ = false;
