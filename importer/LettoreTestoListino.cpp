@@ -178,7 +178,7 @@ QStringView Grezzo(const TracciatoFisso& t, QStringView riga, int indice) {
 }  // namespace campo
 
 bool LettoreTestoListino::ApriListino(const QString& cartella, const QString& nome,
-                                      const QString& estensione) {
+                                      const QString& estensione, const QString& senzaFile) {
   QString riga, riga2;
   const QString lavoro =
       PreparaFile(contesto_.cartellaTemporanea, cartella, contesto_.nomeFile, -1, riga, {}, {}, riga2);
@@ -187,7 +187,8 @@ bool LettoreTestoListino::ApriListino(const QString& cartella, const QString& no
   const int scelto = nome.isEmpty() && estensione.isEmpty() ? (file.isEmpty() ? -1 : 0)
                                                             : Presente(file, nome, estensione);
   // Checked before any table is touched: without a list there is nothing to load.
-  if (scelto < 0) return Fallisci(QStringLiteral("File del listino non trovato."));
+  if (scelto < 0)
+    return Fallisci(senzaFile.isEmpty() ? QStringLiteral("File del listino non trovato.") : senzaFile);
   nome_ = file[scelto];
   file_ = QDir(lavoro).filePath(nome_);
   testo_ = std::make_unique<LineeTesto>(file_);

@@ -68,8 +68,10 @@ class LettoreTestoListino : public LettoreListino {
  protected:
   // The file prepared (PreparaFile) into the working folder `cartella` and the first one listed
   // there whose name contains `nome` with the extension `estensione` (any file when both are
-  // empty), opened. False, with "File del listino non trovato." or why it cannot be read.
-  bool ApriListino(const QString& cartella, const QString& nome = {}, const QString& estensione = {});
+  // empty), opened. False, with `senzaFile` ("File del listino non trovato." when empty) or why
+  // it cannot be read.
+  bool ApriListino(const QString& cartella, const QString& nome = {}, const QString& estensione = {},
+                   const QString& senzaFile = {});
   // The next line into `linea`: Riga with it, Fine after the last, Saltata for the blank line
   // that ends the reading (the user is told when lines follow it), Errore for a last line
   // without its end that stops before `fineUltimoPrezzo`.
