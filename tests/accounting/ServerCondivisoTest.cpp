@@ -1,7 +1,9 @@
 // Several desks on one accounting database: LudrafinRK --crea-aggiorna started on two program
 // folders at once, or on a file another program left empty, ends with one structure identical
 // to embedded, on embedded Firebird and on a private server alike; a server that refuses or is
-// not there is told with the engine's reason within 3 s. CFGDB.txt is never rewritten.
+// not there is told with the engine's reason within 3 s, one that stops under a running program
+// ends it with the engine's reason. The tools never rewrite CFGDB.txt; the program keeps what
+// the user wrote in it.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/CatalogoFb.h"
 #include "platform/ConnessioneFb.h"
@@ -198,6 +201,67 @@ INSTANTIATE_TEST_SUITE_P(
         CasoServer{"PortaChiusa", "Impossibile aprire il database LUDRAFIN.", "connect"},
         CasoServer{"CartellaMancante", "Impossibile creare il database", "No such file"}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+}  // namespace
+}  // namespace orv::contabilita
+
+namespace orv::contabilita {
+namespace {
+
+// A running LudrafinRK whose server stops: the idle check tells it with the engine's reason (on
+// the error stream without a screen) and the program ends with 1, its settings untouched.
+TEST(LudrafinSuServer, ServerFermatoLoNotaEFinisce) {
+  if (!QFileInfo(programma()).isExecutable()) GTEST_SKIP() << "LudrafinRK not built";
+  if (!test::ServerFirebird::installato()) GTEST_SKIP() << "/usr/sbin/firebird missing";
+  test::ServerFirebird server;
+  QString errore;
+  ASSERT_TRUE(server.avvia(&errore)) << errore.toStdString();
+  QTemporaryDir cartella, casa;
+  const QByteArray cfg = server.generale() + "ControlloConnessione=1\n[Ludrafin]\nDatabase=" +
+                         QDir(server.cartellaDati()).filePath("LUDRAFIN.FDB").toUtf8() + "\n";
+  scriviFile(cartella.filePath("CFGDB.txt"), cfg);
+  const test::FineProcesso creato = esegui({"--crea-aggiorna", cartella.path()});
+  ASSERT_EQ(creato.codice, 0) << creato.uscita.toStdString();
+
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", casa.path());
+  p.setProcessEnvironment(env);
+  p.start(programma(), {"--cartella", cartella.path()});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  QByteArray visto;
+  auto attendi = [&](const QByteArray& testo, int ms) {
+    return QTest::qWaitFor(
+               [&] {
+                 p.waitForReadyRead(50);
+                 visto += p.readAllStandardError();
+                 return visto.contains(testo) || p.state() == QProcess::NotRunning;
+               },
+               ms) &&
+           visto.contains(testo);
+  };
+  ASSERT_TRUE(attendi("LudrafinRK avviato", 240000)) << visto.toStdString();
+
+  server.ferma();
+  const bool detto = attendi(QByteArrayLiteral("Connessione con il database interrotta."), 120000);
+  const bool finito = detto && p.waitForFinished(60000);
+  if (!finito) {
+    p.kill();
+    p.waitForFinished(10000);
+  }
+  EXPECT_TRUE(detto) << visto.toStdString();
+  ASSERT_TRUE(finito) << visto.toStdString();
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 1);
+  // The engine's reason follows on the next line.
+  const QByteArray dopo = visto.mid(visto.indexOf("interrotta.") + 11).trimmed();
+  EXPECT_FALSE(dopo.isEmpty()) << visto.toStdString();
+  // The start-up check saves the section's effective connection keys after it; what the user
+  // wrote stays as written.
+  const QByteArray dopoLaFine = leggi(cartella.filePath("CFGDB.txt"));
+  EXPECT_TRUE(dopoLaFine.startsWith(cfg)) << dopoLaFine.toStdString();
+}
 
 }  // namespace
 }  // namespace orv::contabilita
