@@ -344,7 +344,7 @@ int main(int argc, char** argv) {
     err << "     orv_documento <OVRK.FDB> decimali '[12.5,1.2345]'\n";
     err << "     orv_documento <OVRK.FDB> electrocod <file>\n";
     err << "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n";
-    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi]\n";
+    err << "     orv_documento <OVRK.FDB> ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi]\n";
     return 2;
   }
   QByteArray testo = argomentiServizio < 0 ? argomenti.at(2).toUtf8() : QByteArray("{}");
