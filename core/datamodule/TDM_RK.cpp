@@ -647,6 +647,8 @@ int TDM_RK::GetArticoloXMLDaTarvessa(QString& xmlres, const QString& listino,
   return r;
 }
 
+void TDM_RK::QParametriBeforeOpen() { AggiornaTabelleFPA(false); }
+
 bool TDM_RK::QParametriBeforePost(DataSet& q) {
   q.SetValue(QStringLiteral("CODDITTA"), QStringLiteral("000"));
   if (q.Value(QStringLiteral("FPA_FORMATO")).toString().trimmed().isEmpty())

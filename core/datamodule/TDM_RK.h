@@ -161,6 +161,9 @@ class TDM_RK : public QObject, public RuoliConti {
   // Before-post rule of the company parameters row: CODDITTA "000", FPA_FORMATO "FPA12" when
   // empty, FPA_PROGR 0 when null.
   static bool QParametriBeforePost(DataSet& QParametri);
+  // Before the company parameters are read: the e-invoice code tables, loaded when they are
+  // not (downloaded only when no workbook is on disk).
+  void QParametriBeforeOpen();
 
   // --- outside libraries (core/bindings) ------------------------------------------------------
   // The price-list library; the result is the export's, or one of the binding's negative codes.
