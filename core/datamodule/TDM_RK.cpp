@@ -701,7 +701,7 @@ bool TDM_RK::CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_
 }
 
 void TDM_RK::VisualizzaDocumento(qint64 id_doc) {
-  if (serviziDocumenti_) serviziDocumenti_->VisualizzaDocumento(id_doc);
+  if (id_doc > 0 && serviziDocumenti_) serviziDocumenti_->VisualizzaDocumento(id_doc);
 }
 
 namespace {
