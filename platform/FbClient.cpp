@@ -477,11 +477,16 @@ LettoreFb::LettoreFb(QSqlDatabase db) : db_(std::move(db)) {}
 
 LettoreFb::~LettoreFb() { chiudi(); }
 
-void LettoreFb::chiudi() {
+void LettoreFb::rilasciaIstruzioni() {
   ISC_STATUS_ARRAY st{};
   for (auto& i : istruzioni_)
     if (i->stmt) isc_dsql_free_statement(st, &i->stmt, DSQL_drop);
   istruzioni_.clear();
+}
+
+void LettoreFb::chiudi() {
+  rilasciaIstruzioni();
+  ISC_STATUS_ARRAY st{};
   if (tr_ && isc_commit_transaction(st, &tr_)) isc_rollback_transaction(st, &tr_);
   tr_ = 0;
   att_ = 0;

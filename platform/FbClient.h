@@ -94,9 +94,11 @@ class BloccoRiga {
 // Reads on a connection's own attachment in a read-only, read-committed transaction of its own,
 // started at the first read and kept until chiudi(): each read sees what is committed at that
 // moment, as a statement in a transaction of its own would, without a transaction started and
-// committed per statement (each costs a page written to disk). Statements are prepared at their
-// first use and kept until chiudi(). Uncommitted writes of the connection's own transaction are
-// not seen. chiudi() must come before the connection is closed or reopened.
+// committed per statement (each costs a page written to disk). Such a transaction holds back
+// neither other desks nor garbage collection, however long it stays open. Statements are
+// prepared at their first use and kept until rilasciaIstruzioni() or chiudi(). Uncommitted writes
+// of the connection's own transaction are not seen. chiudi() must come before the connection is
+// closed or reopened.
 class LettoreFb {
  public:
   explicit LettoreFb(QSqlDatabase db);
@@ -109,6 +111,8 @@ class LettoreFb {
   // the engine's words in `errore`.
   bool primaRiga(const QString& sql, const QVariantList& valori, QVariantList* riga,
                  QString* errore = nullptr);
+  // Frees the statements (which keep the tables they read in use), not the transaction.
+  void rilasciaIstruzioni();
   // Ends the transaction and frees the statements.
   void chiudi();
 

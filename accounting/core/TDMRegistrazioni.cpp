@@ -118,8 +118,9 @@ QVariant numeroDa(LettoreFb& lettore, const char* procedura) {
 }  // namespace
 
 // The journal's datasets and what the registration being entered reads: its checks go through
-// one read-only transaction (LettoreFb) instead of one transaction per statement, and what its
-// rows look up is read once for the registration (NuovaRegistrazione starts afresh).
+// the read-only transaction of LettoreFb instead of one transaction per statement, their
+// statements prepared once for the registration, and what its rows show beside them is read once
+// for the registration (NuovaRegistrazione starts afresh).
 class StatoRegistrazione {
  public:
   explicit StatoRegistrazione(const QSqlDatabase& db)
@@ -134,7 +135,7 @@ class StatoRegistrazione {
   QHash<QString, QVariantList> Iva;
 
   void NuovaRegistrazione() {
-    Lettore.chiudi();
+    Lettore.rilasciaIstruzioni();
     Causali.clear();
     Conti.clear();
     Iva.clear();
@@ -234,7 +235,9 @@ void TDM::RilasciaGiornale() {
 }
 
 void TDM::ChiudiLetture() {
-  if (stato_) stato_->NuovaRegistrazione();
+  if (!stato_) return;
+  stato_->NuovaRegistrazione();
+  stato_->Lettore.chiudi();
 }
 
 QueryDataSet& TDM::TRegistrazioni() { return stato().TRegistrazioni; }
@@ -349,7 +352,7 @@ void TDM::CompletaContabilitaSemplificata(DataSet& righe) {
       break;
     }
   }
-  if (trovata && GetSemplificata(righe.Value("CAUSALE").toInt()) == QLatin1String("S")) {
+  if (trovata && stato().Causale(righe.Value("CAUSALE").toInt()).semplificata == QLatin1String("S")) {
     EseguiContabile(Conn(),
                     "UPDATE OR INSERT INTO FATT (NREG, ANNOREG, CODIVA, VALUTA, IVA_PERC, "
                     "IMPONIBILE, IVA, NONDED_PERC) VALUES (?, ?, 'FCI', 'EUR', 0, ?, 0, 0) "
