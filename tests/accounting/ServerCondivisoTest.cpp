@@ -46,18 +46,13 @@ void scriviFile(const QString& file, const QByteArray& testo) {
 // The parameter: the databases on the test's private server (true) or embedded (false).
 class SediLudrafin : public ::testing::TestWithParam<bool> {
  protected:
-  static void SetUpTestSuite() {
-    if (!test::ServerFirebird::installato()) return;
-    server_ = std::make_unique<test::ServerFirebird>();
-    if (!server_->avvia(&erroreServer_)) server_.reset();
-  }
-  static void TearDownTestSuite() { server_.reset(); }
+  static void SetUpTestSuite() { server_.avvia(); }
+  static void TearDownTestSuite() { server_.ferma(); }
 
   void SetUp() override {
     if (!QFileInfo(programma()).isExecutable()) GTEST_SKIP() << "LudrafinRK not built";
     if (GetParam()) {
-      if (!test::ServerFirebird::installato()) GTEST_SKIP() << "/usr/sbin/firebird missing";
-      ASSERT_TRUE(server_) << erroreServer_.toStdString();
+      ORV_SERVER_RICHIESTO(server_);
     }
     if (riferimento_.isEmpty()) {
       // The structure an embedded first run makes, in a folder with nothing in it.
@@ -94,8 +89,7 @@ class SediLudrafin : public ::testing::TestWithParam<bool> {
     return cartella.path();
   }
 
-  static std::unique_ptr<test::ServerFirebird> server_;
-  static QString erroreServer_;
+  static inline test::ServerDiSuite server_;
   static QStringList riferimento_;
   QTemporaryDir dati_;
   const QString nomeFile_ = QStringLiteral("LUDRAFIN_") +
@@ -106,8 +100,6 @@ class SediLudrafin : public ::testing::TestWithParam<bool> {
                             ".FDB";
 };
 
-std::unique_ptr<test::ServerFirebird> SediLudrafin::server_;
-QString SediLudrafin::erroreServer_;
 QStringList SediLudrafin::riferimento_;
 
 TEST_P(SediLudrafin, DueScrivanieInsiemeSuUnDatabaseNuovo) {
@@ -151,23 +143,15 @@ struct CasoServer {
 
 class MotivoDelMotore : public ::testing::TestWithParam<CasoServer> {
  protected:
-  static void SetUpTestSuite() {
-    if (!test::ServerFirebird::installato()) return;
-    server_ = std::make_unique<test::ServerFirebird>();
-    if (!server_->avvia(&erroreServer_)) server_.reset();
-  }
-  static void TearDownTestSuite() { server_.reset(); }
-  static std::unique_ptr<test::ServerFirebird> server_;
-  static QString erroreServer_;
+  static void SetUpTestSuite() { server_.avvia(); }
+  static void TearDownTestSuite() { server_.ferma(); }
+  static inline test::ServerDiSuite server_;
 };
 
-std::unique_ptr<test::ServerFirebird> MotivoDelMotore::server_;
-QString MotivoDelMotore::erroreServer_;
 
 TEST_P(MotivoDelMotore, MessaggioEMotivoEntroTreSecondi) {
   if (!QFileInfo(programma()).isExecutable()) GTEST_SKIP() << "LudrafinRK not built";
-  if (!test::ServerFirebird::installato()) GTEST_SKIP() << "/usr/sbin/firebird missing";
-  ASSERT_TRUE(server_) << erroreServer_.toStdString();
+  ORV_SERVER_RICHIESTO(server_);
   const CasoServer c = GetParam();
   const QString nome = QString::fromLatin1(c.nome);
   QByteArray cfg = "[Generale]\nProtocol=TCPIP\nUser_Name=SYSDBA\n";

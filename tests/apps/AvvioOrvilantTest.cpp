@@ -160,15 +160,10 @@ INSTANTIATE_TEST_SUITE_P(Segnali, FineSuSegnale, ::testing::Values(SIGTERM, SIGI
 // program to add to the file).
 class SuServer : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!orv::test::ServerFirebird::installato()) return;
-    server_ = std::make_unique<orv::test::ServerFirebird>();
-    if (!server_->avvia(&errore_)) server_.reset();
-  }
-  static void TearDownTestSuite() { server_.reset(); }
+  static void SetUpTestSuite() { server_.avvia(); }
+  static void TearDownTestSuite() { server_.ferma(); }
   void SetUp() override {
-    if (!orv::test::ServerFirebird::installato()) GTEST_SKIP() << "/usr/sbin/firebird missing";
-    ASSERT_TRUE(server_) << errore_.toStdString();
+    ORV_SERVER_RICHIESTO(server_);
   }
 
   static QByteArray configurazione(const QString& cartella, const QByteArray& server,
@@ -198,12 +193,9 @@ class SuServer : public ::testing::Test {
     }
   }
 
-  static std::unique_ptr<orv::test::ServerFirebird> server_;
-  static QString errore_;
+  static inline orv::test::ServerDiSuite server_;
 };
 
-std::unique_ptr<orv::test::ServerFirebird> SuServer::server_;
-QString SuServer::errore_;
 
 TEST_F(SuServer, DueScrivanieSuUnServerNuovoPartonoEntrambe) {
   Installazione prima(configurazione()), seconda(configurazione());

@@ -174,25 +174,17 @@ class Scrivania : public QThread {
 // embedded.
 class Scrivanie : public ::testing::TestWithParam<bool> {
  protected:
-  static void SetUpTestSuite() {
-    if (!ServerFirebird::installato()) return;
-    server_ = std::make_unique<ServerFirebird>(QStringLiteral("masterkey"));
-    if (!server_->avvia(&erroreServer_)) server_.reset();
-  }
-  static void TearDownTestSuite() { server_.reset(); }
+  static void SetUpTestSuite() { server_.avvia(); }
+  static void TearDownTestSuite() { server_.ferma(); }
   void SetUp() override {
     if (!GetParam()) return;
-    if (!ServerFirebird::installato()) GTEST_SKIP() << "/usr/sbin/firebird missing";
-    ASSERT_TRUE(server_) << erroreServer_.toStdString();
+    ORV_SERVER_RICHIESTO(server_);
   }
 
-  static std::unique_ptr<ServerFirebird> server_;
-  static QString erroreServer_;
+  static inline ServerDiSuite server_{QStringLiteral("masterkey")};
   Ambiente a{true, GetParam() ? server_.get() : nullptr};
 };
 
-std::unique_ptr<ServerFirebird> Scrivanie::server_;
-QString Scrivanie::erroreServer_;
 
 TEST_P(Scrivanie, DueInsiemeHannoNumeriConsecutivi) {
   a.Esegui("update DOCT set NUMERO=0");

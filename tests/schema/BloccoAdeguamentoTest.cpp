@@ -15,25 +15,17 @@ namespace {
 // The parameter: the database reached through the suite's private server (true) or embedded.
 class Blocco : public DatabaseSchema, public ::testing::WithParamInterface<bool> {
  protected:
-  static void SetUpTestSuite() {
-    if (!ServerFirebird::installato()) return;
-    server_ = std::make_unique<ServerFirebird>(QStringLiteral("masterkey"));
-    if (!server_->avvia(&erroreServer_)) server_.reset();
-  }
-  static void TearDownTestSuite() { server_.reset(); }
+  static void SetUpTestSuite() { server_.avvia(); }
+  static void TearDownTestSuite() { server_.ferma(); }
   void SetUp() override {
     if (!GetParam()) return;
-    if (!ServerFirebird::installato()) GTEST_SKIP() << "/usr/sbin/firebird missing";
-    ASSERT_TRUE(server_) << erroreServer_.toStdString();
+    ORV_SERVER_RICHIESTO(server_);
     server = server_.get();
   }
 
-  static std::unique_ptr<ServerFirebird> server_;
-  static QString erroreServer_;
+  static inline ServerDiSuite server_{QStringLiteral("masterkey")};
 };
 
-std::unique_ptr<ServerFirebird> Blocco::server_;
-QString Blocco::erroreServer_;
 
 // Separate processes of the upgrade tool, which opens embedded files only.
 class BloccoTraProcessi : public DatabaseSchema {};

@@ -34,6 +34,13 @@ bool scrivi(const QString& file, const QByteArray& testo) {
 
 bool ServerFirebird::installato() { return QFileInfo(QString::fromLatin1(Eseguibile)).isExecutable(); }
 
+void ServerDiSuite::avvia() {
+  errore_.clear();
+  if (!ServerFirebird::installato()) return;
+  server_ = std::make_unique<ServerFirebird>(password_);
+  if (!server_->avvia(&errore_)) server_.reset();
+}
+
 ServerFirebird::ServerFirebird(QString password)
     : password_(password.isEmpty()
                     ? QStringLiteral("Pw") + QUuid::createUuid().toString(QUuid::Id128).left(10)

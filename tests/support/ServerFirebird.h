@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/ConnessioneFb.h"
 
@@ -44,6 +46,34 @@ class ServerFirebird {
   int porta_ = 0;
   QString password_;
 };
+
+// One private server for every case of a test suite: a fixture keeps it as a static member,
+// starts it in SetUpTestSuite and stops it in TearDownTestSuite. It starts only where Firebird's
+// server is installed, and keeps its reason when it does not.
+class ServerDiSuite {
+ public:
+  ServerDiSuite() = default;
+  explicit ServerDiSuite(QString password) : password_(std::move(password)) {}
+  void avvia();
+  void ferma() { server_.reset(); }
+  ServerFirebird* get() const { return server_.get(); }
+  ServerFirebird* operator->() const { return server_.get(); }
+  explicit operator bool() const { return bool(server_); }
+  const QString& errore() const { return errore_; }
+
+ private:
+  QString password_, errore_;
+  std::unique_ptr<ServerFirebird> server_;
+};
+
+// In the SetUp of a case that needs the suite's server: skipped where no server is installed,
+// a failure when it did not start.
+#define ORV_SERVER_RICHIESTO(suite)                                                      \
+  do {                                                                                   \
+    if (!::orv::test::ServerFirebird::installato())                                      \
+      GTEST_SKIP() << "/usr/sbin/firebird missing";                                      \
+    ASSERT_TRUE(suite) << (suite).errore().toStdString();                                \
+  } while (0)
 
 // A port of 127.0.0.1 on which nothing listens.
 int PortaChiusa();

@@ -33,18 +33,13 @@ DestinazioneDb embedded(const QString& percorso) {
 
 class ListiniSuServer : public ::testing::TestWithParam<bool> {
  protected:
-  static void SetUpTestSuite() {
-    if (!test::ServerFirebird::installato()) return;
-    server_ = std::make_unique<test::ServerFirebird>();
-    if (!server_->avvia(&errore_)) server_.reset();
-  }
-  static void TearDownTestSuite() { server_.reset(); }
+  static void SetUpTestSuite() { server_.avvia(); }
+  static void TearDownTestSuite() { server_.ferma(); }
 
   void SetUp() override {
     if (!QFileInfo(strumento()).isExecutable()) GTEST_SKIP() << "orv_listini_db not built";
     if (GetParam()) {
-      if (!test::ServerFirebird::installato()) GTEST_SKIP() << "/usr/sbin/firebird missing";
-      ASSERT_TRUE(server_) << errore_.toStdString();
+      ORV_SERVER_RICHIESTO(server_);
     }
     if (riferimento_.isEmpty()) {
       // What a first run in an empty folder makes embedded.
@@ -89,14 +84,11 @@ class ListiniSuServer : public ::testing::TestWithParam<bool> {
     return cartella.path();
   }
 
-  static std::unique_ptr<test::ServerFirebird> server_;
-  static QString errore_;
+  static inline test::ServerDiSuite server_;
   static QStringList riferimento_, riferimentoImmagini_;
   QTemporaryDir dati_;
 };
 
-std::unique_ptr<test::ServerFirebird> ListiniSuServer::server_;
-QString ListiniSuServer::errore_;
 QStringList ListiniSuServer::riferimento_, ListiniSuServer::riferimentoImmagini_;
 
 TEST_P(ListiniSuServer, DuePrimiAvviiInsiemeUnaStrutturaEConfigurazioneIntatta) {
