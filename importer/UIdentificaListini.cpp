@@ -10,7 +10,6 @@
 #include "platform/Excel.h"
 #include "platform/Interazione.h"
 #include "platform/Zip.h"
-#include "pricelist/data/UInternet.h"
 
 namespace orv {
 namespace {
@@ -187,7 +186,11 @@ QString PreparaFile(const QString& cartellaTemporanea, const QString& c_temp,
 
   if (EstensioneListino(nomeFile) == QLatin1String(".ZIP")) {
     if (!QFileInfo(nomeFile).isFile()) return lavoro;
-    Dezippa(nomeFile, lavoro, false);
+    // A working copy: it goes with the folder, nothing waits for it to reach the disk.
+    OpzioniEstrazione opzioni;
+    opzioni.piatta = true;
+    opzioni.durevole = false;
+    estraiZip(nomeFile, lavoro, nullptr, nullptr, opzioni);
   } else {
     // The price file and its companions: the same name with any extension.
     const QFileInfo fi(nomeFile);

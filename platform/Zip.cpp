@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <memory>
 
 namespace orv {
 namespace {
@@ -14,6 +15,47 @@ bool fallito(QString* errore, const QString& testo) {
   if (errore) *errore = testo;
   return false;
 }
+
+// Where an entry is written: a QSaveFile when it must reach the disk, otherwise a partial file
+// beside it renamed into place; either way the old file is replaced only by a complete one.
+class FileEstratto {
+ public:
+  FileEstratto(const QString& percorso, bool durevole) : percorso_(percorso) {
+    if (durevole) {
+      salvato_ = std::make_unique<QSaveFile>(percorso);
+    } else {
+      parziale_ = std::make_unique<QFile>(percorso + QStringLiteral(".parziale"));
+    }
+  }
+  ~FileEstratto() { annulla(); }
+  bool apri() { return dispositivo().open(QIODevice::WriteOnly | QIODevice::Truncate); }
+  bool scrivi(const char* dati, qint64 n) { return dispositivo().write(dati, n) == n; }
+  void annulla() {
+    if (salvato_) {
+      if (salvato_->isOpen()) salvato_->cancelWriting();
+    } else if (parziale_ && parziale_->exists()) {
+      parziale_->close();
+      parziale_->remove();
+    }
+  }
+  bool conferma() {
+    if (salvato_) return salvato_->commit();
+    parziale_->close();
+    if (parziale_->error() != QFileDevice::NoError) return false;
+    QFile::remove(percorso_);
+    if (!parziale_->rename(percorso_)) return false;
+    parziale_.reset();
+    return true;
+  }
+
+ private:
+  QFileDevice& dispositivo() {
+    return salvato_ ? static_cast<QFileDevice&>(*salvato_) : static_cast<QFileDevice&>(*parziale_);
+  }
+  QString percorso_;
+  std::unique_ptr<QSaveFile> salvato_;
+  std::unique_ptr<QFile> parziale_;
+};
 
 }  // namespace
 
@@ -76,8 +118,8 @@ bool estraiZip(const QString& archivio, const QString& cartella, QString* errore
     QuaZipFile in(&zip);
     if (!in.open(QIODevice::ReadOnly))
       return fallito(errore, QStringLiteral("Voce non leggibile: %1").arg(nome));
-    QSaveFile out(pieno);
-    if (!out.open(QIODevice::WriteOnly))
+    FileEstratto out(pieno, opzioni.durevole);
+    if (!out.apri())
       return fallito(errore, QStringLiteral("Impossibile scrivere il file: %1").arg(pieno));
     // In pieces, counted: the sizes an archive declares are not to be trusted.
     char blocco[65536];
@@ -91,10 +133,10 @@ bool estraiZip(const QString& archivio, const QString& cartella, QString* errore
       if (n == 0) break;
       scritti += n;
       if (scritti > opzioni.limiteByte) {
-        out.cancelWriting();
+        out.annulla();
         return fallito(errore, QStringLiteral("Archivio troppo grande: %1").arg(archivio));
       }
-      if (out.write(blocco, n) != n) {
+      if (!out.scrivi(blocco, n)) {
         buono = false;
         break;
       }
@@ -102,8 +144,8 @@ bool estraiZip(const QString& archivio, const QString& cartella, QString* errore
     buono = buono && in.getZipError() == UNZ_OK;
     in.close();
     buono = buono && in.getZipError() == UNZ_OK;
-    if (!buono) out.cancelWriting();
-    if (!buono || !out.commit())
+    if (!buono) out.annulla();
+    if (!buono || !out.conferma())
       return fallito(errore, QStringLiteral("Estrazione non riuscita: %1").arg(nome));
     if (estratti) *estratti << pieno;
   }

@@ -16,6 +16,9 @@ struct OpzioniEstrazione {
   // archive are not kept (the last entry of a name wins).
   bool piatta = false;
   qint64 limiteByte = LimiteEstrazioneZip;
+  // False for a working copy that goes with its folder: each file is still put in place whole,
+  // but not flushed to disk first (a price list of hundreds of megabytes waits on it for nothing).
+  bool durevole = true;
 };
 
 // Extracts every entry into `cartella` (created when missing). The whole archive is refused, and

@@ -116,4 +116,46 @@ TEST(Zip, RifiutaPercorsiCheEsconoDallaCartella) {
   EXPECT_FALSE(QFile::exists(dir.filePath("xy")));
 }
 
+// Durable or a working copy, an extracted file replaces the one in place only whole, and leaves
+// nothing else in the folder.
+class EstrazioneZip : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EstrazioneZip, SostituisceIlFileSoloIntero) {
+  QTemporaryDir dir;
+  const QByteArray contenuto(200000, 'a');
+  {
+    QFile f(dir.filePath("LISTINO.TXT"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(contenuto);
+  }
+  const QString zip = dir.filePath("l.zip");
+  ASSERT_TRUE(orv::creaZip(zip, {dir.filePath("LISTINO.TXT")}));
+  const QString dentro = dir.filePath("dentro");
+  QDir().mkpath(dentro);
+  {
+    QFile vecchio(QDir(dentro).filePath("LISTINO.TXT"));
+    ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+    vecchio.write("vecchio");
+  }
+  orv::OpzioniEstrazione opzioni;
+  opzioni.piatta = true;
+  opzioni.durevole = GetParam();
+  QString errore;
+  ASSERT_TRUE(orv::estraiZip(zip, dentro, &errore, nullptr, opzioni)) << errore.toStdString();
+  QFile estratto(QDir(dentro).filePath("LISTINO.TXT"));
+  ASSERT_TRUE(estratto.open(QIODevice::ReadOnly));
+  EXPECT_EQ(estratto.readAll(), contenuto);
+  EXPECT_EQ(QDir(dentro).entryList(QDir::Files | QDir::Hidden), QStringList{"LISTINO.TXT"});
+
+  // An archive that is too big for its limit leaves the file as it was, and nothing beside it.
+  opzioni.limiteByte = 1000;
+  EXPECT_FALSE(orv::estraiZip(zip, dir.filePath("altrove"), &errore, nullptr, opzioni));
+  EXPECT_TRUE(QDir(dir.filePath("altrove")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Zip, EstrazioneZip, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return i.param ? "Durevole" : "CopiaDiLavoro";
+                         });
+
 }  // namespace
