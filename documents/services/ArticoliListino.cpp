@@ -123,11 +123,11 @@ bool ListinoMetel(const QString& listino) {
 ArticoliTarvessa::ArticoliTarvessa(TDM_RK& dm, RicercaListino ricerca)
     : dm_(dm), ricerca_(std::move(ricerca)) {
   if (!ricerca_)
-    ricerca_ = [this](const QString& listino, const QString& valore, const QString& campo,
-                      const QString& scheda) {
-      const QVariant r = RispostaListini(dm_.Lancia_DLL_Listini(
+    ricerca_ = [&dm](const QString& listino, const QString& valore, const QString& campo,
+                     const QString& scheda) {
+      const QVariant r = RispostaListini(dm.Lancia_DLL_Listini(
           QString(), QStringLiteral("ESTRAIARTICOLO"),
-          QVariantList{listino, QString(), valore, campo, scheda}, dm_._Handle_Listini));
+          QVariantList{listino, QString(), valore, campo, scheda}, dm._Handle_Listini));
       return r.typeId() == QMetaType::QString ? r.toString() : QString();
     };
 }

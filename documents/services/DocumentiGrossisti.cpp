@@ -304,8 +304,9 @@ QString DocumentiGrossisti::CreaDocumentoImportato(const QString& tipo, const QS
 
   // 7. The window's own save, which records the import.
   if (!finestra.Salva()) {
-    e.errore = doc.UltimoErrore().isEmpty() ? QStringLiteral("Salvataggio non riuscito.")
-                                            : doc.UltimoErrore();
+    // The window told why.
+    e.errore = QStringLiteral("Il documento \"") + numerazione +
+               QStringLiteral("\" del grossista non è stato salvato.");
     return fine();
   }
   e.documento = finestra.Progressivo();

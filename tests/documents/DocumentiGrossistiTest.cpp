@@ -212,6 +212,35 @@ TEST_F(Grossisti, UnDocumentoDelGrossistaDiventaUnDocumentoSalvato) {
     avvisato = avvisato || m.testo.startsWith("Il documento contiene voci articolo che non sono "
                                               "state correttamente agganciate.");
   EXPECT_TRUE(avvisato);
+  bool barra = false;
+  for (const auto& v : a.interazione().avanzamenti)
+    if (v->richiesta.titolo == "Importazione voci...") {
+      barra = true;
+      EXPECT_EQ(v->massimo, 3);
+      EXPECT_EQ(v->posizione, 4);
+      EXPECT_TRUE(v->chiuso);
+    }
+  EXPECT_TRUE(barra);
+}
+
+// A customer out of credit is warned before the rows; the window's save then refuses, and the
+// wholesaler's document is not recorded as imported.
+TEST_F(Grossisti, FuoriFidoAvvisaENonRegistraNulla) {
+  a.Esegui("update SOGGETTI set IMPORTOFIDO = 1000, STRINGAFIDO = '|FAT|' where PROGRESSIVO = 77");
+  a.Esegui("insert into SCADENZE (PROGRESSIVO, RIFSOGG, IMPORTO, TOTPAGATO, TIPOSCAD, DATA) "
+           "values (1, 77, 1200, 0, 'A', '2024-01-10')");
+  DocumentiGrossisti imp = Importazione();
+  ASSERT_EQ(imp.SelezionaDocumentiDaImportare("G1"), "OK");
+  EsitoImportazione e;
+  imp.CreaDocumentoImportato("FAT", "", "77", 0, &e);
+  EXPECT_EQ(e.documento, 0);
+  EXPECT_EQ(a.interazione().testi().value(0),
+            "Il cliente è già fuori fido.\rSarà possibile salvare solo innalzando il fido in "
+            "anagrafica clienti.");
+  EXPECT_FALSE(e.errore.isEmpty());
+  EXPECT_TRUE(a.interazione().testi().value(1).startsWith("Il cliente è fuori fido di euro"));
+  EXPECT_EQ(a.Sql("select count(*) from DOCT where FILIDESTDOC = 77").toInt(), 0);
+  EXPECT_EQ(Importati("select count(*) from DOCIMPORTATI").toInt(), 0);
 }
 
 // A row whose code finds no item keeps the wholesaler's net: IMPORTO less SC1, SC2 and SC3 in
