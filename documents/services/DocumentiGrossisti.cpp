@@ -259,7 +259,10 @@ QString DocumentiGrossisti::CreaDocumentoImportato(const QString& tipo, const QS
         if (!righe.Post())
           throw ErroreDati(doc.UltimoErrore().isEmpty() ? righe.UltimoErrore() : doc.UltimoErrore());
         if (totriga != 0) {
-          QList<QPair<const char*, QVariant>> valori{{"TOTPARZ", totriga}};
+          double provvigione = Numero(righe, "PROVV") * totriga / 100;
+          RoundMio(provvigione, 2, QStringLiteral("V"));
+          QList<QPair<const char*, QVariant>> valori{{"TOTPARZ", totriga},
+                                                     {"IMPORTOPROVV", provvigione}};
           if (acquisto) valori << QPair<const char*, QVariant>{"TOTCOSTO", totriga};
           if (!Riscrivi(righe, valori)) throw ErroreDati(righe.UltimoErrore());
         }
@@ -283,7 +286,10 @@ QString DocumentiGrossisti::CreaDocumentoImportato(const QString& tipo, const QS
         if (!righe.Post())
           throw ErroreDati(doc.UltimoErrore().isEmpty() ? righe.UltimoErrore() : doc.UltimoErrore());
         // The wholesaler's net and total stand as they are, not as the row's pricing rounds them.
-        QList<QPair<const char*, QVariant>> valori{{"PREZZONETTO", netto}, {"TOTPARZ", totparz}};
+        double provvigione = Numero(righe, "PROVV") * totparz / 100;
+        RoundMio(provvigione, 2, QStringLiteral("V"));
+        QList<QPair<const char*, QVariant>> valori{
+            {"PREZZONETTO", netto}, {"TOTPARZ", totparz}, {"IMPORTOPROVV", provvigione}};
         if (acquisto)
           valori << QPair<const char*, QVariant>{"COSTONETTOUNIT", netto}
                  << QPair<const char*, QVariant>{"TOTCOSTO", totparz};
