@@ -119,11 +119,16 @@ qint64 ArticoloDaCodiceListino(TDM_RK& dm, const QString& listino, const QString
   return 0;
 }
 
-DocumentiGrossisti::DocumentiGrossisti(TDM_RK& dm, ServiziCicloDocumento& ciclo,
-                                       FabbricaImportaDoc fabbrica)
-    : dm_(dm), ciclo_(ciclo), fabbrica_(std::move(fabbrica)) {}
+DocumentiGrossisti::DocumentiGrossisti(TDM_RK& dm) : dm_(dm) {}
 
 DocumentiGrossisti::~DocumentiGrossisti() = default;
+
+QString DocumentiGrossisti::GetLicenzeImportaDoc() { return orv::GetLicenzeImportaDoc(dm_); }
+
+QString DocumentiGrossisti::SetDocumentoImportato(const QString& _grossista, const QDate& _data,
+                                                  const QString& _chiave, qint64 _destinazione) {
+  return orv::SetDocumentoImportato(dm_, _grossista, _data, _chiave, _destinazione);
+}
 
 QString DocumentiGrossisti::SelezionaDocumentiDaImportare(const QString& _codifica_grossista) {
   MemTable& lista = *dm_.TListaDocDM;
@@ -132,8 +137,9 @@ QString DocumentiGrossisti::SelezionaDocumentiDaImportare(const QString& _codifi
     t->Close();
     t->Open();
   }
-  if (!fabbrica_) return {};
-  std::unique_ptr<IFinestraImportaDoc> finestra = fabbrica_(dm_);
+  const FabbricaImportaDoc& fabbrica = dm_.fabbricaImportaDoc();
+  if (!fabbrica) return {};
+  std::unique_ptr<IFinestraImportaDoc> finestra = fabbrica(dm_);
   if (!finestra) return {};
   finestra->InitGrossista(_codifica_grossista);
   if (_codifica_grossista == QLatin1String("100")) {
@@ -157,6 +163,12 @@ QString DocumentiGrossisti::CreaDocumentoImportato(const QString& tipo, const QS
     if (esito) *esito = e;
     return QString();
   };
+  auto* servizi = dynamic_cast<ServiziCicloDocumento*>(dm_.serviziDocumenti());
+  if (!servizi) {
+    e.errore = QStringLiteral("Servizi dei documenti non disponibili.");
+    return fine();
+  }
+  ServiziCicloDocumento& finestre = *servizi;
   MemTable& lista = *dm_.TListaDocDM;
   if (!lista.Active() || lista.IsEmpty() || lista.Eof()) {
     e.errore = QStringLiteral("Nessun documento del grossista da importare.");
@@ -184,9 +196,9 @@ QString DocumentiGrossisti::CreaDocumentoImportato(const QString& tipo, const QS
   }
 
   // 2-3. The new document's window, with the credit warning of a new document.
-  const QString nome = ciclo_.NomeNuovoDocumento();
+  const QString nome = finestre.NomeNuovoDocumento();
   bool trovata = false;
-  IFinestraDocumento& finestra = ciclo_.AllocaFinestraDocumento(nome, 0, trovata);
+  IFinestraDocumento& finestra = finestre.AllocaFinestraDocumento(nome, 0, trovata);
   TDMDocumento_RK& doc = finestra.DBDoc();
   Interazione& io = doc.interazione();
   CicloDocumento ciclo(dm_);
@@ -194,7 +206,7 @@ QString DocumentiGrossisti::CreaDocumentoImportato(const QString& tipo, const QS
     // Nothing was written: the window goes with its rows.
     e.errore = motivo;
     e.documento = 0;
-    ciclo_.LiberaFinestra(nome);
+    finestre.LiberaFinestra(nome);
     return fine();
   };
   if (!ciclo.NuovoDocumento(doc, tipo, QString(), causale, cliente, QString(), QString(),

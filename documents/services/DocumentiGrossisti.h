@@ -4,29 +4,13 @@
 // document of the program, and the record that a wholesaler's document was imported.
 #include <QDate>
 #include <QString>
-#include <functional>
 #include <memory>
+
+#include "core/datamodule/ServiziDocumenti.h"
 
 namespace orv {
 
-class MemTable;
-class ServiziCicloDocumento;
 class TDM_RK;
-
-// The import window of wholesalers' documents, as the e-invoice import registers it. Its tables
-// have the columns of TListaDocDM and TDettDocDM.
-class IFinestraImportaDoc {
- public:
-  virtual ~IFinestraImportaDoc() = default;
-  virtual void InitGrossista(const QString& codifica) = 0;
-  virtual void MostraNonModale() = 0;
-  // The modal result: 6 when the user confirmed the chosen documents.
-  virtual int EseguiModale() = 0;
-  virtual MemTable& TListaDoc() = 0;
-  virtual MemTable& TDettDoc() = 0;
-};
-
-using FabbricaImportaDoc = std::function<std::unique_ptr<IFinestraImportaDoc>(TDM_RK& dm)>;
 
 // "OK" when ListaGrossisti, ListaIconeGrossisti and CodificaGrossistiImpoDoc were loaded from
 // AUTORIZZAZIONI; empty (the lists as they were) without the database or on a failure.
@@ -46,25 +30,31 @@ struct EsitoImportazione {
   QString errore;
 };
 
-class DocumentiGrossisti {
+// The service registered with the main data module. It works with the registered document
+// services (their windows) and import window factory.
+class DocumentiGrossisti : public IDocumentiImportati {
  public:
-  // Without a factory there is no import window: nothing is chosen.
-  DocumentiGrossisti(TDM_RK& dm, ServiziCicloDocumento& ciclo, FabbricaImportaDoc fabbrica);
-  ~DocumentiGrossisti();
+  explicit DocumentiGrossisti(TDM_RK& dm);
+  ~DocumentiGrossisti() override;
 
+  QString GetLicenzeImportaDoc() override;
   // Empties TListaDocDM and TDettDocDM and runs the import window for the coding: "OK" when
   // documents were chosen and copied. Coding "100" shows the window without waiting (empty).
-  QString SelezionaDocumentiDaImportare(const QString& _codifica_grossista);
+  QString SelezionaDocumentiDaImportare(const QString& _codifica_grossista) override;
   // The current TListaDocDM row as a new document of type `tipo`, saved by its window.
   // Always empty, as the callers expect; `esito` tells what happened.
   QString CreaDocumentoImportato(const QString& tipo, const QString& causale,
+                                 const QString& cliente, int id_grossista) override {
+    return CreaDocumentoImportato(tipo, causale, cliente, id_grossista, nullptr);
+  }
+  QString CreaDocumentoImportato(const QString& tipo, const QString& causale,
                                  const QString& cliente, int id_grossista,
-                                 EsitoImportazione* esito = nullptr);
+                                 EsitoImportazione* esito);
+  QString SetDocumentoImportato(const QString& _grossista, const QDate& _data,
+                                const QString& _chiave, qint64 _destinazione) override;
 
  private:
   TDM_RK& dm_;
-  ServiziCicloDocumento& ciclo_;
-  FabbricaImportaDoc fabbrica_;
   std::unique_ptr<IFinestraImportaDoc> nonModale_;
 };
 

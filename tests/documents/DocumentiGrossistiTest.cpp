@@ -142,10 +142,12 @@ class Grossisti : public DocumentoSuDatabase {
     a.dm().ConnessioneDocGrossisti = QSqlDatabase();
     QSqlDatabase::removeDatabase(nome);
   }
+  // The service with the stand-in window registered.
   DocumentiGrossisti Importazione(int risultato = 6, const QList<Voce>& voci = kVoci) {
-    return DocumentiGrossisti(a.dm(), *ciclo, [this, risultato, voci](TDM_RK& dm) {
+    a.dm().setFabbricaImportaDoc([this, risultato, voci](TDM_RK& dm) {
       return std::make_unique<FinestraImportaFinta>(dm, risultato, voci, registro);
     });
+    return DocumentiGrossisti(a.dm());
   }
   QVariant Importati(const QString& sql) {
     QSqlQuery q(a.dm().ConnessioneDocGrossisti);
@@ -282,6 +284,21 @@ TEST_F(Grossisti, DiUnAcquistoLeVociSonoAncheCosti) {
                 .toString()
                 .trimmed(),
             "B/D1");
+}
+
+// The main data module's methods, as the document list calls them.
+TEST_F(Grossisti, DalModuloDatiPrincipale) {
+  EXPECT_EQ(a.dm().SelezionaDocumentiDaImportare("G1"), "");  // nothing registered
+  EXPECT_EQ(a.dm().SetDocumentoImportato("G1", QDate(2024, 5, 2), "D1", 5), "ERR:");
+  Importazione();
+  a.dm().setDocumentiImportati(std::make_unique<DocumentiGrossisti>(a.dm()));
+  ASSERT_EQ(a.dm().SelezionaDocumentiDaImportare("G1"), "OK");
+  const int prima = a.Sql("select count(*) from DOCT").toInt();
+  EXPECT_EQ(a.dm().CreaDocumentoImportato("FAT", "", "77", 0), "");
+  EXPECT_EQ(a.Sql("select count(*) from DOCT").toInt(), prima + 1);
+  EXPECT_EQ(Importati("select CHIAVE from DOCIMPORTATI").toString(), "D1");
+  EXPECT_EQ(a.dm().SetDocumentoImportato("G1", QDate(2024, 5, 2), "D1", 5), "OK");
+  EXPECT_EQ(Importati("select count(*) from DOCIMPORTATI").toInt(), 1);
 }
 
 TEST_F(Grossisti, RegistratoDueVolteUnaSolaRiga) {
