@@ -29,6 +29,7 @@
 //   numeri-riga <JSON>, collega, scollega, collegamenti, xml-valori, soggetto-in-testa: the
 //   document services' commands (apps/tools/documento/ServiziRighe.h), plain arguments
 //   decimali '[v,…]' the display format of each value; electrocod <file> the ElectroCod tree
+//   articoli-listino <file> [listino_provenienza] a price-list articles XML as rows and articles
 //   stampa <JSON>  a stored document's print buffers: carica (id, required), opzioni, uscita
 //     ("PDF": written and stored as its attachment), template, docext; prints {"testa",
 //     "righe", "pdf", "allegato"}
@@ -51,6 +52,7 @@
 #include <cstdio>
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
+#include "apps/tools/documento/ArticoliListino.h"
 #include "apps/tools/documento/Ciclo.h"
 #include "apps/tools/documento/Decimali.h"
 #include "apps/tools/documento/Json.h"
@@ -327,6 +329,7 @@ int main(int argc, char** argv) {
   if (comando == QLatin1String("cancella")) argomentiServizio = 1;
   if (comando == QLatin1String("decimali")) argomentiServizio = 1;
   if (comando == QLatin1String("electrocod")) argomentiServizio = 1;
+  if (comando == QLatin1String("articoli-listino")) argomentiServizio = argomenti.size() == 4 ? 2 : 1;
   if (comando == QLatin1String("ricalcola")) argomentiServizio = 2;
   if (argomentiServizio < 0 ? argomenti.size() != 3 || !comandiJson.contains(comando)
                             : argomenti.size() != argomentiServizio + 2) {
@@ -343,6 +346,7 @@ int main(int argc, char** argv) {
     err << "     orv_documento <OVRK.FDB> soggetto-in-testa <TIPODOC> <quale> <file>\n";
     err << "     orv_documento <OVRK.FDB> decimali '[12.5,1.2345]'\n";
     err << "     orv_documento <OVRK.FDB> electrocod <file>\n";
+    err << "     orv_documento <OVRK.FDB> articoli-listino <file> [listino_provenienza]\n";
     err << "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n";
     err << "     orv_documento <OVRK.FDB> ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi]\n";
     return 2;
@@ -424,6 +428,7 @@ int main(int argc, char** argv) {
       if (comando == QLatin1String("decimali")) esito.codice = d::Decimali(a, risposta, esito.motivo);
       if (comando == QLatin1String("electrocod"))
         esito.codice = d::ElectroCod(dm, a, risposta, esito.motivo);
+      if (comando == QLatin1String("articoli-listino")) esito.codice = d::ArticoliListino(a, risposta, esito.motivo);
       if (comando == QLatin1String("prezzo"))
         esito.codice = d::ComandoPrezzo(dm, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("ricalcola"))

@@ -12,6 +12,7 @@
 namespace orv {
 
 class MemTable;
+class TDM_RK;
 
 // One document in memory (head, rows, e-invoice data, caches and lookups), as the document
 // data module holds it.
@@ -91,6 +92,32 @@ class IPrezziArticoli {
                                                   const QString& codice2,
                                                   const QString& scheda_sconto,
                                                   MemTable& TMemoArticolo) = 0;
+};
+
+// The import window of wholesalers' documents, registered by the e-invoice import. Its tables
+// have the columns of TListaDocDM and TDettDocDM.
+class IFinestraImportaDoc {
+ public:
+  virtual ~IFinestraImportaDoc() = default;
+  virtual void InitGrossista(const QString& codifica) = 0;
+  virtual void MostraNonModale() = 0;
+  // The modal result: 6 when the user confirmed the chosen documents.
+  virtual int EseguiModale() = 0;
+  virtual MemTable& TListaDoc() = 0;
+  virtual MemTable& TDettDoc() = 0;
+};
+using FabbricaImportaDoc = std::function<std::unique_ptr<IFinestraImportaDoc>(TDM_RK& dm)>;
+
+// Documents imported from wholesalers (TDM_RK's methods of the same names).
+class IDocumentiImportati {
+ public:
+  virtual ~IDocumentiImportati() = default;
+  virtual QString GetLicenzeImportaDoc() = 0;
+  virtual QString SelezionaDocumentiDaImportare(const QString& _codifica_grossista) = 0;
+  virtual QString CreaDocumentoImportato(const QString& tipo, const QString& causale,
+                                         const QString& cliente, int id_grossista) = 0;
+  virtual QString SetDocumentoImportato(const QString& _grossista, const QDate& _data,
+                                        const QString& _chiave, qint64 _destinazione) = 0;
 };
 
 }  // namespace orv

@@ -60,6 +60,7 @@ TDM_RK::~TDM_RK() {
   importaPN_.reset();
   schede_.reset();
   finestreRighe_.reset();
+  documentiImportati_.reset();
   serviziDocumenti_.reset();
   righeDocumento_.reset();
   prezziArticoli_.reset();
@@ -677,6 +678,33 @@ void TDM_RK::setFabbricaDocumenti(FabbricaDocumenti f) { fabbricaDocumenti_ = st
 
 std::unique_ptr<IDocumentoDM> TDM_RK::CreaDocumentoDM() const {
   return fabbricaDocumenti_ ? fabbricaDocumenti_() : nullptr;
+}
+
+void TDM_RK::setDocumentiImportati(std::unique_ptr<IDocumentiImportati> s) {
+  documentiImportati_ = std::move(s);
+}
+
+QString TDM_RK::GetLicenzeImportaDoc() {
+  return documentiImportati_ ? documentiImportati_->GetLicenzeImportaDoc() : QString();
+}
+
+QString TDM_RK::SelezionaDocumentiDaImportare(const QString& _codifica_grossista) {
+  return documentiImportati_ ? documentiImportati_->SelezionaDocumentiDaImportare(_codifica_grossista)
+                             : QString();
+}
+
+QString TDM_RK::CreaDocumentoImportato(const QString& tipo, const QString& causale,
+                                       const QString& cliente, int id_grossista) {
+  return documentiImportati_
+             ? documentiImportati_->CreaDocumentoImportato(tipo, causale, cliente, id_grossista)
+             : QString();
+}
+
+QString TDM_RK::SetDocumentoImportato(const QString& _grossista, const QDate& _data,
+                                      const QString& _chiave, qint64 _destinazione) {
+  return documentiImportati_ ? documentiImportati_->SetDocumentoImportato(_grossista, _data,
+                                                                          _chiave, _destinazione)
+                             : QStringLiteral("ERR:");
 }
 
 void TDM_RK::CalcolaTotaleDocumento(IDocumentoDM& DBDoc) {

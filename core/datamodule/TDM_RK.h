@@ -312,6 +312,18 @@ class TDM_RK : public QObject, public RuoliConti {
   // --- documents ------------------------------------------------------------------------------
   // A new headless document data module; null until the documents registered their factory.
   std::unique_ptr<IDocumentoDM> CreaDocumentoDM() const;
+  IServiziDocumenti* serviziDocumenti() const { return serviziDocumenti_.get(); }
+  // Documents imported from wholesalers. Without the service every answer is empty, and
+  // SetDocumentoImportato's is "ERR:"; without the window's factory nothing is chosen.
+  void setDocumentiImportati(std::unique_ptr<IDocumentiImportati> s);
+  void setFabbricaImportaDoc(FabbricaImportaDoc f) { fabbricaImportaDoc_ = std::move(f); }
+  const FabbricaImportaDoc& fabbricaImportaDoc() const { return fabbricaImportaDoc_; }
+  QString GetLicenzeImportaDoc();
+  QString SelezionaDocumentiDaImportare(const QString& _codifica_grossista);
+  QString CreaDocumentoImportato(const QString& tipo, const QString& causale,
+                                 const QString& cliente, int id_grossista);
+  QString SetDocumentoImportato(const QString& _grossista, const QDate& _data,
+                                const QString& _chiave, qint64 _destinazione);
   // The document services. Until they are registered the head is not totalled, a kit parent
   // keeps its price, no special condition applies, stored deadlines count as not deletable
   // and a free row number is taken after the highest one.
@@ -522,6 +534,8 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<ISchedeAnagrafiche> schede_;
   std::unique_ptr<IFinestreRighe> finestreRighe_;
   std::unique_ptr<IServiziDocumenti> serviziDocumenti_;
+  std::unique_ptr<IDocumentiImportati> documentiImportati_;
+  FabbricaImportaDoc fabbricaImportaDoc_;
   std::unique_ptr<IRigheDocumento> righeDocumento_;
   std::unique_ptr<IPrezziArticoli> prezziArticoli_;
   std::unique_ptr<IRicarichi> ricarichi_;

@@ -37,6 +37,11 @@ class IFinestraDocumento {
   virtual void Mostra() = 0;
   // The window's full save; false when refused (the reason was told).
   virtual bool Salva() = 0;
+
+  // Set when the document comes from a wholesaler's: the importer coding and the document's
+  // unique code, recorded as imported by the save, and the rows whose code found no item.
+  QString ImportaDoc1, ImportaDoc2;
+  int conta_not_found = 0;
 };
 
 using FabbricaFinestreDocumento =
@@ -142,6 +147,10 @@ class ServiziCicloDocumento : public IServiziDocumenti {
   std::map<QString, std::unique_ptr<IFinestraDocumento>> finestre_;
   qint64 ultimoNuovo_ = 0;
 };
+
+// What a window does after saving a document made from a wholesaler's: records the import and
+// warns of the rows that found no item.
+void DopoSalvataggioImportato(TDM_RK& dm, IFinestraDocumento& finestra);
 
 // The window without a screen: its own document data module, loaded when first shown.
 std::unique_ptr<IFinestraDocumento> FinestraSenzaSchermo(TDM_RK& dm, const QString& nome,

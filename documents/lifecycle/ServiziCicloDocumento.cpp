@@ -2,8 +2,29 @@
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
+#include "documents/services/DocumentiGrossisti.h"
+#include "platform/Interazione.h"
+#include "platform/dataset/MemTable.h"
 
 namespace orv {
+
+void DopoSalvataggioImportato(TDM_RK& dm, IFinestraDocumento& finestra) {
+  Interazione& io = finestra.DBDoc().interazione();
+  if (!finestra.ImportaDoc1.isEmpty() &&
+      SetDocumentoImportato(dm, finestra.ImportaDoc1,
+                            finestra.DBDoc().TMemTesta()->Value("DATAEMISS").toDate(),
+                            finestra.ImportaDoc2, finestra.Progressivo()) != QLatin1String("OK"))
+    // Unrecorded, the wholesaler's document would be offered again and imported twice.
+    io.Messaggio(QStringLiteral("Impossibile registrare come importato il documento del "
+                                "grossista \"") +
+                     finestra.ImportaDoc2 + QStringLiteral("\"."),
+                 TMAvviso, QStringLiteral("Ok"));
+  if (finestra.conta_not_found > 0)
+    io.Messaggio(QStringLiteral("Il documento contiene voci articolo che non sono state "
+                                "correttamente agganciate.\rQuesto non è un messaggio di errore, "
+                                "ma ciò comporta che tali voci non verranno ricalcolate."),
+                 TMAvviso, QStringLiteral("Ok"));
+}
 
 namespace {
 
@@ -23,8 +44,10 @@ class FinestraHeadless : public IFinestraDocumento {
   }
   bool Salva() override {
     const qint64 id = CicloDocumento(dm_).SalvaDaFinestra(doc_, {});
-    if (id > 0) progressivo_ = id;
-    return id > 0;
+    if (id <= 0) return false;
+    progressivo_ = id;
+    DopoSalvataggioImportato(dm_, *this);
+    return true;
   }
 
  private:
