@@ -163,8 +163,10 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   QVariant ValoreTesta(const char* campo) const;
   // Lookup fields of a record, from the lookup tables.
   void CalcolaRicerche(DataSet& tabella, const QList<Ricerca>& ricerche);
-  QVariant Cerca(const QString& tabella, const QString& chiave, const QVariant& valore,
-                 const QString& risultato);
+  // The fields `risultati` of the first row of `tabella` whose `chiave` holds `valore`, one
+  // value each (null when the row, the table or that field is missing).
+  QVariantList Cerca(const QString& tabella, const QString& chiave, const QVariant& valore,
+                     const QStringList& risultati);
   void DimenticaRicerche();
   int RigaEstrema(MemTable& righe, bool massima);
 
