@@ -179,6 +179,8 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   void TMemDettAfterPost(DataSet& d);
   bool NotaRighe(DataSet& d, bool modifica);
   bool PrezzaRiga(DataSet& d);
+  // The price lists of the item's links, up to two (`collegamenti` counts them).
+  bool LeggiCollegamenti(qint64 articolo, QString& listino, int& collegamenti);
   void CalcolaPrzQtaSu(DataSet& d);
   static QString TestoSconti(const DataSet& d);
   bool TMemDett2BeforePost(DataSet& d);
@@ -203,6 +205,8 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   std::unique_ptr<QueryDataSet> qLookBancheCli_;
   // Local reads and lookups over the memory tables, prepared once; cleared when tables go.
   LettureLocali letture_;
+  // The read of an item's links as prepared in the caller's transaction, for the next row.
+  QueryPtr collegamenti_;
 };
 
 }  // namespace orv
