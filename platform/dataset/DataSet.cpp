@@ -12,7 +12,8 @@ namespace {
 size_t HashNome(QStringView nome) {
   size_t h = size_t(nome.size());
   for (QChar c : nome) {
-    const char16_t f = c.toCaseFolded().unicode();
+    const char16_t u = c.unicode();
+    const char16_t f = u < 128 ? (u >= 'A' && u <= 'Z' ? u + 32 : u) : c.toCaseFolded().unicode();
     h = h * 31 + (f < 128 ? f : 128);
   }
   return h;
@@ -39,7 +40,8 @@ int DataSet::FindField(const QString& nome) const {
   int trovato = -1;
   const auto [da, a] = perNome_.equal_range(HashNome(nome));
   for (auto it = da; it != a; ++it)
-    if ((trovato < 0 || *it < trovato) && campi_[*it].Nome.compare(nome, Qt::CaseInsensitive) == 0)
+    if ((trovato < 0 || *it < trovato) &&
+        (campi_[*it].Nome == nome || campi_[*it].Nome.compare(nome, Qt::CaseInsensitive) == 0))
       trovato = *it;
   return trovato;
 }
