@@ -31,8 +31,9 @@ QVariantList LettureLocali::Riga(MemTable& tabella, const QString& sql,
                                  const QVariantList& valori) {
   QVariantList riga;
   if (QSqlQuery* q = Esegui(tabella, sql, valori)) {
+    // The record carries the row's values too: it is taken once.
     if (q->next())
-      for (int c = 0; c < q->record().count(); ++c) riga << q->value(c);
+      for (int c = 0, n = q->record().count(); c < n; ++c) riga << q->value(c);
     q->finish();
   }
   return riga;

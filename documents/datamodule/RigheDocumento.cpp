@@ -220,25 +220,9 @@ bool TDMDocumento_RK::PrezzaRiga(DataSet& d) {
     d.SetValue("RIFSCHEDASCONTO", schedaTesta);
   // 1b. The list of the item's only price-list link.
   if (articolo > 0) {
-    QSqlQuery q(connessione());
-    q.setForwardOnly(true);
-    const bool letti =
-        q.prepare(QStringLiteral("Select LISTINO from CONNESSIONI where PROGRESSIVOART=:P0")) &&
-        (q.bindValue(":P0", articolo), q.exec());
-    if (!letti) {
-      errore_ = QStringLiteral("Impossibile leggere i collegamenti dell'articolo %1. %2")
-                    .arg(articolo)
-                    .arg(q.lastError().text())
-                    .trimmed();
-      return false;
-    }
     QString listino;
     int collegamenti = 0;
-    while (collegamenti < 2 && q.next()) {
-      listino = q.value(0).toString();
-      ++collegamenti;
-    }
-    q.finish();
+    if (!LeggiCollegamenti(articolo, listino, collegamenti)) return false;
     if (collegamenti == 1) d.SetValue("RIFLISTINO", listino);
   }
   // 2. Pricing by discount sheet.
@@ -288,6 +272,42 @@ bool TDMDocumento_RK::PrezzaRiga(DataSet& d) {
   // 6.
   d.SetValue("_SCONTI", TestoSconti(d));
   return true;
+}
+
+bool TDMDocumento_RK::LeggiCollegamenti(qint64 articolo, QString& listino, int& collegamenti) {
+  static const QString sql =
+      QStringLiteral("Select LISTINO from CONNESSIONI where PROGRESSIVOART=?");
+  QSqlDatabase db = connessione();
+  // Outside a caller's transaction the read has one of its own, ended with it, as a single
+  // statement's would be. Inside one, a row after another: the statement is kept. The driver
+  // ties it to the transaction it was prepared in, so once that one is over it fails and is
+  // prepared again in the present one.
+  const bool propria = db.transaction();
+  QueryPtr singola;
+  QueryPtr& q = propria ? singola : collegamenti_;
+  if (propria) collegamenti_.reset();
+  bool letti = false;
+  for (int prova = 0; prova < 2 && !letti; ++prova) {
+    if (!q && !CreaQuery(q, sql, db)) break;
+    q->bindValue(0, articolo);
+    letti = q->exec();
+    if (!letti && prova == 0 && !propria) q.reset();
+  }
+  if (!letti) {
+    errore_ = QStringLiteral("Impossibile leggere i collegamenti dell'articolo %1. %2")
+                  .arg(articolo)
+                  .arg(q ? q->lastError().text() : db.lastError().text())
+                  .trimmed();
+  } else {
+    while (collegamenti < 2 && q->next()) {
+      listino = q->value(0).toString();
+      ++collegamenti;
+    }
+    q->finish();
+  }
+  singola.reset();
+  if (propria) db.commit();
+  return letti;
 }
 
 QString TDMDocumento_RK::TestoSconti(const DataSet& d) {

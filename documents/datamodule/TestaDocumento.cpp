@@ -90,7 +90,7 @@ void TDMDocumento_RK::TMemTestaCODIVATRASPChange() {
   CollegaCambiTesta(false);
   // The rate of the code now set: the lookup field is calculated only when the row is read.
   const double aliquota =
-      Cerca("TLookIVA", "CODICE", t.Value("CODIVATRASP"), "ALIQUOTA").toDouble();
+      Cerca("TLookIVA", "CODICE", t.Value("CODIVATRASP"), {"ALIQUOTA"}).value(0).toDouble();
   const double trasporto = t.Value("TRASPORTO").toDouble();
   const double iva = Arrotonda2(trasporto * aliquota / 100.0);
   t.SetValue("ALIVATRASP", aliquota);

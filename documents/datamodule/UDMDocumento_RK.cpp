@@ -310,32 +310,67 @@ bool TDMDocumento_RK::GetDataObbligatoria() {
 
 void TDMDocumento_RK::DimenticaRicerche() { letture_.Dimentica(); }
 
-QVariant TDMDocumento_RK::Cerca(const QString& tabella, const QString& chiave,
-                                const QVariant& valore, const QString& risultato) {
-  if (valore.isNull()) return {};
+QVariantList TDMDocumento_RK::Cerca(const QString& tabella, const QString& chiave,
+                                    const QVariant& valore, const QStringList& risultati) {
+  QVariantList valori(risultati.size());
+  if (valore.isNull()) return valori;
   if (tabella == QLatin1String("QLookBancheCli")) {
     QueryDataSet* q = qLookBancheCli_.get();
-    if (!q || !q->Active()) return {};
-    const int k = q->FindField(chiave), r = q->FindField(risultato);
-    if (k < 0 || r < 0) return {};
-    for (int i = 0; i < q->RecordCount(); ++i)
-      if (q->ValoreRiga(i, k).toString() == valore.toString()) return q->ValoreRiga(i, r);
-    return {};
+    if (!q || !q->Active()) return valori;
+    const int k = q->FindField(chiave);
+    if (k < 0) return valori;
+    for (int i = 0; i < q->RecordCount(); ++i) {
+      if (q->ValoreRiga(i, k).toString() != valore.toString()) continue;
+      for (qsizetype j = 0; j < risultati.size(); ++j) {
+        const int r = q->FindField(risultati[j]);
+        if (r >= 0) valori[j] = q->ValoreRiga(i, r);
+      }
+      break;
+    }
+    return valori;
   }
   MemTable* t = Tabella(tabella);
-  if (!t || !t->Active() || t->FindField(chiave) < 0 || t->FindField(risultato) < 0) return {};
-  // The names are the module's own constants.
-  return letture_
-      .Riga(*t, "SELECT \"" + risultato + "\" FROM DATASET WHERE \"" + chiave + "\"=? LIMIT 1",
-            {valore})
-      .value(0);
+  if (!t || !t->Active() || t->FindField(chiave) < 0) return valori;
+  // One select for all the fields the table stores; the names are the module's own constants.
+  QStringList colonne;
+  QVector<qsizetype> posti;
+  for (qsizetype j = 0; j < risultati.size(); ++j) {
+    const int r = t->FindField(risultati[j]);
+    if (r < 0 || t->Field(r).Calcolato) continue;
+    colonne << '"' + risultati[j] + '"';
+    posti << j;
+  }
+  if (colonne.isEmpty()) return valori;
+  const QVariantList riga = letture_.Riga(
+      *t, "SELECT " + colonne.join(',') + " FROM DATASET WHERE \"" + chiave + "\"=? LIMIT 1",
+      {valore});
+  for (qsizetype c = 0; c < posti.size(); ++c) valori[posti[c]] = riga.value(c);
+  return valori;
 }
 
 void TDMDocumento_RK::CalcolaRicerche(DataSet& tabella, const QList<Ricerca>& ricerche) {
-  for (const Ricerca& r : ricerche) {
-    const int i = tabella.FindField(r.campo);
-    if (i < 0) continue;
-    tabella.SetValue(i, Cerca(r.tabella, r.chiaveTabella, tabella.Value(r.chiave), r.risultato));
+  // The lookups of one table by one key, side by side in the list, read one row once.
+  for (qsizetype da = 0; da < ricerche.size();) {
+    const Ricerca& r = ricerche[da];
+    qsizetype a = da + 1;
+    while (a < ricerche.size() && qstrcmp(ricerche[a].tabella, r.tabella) == 0 &&
+           qstrcmp(ricerche[a].chiave, r.chiave) == 0 &&
+           qstrcmp(ricerche[a].chiaveTabella, r.chiaveTabella) == 0)
+      ++a;
+    QVector<int> campi;
+    QStringList risultati;
+    for (qsizetype k = da; k < a; ++k) {
+      const int i = tabella.FindField(ricerche[k].campo);
+      if (i < 0) continue;
+      campi << i;
+      risultati << ricerche[k].risultato;
+    }
+    if (!campi.isEmpty()) {
+      const QVariantList valori =
+          Cerca(r.tabella, r.chiaveTabella, tabella.Value(r.chiave), risultati);
+      for (qsizetype k = 0; k < campi.size(); ++k) tabella.SetValue(campi[k], valori[k]);
+    }
+    da = a;
   }
 }
 

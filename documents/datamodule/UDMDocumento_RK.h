@@ -176,8 +176,10 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   QVariant ValoreTesta(const char* campo) const;
   // Lookup fields of a record, from the lookup tables.
   void CalcolaRicerche(DataSet& tabella, const QList<Ricerca>& ricerche);
-  QVariant Cerca(const QString& tabella, const QString& chiave, const QVariant& valore,
-                 const QString& risultato);
+  // The fields `risultati` of the first row of `tabella` whose `chiave` holds `valore`, one
+  // value each (null when the row, the table or that field is missing).
+  QVariantList Cerca(const QString& tabella, const QString& chiave, const QVariant& valore,
+                     const QStringList& risultati);
   void DimenticaRicerche();
   int RigaEstrema(MemTable& righe, bool massima);
 
@@ -190,6 +192,8 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   void TMemDettAfterPost(DataSet& d);
   bool NotaRighe(DataSet& d, bool modifica);
   bool PrezzaRiga(DataSet& d);
+  // The price lists of the item's links, up to two (`collegamenti` counts them).
+  bool LeggiCollegamenti(qint64 articolo, QString& listino, int& collegamenti);
   void CalcolaPrzQtaSu(DataSet& d);
   static QString TestoSconti(const DataSet& d);
   bool TMemDett2BeforePost(DataSet& d);
@@ -214,6 +218,8 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   std::unique_ptr<QueryDataSet> qLookBancheCli_;
   // Local reads and lookups over the memory tables, prepared once; cleared when tables go.
   LettureLocali letture_;
+  // The read of an item's links as prepared in the caller's transaction, for the next row.
+  QueryPtr collegamenti_;
 };
 
 }  // namespace orv

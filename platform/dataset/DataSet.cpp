@@ -5,11 +5,45 @@
 
 namespace orv {
 
-int DataSet::FindField(const QString& nome) const {
-  for (int i = 0; i < campi_.size(); ++i) {
-    if (campi_[i].Nome.compare(nome, Qt::CaseInsensitive) == 0) return i;
+namespace {
+
+// Equal for two names that compare equal without regard to case: each unit folded, and a unit
+// that does not fold to ASCII counted only as one, so that the compare decides those.
+size_t HashNome(QStringView nome) {
+  size_t h = size_t(nome.size());
+  for (QChar c : nome) {
+    const char16_t u = c.unicode();
+    const char16_t f = u < 128 ? (u >= 'A' && u <= 'Z' ? u + 32 : u) : c.toCaseFolded().unicode();
+    h = h * 31 + (f < 128 ? f : 128);
   }
-  return -1;
+  return h;
+}
+
+}  // namespace
+
+void DataSet::CampiCambiati() {
+  perNome_.clear();
+  perNome_.reserve(campi_.size());
+  for (int i = 0; i < campi_.size(); ++i) perNome_.insert(HashNome(campi_[i].Nome), i);
+  campiIndicizzati_ = campi_.size();
+}
+
+void DataSet::CampoAggiunto() {
+  if (campiIndicizzati_ != campi_.size() - 1) return CampiCambiati();
+  perNome_.insert(HashNome(campi_.back().Nome), int(campi_.size() - 1));
+  campiIndicizzati_ = campi_.size();
+}
+
+int DataSet::FindField(const QString& nome) const {
+  if (campiIndicizzati_ != campi_.size()) const_cast<DataSet*>(this)->CampiCambiati();
+  // The first of equal names, as a search from the first field finds it.
+  int trovato = -1;
+  const auto [da, a] = perNome_.equal_range(HashNome(nome));
+  for (auto it = da; it != a; ++it)
+    if ((trovato < 0 || *it < trovato) &&
+        (campi_[*it].Nome == nome || campi_[*it].Nome.compare(nome, Qt::CaseInsensitive) == 0))
+      trovato = *it;
+  return trovato;
 }
 
 QVariant DataSet::Value(int indice) const {

@@ -166,6 +166,10 @@ class DataSet : public QObject {
   void NotificaRighe();
   void Scrolla();
   static QVariant Converti(const QVariant& valore, TipoDato tipo);
+  // After any change of campi_: FindField's index of the names is made again.
+  void CampiCambiati();
+  // After a field was appended to campi_.
+  void CampoAggiunto();
 
   QVector<CampoDataSet> campi_;
   QVector<QVariant> buffer_;
@@ -180,6 +184,12 @@ class DataSet : public QObject {
   bool righeSporche_ = false;
   QString errore_;
   QHash<QString, EventoCampo> cambioCampo_;  // by field name in capitals
+
+ private:
+  // The fields by a hash of their names that equal names without regard to case share; the
+  // names compared in full on a hit. The events look fields up by name many times a row.
+  mutable QMultiHash<size_t, int> perNome_;
+  mutable qsizetype campiIndicizzati_ = -1;
 };
 
 }  // namespace orv

@@ -112,6 +112,7 @@ bool MemTable::AggiungiCampo(const QString& nome, TipoDato tipo, int dimensione,
   c.Decimali = decimali;
   c.Calcolato = calcolato;
   campi_.push_back(c);
+  CampoAggiunto();
   tabellaCreata_ = false;
   return true;
 }
@@ -119,6 +120,7 @@ bool MemTable::AggiungiCampo(const QString& nome, TipoDato tipo, int dimensione,
 bool MemTable::CopiaStruttura(const DataSet& origine) {
   if (Active()) return false;
   campi_ = origine.Fields();
+  CampiCambiati();
   tabellaCreata_ = false;
   return true;
 }
@@ -126,6 +128,7 @@ bool MemTable::CopiaStruttura(const DataSet& origine) {
 bool MemTable::PulisciCampi() {
   if (Active()) return false;
   campi_.clear();
+  CampiCambiati();
   tabellaCreata_ = false;
   return true;
 }

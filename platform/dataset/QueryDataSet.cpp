@@ -83,6 +83,7 @@ bool QueryDataSet::Open() {
     c.Decimali = qMax(0, rec.field(i).precision());
     campi_.push_back(c);
   }
+  CampiCambiati();
   righe_.clear();
   const int n = rec.count();
   const QVector<bool> charFisse = ColonneCharFisse(rec, db_);

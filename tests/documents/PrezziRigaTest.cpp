@@ -198,4 +198,30 @@ TEST_F(DocumentoSuDatabase, DueCollegamentiLascianoIlListinoDellaRiga) {
   EXPECT_EQ(a.righe().Value("CODLIS").toString(), "");
 }
 
+// Rows posted in a caller's transaction read their links in it, in the next one after it ended
+// (seeing what was linked in between), and outside any; nothing stays open.
+TEST_F(DocumentoSuDatabase, IlCollegamentoSiLeggeDentroEFuoriDallaTransazione) {
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART) values (5, 'A5')");
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART) values (6, 'A6')");
+  a.Esegui("insert into CONNESSIONI (ID, PROGRESSIVOART, LISTINO) values (0, 5, 'MEF')");
+  a.Nuovo({{"TIPODOC", "FAT"}});
+  auto listino = [this](int articolo) {
+    EXPECT_TRUE(a.Riga({{"ARTICOLO", articolo}})) << a.doc().UltimoErrore().toStdString();
+    return a.righe().Value("RIFLISTINO").toString();
+  };
+  ASSERT_TRUE(a.db().transaction());
+  EXPECT_EQ(listino(5), "MEF");
+  EXPECT_EQ(listino(6), "");
+  ASSERT_TRUE(a.db().commit());
+  a.Esegui("insert into CONNESSIONI (ID, PROGRESSIVOART, LISTINO) values (0, 6, 'SON')");
+  ASSERT_TRUE(a.db().transaction());
+  EXPECT_EQ(listino(6), "SON");
+  EXPECT_EQ(listino(5), "MEF");
+  ASSERT_TRUE(a.db().rollback());
+  EXPECT_EQ(listino(6), "SON");
+  EXPECT_EQ(listino(5), "MEF");
+  ASSERT_TRUE(a.db().transaction());
+  EXPECT_TRUE(a.db().rollback());
+}
+
 }  // namespace

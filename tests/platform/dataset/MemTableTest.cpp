@@ -231,3 +231,43 @@ TEST(MemTableMassa, AggiungiRigheInUnBlocco) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fields found by name whatever the case (a long s is an s; a second equal name is refused),
+// none for a name that only looks alike; the same after the fields changed.
+struct CasoNome {
+  const char* nome;
+  int indice;
+};
+
+class CampoPerNome : public ::testing::TestWithParam<CasoNome> {};
+
+TEST_P(CampoPerNome, TrovatoSenzaBadareAlleMaiuscole) {
+  MemTable t;
+  for (const char* n : {"ID", "Codice", "codice_2", "PREZZO", "ſconto", "CODICE"})
+    t.AggiungiCampo(n, TipoDato::Testo);
+  const CasoNome& c = GetParam();
+  EXPECT_EQ(t.FindField(c.nome), c.indice);
+  MemTable copia;
+  copia.CopiaStruttura(t);
+  EXPECT_EQ(copia.FindField(c.nome), c.indice);
+  // Other fields, as many: the names are those of the new ones.
+  MemTable altra;
+  for (const char* n : {"A", "B", "C", "D", "E", "F"}) altra.AggiungiCampo(n, TipoDato::Testo);
+  copia.CopiaStruttura(altra);
+  EXPECT_EQ(copia.FindField(c.nome), -1);
+  EXPECT_EQ(copia.FindField("e"), 4);
+  copia.PulisciCampi();
+  EXPECT_EQ(copia.FindField("A"), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, CampoPerNome,
+                         ::testing::Values(CasoNome{"ID", 0}, CasoNome{"id", 0},
+                                           CasoNome{"CODICE", 1}, CasoNome{"codice", 1},
+                                           CasoNome{"Codice_2", 2}, CasoNome{"prezzo", 3},
+                                           CasoNome{"SCONTO", 4}, CasoNome{"sconto", 4},
+                                           CasoNome{"PREZZ0", -1}, CasoNome{"", -1},
+                                           CasoNome{"CODICE_", -1}));
+
+}  // namespace

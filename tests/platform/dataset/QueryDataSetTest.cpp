@@ -50,4 +50,27 @@ TEST(QueryDataSetFirebird, RigheTipiELimiteSuFirebird) {
   QSqlDatabase::removeDatabase(nome);
 }
 
+// Columns by name: the first of two equal names, and the new columns after a reopening.
+TEST(QueryDataSetFirebird, CampiPerNomeDopoUnaNuovaApertura) {
+  QTemporaryDir dir;
+  const QString nome = "qds_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  {
+    QSqlDatabase db = test::apriDatabase(test::creaDatabaseVuoto(dir.path()), nome);
+    ASSERT_TRUE(db.isOpen());
+    QueryDataSet ds(db);
+    ds.SetSQL("select 1 as A, 2 as B, 3 as A from RDB$DATABASE");
+    ASSERT_TRUE(ds.Open()) << ds.UltimoErrore().toStdString();
+    EXPECT_EQ(ds.FindField("a"), 0);
+    EXPECT_EQ(ds.Value("A").toInt(), 1);
+    ds.Close();
+    ds.SetSQL("select 4 as C, 5 as D, 6 as A from RDB$DATABASE");
+    ASSERT_TRUE(ds.Open()) << ds.UltimoErrore().toStdString();
+    EXPECT_EQ(ds.FindField("B"), -1);
+    EXPECT_EQ(ds.FindField("a"), 2);
+    EXPECT_EQ(ds.Value("d").toInt(), 5);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(nome);
+}
+
 }  // namespace
