@@ -33,6 +33,7 @@
 //     ("PDF": written and stored as its attachment), template, docext; prints {"testa",
 //     "righe", "pdf", "allegato"}
 //   prezzo <JSON>  prices a copy of one item (markups or a discount sheet), writes nothing
+//   da-rapportino <JSON>  a work report made into a new document, unsaved (documento/DaRapportino.h)
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
 // the reason on the error stream), 2 on bad arguments or an unknown field.
 #include <QCommandLineParser>
@@ -51,6 +52,7 @@
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/documento/Ciclo.h"
+#include "apps/tools/documento/DaRapportino.h"
 #include "apps/tools/documento/Decimali.h"
 #include "apps/tools/documento/Json.h"
 #include "apps/tools/documento/ElectroCod.h"
@@ -318,6 +320,7 @@ int main(int argc, char** argv) {
       QStringLiteral("totali"),
       QStringLiteral("stampa"),
       QStringLiteral("prezzo"),
+      QStringLiteral("da-rapportino"),
   };
   // The document services' commands take their own arguments instead of one JSON request.
   int argomentiServizio = orv::documento::ArgomentiServizio(comando);
@@ -340,6 +343,7 @@ int main(int argc, char** argv) {
     err << "     orv_documento <OVRK.FDB> decimali '[12.5,1.2345]'\n";
     err << "     orv_documento <OVRK.FDB> electrocod <file>\n";
     err << "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n";
+    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> da-rapportino <JSON>|-\n";
     return 2;
   }
   QByteArray testo = argomentiServizio < 0 ? argomenti.at(2).toUtf8() : QByteArray("{}");
@@ -421,6 +425,8 @@ int main(int argc, char** argv) {
         esito.codice = d::ElectroCod(dm, a, risposta, esito.motivo);
       if (comando == QLatin1String("prezzo"))
         esito.codice = d::ComandoPrezzo(dm, richiesta.object(), uscita, esito.motivo);
+      if (comando == QLatin1String("da-rapportino"))
+        esito.codice = d::DaRapportino(dm, richiesta.object(), uscita, esito.motivo);
     }
   }
   if (esito.codice != 0) {
