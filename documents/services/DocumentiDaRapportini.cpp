@@ -102,9 +102,9 @@ class Costruttore {
     // 7.
     if (DataSet* m = r_.TArtManu) {
       for (bool ok = m->First(); ok; ok = m->Next())
+        // The row's pricing makes the net from the price.
         Manuale(m->Value("DESCRIZIONE").toString(), m->Value("QTA").toDouble(),
-                m->Value("UM").toString(), m->Value("PREZZOUNIT").toDouble(),
-                m->Value("PREZZOUNIT").toDouble(), 0, QString());
+                m->Value("UM").toString(), m->Value("PREZZOUNIT").toDouble(), 0, 0, QString());
     }
     // 8.
     for (const PrelieviGrossista* g : {&r_.Halveno, &r_.Dravoni, &r_.MEF, &r_.MAZZI, &r_.COMET})
