@@ -129,9 +129,11 @@ TEST(TDM_RK, LaChiusuraTogliLaPostazioneDaUSERS) {
     Ambiente a;
     a.dm->setConnettore(connettoreDiProva(a.dati.path()));
     ASSERT_TRUE(a.dm->AfterCreate());
-    const QString percorso = a.dm->Connessione.databaseName();
+    // A second attachment, read after the module has gone.
+    QSqlDatabase db =
+        orv::test::apriDatabase(a.dm->Connessione.databaseName(), "tdm_users");
     {
-      QSqlQuery q(a.dm->Connessione);
+      QSqlQuery q(db);
       ASSERT_TRUE(q.exec("CREATE TABLE USERS (UTENTE VARCHAR(200))"));
       for (const QString& u : {TDM_RK::ChiaveUtenteUSERS(), QStringLiteral("ALTRO10.0.0.9")}) {
         q.prepare("INSERT INTO USERS VALUES (?)");
@@ -142,17 +144,17 @@ TEST(TDM_RK, LaChiusuraTogliLaPostazioneDaUSERS) {
     a.dm->ListaGrossisti = QStringList{"MEF"};
     a.dm->Logato = logato;
     a.dm.reset();
-    QSqlDatabase db = orv::test::apriDatabase(percorso, "tdm_users");
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec("SELECT UTENTE FROM USERS ORDER BY UTENTE"));
     QStringList rimasti;
-    while (q.next()) rimasti << q.value(0).toString();
+    {
+      QSqlQuery q(db);
+      ASSERT_TRUE(q.exec("SELECT UTENTE FROM USERS ORDER BY UTENTE"));
+      while (q.next()) rimasti << q.value(0).toString();
+    }
+    db.close();
     if (logato)
       EXPECT_EQ(rimasti, QStringList{"ALTRO10.0.0.9"});
     else
       EXPECT_EQ(rimasti.size(), 2);
-    q.finish();
-    db.close();
   }
 }
 
