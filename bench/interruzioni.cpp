@@ -52,7 +52,11 @@ QProcessEnvironment ambiente(const QString& casa) {
 Corsa esegui(const Programma& p, const QString& cartella, double uccidiDopoMs) {
   Corsa c;
   QProcess processo;
-  processo.setProcessEnvironment(ambiente(cartella));
+  QProcessEnvironment env = ambiente(cartella);
+  // A run killed inside the engine's attach can leave a mutex of the lock folder's shared memory
+  // held for good (Firebird 3): it gets a lock folder nothing uses after it.
+  if (uccidiDopoMs >= 0) env.insert("FIREBIRD_LOCK", QDir(cartella).filePath(".blocchi-ucciso"));
+  processo.setProcessEnvironment(env);
   processo.setProcessChannelMode(QProcess::MergedChannels);
   QElapsedTimer tempo;
   tempo.start();

@@ -27,9 +27,10 @@ namespace {
 
 QString programma() { return QDir(QStringLiteral(ORV_BIN_DIR)).filePath("LudrafinRK"); }
 
-std::unique_ptr<QProcess> avvia(const QStringList& argomenti) {
+std::unique_ptr<QProcess> avvia(const QStringList& argomenti, const QString& blocchi = {}) {
   auto p = std::make_unique<QProcess>();
   p->setProcessChannelMode(QProcess::MergedChannels);
+  if (!blocchi.isEmpty()) test::blocchiPropri(*p, blocchi);
   p->start(programma(), argomenti);
   EXPECT_TRUE(p->waitForStarted(10000));
   return p;
@@ -274,7 +275,7 @@ TEST_P(CreazioneInterrotta, LaRipresaArrivaAlloStessoCatalogo) {
   QTemporaryDir dir, riferimento;
   ASSERT_EQ(esegui({"--crea-aggiorna", riferimento.path()}).codice, 0);
   const QString database = QDir(dir.path()).filePath("LUDRAFIN.FDB");
-  auto p = avvia({"--crea-aggiorna", dir.path()});
+  auto p = avvia({"--crea-aggiorna", dir.path()}, riferimento.path());
   if (GetParam() < 0) {
     // As soon as the file is in place: the first tables are being made.
     QElapsedTimer attesa;

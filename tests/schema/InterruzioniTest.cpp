@@ -21,11 +21,13 @@ QString programma() { return QStringLiteral(ORV_BIN_DIR) + "/orv_aggiorna_strutt
 
 using Fine = FineProcesso;
 
-std::unique_ptr<QProcess> avvia(const QString& cartella, const QString& database) {
+std::unique_ptr<QProcess> avvia(const QString& cartella, const QString& database,
+                                bool daUccidere = false) {
   auto p = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("HOME", cartella);  // the log of a failed run goes to the Desktop
   p->setProcessEnvironment(env);
+  if (daUccidere) blocchiPropri(*p, cartella);
   p->setProcessChannelMode(QProcess::MergedChannels);
   p->start(programma(), {"--cartella-programma", cartella, database});
   EXPECT_TRUE(p->waitForStarted(10000));
@@ -78,7 +80,7 @@ TEST_P(CreazioneInterrotta, LaRipresaArrivaAlloStessoCatalogo) {
   const QStringList& atteso = improntaRiferimento();
   ASSERT_FALSE(atteso.isEmpty());
   const QString database = dir.filePath("OVRK.FDB");
-  auto p = avvia(dir.path(), database);
+  auto p = avvia(dir.path(), database, true);
   if (GetParam() < 0) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return temporaneoPresente(dir); }, 30000));
   } else {

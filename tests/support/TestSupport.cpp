@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QSqlError>
+#include <QUuid>
 
 #include <signal.h>
 
@@ -56,6 +57,16 @@ bool segnala(const QProcess& processo, int segnale) {
   const qint64 pid = processo.processId();
   if (processo.state() == QProcess::NotRunning || pid <= 0) return false;
   return ::kill(pid_t(pid), segnale) == 0;
+}
+
+void blocchiPropri(QProcess& processo, const QString& cartella) {
+  QProcessEnvironment env = processo.processEnvironment();
+  if (env.isEmpty()) env = QProcessEnvironment::systemEnvironment();
+  const QString blocchi =
+      QDir(cartella).filePath("blocchi-" + QUuid::createUuid().toString(QUuid::Id128));
+  QDir().mkpath(blocchi);
+  env.insert("FIREBIRD_LOCK", blocchi);
+  processo.setProcessEnvironment(env);
 }
 
 FineProcesso attendiFine(QProcess& processo, int ms) {

@@ -30,6 +30,13 @@ QString refdata(const QString& nome);
 // child had already ended.
 bool segnala(const QProcess& processo, int segnale);
 
+// A child killed at an arbitrary instant can die inside the engine's attach holding a mutex of
+// its shared memory (Firebird 3 leaves the user-mapping cache's one locked for good): every later
+// attach through the same lock folder, the test's own included, then waits forever. A child that
+// is to be killed, and that no other process joins on its database, gets a lock folder of its
+// own under `cartella`, used by nothing after it. Call before start().
+void blocchiPropri(QProcess& processo, const QString& cartella);
+
 // How a child process ended: its exit code (-1 when it crashed or did not end in time, then
 // killed) and what it wrote on its merged channels.
 struct FineProcesso {
