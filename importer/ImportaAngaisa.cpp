@@ -1,6 +1,7 @@
 #include "importer/ImportaAngaisa.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cmath>
 
 #include "core/util/FileCsvExcel.h"
@@ -82,7 +83,7 @@ LettoreListino::Esito LettoreAngaisa::NonNumero(const QString& nomeCampo, QStrin
 }
 
 LettoreListino::Esito LettoreAngaisa::Leggi(RigaListino& r) {
-  QString linea;
+  QString& linea = linea_;
   for (;;) {
     if (!testo_) return Esito::Fine;
     if (testo_->Eof()) {
@@ -91,19 +92,21 @@ LettoreListino::Esito LettoreAngaisa::Leggi(RigaListino& r) {
     }
     testo_->ReadLn(linea);
     ++riga_;
-    const QString tipo = linea.trimmed().left(1).toUpper();
-    if (tipo.isEmpty()) {
+    // The record's letter: the line's first character that is not blank.
+    const auto primo = std::find_if_not(linea.cbegin(), linea.cend(), [](QChar c) { return c.isSpace(); });
+    if (primo == linea.cend()) {
       // A blank line ends its file; the next files are read all the same.
       if (!testo_->Eof())
         Avvisa(QStringLiteral("lettura del file %1 interrotta alla riga %2 (riga vuota)").arg(nome_).arg(riga_));
       apriProssimo();
       return Esito::Saltata;
     }
-    if (tipo == QLatin1String("T")) {
+    const QChar tipo = primo->toUpper();
+    if (tipo == u'T') {
       testata(linea);
       return Esito::Saltata;
     }
-    if (tipo != QLatin1String("R")) return Esito::Saltata;
+    if (tipo != u'R') return Esito::Saltata;
     if (!testo_->UltimaRigaChiusa() && linea.size() < FineUltimoPrezzo())
       return ErroreRiga(riga_, nome_,
                         QStringLiteral("riga troncata a %1 caratteri, il tracciato ne prevede %2")
@@ -238,7 +241,8 @@ LettoreListino::Esito ImportaAngaisaAN7::Compila(QStringView linea, RigaListino&
   if ((!unita.isEmpty() && unita != codice) || um != umAlt) return Esito::Saltata;
   const QStringView sigla = campo::Grezzo(t, linea, A7Sigla);
   if (sigla.isEmpty() || sigla.front().isSpace()) return Esito::Saltata;
-  const QString produttore = contesto_.ragioneSociale.trimmed().toUpper();
+  if (produttore_.isNull()) produttore_ = contesto_.ragioneSociale.trimmed().toUpper();
+  const QString& produttore = produttore_;
   if (fornitore_.isEmpty()) fornitore_ = produttore;
 
   double quantita = 1, moltiplicatore = 1;

@@ -57,6 +57,7 @@ class LettoreAngaisa : public LettoreListino {
   qsizetype prossimo_ = 0;
   QString nome_;
   std::unique_ptr<LineeTesto> testo_;
+  QString linea_;  // the line read last, its room kept for the next
   int totale_ = 0, riga_ = 0;
   bool articoli_ = false;
 };
@@ -85,6 +86,9 @@ class ImportaAngaisaAN7 : public LettoreAngaisa {
  protected:
   int FineUltimoPrezzo() const override { return 840; }
   Esito Compila(QStringView linea, RigaListino& riga) override;
+
+ private:
+  QString produttore_;  // the preview's RAGIONE SOCIALE, upper case
 };
 
 }  // namespace orv

@@ -16,11 +16,8 @@ constexpr int kLunghezzaSigla = 5;
 
 // Whole units and hundredths, each 0 when it is not a whole number.
 double prezzo(const TracciatoFisso& t, QStringView linea, int unita, int centesimi) {
-  bool ok = false;
-  qint64 u = t.valore(linea, unita).toLongLong(&ok);
-  if (!ok) u = 0;
-  int c = t.valore(linea, centesimi).toInt(&ok);
-  if (!ok) c = 0;
+  const qint64 u = campo::Intero64(t.valore(linea, unita)).value_or(0);
+  const int c = campo::Intero(t.valore(linea, centesimi)).value_or(0);
   return double(u) + c / 100.0;
 }
 
@@ -46,7 +43,7 @@ bool ImportaCambielli::Apri() {
 }
 
 LettoreListino::Esito ImportaCambielli::Leggi(RigaListino& r) {
-  QString linea;
+  QString& linea = linea_;
   const TracciatoFisso& t = Tracciato();
   if (const Esito e = Prossima(linea, t, FineUltimoPrezzo); e != Esito::Riga) return e;
 

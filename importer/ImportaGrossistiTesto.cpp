@@ -19,9 +19,8 @@ int pezzi(QStringView v) { return campo::Intero(v).value_or(1); }
 
 // Hundredths as a 32-bit signed whole number: 0 when it is not one or lies outside the range.
 double centesimi(QStringView v) {
-  bool ok = false;
-  const int n = v.toInt(&ok);
-  return ok ? n / 100.0 : 0.0;
+  const auto n = campo::Intero(v);
+  return n ? *n / 100.0 : 0.0;
 }
 
 // A price written with a decimal point: read as the Italian number it becomes with a comma.
@@ -37,7 +36,7 @@ double conPunto(QStringView v) {
 bool LettoreGrossistaTesto::Apri() { return ApriListino(contesto_.gruppo); }
 
 LettoreListino::Esito LettoreGrossistaTesto::Leggi(RigaListino& r) {
-  QString linea;
+  QString& linea = linea_;
   if (const Esito e = Prossima(linea, Layout(), FineUltimoPrezzo()); e != Esito::Riga) return e;
   Predefinite(r);
   const QDate data = DataListino(linea);

@@ -67,7 +67,7 @@ bool ImportaMarchiol::Apri() {
 }
 
 LettoreListino::Esito ImportaMarchiol::Leggi(RigaListino& r) {
-  QString linea;
+  QString& linea = linea_;
   const TracciatoFisso& t = Tracciato();
   if (const Esito e = Prossima(linea, t, FineUltimoPrezzo); e != Esito::Riga) return e;
   Predefinite(r);

@@ -110,10 +110,36 @@ int LineeTesto::Conta(const QString& file) {
 }
 
 namespace campo {
+namespace {
+
+// Digits with an optional sign, few enough not to overflow `cifreMassime`: the value; anything
+// else (none when it is not that simple) is left to Qt's own conversion.
+std::optional<qint64> cifreSemplici(QStringView v, int cifreMassime) {
+  qsizetype i = !v.isEmpty() && (v[0] == u'-' || v[0] == u'+') ? 1 : 0;
+  const qsizetype cifre = v.size() - i;
+  if (cifre < 1 || cifre > cifreMassime) return std::nullopt;
+  qint64 n = 0;
+  for (; i < v.size(); ++i) {
+    const char16_t c = v[i].unicode();
+    if (c < u'0' || c > u'9') return std::nullopt;
+    n = n * 10 + (c - u'0');
+  }
+  return v[0] == u'-' ? -n : n;
+}
+
+}  // namespace
 
 QString Testo(QStringView v) {
-  QString s = v.toString().toUpper();
-  return s.isNull() ? QString(QLatin1String("")) : s;
+  if (v.isEmpty()) return QString(QLatin1String(""));
+  // ASCII, the common case, upper-cased by hand; any other text through the full Unicode rules.
+  QString s(v.size(), Qt::Uninitialized);
+  char16_t* d = reinterpret_cast<char16_t*>(s.data());
+  for (qsizetype i = 0; i < v.size(); ++i) {
+    const char16_t c = v[i].unicode();
+    if (c >= 0x80) return v.toString().toUpper();
+    d[i] = c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+  }
+  return s;
 }
 
 QString Caso(QStringView v) {
@@ -122,9 +148,19 @@ QString Caso(QStringView v) {
 }
 
 std::optional<int> Intero(QStringView v) {
+  v = v.trimmed();
+  if (const auto n = cifreSemplici(v, 9)) return int(*n);
   bool ok = false;
-  const int n = v.trimmed().toInt(&ok);
+  const int n = v.toInt(&ok);
   return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+std::optional<qint64> Intero64(QStringView v) {
+  v = v.trimmed();
+  if (const auto n = cifreSemplici(v, 18)) return n;
+  bool ok = false;
+  const qint64 n = v.toLongLong(&ok);
+  return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
 double Decimale(QStringView v) {
@@ -142,7 +178,7 @@ QStringView Grezzo(const TracciatoFisso& t, QStringView riga, int indice) {
 }  // namespace campo
 
 bool LettoreTestoListino::ApriListino(const QString& cartella, const QString& nome,
-                                      const QString& estensione) {
+                                      const QString& estensione, const QString& senzaFile) {
   QString riga, riga2;
   const QString lavoro =
       PreparaFile(contesto_.cartellaTemporanea, cartella, contesto_.nomeFile, -1, riga, {}, {}, riga2);
@@ -151,7 +187,8 @@ bool LettoreTestoListino::ApriListino(const QString& cartella, const QString& no
   const int scelto = nome.isEmpty() && estensione.isEmpty() ? (file.isEmpty() ? -1 : 0)
                                                             : Presente(file, nome, estensione);
   // Checked before any table is touched: without a list there is nothing to load.
-  if (scelto < 0) return Fallisci(QStringLiteral("File del listino non trovato."));
+  if (scelto < 0)
+    return Fallisci(senzaFile.isEmpty() ? QStringLiteral("File del listino non trovato.") : senzaFile);
   nome_ = file[scelto];
   file_ = QDir(lavoro).filePath(nome_);
   testo_ = std::make_unique<LineeTesto>(file_);

@@ -47,8 +47,9 @@ namespace campo {
 QString Testo(QStringView v);
 // As it is, never null.
 QString Caso(QStringView v);
-// A whole number, or none.
+// A whole number, or none (one beyond 32 bits is none).
 std::optional<int> Intero(QStringView v);
+std::optional<qint64> Intero64(QStringView v);
 // An Italian number ("12,50"; digits only too), 0 when it is not one.
 double Decimale(QStringView v);
 // The field as the line holds it, not trimmed; what remains of it past the end of a short line.
@@ -67,8 +68,10 @@ class LettoreTestoListino : public LettoreListino {
  protected:
   // The file prepared (PreparaFile) into the working folder `cartella` and the first one listed
   // there whose name contains `nome` with the extension `estensione` (any file when both are
-  // empty), opened. False, with "File del listino non trovato." or why it cannot be read.
-  bool ApriListino(const QString& cartella, const QString& nome = {}, const QString& estensione = {});
+  // empty), opened. False, with `senzaFile` ("File del listino non trovato." when empty) or why
+  // it cannot be read.
+  bool ApriListino(const QString& cartella, const QString& nome = {}, const QString& estensione = {},
+                   const QString& senzaFile = {});
   // The next line into `linea`: Riga with it, Fine after the last, Saltata for the blank line
   // that ends the reading (the user is told when lines follow it), Errore for a last line
   // without its end that stops before `fineUltimoPrezzo`.
@@ -76,6 +79,7 @@ class LettoreTestoListino : public LettoreListino {
 
   QString file_, nome_;
   std::unique_ptr<LineeTesto> testo_;
+  QString linea_;  // the line read last, its room kept for the next
   int totale_ = 0;
   int riga_ = 0;
   bool finito_ = false;

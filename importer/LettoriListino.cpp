@@ -88,7 +88,8 @@ int GetNRighe(const QString& nf) {
   QByteArray blocco(1 << 16, Qt::Uninitialized);
   for (qint64 n; (n = f.read(blocco.data(), blocco.size())) > 0;) {
     const char* b = blocco.constData();
-    righe += std::count(b, b + n, '\r');
+    for (const char* cr = b; (cr = static_cast<const char*>(std::memchr(cr, '\r', size_t(b + n - cr)))); ++cr)
+      ++righe;
     for (const char* lf = b; (lf = static_cast<const char*>(std::memchr(lf, '\n', size_t(b + n - lf))));
          ++lf) {
       const char prima = lf > b ? lf[-1] : ultimo;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
 
 #include "core/util/FileCsvExcel.h"
 #include "core/util/PercorsiProcessi.h"
@@ -196,7 +197,10 @@ QString PreparaFile(const QString& cartellaTemporanea, const QString& c_temp,
     for (const QString& f : origine.entryList()) {
       const QString destinazione = QDir(lavoro).filePath(f);
       QFile::remove(destinazione);
-      QFile::copy(origine.filePath(f), destinazione);
+      // The working copy is only read: a second name of the same file where the disk allows
+      // one, so that a list of hundreds of megabytes is not written again; a copy otherwise.
+      if (::link(QFile::encodeName(origine.filePath(f)).constData(), QFile::encodeName(destinazione).constData()) != 0)
+        QFile::copy(origine.filePath(f), destinazione);
     }
   }
 

@@ -1,6 +1,7 @@
 #include "platform/IstruzioniFb.h"
 
 #include "platform/FbClient.h"
+#include "platform/SorveglianzaConnessione.h"
 
 namespace orv {
 
@@ -41,7 +42,10 @@ bool ApriControllato(QSqlQuery& query, const QString& sql, const ValoriSql& valo
     }
     ok = ok && query.exec();
   }
-  if (!ok && errore) *errore = TestoErrore(query.lastError());
+  if (!ok) {
+    if (errore) *errore = TestoErrore(query.lastError());
+    SegnalaErroreDb(query.driver());
+  }
   return ok;
 }
 
@@ -60,7 +64,10 @@ bool EseguiControllato(const QSqlDatabase& db, const QString& sql, const ValoriS
     // failed (it stays open with its locks): such statements go through the client library.
     c.rollback();
     const FbEsito e = FbClient::eseguiInTransazioneNuova(c, sql);
-    if (!e.ok && errore) *errore = e.messaggio;
+    if (!e.ok) {
+      if (errore) *errore = e.messaggio;
+      SegnalaErroreDb(c.driver());
+    }
     return e.ok;
   }
   // Values mean data changes, which the engine refuses when they run, not at commit; the
@@ -73,6 +80,7 @@ bool EseguiControllato(const QSqlDatabase& db, const QString& sql, const ValoriS
   if (ok && !c.commit()) {
     ok = false;
     if (errore) *errore = TestoErrore(c.lastError());
+    SegnalaErroreDb(c.driver());
   }
   if (!ok) c.rollback();
   return ok;
@@ -89,6 +97,7 @@ bool PrimoValore(const QSqlDatabase& db, const QString& sql, const ValoriSql& va
     // A row the engine could not produce is no empty result.
     ok = false;
     if (errore) *errore = TestoErrore(q.lastError());
+    SegnalaErroreDb(q.driver());
   }
   if (valore) *valore = primo;
   return ok;

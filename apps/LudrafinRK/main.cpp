@@ -197,8 +197,8 @@ int main(int argc, char** argv) {
   orv::contabilita::InterazioneContabile conStato(stato, &finestra);
   const orv::InterazioneTemporanea conProgressi(conStato);
   orv::contabilita::RegistraFinestreContabili(finestra);
-  // While idle, a lost database server is noticed, told with the engine's reason, and ends the
-  // run.
+  // A lost database server, noticed while idle or by the statement that meets it, is told with
+  // the engine's reason and ends the run.
   orv::SorveglianzaConnessione sorveglianza(
       {dm.Conn().connectionName()},
       orv::IniLeggiIntero(dm.FileConfigurazione(), orv::cfg::ControlloConnessione,
@@ -206,7 +206,12 @@ int main(int argc, char** argv) {
           1000);
   QObject::connect(&sorveglianza, &orv::SorveglianzaConnessione::connessionePersa, &app,
                    [](const QString& motivo) {
-                     orv::InterazioneAttiva().Avviso(orv::MessaggioConnessionePersa(motivo));
+                     const QString testo = orv::MessaggioConnessionePersa(motivo);
+                     // Without a screen nobody could close a message box.
+                     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+                       orv::ScriviSuErrori(testo);
+                     else
+                       orv::InterazioneAttiva().Avviso(testo);
                      QCoreApplication::exit(1);
                    });
   sorveglianza.avvia();

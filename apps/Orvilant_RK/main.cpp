@@ -127,8 +127,8 @@ int main(int argc, char** argv) {
   skin.SettaGrafica(&dialoghi, 0, true);
   dialoghi.Connessione = dm.Connessione;
 
-  // While idle, a lost database server is noticed, told with the engine's reason, and ends the
-  // run.
+  // A lost database server, noticed while idle or by the statement that meets it, is told with
+  // the engine's reason and ends the run.
   orv::SorveglianzaConnessione sorveglianza(
       {dm.Connessione.connectionName(), dm.ConneDocExt.connectionName(),
        dm.ConnessioneLudrafin.connectionName(), dm.ConnessioneDocGrossisti.connectionName(),

@@ -191,10 +191,30 @@ bool TTextStream::riempi() {
   return n > 0;
 }
 
+namespace {
+
+// Whether the bytes are all ASCII (then they read alike as UTF-8, Latin-1 or Windows-1252).
+bool soloAscii(const char* p, qsizetype n) {
+  quint64 o = 0;
+  qsizetype i = 0;
+  for (; i + 8 <= n; i += 8) {
+    quint64 w;
+    std::memcpy(&w, p + i, 8);
+    o |= w;
+  }
+  for (; i < n; ++i) o |= uchar(p[i]);
+  return (o & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
 void TTextStream::ReadLn(QString& riga) {
-  // The bytes of the line, lone CRs dropped; CR LF ends it.
-  QByteArray byte;
+  // The bytes of the line, lone CRs dropped; CR LF ends it. A line lying whole in the block is
+  // decoded where it lies; one spanning blocks is gathered in linea_ first.
+  linea_.resize(0);
   chiusa_ = false;
+  const char* inizioRiga = nullptr;
+  qsizetype lunghezza = 0;
   qsizetype cerca = inizio_;
   for (;;) {
     const char* dati = blocco_.constData();
@@ -203,7 +223,12 @@ void TTextStream::ReadLn(QString& riga) {
     if (lf) {
       const qsizetype fine = lf - dati;
       if (fine > inizio_ && dati[fine - 1] == '\r') {
-        byte.append(dati + inizio_, fine - 1 - inizio_);
+        if (linea_.isEmpty()) {
+          inizioRiga = dati + inizio_;
+          lunghezza = fine - 1 - inizio_;
+        } else {
+          linea_.append(dati + inizio_, fine - 1 - inizio_);
+        }
         inizio_ = fine + 1;
         chiusa_ = true;
         break;
@@ -216,7 +241,7 @@ void TTextStream::ReadLn(QString& riga) {
     qsizetype fine = blocco_.size();
     const bool crInSospeso = fine > inizio_ && dati[fine - 1] == '\r';
     if (crInSospeso) --fine;
-    byte.append(dati + inizio_, fine - inizio_);
+    linea_.append(dati + inizio_, fine - inizio_);
     inizio_ = fine;
     if (!riempi()) {
       if (crInSospeso) inizio_ = blocco_.size();  // a CR at the very end is dropped
@@ -224,8 +249,21 @@ void TTextStream::ReadLn(QString& riga) {
     }
     cerca = crInSospeso ? 1 : 0;
   }
-  if (byte.contains('\r')) byte.replace("\r", "");
-  riga = decodificaTesto(byte);
+  if (!inizioRiga) {
+    inizioRiga = linea_.constData();
+    lunghezza = linea_.size();
+  }
+  if (std::memchr(inizioRiga, '\r', size_t(lunghezza))) {
+    if (inizioRiga != linea_.constData()) linea_ = QByteArray(inizioRiga, lunghezza);
+    linea_.replace("\r", "");
+    inizioRiga = linea_.constData();
+    lunghezza = linea_.size();
+  }
+  // Most lines are plain ASCII: copied into the caller's string, its room reused.
+  if (soloAscii(inizioRiga, lunghezza))
+    riga = QLatin1StringView(inizioRiga, lunghezza);
+  else
+    riga = decodificaTesto(QByteArray(inizioRiga, lunghezza));
 }
 
 int TTextStream::GetPos() const {

@@ -95,6 +95,7 @@ class TTextStream {
   mutable QFile file_;
   qint64 dimensione_ = 0;
   QByteArray blocco_;
+  QByteArray linea_;      // a line spanning blocks, gathered
   qsizetype inizio_ = 0;  // first byte of blocco_ not yet returned
   qint64 letti_ = 0;      // bytes read from the file so far
   bool chiusa_ = false;

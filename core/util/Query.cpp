@@ -10,6 +10,7 @@
 
 #include "platform/CatalogoFb.h"
 #include "platform/IstruzioniFb.h"
+#include "platform/SorveglianzaConnessione.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/ValoriLetti.h"
 
@@ -229,8 +230,7 @@ namespace {
 bool AggiungiCampoDaSQL(const QSqlDatabase& db, const QString& sql, const QString& campo,
                         QStringList& lista) {
   QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.exec(sql)) return false;
+  if (!ApriControllato(q, sql)) return false;
   const int i = q.record().indexOf(campo);
   if (i < 0) return false;
   const bool fissa = ColonnaCharFissa(q.record(), i, db);
@@ -272,8 +272,7 @@ bool CaricaListaDaSQL(const QString& sql, const QSqlDatabase& db, QStringList& l
 QString ConcatenaCampoSQL(const QString& sql, const QString& campo, const QString& separatore,
                           const QSqlDatabase& db) {
   QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.exec(sql)) return {};
+  if (!ApriControllato(q, sql)) return {};
   const int i = q.record().indexOf(campo);
   if (i < 0) return {};
   const bool fissa = ColonnaCharFissa(q.record(), i, db);
@@ -291,8 +290,7 @@ QString ConcatenaCampoSQL(const QString& sql, const QString& campo, const QStrin
 
 QVariant SelectValore(const QString& sql, const QSqlDatabase& db) {
   QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.exec(sql) || !q.next()) return QString();
+  if (!ApriControllato(q, sql) || !q.next()) return QString();
   return ValoreLetto(q, 0, ColonnaCharFissa(q.record(), 0, db)).toString();
 }
 
@@ -300,6 +298,7 @@ bool LeggiValoreSQL(const QString& sql, const QVariant& valori, const QVariant& 
                     const QSqlDatabase& db, const QString& campo, int& righe, QVariant& valore) {
   QueryPtr q;
   if (!CreaQuery(q, sql, db) || !ImpostaParametri(*q, valori, tipi) || !q->exec()) {
+    SegnalaErroreDb(db.driver());
     LiberaQuery(q);
     return false;
   }

@@ -4,6 +4,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+#include "platform/SorveglianzaConnessione.h"
 #include "platform/dataset/ValoriLetti.h"
 
 namespace orv {
@@ -69,6 +70,7 @@ bool QueryDataSet::Open() {
   }
   if (!ok) {
     errore_ = q.lastError().text();
+    SegnalaErroreDb(q.driver());
     return false;
   }
   const QSqlRecord rec = q.record();
@@ -101,6 +103,7 @@ bool QueryDataSet::Open() {
   if (q.lastError().isValid()) {
     errore_ = q.lastError().text();
     righe_.clear();
+    SegnalaErroreDb(q.driver());
     return false;
   }
   ConcludiApertura();

@@ -1,7 +1,9 @@
 // Several desks on one accounting database: LudrafinRK --crea-aggiorna started on two program
 // folders at once, or on a file another program left empty, ends with one structure identical
 // to embedded, on embedded Firebird and on a private server alike; a server that refuses or is
-// not there is told with the engine's reason within 3 s. CFGDB.txt is never rewritten.
+// not there is told with the engine's reason within 3 s, one that stops under a running program
+// ends it with the engine's reason. The tools never rewrite CFGDB.txt; the program keeps what
+// the user wrote in it.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,7 +11,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include "accounting/core/MessaggioRegistrazione.h"
 #include "platform/CatalogoFb.h"
 #include "platform/ConnessioneFb.h"
 #include "tests/support/ServerFirebird.h"
@@ -198,6 +202,99 @@ INSTANTIATE_TEST_SUITE_P(
         CasoServer{"PortaChiusa", "Impossibile aprire il database LUDRAFIN.", "connect"},
         CasoServer{"CartellaMancante", "Impossibile creare il database", "No such file"}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+}  // namespace
+}  // namespace orv::contabilita
+
+namespace orv::contabilita {
+namespace {
+
+// A running LudrafinRK whose server stops, noticed by the idle check (every second) or, with the
+// check far away, by the next statement: the registration message of the main program makes
+// the window look the registration up. Either way the loss is told with the engine's reason (on
+// the error stream without a screen) and the program ends with 1.
+struct CasoPerdita {
+  const char* nome;
+  int controlloS;          // ControlloConnessione
+  bool messaggioDopo;      // a registration message after the stop
+};
+
+class LudrafinSuServer : public ::testing::TestWithParam<CasoPerdita> {};
+
+TEST_P(LudrafinSuServer, ServerFermatoLoNotaEFinisce) {
+  if (!QFileInfo(programma()).isExecutable()) GTEST_SKIP() << "LudrafinRK not built";
+  if (!test::ServerFirebird::installato()) GTEST_SKIP() << "/usr/sbin/firebird missing";
+  const CasoPerdita caso = GetParam();
+  test::ServerFirebird server;
+  QString errore;
+  ASSERT_TRUE(server.avvia(&errore)) << errore.toStdString();
+  QTemporaryDir cartella, casa, runtime;
+  const QByteArray cfg = server.generale() + "ControlloConnessione=" +
+                         QByteArray::number(caso.controlloS) + "\n[Ludrafin]\nDatabase=" +
+                         QDir(server.cartellaDati()).filePath("LUDRAFIN.FDB").toUtf8() + "\n";
+  scriviFile(cartella.filePath("CFGDB.txt"), cfg);
+  const test::FineProcesso creato = esegui({"--crea-aggiorna", cartella.path()});
+  ASSERT_EQ(creato.codice, 0) << creato.uscita.toStdString();
+
+  // The window's message channel in a runtime folder of this test's alone: other LudrafinRK
+  // runs of the suite listen under the same class.
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", casa.path());
+  p.setProcessEnvironment(env);
+  p.start(programma(), {"--cartella", cartella.path()});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  QByteArray visto;
+  const QByteArray persa = QByteArrayLiteral("Connessione con il database interrotta.");
+  auto leggiUscita = [&] {
+    p.waitForReadyRead(50);
+    visto += p.readAllStandardError();
+  };
+  ASSERT_TRUE(QTest::qWaitFor(
+                  [&] {
+                    leggiUscita();
+                    return visto.contains("LudrafinRK avviato") || p.state() == QProcess::NotRunning;
+                  },
+                  240000) &&
+              visto.contains("LudrafinRK avviato"))
+      << visto.toStdString();
+
+  server.ferma();
+  const bool detto = QTest::qWaitFor(
+      [&] {
+        // Sent again until it is taken: a loaded desk may be slow to answer its channel.
+        if (caso.messaggioDopo && p.state() == QProcess::Running)
+          InviaMessaggioRegistrazione(1, QDate::currentDate(), QString::fromLatin1(ClasseFinestraLudrafin));
+        leggiUscita();
+        return visto.contains(persa) || p.state() == QProcess::NotRunning;
+      },
+      120000) && visto.contains(persa);
+  const bool finito = detto && p.waitForFinished(60000);
+  if (!finito) {
+    p.kill();
+    p.waitForFinished(10000);
+  }
+  visto += p.readAllStandardError();
+  qunsetenv("XDG_RUNTIME_DIR");
+  EXPECT_TRUE(detto) << visto.toStdString();
+  ASSERT_TRUE(finito) << visto.toStdString();
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 1);
+  // The engine's reason follows on the next line.
+  const QByteArray dopo = visto.mid(visto.indexOf(persa) + persa.size()).trimmed();
+  EXPECT_FALSE(dopo.isEmpty()) << visto.toStdString();
+  // The start-up check saves the section's effective connection keys after it; what the user
+  // wrote stays as written.
+  const QByteArray dopoLaFine = leggi(cartella.filePath("CFGDB.txt"));
+  EXPECT_TRUE(dopoLaFine.startsWith(cfg)) << dopoLaFine.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, LudrafinSuServer,
+                         ::testing::Values(CasoPerdita{"DalControllo", 1, false},
+                                           CasoPerdita{"AllUsoSuccessivo", 3600, true}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace
 }  // namespace orv::contabilita

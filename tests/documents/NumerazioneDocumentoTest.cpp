@@ -1,5 +1,5 @@
 // Numbering in the series of the document type, within the year of the emission date; the
-// coherence of the date; two desks numbering one series at once.
+// coherence of the date; two desks numbering one series at once, embedded and through a server.
 #include <gtest/gtest.h>
 
 #include <QSemaphore>
@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "tests/documents/SupportoDocumenti.h"
+#include "tests/support/ServerFirebird.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -15,14 +16,18 @@ namespace {
 using namespace orv;
 using namespace orv::test;
 
+// A stored document of that type and date, numbered as it was saved.
+void Esistente(Ambiente& a, qint64 id, const char* tipo, int numero, const QDate& data) {
+  a.Esegui(
+      "insert into DOCT (PROGRESSIVO, TIPODOC, TIPODOC_FLAG, NUMERO, DATAEMISS) values "
+      "(?, ?, 'VEN', ?, ?)",
+      {id, tipo, numero, data});
+}
+
 class Numerazione : public DocumentoSuDatabase {
  protected:
-  // A stored document of that type and date, numbered as it was saved.
   void Esistente(qint64 id, const char* tipo, int numero, const QDate& data) {
-    a.Esegui(
-        "insert into DOCT (PROGRESSIVO, TIPODOC, TIPODOC_FLAG, NUMERO, DATAEMISS) values "
-        "(?, ?, 'VEN', ?, ?)",
-        {id, tipo, numero, data});
+    ::Esistente(a, id, tipo, numero, data);
   }
   // Numbers a new document of that type and date; its number.
   int Numera(const char* tipo, const QDate& dataTesta, const QDate& richiesta = QDate(),
@@ -132,15 +137,16 @@ TEST_F(Numerazione, UnaDataVuotaPrendeQuellaDellaTestaEScriveIlDocumentoSalvato)
 // A desk of its own in a thread of its own: its main data module, connection and document.
 class Scrivania : public QThread {
  public:
-  Scrivania(QString percorso, qint64 documento, QSemaphore& pronta)
-      : percorso_(std::move(percorso)), documento_(documento), pronta_(pronta) {}
+  // `database` as the client library takes it.
+  Scrivania(QString database, qint64 documento, QSemaphore& pronta)
+      : database_(std::move(database)), documento_(documento), pronta_(pronta) {}
   int numero = 0;
   QString errore;
 
  protected:
   void run() override {
     TDM_RK dm(nullptr, QString(), QString());
-    dm.Connessione.setDatabaseName(percorso_);
+    dm.Connessione.setDatabaseName(database_);
     dm.Connessione.setUserName("SYSDBA");
     dm.Connessione.setPassword("masterkey");
     dm.Connessione.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
@@ -159,15 +165,39 @@ class Scrivania : public QThread {
   }
 
  private:
-  QString percorso_;
+  QString database_;
   qint64 documento_;
   QSemaphore& pronta_;
 };
 
-TEST_F(Numerazione, DueScrivanieInsiemeHannoNumeriConsecutivi) {
+// The parameter: both desks reach the database through the suite's private server (true) or
+// embedded.
+class Scrivanie : public ::testing::TestWithParam<bool> {
+ protected:
+  static void SetUpTestSuite() {
+    if (!ServerFirebird::installato()) return;
+    server_ = std::make_unique<ServerFirebird>(QStringLiteral("masterkey"));
+    if (!server_->avvia(&erroreServer_)) server_.reset();
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+  void SetUp() override {
+    if (!GetParam()) return;
+    if (!ServerFirebird::installato()) GTEST_SKIP() << "/usr/sbin/firebird missing";
+    ASSERT_TRUE(server_) << erroreServer_.toStdString();
+  }
+
+  static std::unique_ptr<ServerFirebird> server_;
+  static QString erroreServer_;
+  Ambiente a{true, GetParam() ? server_.get() : nullptr};
+};
+
+std::unique_ptr<ServerFirebird> Scrivanie::server_;
+QString Scrivanie::erroreServer_;
+
+TEST_P(Scrivanie, DueInsiemeHannoNumeriConsecutivi) {
   a.Esegui("update DOCT set NUMERO=0");
-  Esistente(70, "FAT", 0, QDate(2024, 4, 1));
-  Esistente(71, "FAT", 0, QDate(2024, 4, 1));
+  Esistente(a, 70, "FAT", 0, QDate(2024, 4, 1));
+  Esistente(a, 71, "FAT", 0, QDate(2024, 4, 1));
   a.Esegui("update DOCT set NUMERO=null, NUMERAZIONE='' where PROGRESSIVO in (70, 71)");
   // This desk numbers document 70 and keeps its transaction open, holding the series.
   ASSERT_TRUE(a.db().transaction());
@@ -175,7 +205,7 @@ TEST_F(Numerazione, DueScrivanieInsiemeHannoNumeriConsecutivi) {
   ASSERT_TRUE(a.doc().AssegnaNumero(QDate(), false)) << a.doc().UltimoErrore().toStdString();
   EXPECT_EQ(a.testa().Value("NUMERO").toInt(), 1);
   QSemaphore pronta;
-  Scrivania altra(a.percorsoDatabase(), 71, pronta);
+  Scrivania altra(a.nomeDatabase(), 71, pronta);
   altra.start();
   pronta.acquire();
   // The other desk waits on the series' lock until this one commits.
@@ -189,5 +219,8 @@ TEST_F(Numerazione, DueScrivanieInsiemeHannoNumeriConsecutivi) {
                 .toString(),
             "1,2");
 }
+
+INSTANTIATE_TEST_SUITE_P(, Scrivanie, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Server" : "Embedded"; });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/util/Query.h"
 #include "jobs/ServiziDocumenti.h"
 #include "schema/defaults/RecordPredefiniti.h"
+#include "tests/support/ServerFirebird.h"
 #include "tests/schema/StrutturaCorrente.h"
 
 namespace orv::test {
@@ -83,13 +84,13 @@ int RigheDiProva::GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, in
   return meta != 0 ? nriga + meta : ultima + 10;
 }
 
-Ambiente::Ambiente(bool conDatabase) {
+Ambiente::Ambiente(bool conDatabase, const ServerFirebird* server) {
   EXPECT_TRUE(dir_.isValid());
   dm_ = std::make_unique<TDM_RK>(nullptr, dir_.path(), QDir(dir_.path()).filePath("utente"));
   dm_->setInterazione(&interazione_);
   if (conDatabase) {
     percorso_ = copiaDatabaseCorrente(dir_.path());
-    db().setDatabaseName(percorso_);
+    db().setDatabaseName(server ? server->nome(percorso_) : percorso_);
     db().setUserName("SYSDBA");
     db().setPassword("masterkey");
     db().setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");

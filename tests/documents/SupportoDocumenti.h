@@ -50,9 +50,12 @@ struct UscitaStrumento {
 UscitaStrumento EseguiOrvDocumento(const QString& database, const QStringList& argomenti,
                                    const QByteArray& ingresso = {});
 
+class ServerFirebird;
+
 class Ambiente {
  public:
-  explicit Ambiente(bool conDatabase);
+  // With `server` (its SYSDBA password "masterkey") the database copy is reached through it.
+  explicit Ambiente(bool conDatabase, const ServerFirebird* server = nullptr);
   ~Ambiente();
 
   TDM_RK& dm() { return *dm_; }
@@ -63,6 +66,8 @@ class Ambiente {
   InterazioneRegistrata& interazione() { return interazione_; }
   QString cartella() const { return dir_.path(); }
   QString percorsoDatabase() const { return percorso_; }
+  // The database's name as the client library takes it: the file, or "host/port:file".
+  QString nomeDatabase() const { return dm_->Connessione.databaseName(); }
   // Registers the stand-ins (owned by the main data module); the pointer stays valid.
   ServiziDiProva* RegistraServizi();
 

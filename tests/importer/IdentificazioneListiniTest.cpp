@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "core/util/FileCsvExcel.h"
 #include "importer/CaricatoreListino.h"
 #include "importer/ImportaElettroVeneta.h"
 #include "importer/LettoreListino.h"
@@ -177,7 +178,10 @@ TEST(MessaggiMolvrade, TestoEBloccoDellAvanzamento) {
 TEST(GetNRighe, ContateSenzaTenereIlFile) {
   QTemporaryDir dir;
   const QList<QPair<QByteArray, int>> casi{{"", 0},           {"a\r\nb\r\n", 2}, {"a\r\nb", 2},
-                                           {"a\nb\rc", 3},    {"\r\n\r\n", 2},   {"solo", 1}};
+                                           {"a\nb\rc", 3},    {"\r\n\r\n", 2},   {"solo", 1},
+                                           // A CR LF split between two blocks of 64 KiB.
+                                           {QByteArray(65535, 'x') + "\r\ny", 2},
+                                           {QByteArray(65536, 'x') + "\ny", 2}};
   for (const auto& [dati, atteso] : casi) {
     QFile f(dir.filePath("f.txt"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -186,6 +190,36 @@ TEST(GetNRighe, ContateSenzaTenereIlFile) {
     EXPECT_EQ(orv::GetNRighe(f.fileName()), atteso) << dati.toStdString();
   }
   EXPECT_EQ(orv::GetNRighe(dir.filePath("manca.txt")), 0);
+}
+
+TEST(PreparaFile, IlListinoNellaCartellaDiLavoroLOriginaleIntatto) {
+  QTemporaryDir dir;
+  QDir().mkpath(dir.filePath("utente"));
+  const QByteArray listino = rigaEV() + "\r\n", compagno = "altro\r\n";
+  const QString file = dir.filePath("utente/LISTINO.TXT");
+  for (const auto& [nome, dati] : {Voce{file, listino}, Voce{dir.filePath("utente/LISTINO.IDX"), compagno}}) {
+    QFile f(nome);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(dati);
+  }
+  QString riga, riga2;
+  const QString lavoro = orv::PreparaFile(dir.filePath("tmp"), "LAVORO", file, 1, riga, {}, ".TXT", riga2);
+  EXPECT_EQ(riga, QString::fromLatin1(rigaEV()));
+  const auto letto = [](const QString& p) {
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(mancante)");
+  };
+  EXPECT_EQ(letto(QDir(lavoro).filePath("LISTINO.TXT")), listino);
+  EXPECT_EQ(letto(QDir(lavoro).filePath("LISTINO.IDX")), compagno);
+  // The working folder goes at the end of every import; the user's files stay as they were.
+  ASSERT_TRUE(orv::CancellaCartella(lavoro));
+  EXPECT_EQ(letto(file), listino);
+  EXPECT_EQ(letto(dir.filePath("utente/LISTINO.IDX")), compagno);
+  // Prepared again over the old working folder: the same bytes, nothing left of the first run.
+  orv::PreparaFile(dir.filePath("tmp"), "LAVORO", file, -1, riga, {}, {}, riga2);
+  orv::PreparaFile(dir.filePath("tmp"), "LAVORO", file, -1, riga, {}, {}, riga2);
+  EXPECT_EQ(letto(QDir(lavoro).filePath("LISTINO.TXT")), listino);
+  EXPECT_EQ(letto(file), listino);
 }
 
 }  // namespace

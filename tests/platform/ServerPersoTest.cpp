@@ -1,15 +1,20 @@
 // A server that stops under an open connection, and one that accepts the connection but never
-// answers: the first is noticed by the idle check with the engine's reason, the second ends the
-// opening within the destination's waiting time.
+// answers: the first is noticed by the idle check with the engine's reason, and at once by the
+// next statement that fails on it; the second ends the opening within the destination's
+// waiting time.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <functional>
 
 #include "platform/ConnessioneFb.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/dataset/QueryDataSet.h"
 #include "platform/SorveglianzaConnessione.h"
 #include "tests/support/ServerFirebird.h"
 
@@ -54,6 +59,63 @@ TEST_F(ServerPerso, IlControlloNotaIlServerFermatoConIlMotivo) {
   EXPECT_EQ(MessaggioConnessionePersa(motivo),
             QString::fromUtf8("Connessione con il database interrotta.\r") + motivo);
 }
+
+// The statement layers a data module uses; each runs on the connection once its server is gone.
+struct Istruzione {
+  const char* nome;
+  std::function<bool(const QSqlDatabase&)> esegui;
+};
+
+class ErroreSuServerPerso : public ServerPerso, public ::testing::WithParamInterface<Istruzione> {};
+
+TEST_P(ErroreSuServerPerso, LaPrimaIstruzioneFallitaLoDiceSubito) {
+  DestinazioneDb d = server.destinazione("ISTRUZIONE.FDB");
+  d.creaDatabase = true;
+  QSqlDatabase c = test::apriDestinazione(d, nome);
+  ASSERT_TRUE(c.isOpen());
+  ASSERT_TRUE(EseguiControllato(c, "CREATE TABLE T (X INTEGER)"));
+  // The idle check never comes within the test: only the failed statement can tell.
+  SorveglianzaConnessione sorveglianza({nome}, 3600 * 1000);
+  QSignalSpy persa(&sorveglianza, &SorveglianzaConnessione::connessionePersa);
+
+  // A statement the engine refuses is no lost connection.
+  EXPECT_FALSE(EseguiControllato(c, "UPDATE TABELLA_CHE_NON_CE SET X = 1"));
+  QSqlQuery rifiutata(c);
+  EXPECT_FALSE(ApriControllato(rifiutata, "SELECT NIENTE FROM RDB$DATABASE"));
+  EXPECT_EQ(persa.count(), 0);
+
+  server.ferma();
+  EXPECT_FALSE(GetParam().esegui(c));
+  ASSERT_EQ(persa.count(), 1);
+  EXPECT_FALSE(persa.at(0).at(0).toString().isEmpty());
+  // Told once, however many statements fail after it.
+  EXPECT_FALSE(GetParam().esegui(c));
+  EXPECT_EQ(persa.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ErroreSuServerPerso,
+    ::testing::Values(
+        Istruzione{"Esegui",
+                   [](const QSqlDatabase& db) {
+                     return EseguiControllato(db, "UPDATE T SET X = 1");
+                   }},
+        Istruzione{"EseguiConValori",
+                   [](const QSqlDatabase& db) {
+                     return EseguiControllato(db, "INSERT INTO T (X) VALUES (?)", {2});
+                   }},
+        Istruzione{"PrimoValore",
+                   [](const QSqlDatabase& db) {
+                     QVariant v;
+                     return PrimoValore(db, "SELECT COUNT(*) FROM T", {}, &v);
+                   }},
+        Istruzione{"QueryDataSet",
+                   [](const QSqlDatabase& db) {
+                     QueryDataSet q(db);
+                     q.SetSQL("SELECT X FROM T");
+                     return q.Open();
+                   }}),
+    [](const auto& info) { return info.param.nome; });
 
 TEST_F(ServerPerso, UnServerCheNonRispondeFinisceEntroLAttesa) {
   // Takes the connection, never says a word.

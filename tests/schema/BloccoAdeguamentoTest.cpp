@@ -1,4 +1,5 @@
-// Two copies starting on one database: the upgrade runs once.
+// Two copies starting on one database: the upgrade runs once. The bodies run on embedded
+// Firebird and through a private server.
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTimer>
@@ -11,9 +12,33 @@
 namespace orv::test {
 namespace {
 
-class Blocco : public DatabaseSchema {};
+// The parameter: the database reached through the suite's private server (true) or embedded.
+class Blocco : public DatabaseSchema, public ::testing::WithParamInterface<bool> {
+ protected:
+  static void SetUpTestSuite() {
+    if (!ServerFirebird::installato()) return;
+    server_ = std::make_unique<ServerFirebird>(QStringLiteral("masterkey"));
+    if (!server_->avvia(&erroreServer_)) server_.reset();
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+  void SetUp() override {
+    if (!GetParam()) return;
+    if (!ServerFirebird::installato()) GTEST_SKIP() << "/usr/sbin/firebird missing";
+    ASSERT_TRUE(server_) << erroreServer_.toStdString();
+    server = server_.get();
+  }
 
-TEST_F(Blocco, UnaSolaCopiaAllaVolta) {
+  static std::unique_ptr<ServerFirebird> server_;
+  static QString erroreServer_;
+};
+
+std::unique_ptr<ServerFirebird> Blocco::server_;
+QString Blocco::erroreServer_;
+
+// Separate processes of the upgrade tool, which opens embedded files only.
+class BloccoTraProcessi : public DatabaseSchema {};
+
+TEST_P(Blocco, UnaSolaCopiaAllaVolta) {
   apriCorrente();
   BloccoAdeguamento primo(percorsoDb, "SYSDBA", "masterkey");
   BloccoAdeguamento secondo(percorsoDb, "SYSDBA", "masterkey");
@@ -25,7 +50,7 @@ TEST_F(Blocco, UnaSolaCopiaAllaVolta) {
   EXPECT_FALSE(primo.prova());
 }
 
-TEST_F(Blocco, SecondaCopiaAttendeERileggeLaVersione) {
+TEST_P(Blocco, SecondaCopiaAttendeERileggeLaVersione) {
   apriCorrente();
   // This copy holds the lock as if it were upgrading; the other copy must wait for it.
   BloccoAdeguamento occupato(percorsoDb, "SYSDBA", "masterkey");
@@ -43,7 +68,7 @@ TEST_F(Blocco, SecondaCopiaAttendeERileggeLaVersione) {
 
 // Two first starts at once: the copy that finds the records still missing while the other one
 // writes them waits for it and finds them written, instead of writing the same keys again.
-TEST_F(Blocco, RecordPredefinitiDellAltraCopiaAttesi) {
+TEST_P(Blocco, RecordPredefinitiDellAltraCopiaAttesi) {
   apriCorrente();
   BloccoAdeguamento occupato(percorsoDb, "SYSDBA", "masterkey");
   ASSERT_TRUE(occupato.prova());
@@ -65,7 +90,7 @@ TEST_F(Blocco, RecordPredefinitiDellAltraCopiaAttesi) {
   QSqlDatabase::removeDatabase("altra_copia");
 }
 
-TEST_F(Blocco, DueProcessiSuUnDatabaseVuoto) {
+TEST_F(BloccoTraProcessi, DueProcessiSuUnDatabaseVuoto) {
   const QString programma = QStringLiteral(ORV_BIN_DIR) + "/orv_aggiorna_struttura";
   if (!QFile::exists(programma)) GTEST_SKIP() << "build orv_aggiorna_struttura first";
   const QString percorso = creaDatabaseVuoto(dir.path(), "OVRK.FDB");
@@ -91,7 +116,7 @@ namespace orv::test {
 namespace {
 
 // A start while another program works on the database: the check touches nothing it holds.
-TEST_F(Blocco, AvvioConAltroProgrammaAlLavoro) {
+TEST_P(Blocco, AvvioConAltroProgrammaAlLavoro) {
   apriCorrente();
   QSqlDatabase altro = apriDatabase(percorsoDb, "altro_programma");
   {
@@ -107,6 +132,9 @@ TEST_F(Blocco, AvvioConAltroProgrammaAlLavoro) {
   altro = QSqlDatabase();
   QSqlDatabase::removeDatabase("altro_programma");
 }
+
+INSTANTIATE_TEST_SUITE_P(, Blocco, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Server" : "Embedded"; });
 
 }  // namespace
 }  // namespace orv::test

@@ -2,6 +2,7 @@
 // Fixture: a fresh copy of the current structure (as the upgrade leaves it), of the current
 // archive (as a first start leaves it: the structure and the default records) or an empty
 // database, in a temporary folder that also serves as the program's folder and the Desktop.
+// With `server` set the copy is reached through that Firebird server instead of embedded.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include "schema/TDMTracciati.h"
 #include "tests/schema/StrutturaCorrente.h"
+#include "tests/support/ServerFirebird.h"
 #include "tests/support/TestSupport.h"
 
 namespace orv::test {
@@ -23,9 +25,9 @@ class DatabaseSchema : public ::testing::Test {
   void apriVuoto() { apri(creaDatabaseVuoto(dir.path(), "OVRK.FDB")); }
 
   void apri(const QString& percorso) {
-    percorsoDb = percorso;
+    percorsoDb = server ? server->nome(percorso) : percorso;
     nome = QStringLiteral("schema_%1").arg(reinterpret_cast<quintptr>(this));
-    db = apriDatabase(percorso, nome);
+    db = apriDatabase(percorsoDb, nome);
     tracciati = std::make_unique<TDMTracciati>();
     configura(*tracciati);
   }
@@ -53,7 +55,8 @@ class DatabaseSchema : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  QString percorsoDb;
+  const ServerFirebird* server = nullptr;  // not owned; its SYSDBA password is "masterkey"
+  QString percorsoDb;  // as the client library takes it
   QString nome;
   QSqlDatabase db;
   std::unique_ptr<TDMTracciati> tracciati;

@@ -34,8 +34,10 @@ bool scrivi(const QString& file, const QByteArray& testo) {
 
 bool ServerFirebird::installato() { return QFileInfo(QString::fromLatin1(Eseguibile)).isExecutable(); }
 
-ServerFirebird::ServerFirebird()
-    : password_(QStringLiteral("Pw") + QUuid::createUuid().toString(QUuid::Id128).left(10)) {}
+ServerFirebird::ServerFirebird(QString password)
+    : password_(password.isEmpty()
+                    ? QStringLiteral("Pw") + QUuid::createUuid().toString(QUuid::Id128).left(10)
+                    : std::move(password)) {}
 
 ServerFirebird::~ServerFirebird() { ferma(); }
 

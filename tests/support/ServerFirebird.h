@@ -16,7 +16,9 @@ class ServerFirebird {
   static constexpr char Eseguibile[] = "/usr/sbin/firebird";
   static bool installato();
 
-  ServerFirebird();
+  // Without a password SYSDBA gets a random one. The embedded tests' own ("masterkey") lets one
+  // test body open the same names (apriDatabase, the locks) embedded and through nome().
+  explicit ServerFirebird(QString password = {});
   ~ServerFirebird();
   // Writes the server's own firebird.conf and security database (SYSDBA with password()),
   // starts it on a free port of 127.0.0.1 and waits until it answers. The reason on failure.
@@ -28,6 +30,9 @@ class ServerFirebird {
   QString password() const { return password_; }
   // Folder where the server's databases can go.
   QString cartellaDati() const { return dati_.path(); }
+  // The client library's name of a file of ours reached through this server ("host/port:path"):
+  // the server runs as the test's user, so it opens the test's own temporary files.
+  QString nome(const QString& percorso) const { return server() + ':' + percorso; }
   // A database of the server's data folder, as SYSDBA.
   DestinazioneDb destinazione(const QString& file) const;
   // The [Generale] lines of a CFGDB.txt whose databases go to this server.

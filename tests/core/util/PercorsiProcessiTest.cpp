@@ -184,6 +184,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoRiga{"a\r\r\nc", 2, "c", "CR CR LF"},
                       CasoRiga{"citt\xe0\r\n", 1, QString::fromUtf8("città"), "Windows-1252"},
                       CasoRiga{"citt\xc3\xa0\r\n", 1, QString::fromUtf8("città"), "UTF-8"},
+                      CasoRiga{"\xef\xbb\xbfuno\r\n", 1, "uno", "UTF-8 con BOM"},
+                      // The file is read in blocks of 64 KiB: lines across them, a CR LF split.
+                      CasoRiga{QByteArray(65535, 'x') + "\r\nfine", 1, QString(65535, u'x'), "CR fine blocco"},
+                      CasoRiga{QByteArray(65535, 'x') + "\r\nfine", 2, "fine", "CR fine blocco"},
+                      CasoRiga{QByteArray(65536, 'x') + "\rb\r\n", 1, QString(65536, u'x') + "b", "CR solo a capo"},
+                      CasoRiga{"a\r\n" + QByteArray(70000, 'x') + "\xc3\xa0\r\nz", 2,
+                               QString(70000, u'x') + QString::fromUtf8("à"), "UTF-8 su due blocchi"},
+                      CasoRiga{"a\r\n" + QByteArray(70000, 'x') + "\xc3\xa0\r\nz", 3, "z", "UTF-8 su due blocchi"},
                       CasoRiga{"", 1, "", "vuoto"}));
 
 TEST(PercorsiProcessi, LeggiRigaDiUnFileMancante) {
