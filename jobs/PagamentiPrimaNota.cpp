@@ -94,8 +94,8 @@ QString QueryPrimaNotaAccorpata(qint64 newscadenzainritenuta) {
   return QStringLiteral(
              "select DATAPAGRISC, RIFSOGG, NEWSCADENZARITENUTA, DESCR1, DESCR2, DESCR3, MODOPAG, "
              "CCINTERESSATO, SPESE, "
-             "sum(case when PRP = 'P' then IMPORTO else 0 end) as TOTALE_PAGATO, "
-             "sum(case when PRP = 'R' then IMPORTO else 0 end) as TOTALE_INCASSATO "
+             "sum(case when PRP = 'P' then IMPORTO else 0 end) as TOTALEPAGATO, "
+             "sum(case when PRP = 'R' then IMPORTO else 0 end) as TOTALERISCOSSO "
              "from PAGRISC where NEWSCADENZARITENUTA = %1 and IMPORTO > 0 and PRP in ('P', 'R') "
              "group by DATAPAGRISC, RIFSOGG, NEWSCADENZARITENUTA, DESCR1, DESCR2, DESCR3, "
              "MODOPAG, CCINTERESSATO, SPESE order by DATAPAGRISC")

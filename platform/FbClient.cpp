@@ -7,6 +7,9 @@
 #include <iberror.h>
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -17,6 +20,10 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace orv {
@@ -349,6 +356,308 @@ FbEsito ImpostaScrittureForzate(const QString& nome, const QString& utente,
   FbEsito e;
   e.ok = true;
   return e;
+}
+
+}  // namespace orv
+
+namespace orv {
+
+namespace {
+
+// An XSQLDA of `n` variables, in storage aligned for it.
+struct Descrittore {
+  std::vector<std::max_align_t> memoria;
+  XSQLDA* da = nullptr;
+  void dimensiona(int n) {
+    memoria.assign((XSQLDA_LENGTH(n) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t), {});
+    da = reinterpret_cast<XSQLDA*>(memoria.data());
+    da->version = SQLDA_VERSION1;
+    da->sqln = static_cast<ISC_SHORT>(n);
+  }
+};
+
+constexpr short kUtf8 = 4;  // the connection's character set, for texts bound by us
+
+QVariant valoreDa(const XSQLVAR& v) {
+  if ((v.sqltype & 1) && *v.sqlind < 0) return {};
+  const char* p = v.sqldata;
+  auto scalato = [&](qint64 n) -> QVariant {
+    if (v.sqlscale == 0) return n;
+    return static_cast<double>(n) / std::pow(10.0, -v.sqlscale);
+  };
+  switch (v.sqltype & ~1) {
+    case SQL_VARYING: {
+      short n;
+      std::memcpy(&n, p, sizeof n);
+      if (v.sqlsubtype == 1) return QByteArray(p + 2, n);
+      return QString::fromUtf8(p + 2, n);
+    }
+    case SQL_TEXT: {
+      if (v.sqlsubtype == 1) return QByteArray(p, v.sqllen);
+      QString t = QString::fromUtf8(p, v.sqllen);
+      qsizetype fine = t.size();
+      while (fine > 0 && t[fine - 1] == ' ') --fine;
+      t.truncate(fine);
+      return t;
+    }
+    case SQL_SHORT: {
+      ISC_SHORT n;
+      std::memcpy(&n, p, sizeof n);
+      return v.sqlscale == 0 ? QVariant(int(n)) : scalato(n);
+    }
+    case SQL_LONG: {
+      ISC_LONG n;
+      std::memcpy(&n, p, sizeof n);
+      return v.sqlscale == 0 ? QVariant(int(n)) : scalato(n);
+    }
+    case SQL_INT64: {
+      ISC_INT64 n;
+      std::memcpy(&n, p, sizeof n);
+      return scalato(n);
+    }
+    case SQL_FLOAT: {
+      float f;
+      std::memcpy(&f, p, sizeof f);
+      return double(f);
+    }
+    case SQL_DOUBLE: {
+      double d;
+      std::memcpy(&d, p, sizeof d);
+      return d;
+    }
+    case SQL_TYPE_DATE: {
+      ISC_DATE d;
+      std::memcpy(&d, p, sizeof d);
+      tm t{};
+      isc_decode_sql_date(&d, &t);
+      return QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    }
+    case SQL_TYPE_TIME: {
+      ISC_TIME o;
+      std::memcpy(&o, p, sizeof o);
+      return QTime::fromMSecsSinceStartOfDay(static_cast<int>(o / 10));
+    }
+    case SQL_TIMESTAMP: {
+      ISC_TIMESTAMP s;
+      std::memcpy(&s, p, sizeof s);
+      tm t{};
+      isc_decode_sql_date(&s.timestamp_date, &t);
+      return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
+                       QTime::fromMSecsSinceStartOfDay(static_cast<int>(s.timestamp_time / 10)));
+    }
+    case SQL_BOOLEAN:
+      return *p != 0;
+    default:
+      return QVariant();
+  }
+}
+
+bool tipoLetto(const XSQLVAR& v) {
+  switch (v.sqltype & ~1) {
+    case SQL_VARYING: case SQL_TEXT: case SQL_SHORT: case SQL_LONG: case SQL_INT64: case SQL_FLOAT:
+    case SQL_DOUBLE: case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TIMESTAMP: case SQL_BOOLEAN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+struct LettoreFb::Istruzione {
+  QString sql;
+  isc_stmt_handle stmt = 0;
+  bool procedura = false;
+  Descrittore in, out;
+  std::vector<std::vector<char>> dati;  // the outputs' buffers
+  std::vector<short> nulli;
+};
+
+LettoreFb::LettoreFb(QSqlDatabase db) : db_(std::move(db)) {}
+
+LettoreFb::~LettoreFb() { chiudi(); }
+
+void LettoreFb::rilasciaIstruzioni() {
+  ISC_STATUS_ARRAY st{};
+  for (auto& i : istruzioni_)
+    if (i->stmt) isc_dsql_free_statement(st, &i->stmt, DSQL_drop);
+  istruzioni_.clear();
+}
+
+void LettoreFb::chiudi() {
+  rilasciaIstruzioni();
+  ISC_STATUS_ARRAY st{};
+  if (tr_ && isc_commit_transaction(st, &tr_)) isc_rollback_transaction(st, &tr_);
+  tr_ = 0;
+  att_ = 0;
+}
+
+bool LettoreFb::avvia(QString* errore) {
+  if (!FbClient::attaccoFirebird(db_)) {
+    chiudi();
+    if (errore) *errore = QStringLiteral("connessione Firebird non aperta");
+    return false;
+  }
+  const QVariant h = db_.driver()->handle();
+  const isc_db_handle att = *static_cast<const isc_db_handle*>(h.constData());
+  if (tr_ && att == att_) return true;
+  chiudi();
+  att_ = att;
+  // Read only and read committed: nothing to mark at its end, and every read sees the latest
+  // commits, so keeping it open hinders neither other desks nor garbage collection.
+  static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                             isc_tpb_rec_version, isc_tpb_nowait};
+  ISC_STATUS_ARRAY st{};
+  if (isc_start_transaction(st, &tr_, 1, &att_, static_cast<unsigned short>(sizeof tpb), tpb)) {
+    if (errore) *errore = esitoDa(st).messaggio;
+    tr_ = 0;
+    att_ = 0;
+    return false;
+  }
+  return true;
+}
+
+bool LettoreFb::primaRiga(const QString& sql, const QVariantList& valori, QVariantList* riga,
+                          QString* errore) {
+  riga->clear();
+  if (!avvia(errore)) return false;
+  ISC_STATUS_ARRAY st{};
+  auto fallita = [&] {
+    if (errore) *errore = esitoDa(st).messaggio;
+    // Whatever went wrong, the next read starts afresh.
+    chiudi();
+    return false;
+  };
+  Istruzione* i = nullptr;
+  for (auto& c : istruzioni_)
+    if (c->sql == sql) i = c.get();
+  if (!i) {
+    auto nuova = std::make_unique<Istruzione>();
+    nuova->sql = sql;
+    const QByteArray testo = sql.toUtf8();
+    nuova->out.dimensiona(8);
+    if (isc_dsql_allocate_statement(st, &att_, &nuova->stmt)) return fallita();
+    i = nuova.get();
+    istruzioni_.push_back(std::move(nuova));
+    if (isc_dsql_prepare(st, &tr_, &i->stmt, 0, testo.constData(), SQL_DIALECT_V6, i->out.da))
+      return fallita();
+    if (i->out.da->sqld > i->out.da->sqln) {
+      i->out.dimensiona(i->out.da->sqld);
+      if (isc_dsql_describe(st, &i->stmt, SQL_DIALECT_V6, i->out.da)) return fallita();
+    }
+    i->in.dimensiona(8);
+    if (isc_dsql_describe_bind(st, &i->stmt, SQL_DIALECT_V6, i->in.da)) return fallita();
+    if (i->in.da->sqld > i->in.da->sqln) {
+      i->in.dimensiona(i->in.da->sqld);
+      if (isc_dsql_describe_bind(st, &i->stmt, SQL_DIALECT_V6, i->in.da)) return fallita();
+    }
+    const char voce = isc_info_sql_stmt_type;
+    char risposta[16] = {};
+    if (isc_dsql_sql_info(st, &i->stmt, 1, &voce, sizeof risposta, risposta)) return fallita();
+    if (risposta[0] == isc_info_sql_stmt_type) {
+      const short n = static_cast<short>(isc_vax_integer(risposta + 1, 2));
+      i->procedura = isc_vax_integer(risposta + 3, n) == isc_info_sql_stmt_exec_procedure;
+    }
+    const int nOut = i->out.da->sqld;
+    i->dati.resize(nOut);
+    i->nulli.assign(nOut, 0);
+    for (int k = 0; k < nOut; ++k) {
+      XSQLVAR& v = i->out.da->sqlvar[k];
+      if (!tipoLetto(v)) {
+        if (errore) *errore = QStringLiteral("tipo di colonna non gestito nella lettura");
+        chiudi();
+        return false;
+      }
+      i->dati[k].assign(static_cast<size_t>(v.sqllen) + 2, 0);
+      v.sqldata = i->dati[k].data();
+      v.sqltype |= 1;
+      v.sqlind = &i->nulli[k];
+    }
+  }
+  XSQLDA* in = i->in.da;
+  if (valori.size() != in->sqld) {
+    if (errore) *errore = QStringLiteral("numero di valori diverso dai segnaposto");
+    return false;
+  }
+  // Every value in its own type: the engine converts it to the mark's.
+  std::vector<std::vector<char>> dati(static_cast<size_t>(in->sqld));
+  std::vector<short> nulli(static_cast<size_t>(in->sqld), 0);
+  for (int k = 0; k < in->sqld; ++k) {
+    XSQLVAR& v = in->sqlvar[k];
+    const QVariant& x = valori[k];
+    std::vector<char>& b = dati[k];
+    auto copia = [&b](const void* p, size_t n) {
+      b.resize(n);
+      std::memcpy(b.data(), p, n);
+    };
+    v.sqlind = &nulli[k];
+    v.sqlscale = 0;
+    const bool testuale = (v.sqltype & ~1) == SQL_TEXT || (v.sqltype & ~1) == SQL_VARYING;
+    if (!testuale) v.sqlsubtype = 0;
+    if (x.isNull()) {
+      nulli[k] = -1;
+      if (!testuale) v.sqlsubtype = kUtf8;
+      v.sqltype = SQL_VARYING | 1;
+      v.sqllen = 0;
+      b.assign(2, 0);
+    } else {
+      switch (x.typeId()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: {
+          const ISC_INT64 n = x.toLongLong();
+          v.sqltype = SQL_INT64 | 1;
+          v.sqllen = sizeof n;
+          copia(&n, sizeof n);
+          break;
+        }
+        case QMetaType::Double: case QMetaType::Float: {
+          const double d = x.toDouble();
+          v.sqltype = SQL_DOUBLE | 1;
+          v.sqllen = sizeof d;
+          copia(&d, sizeof d);
+          break;
+        }
+        case QMetaType::QDate: {
+          const QDate g = x.toDate();
+          tm t{};
+          t.tm_year = g.year() - 1900;
+          t.tm_mon = g.month() - 1;
+          t.tm_mday = g.day();
+          ISC_DATE d;
+          isc_encode_sql_date(&t, &d);
+          v.sqltype = SQL_TYPE_DATE | 1;
+          v.sqllen = sizeof d;
+          copia(&d, sizeof d);
+          break;
+        }
+        default: {
+          const QByteArray t = x.toString().toUtf8();
+          const short n = static_cast<short>(t.size());
+          if (!testuale) v.sqlsubtype = kUtf8;
+          v.sqltype = SQL_VARYING | 1;
+          v.sqllen = n;
+          b.resize(2 + static_cast<size_t>(n));
+          std::memcpy(b.data(), &n, 2);
+          std::memcpy(b.data() + 2, t.constData(), static_cast<size_t>(n));
+          break;
+        }
+      }
+    }
+    v.sqldata = b.data();
+  }
+  XSQLDA* out = i->out.da->sqld > 0 ? i->out.da : nullptr;
+  if (i->procedura) {
+    if (isc_dsql_execute2(st, &tr_, &i->stmt, SQL_DIALECT_V6, in, out)) return fallita();
+  } else {
+    if (isc_dsql_execute(st, &tr_, &i->stmt, SQL_DIALECT_V6, in)) return fallita();
+    const ISC_STATUS r = out ? isc_dsql_fetch(st, &i->stmt, SQL_DIALECT_V6, out) : 100;
+    if (r != 0 && r != 100) return fallita();
+    ISC_STATUS_ARRAY chiusura{};
+    if (out) isc_dsql_free_statement(chiusura, &i->stmt, DSQL_close);
+    if (r == 100) return true;
+  }
+  for (int k = 0; out && k < out->sqld; ++k) riga->append(valoreDa(out->sqlvar[k]));
+  return true;
 }
 
 }  // namespace orv

@@ -3,6 +3,9 @@
 // Both go through the same libfbclient, hence the same (embedded) engine as QIBASE.
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
+#include <memory>
+#include <vector>
 
 namespace orv {
 
@@ -86,6 +89,40 @@ class BloccoRiga {
   bool conflitto_ = false;  // the last attempt met another holder
   unsigned int db_ = 0;  // isc handles (FB_API_HANDLE)
   unsigned int tr_ = 0;
+};
+
+// Reads on a connection's own attachment in a read-only, read-committed transaction of its own,
+// started at the first read and kept until chiudi(): each read sees what is committed at that
+// moment, as a statement in a transaction of its own would, without a transaction started and
+// committed per statement (each costs a page written to disk). Such a transaction holds back
+// neither other desks nor garbage collection, however long it stays open. Statements are
+// prepared at their first use and kept until rilasciaIstruzioni() or chiudi(). Uncommitted writes
+// of the connection's own transaction are not seen. chiudi() must come before the connection is
+// closed or reopened.
+class LettoreFb {
+ public:
+  explicit LettoreFb(QSqlDatabase db);
+  ~LettoreFb();
+  LettoreFb(const LettoreFb&) = delete;
+  LettoreFb& operator=(const LettoreFb&) = delete;
+
+  // The first row of a SELECT or the outputs of an EXECUTE PROCEDURE (values in order to its "?"
+  // marks) in `riga`, empty when there is no row; CHAR values without their padding. False with
+  // the engine's words in `errore`.
+  bool primaRiga(const QString& sql, const QVariantList& valori, QVariantList* riga,
+                 QString* errore = nullptr);
+  // Frees the statements (which keep the tables they read in use), not the transaction.
+  void rilasciaIstruzioni();
+  // Ends the transaction and frees the statements.
+  void chiudi();
+
+ private:
+  struct Istruzione;
+  bool avvia(QString* errore);
+  QSqlDatabase db_;
+  unsigned int att_ = 0;  // isc handles (FB_API_HANDLE)
+  unsigned int tr_ = 0;
+  std::vector<std::unique_ptr<Istruzione>> istruzioni_;
 };
 
 // EseguiControllato (platform/IstruzioniFb.h) of a statement without values: in a transaction of

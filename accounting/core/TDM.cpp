@@ -82,6 +82,7 @@ bool TDM::ConnettiDB(const QString& file_conf) {
   motivoConnessione_.clear();
   if (!QFileInfo::exists(file_conf)) return false;
   QSqlDatabase db = Conn();
+  ChiudiLetture();
   if (db.isOpen()) db.close();
   if (!LeggiParametriLudrafin(file_conf, &parametri_)) return false;
   const FbEsito e = ApriConnessioneLudrafin(db, parametri_);
@@ -103,6 +104,8 @@ void TDM::AfterCreate() {
 }
 
 void TDM::Restructure() {
+  // Statements kept prepared would hold the tables the upgrade alters.
+  ChiudiLetture();
   contabilita::Restructure r(Conn(), cartella_);
   r.Esegui();
   erroreAggiornamento_ = r.errore();
@@ -140,13 +143,6 @@ void TDM::ExecSql(const QString& sql, const QVariantList& valori) {
 
 QSqlQuery TDM::OpenSql(const QString& sql, const QVariantList& valori) {
   return ApriContabile(Conn(), sql, valori);
-}
-
-qint64 TDM::GetUltimaReg(int anno) {
-  if (anno < 1000 || anno > 9999) return -1;
-  const QVariant v =
-      ValoreContabile(Conn(), "EXECUTE PROCEDURE GETULTIMAREG(?)", {QString::number(anno)});
-  return v.isValid() && !v.isNull() ? v.toLongLong() : -1;
 }
 
 void TDM::TotalizzaELeggi(int tipo, const QString& daData, const QString& aData,
@@ -302,6 +298,7 @@ bool TDM::ripristinaSuServer(const QString& backup, const QString& database, con
       return false;
     }
   }
+  ChiudiLetture();
   Conn().close();
   if (!eseguiGbak({"-rep", backup, database})) {
     motivo_ += QStringLiteral("\rIl ripristino completo resta in %1.").arg(nuovo);
@@ -344,6 +341,7 @@ bool TDM::Restore(const QString& NameDataBase) {
     QFile::remove(nuovo);
     return false;
   }
+  ChiudiLetture();
   Conn().close();
   QFile::remove(precedente);
   const bool spostato = !QFileInfo::exists(database) || QFile::rename(database, precedente);

@@ -248,6 +248,8 @@ class TDM : public QObject {
   bool backupIlleggibile_ = false;
   QString erroreAggiornamento_;
   StatoRegistrazione& stato();
+  // Ends the journal checks' read transaction: before the connection is closed or reopened.
+  void ChiudiLetture();
   // The journal's datasets and script engine, made on first use; freed before the connection.
   std::shared_ptr<StatoRegistrazione> stato_;
   std::shared_ptr<ScriptCausali> script_;

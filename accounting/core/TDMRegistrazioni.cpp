@@ -11,6 +11,7 @@
 #include "accounting/core/Totali.h"
 #include "accounting/core/Util.h"
 #include "core/util/Query.h"
+#include "platform/FbClient.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/Interazione.h"
@@ -18,15 +19,6 @@
 #include "platform/dataset/QueryDataSet.h"
 
 namespace orv::contabilita {
-
-class StatoRegistrazione {
- public:
-  explicit StatoRegistrazione(const QSqlDatabase& db)
-      : TRegistrazioni(db), TUnaReg(db), LocFatt(db) {}
-  QueryDataSet TRegistrazioni;
-  DataSetInCache TUnaReg;
-  DataSetInCache LocFatt;
-};
 
 namespace {
 
@@ -53,32 +45,122 @@ struct FattiCausale {
   QString descr, iva, sospesa, semplificata, reverse, tipoLibro;
 };
 
-FattiCausale leggiCausale(const QSqlDatabase& db, int causale) {
-  QSqlQuery q = ApriContabile(
-      db,
-      "SELECT C.LIBROIVA, C.SEGNO, C.DESCR, C.IVA, C.SOSPESA, C.SEMPLIFICATA, C.REVERSE, L.TIPO "
-      "FROM TUTTECAUSALI C LEFT JOIN LIBRIIVA L ON L.ID = C.LIBROIVA WHERE C.CAUSALE = ?",
-      {causale});
+constexpr char kSqlCausale[] =
+    "SELECT C.LIBROIVA, C.SEGNO, C.DESCR, C.IVA, C.SOSPESA, C.SEMPLIFICATA, C.REVERSE, L.TIPO "
+    "FROM TUTTECAUSALI C LEFT JOIN LIBRIIVA L ON L.ID = C.LIBROIVA WHERE C.CAUSALE = ?";
+
+FattiCausale fattiCausale(const QVariantList& r) {
   FattiCausale f;
-  if (!q.next()) return f;
+  if (r.size() < 8) return f;
   f.esiste = true;
-  f.libro = q.value(0);
-  f.segno = q.value(1);
-  f.descr = q.value(2).isNull() ? QStringLiteral("Nessuna") : q.value(2).toString();
-  auto flag = [&](int i) { return q.value(i).isNull() ? QStringLiteral("N") : testo(q.value(i)); };
+  f.libro = r[0];
+  f.segno = r[1];
+  f.descr = r[2].isNull() ? QStringLiteral("Nessuna") : r[2].toString();
+  auto flag = [&](int i) { return r[i].isNull() ? QStringLiteral("N") : testo(r[i]); };
   f.iva = flag(3);
   f.sospesa = flag(4);
   f.semplificata = flag(5);
   f.reverse = flag(6);
-  f.tipoLibro = testo(q.value(7));
+  f.tipoLibro = testo(r[7]);
   return f;
+}
+
+FattiCausale leggiCausale(const QSqlDatabase& db, int causale) {
+  QSqlQuery q = ApriContabile(db, kSqlCausale, {causale});
+  QVariantList r;
+  if (q.next())
+    for (int i = 0; i < 8; ++i) r << q.value(i);
+  return fattiCausale(r);
 }
 
 bool esiste(const QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
   return ValoreContabile(db, sql, valori).isValid();
 }
 
+// The first row through the registration's reader, empty when none; throws ErroreDatabase.
+QVariantList primaRiga(LettoreFb& lettore, const QString& sql, const QVariantList& valori = {}) {
+  QVariantList riga;
+  QString errore;
+  if (!lettore.primaRiga(sql, valori, &riga, &errore)) throw ErroreDatabase(errore);
+  return riga;
+}
+
+// An account of the chart as a journal row needs it; trovato false when CSP is not in the chart.
+struct FattiConto {
+  bool trovato = false;
+  QVariant conto, sottoconto, partitario, descr;
+  bool haFigli = true;
+};
+
+FattiConto leggiConto(LettoreFb& lettore, const QString& csp) {
+  const QVariantList r = primaRiga(
+      lettore,
+      "SELECT P.CSP, P.CONTO, P.SOTTOCONTO, P.PARTITARIO, P.DESCR, "
+      "(SELECT FIRST 1 1 FROM PDC F WHERE F.CSP STARTING WITH ?) "
+      "FROM RDB$DATABASE LEFT JOIN PDC P ON P.CSP = ?",
+      {csp + '-', csp});
+  FattiConto f;
+  if (r.size() < 6) return f;
+  f.trovato = !r[0].isNull();
+  f.conto = r[1];
+  f.sottoconto = r[2];
+  f.partitario = r[3];
+  f.descr = r[4];
+  f.haFigli = !r[5].isNull();
+  return f;
+}
+
+QVariant numeroDa(LettoreFb& lettore, const char* procedura) {
+  const QVariantList r = primaRiga(lettore, QStringLiteral("EXECUTE PROCEDURE %1").arg(procedura));
+  return r.isEmpty() ? QVariant() : r[0];
+}
+
 }  // namespace
+
+// The journal's datasets and what the registration being entered reads: its checks go through
+// the read-only transaction of LettoreFb instead of one transaction per statement, their
+// statements prepared once for the registration, and what its rows show beside them is read once
+// for the registration (NuovaRegistrazione starts afresh).
+class StatoRegistrazione {
+ public:
+  explicit StatoRegistrazione(const QSqlDatabase& db)
+      : TRegistrazioni(db), TUnaReg(db), LocFatt(db), Lettore(db) {}
+  QueryDataSet TRegistrazioni;
+  DataSetInCache TUnaReg;
+  DataSetInCache LocFatt;
+  LettoreFb Lettore;
+  QHash<int, FattiCausale> Causali;
+  // Shown beside the rows (descriptions, VAT rates): the checks read the chart afresh.
+  QHash<QString, FattiConto> Conti;
+  QHash<QString, QVariantList> Iva;
+
+  void NuovaRegistrazione() {
+    Lettore.rilasciaIstruzioni();
+    Causali.clear();
+    Conti.clear();
+    Iva.clear();
+  }
+  const FattiCausale& Causale(int causale) {
+    auto it = Causali.find(causale);
+    if (it == Causali.end())
+      it = Causali.insert(causale, fattiCausale(primaRiga(Lettore, kSqlCausale, {causale})));
+    return *it;
+  }
+  const FattiConto& Conto(const QString& csp) {
+    auto it = Conti.find(csp);
+    if (it == Conti.end()) it = Conti.insert(csp, leggiConto(Lettore, csp));
+    return *it;
+  }
+  // DESCRIZION, IVA, DEDUZIONE of the VAT code; empty when it is not there.
+  const QVariantList& CodiceIva(const QString& codice) {
+    auto it = Iva.find(codice);
+    if (it == Iva.end())
+      it = Iva.insert(codice, primaRiga(Lettore,
+                                        "SELECT DESCRIZION, IVA, DEDUZIONE FROM IVA WHERE CODICEIVA = ?",
+                                        {codice}));
+    return *it;
+  }
+};
 
 QString SbilancioRegistrazioni(const DataSet& righe) {
   const int iNreg = righe.FindField("NREG"), iData = righe.FindField("DATA"),
@@ -117,8 +199,8 @@ StatoRegistrazione& TDM::stato() {
     s.TUnaReg.OnCalcFields = [this](DataSet& d) {
       QVariant v;
       try {
-        v = ValoreContabile(Conn(), "SELECT DESCR FROM PDC WHERE CSP = ?",
-                            {testo(d.Value("CONTOSOTTOCONTO"))});
+        const FattiConto& c = stato_->Conto(testo(d.Value("CONTOSOTTOCONTO")));
+        if (c.trovato) v = c.descr;
       } catch (const ErroreDatabase&) {
       }
       d.SetValue("LookConto", v.isValid() ? v : QVariant());
@@ -133,15 +215,15 @@ StatoRegistrazione& TDM::stato() {
     s.LocFatt.BeforePost = [this](DataSet& d) { return LocFattBeforePost(d); };
     s.LocFatt.BeforeDelete = [this](DataSet& d) { return LocFattBeforeDelete(d); };
     s.LocFatt.OnCalcFields = [this](DataSet& d) {
-      QSqlQuery q(Conn());
-      QString errore;
-      const bool trovato =
-          ApriControllato(q, "SELECT DESCRIZION, IVA, DEDUZIONE FROM IVA WHERE CODICEIVA = ?",
-                          {testo(d.Value("CODIVA"))}, &errore) &&
-          q.next();
-      d.SetValue("Operazione", trovato ? q.value(0) : QVariant());
-      d.SetValue("LookIVA", trovato ? q.value(1) : QVariant());
-      d.SetValue("LookIVAND", trovato ? q.value(2) : QVariant());
+      QVariantList r;
+      try {
+        r = stato_->CodiceIva(testo(d.Value("CODIVA")));
+      } catch (const ErroreDatabase&) {
+      }
+      const bool trovato = r.size() == 3;
+      d.SetValue("Operazione", trovato ? r[0] : QVariant());
+      d.SetValue("LookIVA", trovato ? r[1] : QVariant());
+      d.SetValue("LookIVAND", trovato ? r[2] : QVariant());
     };
   }
   return *stato_;
@@ -150,6 +232,12 @@ StatoRegistrazione& TDM::stato() {
 void TDM::RilasciaGiornale() {
   script_.reset();
   stato_.reset();
+}
+
+void TDM::ChiudiLetture() {
+  if (!stato_) return;
+  stato_->NuovaRegistrazione();
+  stato_->Lettore.chiudi();
 }
 
 QueryDataSet& TDM::TRegistrazioni() { return stato().TRegistrazioni; }
@@ -182,14 +270,31 @@ QVariant TDM::IdRegistrazione(qint64 NReg, const QDate& data) const {
                          {data, NReg});
 }
 
+qint64 TDM::GetUltimaReg(int anno) {
+  if (anno < 1000 || anno > 9999) return -1;
+  const QString testoAnno = QString::number(anno);
+  QVariant v;
+  QVariantList riga;
+  // Drawn within the registration's reads; a year's first number creates the year's generator,
+  // which a read-only transaction cannot: then it runs in a transaction of its own.
+  if (stato().Lettore.primaRiga("EXECUTE PROCEDURE GETULTIMAREG(?)", {testoAnno}, &riga) &&
+      !riga.isEmpty())
+    v = riga[0];
+  else
+    v = ValoreContabile(Conn(), "EXECUTE PROCEDURE GETULTIMAREG(?)", {testoAnno});
+  return v.isValid() && !v.isNull() ? v.toLongLong() : -1;
+}
+
 void TDM::CopiaALocale(qint64 NReg, const QDate& DataReg) {
   StatoRegistrazione& s = stato();
   s.TUnaReg.SetParametro("nreg", NReg);
   s.TUnaReg.SetParametro("data", DataReg);
   s.LocFatt.SetParametro("nreg", NReg);
   s.LocFatt.SetParametro("annoreg", annoReg(DataReg.isValid() ? DataReg : QDate::currentDate()));
-  if (!s.TUnaReg.Carica()) throw ErroreDatabase(s.TUnaReg.UltimoErrore());
-  if (!s.LocFatt.Carica()) throw ErroreDatabase(s.LocFatt.UltimoErrore());
+  s.NuovaRegistrazione();
+  // A new registration has no rows to read: only the fields, read once.
+  for (DataSetInCache* d : {&s.TUnaReg, &s.LocFatt})
+    if (!(NReg == 0 ? d->CaricaVuota() : d->Carica())) throw ErroreDatabase(d->UltimoErrore());
 }
 
 bool TDM::CopiaDaLocale(qint64, const QDate&, QString* errore) {
@@ -234,6 +339,7 @@ bool TDM::CopiaDaLocale(qint64, const QDate&, QString* errore) {
   s.LocFatt.SegnaScritte();
   s.TUnaReg.Close();
   s.LocFatt.Close();
+  s.NuovaRegistrazione();
   return true;
 }
 
@@ -246,7 +352,7 @@ void TDM::CompletaContabilitaSemplificata(DataSet& righe) {
       break;
     }
   }
-  if (trovata && GetSemplificata(righe.Value("CAUSALE").toInt()) == QLatin1String("S")) {
+  if (trovata && stato().Causale(righe.Value("CAUSALE").toInt()).semplificata == QLatin1String("S")) {
     EseguiContabile(Conn(),
                     "UPDATE OR INSERT INTO FATT (NREG, ANNOREG, CODIVA, VALUTA, IVA_PERC, "
                     "IMPONIBILE, IVA, NONDED_PERC) VALUES (?, ?, 'FCI', 'EUR', 0, ?, 0, 0) "
@@ -258,12 +364,12 @@ void TDM::CompletaContabilitaSemplificata(DataSet& righe) {
 }
 
 bool TDM::TUnaRegBeforePost(DataSet& r) {
-  QSqlDatabase db = Conn();
+  StatoRegistrazione& s = stato();
   auto numero = [&](const char* procedura, const char* campo, const QString& messaggio) {
     if (!nulloOZero(r.Value(campo))) return true;
     QVariant v;
     try {
-      v = ValoreContabile(db, QStringLiteral("EXECUTE PROCEDURE %1").arg(procedura));
+      v = numeroDa(s.Lettore, procedura);
     } catch (const ErroreDatabase&) {
     }
     if (!v.isValid() || nulloOZero(v)) {
@@ -284,25 +390,23 @@ bool TDM::TUnaRegBeforePost(DataSet& r) {
   const QString unito = testo(r.Value("CONTO")) + '-' + testo(r.Value("SOTTOCONTO")) + '-' +
                         testo(r.Value("PARTITARIO"));
   const QString csp = testo(r.Value("CONTOSOTTOCONTO"));
+  // The chart as it is now: read afresh for every row, and kept for the row's description.
+  std::optional<FattiConto> conto;
+  try {
+    conto = leggiConto(s.Lettore, csp);
+    s.Conti.insert(csp, *conto);
+  } catch (const ErroreDatabase&) {
+  }
   if (unito.compare(csp, Qt::CaseInsensitive) != 0) {
-    bool trovato = false;
-    try {
-      QSqlQuery q = ApriContabile(db, "SELECT CONTO, SOTTOCONTO, PARTITARIO FROM PDC WHERE CSP = ?",
-                                  {csp});
-      if (q.next()) {
-        trovato = true;
-        r.SetValue("CONTO", q.value(0));
-        r.SetValue("SOTTOCONTO", q.value(1));
-        r.SetValue("PARTITARIO", q.value(2));
-      }
-    } catch (const ErroreDatabase&) {
-    }
-    if (!trovato) {
+    if (!conto || !conto->trovato) {
       // A row under an account that is not in the chart would be lost to every total.
       informa(QStringLiteral("Conto non trovato."));
       r.SetValue("CONTOSOTTOCONTO", unito);
       return false;
     }
+    r.SetValue("CONTO", conto->conto);
+    r.SetValue("SOTTOCONTO", conto->sottoconto);
+    r.SetValue("PARTITARIO", conto->partitario);
   }
 
   // Lire are converted once, when the row is first stored: from then on it is a euro row.
@@ -317,17 +421,14 @@ bool TDM::TUnaRegBeforePost(DataSet& r) {
   }
   r.SetValue("VALUTA", QStringLiteral("EUR"));
 
-  if (testo(r.Value("FATTURA")) == QLatin1String("S") &&
-      GetSemplificata(r.Value("CAUSALE").toInt()) == QLatin1String("S"))
-    r.SetValue("TFATT", std::fabs(r.Value("DARE").toDouble() - r.Value("AVERE").toDouble()));
-
-  bool haFigli = true;
-  try {
-    haFigli = esiste(db, "SELECT FIRST 1 1 FROM PDC WHERE CSP STARTING WITH ?",
-                     {testo(r.Value("CONTOSOTTOCONTO")) + '-'});
-  } catch (const ErroreDatabase&) {
+  if (testo(r.Value("FATTURA")) == QLatin1String("S")) {
+    const FattiCausale& c = s.Causale(r.Value("CAUSALE").toInt());
+    if (c.esiste && c.semplificata == QLatin1String("S"))
+      r.SetValue("TFATT", std::fabs(r.Value("DARE").toDouble() - r.Value("AVERE").toDouble()));
   }
-  if (haFigli) {
+
+  // An unreadable chart refuses the row as an account with sub-accounts would.
+  if (!conto || conto->haFigli) {
     informa(QStringLiteral("Impossibile utilizzare questo conto."));
     return false;
   }
@@ -347,7 +448,7 @@ bool TDM::LocFattBeforePost(DataSet& riga) {
   if (nulloOZero(riga.Value("MASTER_ID"))) {
     QVariant v;
     try {
-      v = ValoreContabile(Conn(), "EXECUTE PROCEDURE GET_MASTER_ID");
+      v = numeroDa(stato().Lettore, "GET_MASTER_ID");
     } catch (const ErroreDatabase&) {
     }
     if (!v.isValid() || nulloOZero(v)) {
@@ -364,11 +465,11 @@ void TDM::LocFattCODIVAChange() {
   if (f.State() != StatoDataSet::Modifica && f.State() != StatoDataSet::Inserimento) return;
   QVariant perc, nonDed;
   try {
-    QSqlQuery q = ApriContabile(Conn(), "SELECT IVA, DEDUZIONE FROM IVA WHERE CODICEIVA = ?",
-                                {testo(f.Value("CODIVA"))});
-    if (q.next()) {
-      perc = q.value(0);
-      nonDed = q.value(1);
+    const QVariantList r = primaRiga(stato().Lettore, "SELECT IVA, DEDUZIONE FROM IVA WHERE CODICEIVA = ?",
+                                     {testo(f.Value("CODIVA"))});
+    if (r.size() == 2) {
+      perc = r[0];
+      nonDed = r[1];
     }
   } catch (const ErroreDatabase&) {
   }

@@ -34,6 +34,7 @@
 //     "righe", "pdf", "allegato"}
 //   prezzo <JSON>  prices a copy of one item (markups or a discount sheet), writes nothing
 //   da-rapportino <JSON>  a work report made into a new document, unsaved (documento/DaRapportino.h)
+//   ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi] a stored document repriced, not saved
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
 // the reason on the error stream), 2 on bad arguments or an unknown field.
 #include <QCommandLineParser>
@@ -57,6 +58,7 @@
 #include "apps/tools/documento/Json.h"
 #include "apps/tools/documento/ElectroCod.h"
 #include "apps/tools/documento/Prezzo.h"
+#include "apps/tools/documento/Ricalcola.h"
 #include "apps/tools/documento/ServiziRighe.h"
 #include "apps/tools/documento/Stampa.h"
 #include "core/datamodule/TDM_RK.h"
@@ -307,6 +309,7 @@ int main(int argc, char** argv) {
   QCommandLineOption server("server", "a Firebird server instead of the embedded engine",
                             "HOST/PORT");
   p.addOptions({cartella, utente, password, server});
+  p.addOption(orv::documento::OpzioneSoloCosti());
   if (!p.parse(QCoreApplication::arguments())) {
     err << p.errorText() << "\n";
     return 2;
@@ -327,6 +330,7 @@ int main(int argc, char** argv) {
   if (comando == QLatin1String("cancella")) argomentiServizio = 1;
   if (comando == QLatin1String("decimali")) argomentiServizio = 1;
   if (comando == QLatin1String("electrocod")) argomentiServizio = 1;
+  if (comando == QLatin1String("ricalcola")) argomentiServizio = 2;
   if (argomentiServizio < 0 ? argomenti.size() != 3 || !comandiJson.contains(comando)
                             : argomenti.size() != argomentiServizio + 2) {
     err << "uso: orv_documento [--cartella-programma DIR] <OVRK.FDB> righe <JSON>|-\n";
@@ -344,6 +348,7 @@ int main(int argc, char** argv) {
     err << "     orv_documento <OVRK.FDB> electrocod <file>\n";
     err << "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n";
     err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> da-rapportino <JSON>|-\n";
+    err << "     orv_documento <OVRK.FDB> ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi]\n";
     return 2;
   }
   QByteArray testo = argomentiServizio < 0 ? argomenti.at(2).toUtf8() : QByteArray("{}");
@@ -427,6 +432,8 @@ int main(int argc, char** argv) {
         esito.codice = d::ComandoPrezzo(dm, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("da-rapportino"))
         esito.codice = d::DaRapportino(dm, richiesta.object(), uscita, esito.motivo);
+      if (comando == QLatin1String("ricalcola"))
+        esito.codice = d::Ricalcola(dm, a, p.isSet("solo-costi"), risposta, esito.motivo);
     }
   }
   if (esito.codice != 0) {

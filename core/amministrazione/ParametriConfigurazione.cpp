@@ -164,6 +164,7 @@ ParametriAzienda::ParametriAzienda(TDM_RK& dm) : dm_(dm), tabella_(std::make_uni
 ParametriAzienda::~ParametriAzienda() = default;
 
 bool ParametriAzienda::Apri() {
+  dm_.QParametriBeforeOpen();
   QueryDataSet q(dm_.Connessione);
   q.SetSQL(QStringLiteral("SELECT * FROM PARAMETRI"));
   q.MaxRows = 1;

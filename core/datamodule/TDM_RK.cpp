@@ -682,6 +682,8 @@ int TDM_RK::GetArticoloXMLDaTarvessa(QString& xmlres, const QString& listino,
   return r;
 }
 
+void TDM_RK::QParametriBeforeOpen() { AggiornaTabelleFPA(false); }
+
 bool TDM_RK::QParametriBeforePost(DataSet& q) {
   q.SetValue(QStringLiteral("CODDITTA"), QStringLiteral("000"));
   if (q.Value(QStringLiteral("FPA_FORMATO")).toString().trimmed().isEmpty())
@@ -734,7 +736,7 @@ bool TDM_RK::CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_
 }
 
 void TDM_RK::VisualizzaDocumento(qint64 id_doc) {
-  if (serviziDocumenti_) serviziDocumenti_->VisualizzaDocumento(id_doc);
+  if (id_doc > 0 && serviziDocumenti_) serviziDocumenti_->VisualizzaDocumento(id_doc);
 }
 
 namespace {

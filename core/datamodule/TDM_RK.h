@@ -180,6 +180,9 @@ class TDM_RK : public QObject, public RuoliConti {
   // Before-post rule of the company parameters row: CODDITTA "000", FPA_FORMATO "FPA12" when
   // empty, FPA_PROGR 0 when null.
   static bool QParametriBeforePost(DataSet& QParametri);
+  // Before the company parameters are read: the e-invoice code tables, loaded when they are
+  // not (downloaded only when no workbook is on disk).
+  void QParametriBeforeOpen();
 
   // --- outside libraries (core/bindings) ------------------------------------------------------
   // The price-list library; the result is the export's, or one of the binding's negative codes.
@@ -288,15 +291,6 @@ class TDM_RK : public QObject, public RuoliConti {
   static bool InviaMessaggio_KQ(qint64 NReg, const QDate& Data);
   static QByteArray TestoMessaggio_KQ(qint64 NReg, const QDate& Data);
 
-  // --- opening a stored document ------------------------------------------------------------
-  // The document card comes with the documents' windows, which set the opener; unset, nothing
-  // opens. Nothing happens for an id of 0 or less.
-  using ApriDocumento = std::function<void(qint64 id_doc)>;
-  void setVisualizzaDocumento(ApriDocumento apri) { visualizzaDocumento_ = std::move(apri); }
-  void VisualizzaDocumento(qint64 id_doc) const {
-    if (id_doc > 0 && visualizzaDocumento_) visualizzaDocumento_(id_doc);
-  }
-
   // --- document services ------------------------------------------------------------------
   bool FuoriPlafond(qint64 cli);
   QString GetStatoOrdine(qint64 id);
@@ -345,6 +339,8 @@ class TDM_RK : public QObject, public RuoliConti {
   void CalcolaRigaPadre(int riga, MemTable& Dett);
   void CaricaCondizioniParticolari(IDocumentoDM& DBDoc);
   bool CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili);
+  // The stored document in its window; nothing for an id of 0 or less, or before the document
+  // services are registered.
   void VisualizzaDocumento(qint64 id_doc);
   int GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale);
   int GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale);
@@ -568,7 +564,6 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<IDispositiviStampa> dispositiviStampa_;
   std::unique_ptr<IFinestreStampa> finestreStampa_;
   std::unique_ptr<MemTable> memoArticolo_;
-  ApriDocumento visualizzaDocumento_;
 };
 
 // The program's one main data module (set by the program block; null before and after).

@@ -37,6 +37,37 @@ bool Acquisto(const QString& famiglia) {
 
 }  // namespace
 
+PrezziDaScheda PrezziDaScheda::Di(const DataSet& articolo, int listino, double przqta) {
+  PrezziDaScheda p;
+  if (listino != 0) {
+    const QVariant pv = listino >= 1 && listino <= 8
+                            ? articolo.Value(QStringLiteral("PV%1").arg(listino))
+                            : QVariant();
+    p.prezzo = p.netto = Arrotonda(pv.toDouble(), 5);
+    return p;
+  }
+  const auto n = [&](const char* campo) { return Numero(articolo, campo); };
+  p.prezzo = n("COSTOLORDO") / przqta;
+  p.sconto1 = ScontoComposto(n("SCONTOF1"), n("SCONTOF2"), n("SCONTOF3"), n("SCONTOF4"),
+                             n("SCONTOF5"), 0);
+  p.sconto2 = ScontoComposto(n("SCONTOE1"), n("SCONTOE2"), n("SCONTOE3"), n("SCONTOE4"),
+                             n("SCONTOE5"), 0);
+  p.netto = Costo(articolo, przqta);
+  return p;
+}
+
+double PrezziDaScheda::Costo(const DataSet& articolo, double przqta) {
+  return Numero(articolo, "COSTONETTISSIMO") / przqta;
+}
+
+void PrezziDaScheda::Applica(DataSet& riga) const {
+  riga.SetValue("PREZZO", prezzo);
+  riga.SetValue("SCONTO1", sconto1);
+  riga.SetValue("SCONTO2", sconto2);
+  riga.SetValue("SCONTO3", sconto3);
+  riga.SetValue("PREZZONETTO", netto);
+}
+
 int TDMDocumento_RK::RigaEstrema(MemTable& righe, bool massima) {
   const QVariantList r =
       letture_.Riga(righe,
@@ -224,28 +255,14 @@ bool TDMDocumento_RK::PrezzaRiga(DataSet& d) {
       const double przQta = Numero(m, "PRZQTA");
       if (numero && n != 0) {
         // Sale pricing: the list's price; a list outside 1 to 8 prices 0.
-        const QVariant pv = n >= 1 && n <= 8 ? m.Value("PV" + QString::number(n)) : QVariant();
-        const double prezzo = Arrotonda(pv.toDouble(), 5);
-        d.SetValue("PREZZO", prezzo);
-        d.SetValue("SCONTO1", 0);
-        d.SetValue("SCONTO2", 0);
-        d.SetValue("SCONTO3", 0);
-        d.SetValue("PREZZONETTO", prezzo);
+        PrezziDaScheda::Di(m, n, przQta).Applica(d);
       } else if (przQta > 0) {
         // Cost pricing: the supplier's list price and discounts, its net-net cost as net.
-        d.SetValue("PREZZO", Numero(m, "COSTOLORDO") / przQta);
-        d.SetValue("SCONTO1", ScontoComposto(Numero(m, "SCONTOF1"), Numero(m, "SCONTOF2"),
-                                             Numero(m, "SCONTOF3"), Numero(m, "SCONTOF4"),
-                                             Numero(m, "SCONTOF5"), 0));
-        d.SetValue("SCONTO2", ScontoComposto(Numero(m, "SCONTOE1"), Numero(m, "SCONTOE2"),
-                                             Numero(m, "SCONTOE3"), Numero(m, "SCONTOE4"),
-                                             Numero(m, "SCONTOE5"), 0));
-        d.SetValue("SCONTO3", 0);
-        d.SetValue("PREZZONETTO", Numero(m, "COSTONETTISSIMO") / przQta);
+        PrezziDaScheda::Di(m, 0, przQta).Applica(d);
       }
       // 2c. The row's cost; an item without a price quantity leaves it.
       if (przQta > 0) {
-        const double costo = Numero(m, "COSTONETTISSIMO") / przQta;
+        const double costo = PrezziDaScheda::Costo(m, przQta);
         d.SetValue("COSTONETTOUNIT", costo);
         d.SetValue("TOTCOSTO", CalcolaImporto(Numero(d, "QTA"), costo, 2, QStringLiteral("V")));
       }

@@ -42,6 +42,19 @@ class LetturaInTransazione {
   bool propria_ = false;
 };
 
+// What an item's card gives a row for a price list: 1 to 8 the list's sale price rounded to 5
+// decimals (0 for a list the card lacks), no discounts; 0 the supplier's list cost with its
+// discounts in cascade as two, the net-net cost as net. Costs are per piece: divided by the
+// card's price quantity.
+struct PrezziDaScheda {
+  double prezzo = 0, sconto1 = 0, sconto2 = 0, sconto3 = 0, netto = 0;
+  static PrezziDaScheda Di(const DataSet& articolo, int listino, double przqta);
+  // The row's net-net cost per piece.
+  static double Costo(const DataSet& articolo, double przqta);
+  // PREZZO, SCONTO1-3 and PREZZONETTO of the row being edited.
+  void Applica(DataSet& riga) const;
+};
+
 class TDMDocumento_RK : public QObject, public IDocumentoDM {
   Q_OBJECT
  public:

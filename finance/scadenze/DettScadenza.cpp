@@ -190,16 +190,20 @@ QStringList DettScadenza::ListaRiba() const {
 }
 
 void DettScadenza::ApplicaSoggetto(const QVariantList& v) {
+  // The lookup's values follow the data module's list of picked fields: read them by name.
+  const auto campo = [&](const char* nome) {
+    return v.value(dm_.Preleva_Campi_Cliente.indexOf(QLatin1String(nome))).toString();
+  };
   Modifica();
   bool ok = false;
-  const qint64 id = v.value(0).toString().trimmed().toLongLong(&ok);
+  const qint64 id = campo("PROGRESSIVO").trimmed().toLongLong(&ok);
   TScad.SetValue("RIFSOGG", ok ? id : 0);
-  TScad.SetValue("RAGSOC", v.value(1).toString());
-  TScad.SetValue("INDIRIZZO", v.value(2).toString());
-  TScad.SetValue("CAPCITTAPROV", v.value(3).toString() + " " + v.value(4).toString() + " (" +
-                                     v.value(5).toString() + ")");
-  TScad.SetValue("PIVA", v.value(6).toString());
-  TScad.SetValue("CFISC", v.value(7).toString());
+  TScad.SetValue("RAGSOC", campo("RAGSOC"));
+  TScad.SetValue("INDIRIZZO", campo("INDIRIZZO"));
+  TScad.SetValue("CAPCITTAPROV",
+                 campo("CAP") + " " + campo("CITTA") + " (" + campo("PROV") + ")");
+  TScad.SetValue("PIVA", campo("PIVA"));
+  TScad.SetValue("CFISC", campo("CFISC"));
 }
 
 void DettScadenza::PulisciSoggetto() {

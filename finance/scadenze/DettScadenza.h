@@ -29,8 +29,9 @@ class DettScadenza {
   void CambiaTipo(const QString& tiposcad);
   // "R", "B", "D" and the RiBa batches made after the deadline's creation (or undated).
   QStringList ListaRiba() const;
-  // A subject picked with the lookup: code, name, address, postcode, town, province, VAT
-  // number, fiscal code.
+  // A subject picked with the lookup, its values in the order of the data module's
+  // Preleva_Campi_Cliente: code, name, address, "postcode town (province)", VAT number and
+  // fiscal code into the row. The clearing empties the same columns.
   void ApplicaSoggetto(const QVariantList& valori);
   void PulisciSoggetto();
   // Posts the row (which writes it by key): true once it is in the database; the reason told

@@ -12,10 +12,22 @@
 
 #include "core/datamodule/TDM_RK.h"
 #include "finance/pagamenti/InsePagRisc.h"
+#include "masterdata/ui/TDBButtonEdit.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 
 namespace orv {
+namespace {
+
+// Tags of the lookup boxes: the own accounts, the customers' banks, the liquidators; the
+// subject box looks among customers or suppliers by the deadline's side.
+constexpr int kTagContiInterni = 0;
+constexpr int kTagBancheClienti = 1;
+constexpr int kTagClienti = 100;
+constexpr int kTagFornitori = 101;
+constexpr int kTagLiquidatori = 104;
+
+}  // namespace
 
 TWDettScadenza_RK::TWDettScadenza_RK(TDM_RK& dm, QWidget* parent)
     : QWidget(parent, Qt::Window), dm_(dm), scheda_(dm) {
@@ -54,9 +66,58 @@ TWDettScadenza_RK::TWDettScadenza_RK(TDM_RK& dm, QWidget* parent)
   ritenuta_ = new QLineEdit(pannello);
   f->addRow(QStringLiteral("IMPORTO"), importo_);
   f->addRow(QStringLiteral("RIT. ACC."), ritenuta_);
-  ragsoc_ = new QLineEdit(pannello);
-  f->addRow(QStringLiteral("CLIENTE"), ragsoc_);
+  auto* cliente = new QGroupBox(QStringLiteral("CLIENTE"), pannello);
+  auto* fc = new QFormLayout(cliente);
+  soggetto_ = new TDBButtonEdit(cliente);
+  soggetto_->Collega(&scheda_.TScad, QStringLiteral("RIFSOGG"));
+  fc->addRow(QStringLiteral("CODICE"), soggetto_);
+  const struct {
+    QLineEdit** editor;
+    const char* etichetta;
+  } righe[] = {{&ragsoc_, "RAGIONE SOCIALE"}, {&indirizzo_, "INDIRIZZO"},
+               {&citta_, "CITTA'"},           {&piva_, "P.IVA"},
+               {&cfisc_, "C.F."}};
+  for (const auto& r : righe) {
+    *r.editor = new QLineEdit(cliente);
+    (*r.editor)->setMaxLength(r.editor == &piva_ || r.editor == &cfisc_ ? 25 : 100);
+    fc->addRow(QString::fromLatin1(r.etichetta), *r.editor);
+  }
+  f->addRow(cliente);
+  bancaCli_ = new TDBButtonEdit(pannello);
+  bancaCli_->Collega(&scheda_.TScad, QStringLiteral("BANCA_CLI"));
+  bancaCli_->Tag = kTagBancheClienti;
+  f->addRow(QStringLiteral("BANCA CLIENTE"), bancaCli_);
+  bancaInterna_ = new TDBButtonEdit(pannello);
+  bancaInterna_->Collega(&scheda_.TScad, QStringLiteral("BANCA_INTERNA"));
+  bancaInterna_->Tag = kTagContiInterni;
+  f->addRow(QStringLiteral("BANCA INTERNA"), bancaInterna_);
+  liquidatore_ = new TDBButtonEdit(pannello);
+  liquidatore_->Collega(&scheda_.TScad, QStringLiteral("RS_LIQ"));
+  liquidatore_->Tag = kTagLiquidatori;
+  f->addRow(QStringLiteral("LIQUIDATORE"), liquidatore_);
   l->addWidget(pannello);
+
+  soggetto_->OnKeyDown = [this](TDBButtonEdit& e, int& Key, Qt::KeyboardModifiers Shift) {
+    TastoSoggetto(e, Key, Shift);
+  };
+  soggetto_->OnButtonClick = [this](TDBButtonEdit& e, int AButtonIndex) {
+    if (AButtonIndex == 1) {
+      scheda_.PulisciSoggetto();
+      MostraSoggetto();
+      return;
+    }
+    QVariant valori;
+    dm_.DBButtonEditButtonClick_Tabelle(&e, AButtonIndex, valori, QVariant());
+  };
+  CollegaRicerca(bancaCli_, QVariant());
+  CollegaRicerca(bancaInterna_, QVariant());
+  QVariantList liquidatore(dm_.Preleva_Campi_Cliente.size());
+  liquidatore[dm_.Preleva_Campi_Cliente.indexOf(QLatin1String("PROGRESSIVO"))] =
+      QStringLiteral("LIQUIDATORE");
+  liquidatore[dm_.Preleva_Campi_Cliente.indexOf(QLatin1String("RAGSOC"))] =
+      QStringLiteral("RS_LIQ");
+  CollegaRicerca(liquidatore_, liquidatore);
+
   salva_ = new QPushButton(QStringLiteral("Salva ed esci"), this);
   l->addWidget(salva_);
   connect(salva_, &QPushButton::clicked, this, [this] {
@@ -79,11 +140,42 @@ bool TWDettScadenza_RK::Mostra() {
   return true;
 }
 
+void TWDettScadenza_RK::CollegaRicerca(TDBButtonEdit* e, const QVariant& campi_dest) {
+  e->OnKeyDown = [this, campi_dest](TDBButtonEdit& b, int& Key, Qt::KeyboardModifiers Shift) {
+    QVariant valori;
+    dm_.DBButtonEditKeyDown_Tabelle(&b, Key, Shift, valori, campi_dest);
+  };
+  e->OnButtonClick = [this, campi_dest](TDBButtonEdit& b, int AButtonIndex) {
+    QVariant valori;
+    dm_.DBButtonEditButtonClick_Tabelle(&b, AButtonIndex, valori, campi_dest);
+  };
+}
+
+void TWDettScadenza_RK::TastoSoggetto(TDBButtonEdit& e, int& Key, Qt::KeyboardModifiers Shift) {
+  // No destination columns: the card lays the picked values out itself.
+  QVariant valori;
+  dm_.DBButtonEditKeyDown_Tabelle(&e, Key, Shift, valori, QVariant());
+  if (valori.typeId() != QMetaType::QVariantList) return;
+  scheda_.ApplicaSoggetto(valori.toList());
+  MostraSoggetto();
+}
+
+void TWDettScadenza_RK::MostraSoggetto() {
+  const MemTable& t = scheda_.TScad;
+  soggetto_->Aggiorna();
+  ragsoc_->setText(t.Value("RAGSOC").toString());
+  indirizzo_->setText(t.Value("INDIRIZZO").toString());
+  citta_->setText(t.Value("CAPCITTAPROV").toString());
+  piva_->setText(t.Value("PIVA").toString());
+  cfisc_->setText(t.Value("CFISC").toString());
+}
+
 void TWDettScadenza_RK::AdeguaCB() {
   const QString tipo = scheda_.TScad.Value("TIPOSCAD").toString();
   const QSignalBlocker a(attiva_), p(passiva_);
   attiva_->setChecked(tipo == QLatin1String("A"));
   passiva_->setChecked(tipo == QLatin1String("P"));
+  soggetto_->Tag = tipo == QLatin1String("A") ? kTagClienti : kTagFornitori;
 }
 
 void TWDettScadenza_RK::Riempi() {
@@ -101,7 +193,8 @@ void TWDettScadenza_RK::Riempi() {
   for (int k = 0; k < 3; ++k) desc_[k]->setText(t.Value(QStringLiteral("DESC%1").arg(k + 1)).toString());
   importo_->setText(formatoNumero(t.Value("IMPORTO").toDouble(), 2));
   ritenuta_->setText(formatoNumero(t.Value("RITENUTA").toDouble(), 2));
-  ragsoc_->setText(t.Value("RAGSOC").toString());
+  MostraSoggetto();
+  for (TDBButtonEdit* e : {bancaCli_, bancaInterna_, liquidatore_}) e->Aggiorna();
 }
 
 bool TWDettScadenza_RK::SalvaEdEsci() {
@@ -124,6 +217,10 @@ bool TWDettScadenza_RK::SalvaEdEsci() {
   t.SetValue("IMPORTO", *importo);
   t.SetValue("RITENUTA", *ritenuta);
   t.SetValue("RAGSOC", ragsoc_->text());
+  t.SetValue("INDIRIZZO", indirizzo_->text());
+  t.SetValue("CAPCITTAPROV", citta_->text());
+  t.SetValue("PIVA", piva_->text());
+  t.SetValue("CFISC", cfisc_->text());
   return scheda_.Salva();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The deadline card: one SCADENZE row shown for editing, or a new manual deadline, over the
-// card's engine. "Salva ed esci" posts the row, which is written by key.
+// card's engine. The subject, the two banks and the liquidator are picked with the data
+// module's shared lookups. "Salva ed esci" posts the row, which is written by key.
 #include <QWidget>
 
 #include "finance/scadenze/DettScadenza.h"
@@ -13,6 +14,7 @@ class QPushButton;
 
 namespace orv {
 
+class TDBButtonEdit;
 class TDM_RK;
 
 class TWDettScadenza_RK : public QWidget {
@@ -34,10 +36,21 @@ class TWDettScadenza_RK : public QWidget {
   QComboBox* modalita() const { return modo_; }
   QComboBox* riba() const { return riba_; }
   QPushButton* bottoneSalva() const { return salva_; }
+  // The lookups: F9 or the first button picks, the second clears.
+  TDBButtonEdit* codiceSoggetto() const { return soggetto_; }
+  TDBButtonEdit* bancaCliente() const { return bancaCli_; }
+  TDBButtonEdit* bancaInterna() const { return bancaInterna_; }
+  TDBButtonEdit* liquidatore() const { return liquidatore_; }
+  QLineEdit* ragioneSociale() const { return ragsoc_; }
+  QLineEdit* capCittaProv() const { return citta_; }
 
  private:
   void AdeguaCB();
   void Riempi();
+  void MostraSoggetto();
+  void TastoSoggetto(TDBButtonEdit& e, int& Key, Qt::KeyboardModifiers Shift);
+  // Hands a box's keys and buttons to the shared lookup with these destination columns.
+  void CollegaRicerca(TDBButtonEdit* e, const QVariant& campi_dest);
 
   TDM_RK& dm_;
   DettScadenza scheda_;
@@ -52,6 +65,14 @@ class TWDettScadenza_RK : public QWidget {
   QLineEdit* importo_ = nullptr;
   QLineEdit* ritenuta_ = nullptr;
   QLineEdit* ragsoc_ = nullptr;
+  QLineEdit* indirizzo_ = nullptr;
+  QLineEdit* citta_ = nullptr;
+  QLineEdit* piva_ = nullptr;
+  QLineEdit* cfisc_ = nullptr;
+  TDBButtonEdit* soggetto_ = nullptr;
+  TDBButtonEdit* bancaCli_ = nullptr;
+  TDBButtonEdit* bancaInterna_ = nullptr;
+  TDBButtonEdit* liquidatore_ = nullptr;
   QPushButton* salva_ = nullptr;
 };
 

@@ -73,6 +73,20 @@ bool DataSetInCache::Carica() {
   return true;
 }
 
+bool DataSetInCache::CaricaVuota() {
+  if (FieldCount() == 0) {
+    if (!Carica()) return false;
+  } else {
+    Close();
+    if (!MemTable::Open()) return false;
+  }
+  if (RecordCount() > 0 && !EmptyTable()) return false;
+  SegnaScritte();
+  First();
+  errore_.clear();
+  return true;
+}
+
 int DataSetInCache::indiceChiave() const { return FindField(Chiave); }
 
 QVector<int> DataSetInCache::campiDati() const {

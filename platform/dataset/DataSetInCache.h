@@ -29,6 +29,9 @@ class DataSetInCache : public MemTable {
   // Runs the query: the fields are the query's columns, the rows its rows, and they become the
   // rows "as read". False with UltimoErrore() when the query fails (the table stays closed).
   bool Carica();
+  // An empty set with the query's fields, no row read: the fields of the last Carica (run first
+  // when there was none, its rows then dropped). False with UltimoErrore() as Carica.
+  bool CaricaVuota();
   // Writes the differences on the connection, inside the transaction the caller opened (or
   // each statement in one of its own). False with the engine's words in `errore` at the first
   // refusal; the rows in memory and those remembered stay as they were.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -11,12 +12,19 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include "core/ui/TWRicarichi_RK.h"
+#include "core/datamodule/ServiziDocumenti.h"
+#include "core/ui/TWTabelle_RK.h"
+#include "documents/ui/SelettoriRecord.h"
 #include "finance/ui/TFramePagRisc.h"
 #include "finance/ui/TWDettScadenza_RK.h"
 #include "finance/ui/TWInsePagRisc.h"
 #include "masterdata/services/RegistraAnagrafiche.h"
+#include "masterdata/ui/EditorTabelle.h"
+#include "masterdata/ui/TDBButtonEdit.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/QueryDataSet.h"
 #include "platform/griglia/GrigliaOrv.h"
@@ -148,6 +156,146 @@ TEST_F(FinestrePagamenti, SchedaNuovaPassivaSalvaIlSegno) {
   QTest::mouseClick(w.bottoneSalva(), Qt::LeftButton);
   EXPECT_EQ(p.valore("select IMPORTO || '|' || TIPOSCAD from SCADENZE").toString(),
             "-1000.00|A");
+}
+
+// The document services as the document lifecycle registers them: only the opening is seen.
+class DocumentiAperti : public orv::IServiziDocumenti {
+ public:
+  explicit DocumentiAperti(QList<qint64>& aperti) : aperti_(aperti) {}
+  void CalcolaTotaleDocumento(orv::IDocumentoDM&) override {}
+  void CalcolaRigaPadre(int, orv::MemTable&) override {}
+  void CaricaCondizioniParticolari(orv::IDocumentoDM&) override {}
+  bool CancellaScadenzeDocumento(qint64, bool) override { return false; }
+  void VisualizzaDocumento(qint64 id_doc) override { aperti_ << id_doc; }
+
+ private:
+  QList<qint64>& aperti_;
+};
+
+TEST_F(FinestrePagamenti, ApriDocumentoCollegatoArrivaAiServiziDeiDocumenti) {
+  QList<qint64> aperti;
+  p.dm().setServiziDocumenti(std::make_unique<DocumentiAperti>(aperti));
+  p.sql("insert into SCADENZE (PROGRESSIVO, TIPOSCAD, IMPORTO, RIFDOC) values (1, 'A', 10, 44)");
+  p.sql("insert into SCADENZE (PROGRESSIVO, TIPOSCAD, IMPORTO, RIFDOC) values (2, 'A', 10, 0)");
+  for (qint64 id : {1, 2}) {
+    scadenza.Close();
+    carica(id);
+    orv::TWInsePagRisc w(p.dm());
+    w.setScadenza(&scadenza);
+    w.show();
+    Voce(w.menu(), "Apri documento collegato")->trigger();
+  }
+  orv::TFramePagRisc f(p.dm());
+  f.progressivo_documento = 45;
+  Voce(f.menuRiga(), "Apri documento collegato")->trigger();
+  // A deadline of no document opens nothing.
+  EXPECT_EQ(aperti, (QList<qint64>{44, 45}));
+}
+
+// The card's lookups through the data module's shared editors: the subject from the subject
+// picker (a picking window registered as the subject list registers its own), the banks from
+// the tables window, the liquidator into its two columns; the clear buttons.
+class SchedaRicerche : public FinestrePagamenti {
+ protected:
+  SchedaRicerche() {
+    orv::RegistraEditorTabelle(p.dm());
+    orv::RegistraSelettoriRecord(p.dm());
+    // The picking window answers with a supplier, a customer or a liquidator as it was asked.
+    orv::SelettoriRecord::di(p.dm()).registra(
+        orv::SelettoriRecord::Tipo::Soggetto, [this](const QVariantMap& preparazione) {
+          auto* d = new QDialog;
+          quali = preparazione.value("quali").toList();
+          QTimer::singleShot(0, d, [this, d] {
+            const bool liquidatore = quali.value(4).toBool();
+            p.dm().RisultatoModale = QStringLiteral(
+                "<SOGGETTI><RIGHE><RIGA><PROGRESSIVO>%1</PROGRESSIVO><RAGSOC>%2</RAGSOC>"
+                "<INDIRIZZO>VIA ROMA 1</INDIRIZZO><CAP>35100</CAP><CITTA>PADOVA</CITTA>"
+                "<PROV>PD</PROV><PIVA>01234567890</PIVA><CFISC>RSSMRA</CFISC></RIGA></RIGHE>"
+                "</SOGGETTI>")
+                                         .arg(liquidatore ? 55 : 31)
+                                         .arg(liquidatore ? "LIQUIDA SRL" : "FORNITORE SPA");
+            d->done(6);
+          });
+          return d;
+        });
+    p.sql("insert into BAPP (CODICE, BANCA, INTERNO) values ('B7', 'BANCA SETTE', 'N')");
+    p.sql("insert into BAPP (CODICE, BANCA, INTERNO) values ('C1', 'CONTO UNO', 'S')");
+  }
+  // The tables window, modal, picks the row of `codice` once it is shown.
+  void scegliInTabella(const QString& codice) {
+    auto* attesa = new QTimer;
+    attesa->setInterval(10);
+    QObject::connect(attesa, &QTimer::timeout, [this, attesa, codice] {
+      auto* w = qobject_cast<orv::TWTabelle_RK*>(QApplication::activeModalWidget());
+      if (!w) return;
+      attesa->stop();
+      attesa->deleteLater();
+      tabellaVista = w->Quale;
+      orv::DataSet& dati = w->tabelle().dati();
+      w->Scegli(dati.Locate("CODICE", codice) ? dati.RecNo() : -1);
+    });
+    attesa->start();
+  }
+  QString scritta(qint64 id) {
+    return p.valore("select coalesce(RIFSOGG, -1) || '|' || RAGSOC || '|' || INDIRIZZO || '|' || "
+                    "CAPCITTAPROV || '|' || PIVA || '|' || CFISC || '|' || "
+                    "coalesce(BANCA_CLI, '-') || '|' || coalesce(BANCA_INTERNA, '-') || '|' || "
+                    "coalesce(LIQUIDATORE, -1) || '|' || coalesce(RS_LIQ, '-') from SCADENZE "
+                    "where PROGRESSIVO=?",
+                    {id})
+        .toString();
+  }
+  QVariantList quali;
+  int tabellaVista = -1;
+};
+
+TEST_F(SchedaRicerche, SoggettoBancheELiquidatoreScelti) {
+  orv::TWDettScadenza_RK w(p.dm());
+  ASSERT_TRUE(w.Mostra());
+  w.show();
+  // A passive deadline looks among the suppliers; F9 in the code box.
+  QTest::keyClick(w.codiceSoggetto()->editor(), Qt::Key_F9);
+  EXPECT_EQ(quali, (QVariantList{false, true, false, false, false, false}));
+  EXPECT_EQ(w.codiceSoggetto()->editor()->text(), "31");
+  EXPECT_EQ(w.ragioneSociale()->text(), "FORNITORE SPA");
+  EXPECT_EQ(w.capCittaProv()->text(), "35100 PADOVA (PD)");
+  // An active one among the customers, through the box's first button.
+  QTest::mouseClick(w.attiva(), Qt::LeftButton);
+  QTest::mouseClick(w.codiceSoggetto()->pulsante(0), Qt::LeftButton);
+  EXPECT_EQ(quali, (QVariantList{true, false, false, false, false, false}));
+
+  scegliInTabella("B7");
+  QTest::mouseClick(w.bancaCliente()->pulsante(0), Qt::LeftButton);
+  EXPECT_EQ(tabellaVista, 1);
+  EXPECT_EQ(w.bancaCliente()->editor()->text(), "B7");
+  scegliInTabella("C1");
+  QTest::keyClick(w.bancaInterna()->editor(), Qt::Key_F9);
+  EXPECT_EQ(tabellaVista, 0);
+  EXPECT_EQ(w.bancaInterna()->editor()->text(), "C1");
+  QTest::keyClick(w.liquidatore()->editor(), Qt::Key_F9);
+  EXPECT_EQ(quali.value(4).toBool(), true);
+  EXPECT_EQ(w.liquidatore()->editor()->text(), "LIQUIDA SRL");
+
+  QTest::keyClicks(w.descrizione(), "Rata");
+  QTest::mouseClick(w.bottoneSalva(), Qt::LeftButton);
+  const qint64 id = w.scheda().Progr_Scadenza;
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(scritta(id), "31|FORNITORE SPA|VIA ROMA 1|35100 PADOVA (PD)|01234567890|RSSMRA|B7|C1|"
+                         "55|LIQUIDA SRL");
+  EXPECT_EQ(p.valore("select DESC1 || TIPOSCAD from SCADENZE where PROGRESSIVO=?", {id}).toString(),
+            "RataA");
+
+  // The stored deadline: the clear buttons empty the subject and the liquidator.
+  orv::TWDettScadenza_RK esistente(p.dm());
+  esistente.scheda().Progr_Scadenza = id;
+  ASSERT_TRUE(esistente.Mostra());
+  esistente.show();
+  QTest::mouseClick(esistente.codiceSoggetto()->pulsante(1), Qt::LeftButton);
+  EXPECT_EQ(esistente.ragioneSociale()->text(), "");
+  QTest::mouseClick(esistente.liquidatore()->pulsante(1), Qt::LeftButton);
+  QTest::mouseClick(esistente.bottoneSalva(), Qt::LeftButton);
+  EXPECT_EQ(scritta(id), "0||||||B7|C1|-1|-");
+  EXPECT_TRUE(p.interazione.testi().isEmpty()) << p.interazione.testi().join("; ").toStdString();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/util/CopiaDataSet.h"
 #include "jobs/PagamentiPrimaNota.h"
+#include "masterdata/services/RegistraAnagrafiche.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 #include "tests/jobs/ProgrammaDM.h"
@@ -240,6 +241,32 @@ TEST_F(Pagamenti, UnMovimentoAccorpatoRicostruisceLaPrimaNotaDelGruppo) {
   EXPECT_EQ(vista->righe, 1);  // the group's other payment, not the other group's
   EXPECT_EQ(conta("PAGRISC", 61), 0);
   EXPECT_EQ(conta("PN", 801), 0);
+}
+
+// With the real first-note import: the group's entry is written again from what is left of it,
+// in cash and through a bank.
+TEST_F(Pagamenti, UnMovimentoAccorpatoRiscriveGliImportiDelGruppo) {
+  orv::RegistraServiziAnagrafiche(p.dm());
+  scadenza(6, 100);
+  scadenza(7, 100);
+  movimento(61, 6, 60, "P", "", -8);
+  movimento(62, 7, 40, "P", "", -8);
+  movimento(63, 6, 30, "R", "", -9);
+  movimento(64, 7, 100, "R", "", -9);
+  p.sql("update PAGRISC set MODOPAG = 'cassa', CCINTERESSATO = 'CASSA' where NEWSCADENZARITENUTA = -8");
+  p.sql("update PAGRISC set MODOPAG = 'banca', CCINTERESSATO = 'B1' where NEWSCADENZARITENUTA = -9");
+  primaNota(801, "PAC", 8, "");
+  primaNota(802, "RAC", 9, "");
+  cancella(61);
+  cancella(63);
+  auto importi = [&](qint64 id) {
+    return p.valore("select TIPODOC || '|' || CASSAE || '|' || CASSAU || '|' || PFC from PN "
+                    "where PROGRESSIVO = ?",
+                    {id})
+        .toString();
+  };
+  EXPECT_EQ(importi(801), "PAC|0.00|40.00|0.00");
+  EXPECT_EQ(importi(802), "RAC|0.00|0.00|100.00");
 }
 
 class FinestreFinte : public orv::IFinestreRighe {

@@ -110,6 +110,62 @@ TEST_F(Giornale, ContoNonTrovatoRifiutaLaRiga) {
   EXPECT_TRUE(io.testi().contains("Impossibile utilizzare questo conto."));
 }
 
+// A registration's checks share one read transaction: they still see what another desk commits
+// meanwhile, a new account as much as a sub-ledger that makes an account unusable.
+TEST_F(Giornale, ControlliVedonoIlPianoCambiatoDaUnAltraScrivania) {
+  std::unique_ptr<TDM> altra = cartella_->apriTDM();
+  dm->CopiaALocale(0, kData);
+  const qint64 n = dm->GetUltimaReg(2024);
+  ASSERT_TRUE(riga(n, kData, 1, "1001-0001", 10, 0));
+  EseguiContabile(altra->Conn(), "INSERT INTO PDC (CONTO, SOTTOCONTO, DESCR) VALUES ('4001', '0001', 'Nuovo')");
+  EXPECT_TRUE(riga(n, kData, 2, "4001-0001", 0, 10));
+  EXPECT_EQ(dm->TUnaReg().Value("LookConto").toString(), "Nuovo");
+  EseguiContabile(altra->Conn(),
+                  "INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, DESCR) VALUES ('1001', '0001', 'C1', 'P')");
+  EXPECT_FALSE(riga(n, kData, 3, "1001-0001", 0, 0));
+  EXPECT_TRUE(io.testi().contains("Impossibile utilizzare questo conto."));
+  dm->TUnaReg().Cancel();
+  QString errore;
+  ASSERT_TRUE(dm->CopiaDaLocale(n, kData, &errore)) << errore.toStdString();
+  EXPECT_EQ(righe(), 2);
+}
+
+TEST_F(Giornale, NuovaRegistrazioneSenzaRigheLetteNeppureConNumeroZero) {
+  EseguiContabile(dm->Conn(),
+                  "INSERT INTO REGISTRAZIONI (NREG, NRIGA, DATA, CONTOSOTTOCONTO, CONTO, SOTTOCONTO, DARE, "
+                  "AVERE) VALUES (0, 1, ?, '1001-0001', '1001', '0001', 0, 0)",
+                  {kData});
+  for (int volta = 0; volta < 2; ++volta) {
+    dm->CopiaALocale(0, kData);
+    EXPECT_EQ(dm->TUnaReg().RecordCount(), 0);
+    EXPECT_GE(dm->TUnaReg().FindField("CONTOSOTTOCONTO"), 0);
+    EXPECT_GE(dm->LocFatt().FindField("CODIVA"), 0);
+    const qint64 n = dm->GetUltimaReg(2024);
+    ASSERT_TRUE(riga(n, kData, 1, "1001-0001", 5, 0));
+    ASSERT_TRUE(riga(n, kData, 2, "2001-0001", 0, 5));
+    QString errore;
+    ASSERT_TRUE(dm->CopiaDaLocale(n, kData, &errore)) << errore.toStdString();
+  }
+  EXPECT_EQ(righe("NREG = 0"), 1);
+  EXPECT_EQ(righe(), 5);
+}
+
+// The read transaction ends before the connection is opened again: no attachment is left over.
+TEST_F(Giornale, RiconnessioneDuranteUnaRegistrazioneNonLasciaAttacchi) {
+  dm->CopiaALocale(0, kData);
+  const qint64 n = dm->GetUltimaReg(2024);
+  ASSERT_TRUE(riga(n, kData, 1, "1001-0001", 10, 0));
+  ASSERT_TRUE(dm->ConnettiDB(cartella_->fileConf()));
+  EXPECT_EQ(ValoreContabile(dm->Conn(), "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                        "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0")
+                .toInt(),
+            0);
+  ASSERT_TRUE(riga(n, kData, 2, "2001-0001", 0, 10));
+  QString errore;
+  ASSERT_TRUE(dm->CopiaDaLocale(n, kData, &errore)) << errore.toStdString();
+  EXPECT_EQ(righe(), 2);
+}
+
 TEST_F(Giornale, LireConvertiteUnaVoltaSola) {
   dm->CopiaALocale(0, QDate(2001, 5, 2));
   ASSERT_TRUE(riga(1, QDate(2001, 5, 2), 1, "1001-0001", 193627, 0, "LIT"));

@@ -20,6 +20,8 @@
 #include "core/ui/TWPreStampe_RK.h"
 #include "core/ui/TWPrincipale_RK.h"
 #include "core/ui/TWTabelle_RK.h"
+#include "core/datamodule/TabelleFPA.h"
+#include "platform/Excel.h"
 #include "platform/IniFile.h"
 #include "platform/dataset/MemTable.h"
 #include "tests/jobs/ProgrammaDM.h"
@@ -85,6 +87,34 @@ TEST(ParametriAzienda, PasswordCifrateEValoriDellaRegola) {
     EXPECT_TRUE(memorizzata.startsWith("$s1$")) << c;
     EXPECT_FALSE(memorizzata.contains(pwd));
   }
+}
+
+TEST(ParametriAzienda, PrimaDiLeggereCaricaLeTabelleFPAEProgressivoNulloAZero) {
+  test::ProgrammaDM p;
+  // The workbook already on disk: loaded without a download.
+  ASSERT_TRUE(QDir().mkpath(p.dm().tabelleFPA().cartella()));
+  CartellaExcel c;
+  c.nuova("RegimeFiscale");
+  for (int i = 1; i <= TabelleFPA::NumeroTabelle; ++i) {
+    FoglioExcel& f = i == 1 ? c.foglio(1) : c.inserisciFoglio(i);
+    f.impostaCella(1, 1, "CODICE");
+    f.impostaCella(1, 2, "DESCRIZIONE");
+    f.impostaCella(2, 1, QStringLiteral("RF0%1").arg(i));
+    f.impostaCella(2, 2, QStringLiteral("Voce %1").arg(i));
+  }
+  ASSERT_TRUE(c.salva(QDir(p.dm().tabelleFPA().cartella()).filePath("TabelleFPA.xlsx")));
+  ASSERT_TRUE(p.dm().tabelleFPA().tabella(TabelleFPA::TRegimeFiscale).isEmpty());
+  ParametriAzienda a(p.dm());
+  ASSERT_TRUE(a.Apri());
+  ASSERT_EQ(p.dm().tabelleFPA().tabella(TabelleFPA::TRegimeFiscale).size(), 1);
+  EXPECT_EQ(p.dm().tabelleFPA().tabella(TabelleFPA::TEsigibilita).at(0).CODICE, "RF06");
+  ASSERT_TRUE(a.Modifica());
+  a.QParametri().SetValue("FPA_PROGR", QVariant());
+  a.QParametri().SetValue("FPA_FORMATO", "FPR12");
+  ASSERT_TRUE(a.Salva()) << a.UltimoErrore().toStdString();
+  EXPECT_EQ(p.valore("select FPA_PROGR from PARAMETRI").toInt(), 0);
+  EXPECT_FALSE(p.valore("select FPA_PROGR from PARAMETRI").isNull());
+  EXPECT_EQ(p.valore("select FPA_FORMATO from PARAMETRI").toString().trimmed(), "FPR12");
 }
 
 TEST(FinestreImpostazioni, CodiciDaZeroAUndiciEVociUtilita) {
