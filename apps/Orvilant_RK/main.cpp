@@ -15,6 +15,7 @@
 #include "core/ui/TWDialogs_RK.h"
 #include "core/ui/TWIntro.h"
 #include "core/ui/TWPrincipale_RK.h"
+#include "documents/ui/FinestreDocumenti.h"
 #include "documents/ui/SelettoriRecord.h"
 #include "finance/ui/TFramePagRisc.h"
 #include "masterdata/ui/EditorTabelle.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
   orv::RegistraSelettoriRecord(dm);
   orv::RegistraFinestreImpostazioni(dm);
   orv::RegistraFinestreFinanza(dm);
+  orv::RegistraFinestreDocumenti(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
   if (!avviato) return 1;

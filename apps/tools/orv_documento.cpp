@@ -34,6 +34,7 @@
 //     ("PDF": written and stored as its attachment), template, docext; prints {"testa",
 //     "righe", "pdf", "allegato"}
 //   prezzo <JSON>  prices a copy of one item (markups or a discount sheet), writes nothing
+//   da-rapportino <JSON>  a work report made into a new document, unsaved (documento/DaRapportino.h)
 //   ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi] a stored document repriced, not saved
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
 // the reason on the error stream), 2 on bad arguments or an unknown field.
@@ -54,6 +55,7 @@
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/documento/ArticoliListino.h"
 #include "apps/tools/documento/Ciclo.h"
+#include "apps/tools/documento/DaRapportino.h"
 #include "apps/tools/documento/Decimali.h"
 #include "apps/tools/documento/Json.h"
 #include "apps/tools/documento/ElectroCod.h"
@@ -323,6 +325,7 @@ int main(int argc, char** argv) {
       QStringLiteral("totali"),
       QStringLiteral("stampa"),
       QStringLiteral("prezzo"),
+      QStringLiteral("da-rapportino"),
   };
   // The document services' commands take their own arguments instead of one JSON request.
   int argomentiServizio = orv::documento::ArgomentiServizio(comando);
@@ -348,6 +351,7 @@ int main(int argc, char** argv) {
     err << "     orv_documento <OVRK.FDB> electrocod <file>\n";
     err << "     orv_documento <OVRK.FDB> articoli-listino <file> [listino_provenienza]\n";
     err << "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n";
+    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> da-rapportino <JSON>|-\n";
     err << "     orv_documento <OVRK.FDB> ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi]\n";
     return 2;
   }
@@ -431,6 +435,8 @@ int main(int argc, char** argv) {
       if (comando == QLatin1String("articoli-listino")) esito.codice = d::ArticoliListino(a, risposta, esito.motivo);
       if (comando == QLatin1String("prezzo"))
         esito.codice = d::ComandoPrezzo(dm, richiesta.object(), uscita, esito.motivo);
+      if (comando == QLatin1String("da-rapportino"))
+        esito.codice = d::DaRapportino(dm, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("ricalcola"))
         esito.codice = d::Ricalcola(dm, a, p.isSet("solo-costi"), risposta, esito.motivo);
     }

@@ -13,8 +13,10 @@
 #include "core/stampa/RegoleStampa.h"
 #include "core/stampa/StampaDocumentoReport.h"
 #include "core/util/Arrotondamenti.h"
+#include "core/util/ControlliFiscali.h"
 #include "core/util/FileCsvExcel.h"
 #include "core/util/PercorsiProcessi.h"
+#include "core/util/Query.h"
 #include "core/util/Scaricamento.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
@@ -43,7 +45,7 @@ TDM_RK::TDM_RK(TDMSkin* skin, const QString& cartellaProgramma, const QString& c
 }
 
 TDM_RK::~TDM_RK() {
-  if (Logato) ChiudiLibrerie();
+  DataModuleDestroy();
   // The windows and registries it owns go first, while the connections and settings they may
   // still read are there.
   while (!children().isEmpty()) delete children().constFirst();
@@ -86,6 +88,39 @@ TDM_RK::~TDM_RK() {
     if (!nome.isEmpty()) QSqlDatabase::removeDatabase(nome);
   }
   if (gDM == this) gDM = nullptr;
+}
+
+void TDM_RK::DataModuleDestroy() {
+  for (QStringList* l : {&ListaGrossisti, &ListaIconeGrossisti, &CodificaGrossistiImpoDoc,
+                         &ListaGrossistiCODICE2, &ListaGrossistiLISTINI})
+    l->clear();
+  if (!Logato) return;
+  ChiudiLibrerie();
+  // A failure leaves the row; the next login of this workstation overwrites it.
+  if (Connessione.isOpen())
+    EseguiSQL(QStringLiteral("delete from USERS where UTENTE=:P0"), Connessione,
+              QVariantList{ChiaveUtenteUSERS()}, QVariantList{1});
+  Logato = false;
+}
+
+QString TDM_RK::ChiaveUtenteUSERS() { return GetUtenteWindows().toUpper() + PrimoIndirizzoIp(); }
+
+QString TDM_RK::Aprifile(const QString& default_dir, const QString& default_file,
+                         const QString& titolo, const QString& force_ext,
+                         const QString& force_ext_descr, bool must_exists, int tipo) {
+  if (tipo == 0) {
+    if (!finestreDM_) return {};
+    return CompletaFileOrigine(finestreDM_->ScegliFileOrigine(default_dir, default_file, titolo,
+                                                              force_ext, force_ext_descr),
+                               must_exists);
+  }
+  if (tipo != 1) return {};
+  QVariant risposta;
+  if (DoDialogs(10, titolo, QVariantList{default_dir, force_ext}, QVariantList{}, QVariant(),
+                risposta, true) != 1)
+    return {};
+  const QVariantList scelti = risposta.toList();
+  return scelti.isEmpty() ? risposta.toString() : scelti.constFirst().toString();
 }
 
 void TDM_RK::DMCreate() {

@@ -95,6 +95,17 @@ class IFinestreDM {
                                        const QString& fileDefault) = 0;
   // Shows the window of a window-kind code (see OperazioneSuFinestra).
   virtual void OperazioneSuFinestra(int quale, const QVariant& parametri) = 0;
+  // The open-file dialog (ScegliFileOrigine); the name given, or empty when none was.
+  virtual QString ScegliFileOrigine(const QString& cartella, const QString& file,
+                                    const QString& titolo, const QString& estensione,
+                                    const QString& descrizione) {
+    Q_UNUSED(cartella);
+    Q_UNUSED(file);
+    Q_UNUSED(titolo);
+    Q_UNUSED(estensione);
+    Q_UNUSED(descrizione);
+    return {};
+  }
   // Window positions and grid layouts in the grid-settings folder (TDM_RK's methods of the
   // same names). Without windows nothing is stored and a position reads as not stored.
   virtual void SalvaRipristinaPosizione(QObject* Finestra, const QString& NomeFinestra,
@@ -141,6 +152,14 @@ class TDM_RK : public QObject, public RuoliConti {
   static QVariant ParametriFinestra(int quale, const QVariant& parametri_init);
   // The display format that shows a value's decimals, 2 to 5: "#,##0.00" … "#,##0.00000".
   static QString SettaDecimali(const QVariant& valore);
+  // A file asked of the user: `tipo` 0 the open dialog (a name that must exist and does not
+  // gives empty), 1 the choice dialog's file list of `default_dir` with `force_ext`; the full
+  // path, empty when nothing was chosen or for any other `tipo`.
+  QString Aprifile(const QString& default_dir, const QString& default_file, const QString& titolo,
+                   const QString& force_ext, const QString& force_ext_descr, bool must_exists,
+                   int tipo);
+  // This workstation's key in USERS: the user name in capitals and the first IP address.
+  static QString ChiaveUtenteUSERS();
   // The choice dialog of kind `tipo` (TipoDialogs): input_1 is its list input, input_2 its
   // second input. Modal: 1 confirmed, 2 cancelled, `risultato` set on every close (kind 10
   // leaves it when no file was chosen). Not modal: shown, 0, no answer. 0 without windows.
@@ -305,6 +324,7 @@ class TDM_RK : public QObject, public RuoliConti {
                                const QString& listino_sigla_di_partenza = QString(),
                                const QString& scheda_sconto = QString());
   void setServiziDocumenti(std::unique_ptr<IServiziDocumenti> s);
+  IServiziDocumenti* serviziDocumenti() const { return serviziDocumenti_.get(); }
   void setRigheDocumento(std::unique_ptr<IRigheDocumento> r);
   void setPrezziArticoli(std::unique_ptr<IPrezziArticoli> p);
   void setFabbricaDocumenti(FabbricaDocumenti f);
@@ -312,7 +332,6 @@ class TDM_RK : public QObject, public RuoliConti {
   // --- documents ------------------------------------------------------------------------------
   // A new headless document data module; null until the documents registered their factory.
   std::unique_ptr<IDocumentoDM> CreaDocumentoDM() const;
-  IServiziDocumenti* serviziDocumenti() const { return serviziDocumenti_.get(); }
   // Documents imported from wholesalers. Without the service every answer is empty, and
   // SetDocumentoImportato's is "ERR:"; without the window's factory nothing is chosen.
   void setDocumentiImportati(std::unique_ptr<IDocumentiImportati> s);
@@ -502,6 +521,9 @@ class TDM_RK : public QObject, public RuoliConti {
 
  private:
   void DMCreate();
+  // The teardown, once, from the destructor: the wholesaler lists; when a user had logged in
+  // the libraries, their tables and this workstation's USERS row.
+  void DataModuleDestroy();
   // DataModuleDestroy's library steps, when a user had logged in.
   void ChiudiLibrerie();
   void avvisa(const QString& testo);

@@ -49,6 +49,10 @@ QWidget* ApriFinestre::OperazioneSuFinestra(int quale, const QVariant& parametri
   // The code's question comes first, also for a window already open.
   if (v.prima && !v.prima(quale, parametri_init)) return nullptr;
   const QVariant parametri = TDM_RK::ParametriFinestra(quale, parametri_init);
+  if (v.passi) {
+    v.passi(quale, parametri);
+    return nullptr;
+  }
   const QString nome = NomeComponente(quale, parametri);
   if (v.modale) {
     std::unique_ptr<QWidget> w(v.crea ? v.crea(quale, parametri) : nullptr);

@@ -25,6 +25,9 @@ struct VoceFinestra {
   std::function<bool(int quale, const QVariant& parametri)> prima;
   // Runs on the window found or made, before it is shown (e.g. a menu command of the window).
   std::function<void(QWidget* finestra, int quale, const QVariant& parametri)> azione;
+  // A code whose window belongs to its subsystem (a new document): after the gate the opener
+  // runs these steps instead, and finds, names and owns nothing.
+  std::function<void(int quale, const QVariant& parametri)> passi;
   // The class a window found under the name must have; another one is refused.
   const QMetaObject* classe = nullptr;
   // Made anew on each call and run with exec; gone when it returns.
@@ -49,7 +52,7 @@ class ApriFinestre : public QObject {
   // Finds the window by its component name and shows it, or makes, names and shows a new one;
   // the parameters are the code's (TDM_RK::ParametriFinestra). Answers the window, or nullptr
   // when the code is unknown, its gate said no, the window found is of another class (the user
-  // is told) or it was modal (closed by the time this returns).
+  // is told), it was modal (closed by the time this returns) or ran its own steps.
   QWidget* OperazioneSuFinestra(int quale, const QVariant& parametri = QVariant());
 
   QWidget* trova(const QString& nomeComponente) const;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/ui/ApriFinestre.h"
+#include "core/ui/FunzioniFinestre.h"
 #include "core/ui/LayoutGriglie.h"
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TFConfigDB.h"
@@ -58,6 +59,13 @@ void FinestreDM_RK::ImpostazioniConnessione(const QString& file, const QString& 
 
 void FinestreDM_RK::OperazioneSuFinestra(int quale, const QVariant& parametri) {
   ApriFinestre::di(dm_).OperazioneSuFinestra(quale, parametri);
+}
+
+QString FinestreDM_RK::ScegliFileOrigine(const QString& cartella, const QString& file,
+                                         const QString& titolo, const QString& estensione,
+                                         const QString& descrizione) {
+  // The must-exist check is the data module's, on whatever name comes back.
+  return orv::ScegliFileOrigine(cartella, file, titolo, estensione, descrizione, false);
 }
 
 void FinestreDM_RK::SalvaRipristinaPosizione(QObject* Finestra, const QString& NomeFinestra,

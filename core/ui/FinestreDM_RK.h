@@ -18,6 +18,8 @@ class FinestreDM_RK : public IFinestreDM {
   void ImpostazioniConnessione(const QString& fileConfigurazione, const QString& sezione,
                                const QString& fileDefault) override;
   void OperazioneSuFinestra(int quale, const QVariant& parametri) override;
+  QString ScegliFileOrigine(const QString& cartella, const QString& file, const QString& titolo,
+                            const QString& estensione, const QString& descrizione) override;
   void SalvaRipristinaPosizione(QObject* Finestra, const QString& NomeFinestra, int operazione,
                                 int& _top, int& _left, int& _width, int& _height) override;
   QString SalvaRipristinaGriglia(QObject* Griglia, const QString& NomeGriglia, int operazione,

@@ -42,6 +42,10 @@ class IFinestraDocumento {
   // unique code, recorded as imported by the save, and the rows whose code found no item.
   QString ImportaDoc1, ImportaDoc2;
   int conta_not_found = 0;
+
+  // The card's four out-of-credit panels (PFuoriFido1..4).
+  virtual void ImpostaPannelliFuoriFido(bool visibili) = 0;
+  virtual bool PannelliFuoriFido() const = 0;
 };
 
 using FabbricaFinestreDocumento =
@@ -139,6 +143,15 @@ class ServiziCicloDocumento : public IServiziDocumenti {
   // The name of a new document's window: "NuovoDocumento_" + a number no other window of this
   // run had (seconds of the day repeat within a second and would hand back the first window).
   QString NomeNuovoDocumento();
+  // The services registered with the main data module; null when they are another's.
+  static ServiziCicloDocumento* di(TDM_RK& dm);
+
+  // A new document started by the user (window-kind code 60): type and the rest asked, the
+  // holder's credit checked, the window shown. Null when the user gave up: nothing is left.
+  IFinestraDocumento* NuovoDocumentoUtente();
+  // For every creator of a new document: when the holder is already over the credit limit,
+  // the window's out-of-credit panels and the warning; true then. The document still opens.
+  bool SegnalaFuoriFido(IFinestraDocumento& finestra);
 
  private:
   TDM_RK& dm_;

@@ -49,6 +49,8 @@ class FinestraHeadless : public IFinestraDocumento {
     DopoSalvataggioImportato(dm_, *this);
     return true;
   }
+  void ImpostaPannelliFuoriFido(bool visibili) override { fuoriFido_ = visibili; }
+  bool PannelliFuoriFido() const override { return fuoriFido_; }
 
  private:
   TDM_RK& dm_;
@@ -56,6 +58,7 @@ class FinestraHeadless : public IFinestraDocumento {
   qint64 progressivo_;
   TDMDocumento_RK doc_;
   bool mostrata_ = false;
+  bool fuoriFido_ = false;
 };
 
 }  // namespace
@@ -103,6 +106,44 @@ QString ServiziCicloDocumento::NomeNuovoDocumento() {
   do nome = QStringLiteral("NuovoDocumento_") + QString::number(++ultimoNuovo_);
   while (finestre_.count(nome) > 0);
   return nome;
+}
+
+ServiziCicloDocumento* ServiziCicloDocumento::di(TDM_RK& dm) {
+  return dynamic_cast<ServiziCicloDocumento*>(dm.serviziDocumenti());
+}
+
+IFinestraDocumento* ServiziCicloDocumento::NuovoDocumentoUtente() {
+  const QString nome = NomeNuovoDocumento();
+  bool trovata = false;
+  IFinestraDocumento& f = AllocaFinestraDocumento(nome, 0, trovata);
+  if (!ciclo_.NuovoDocumento(f.DBDoc(), {}, {}, {}, {}, {}, {}, {}, {})) {
+    LiberaFinestra(nome);
+    return nullptr;
+  }
+  SegnalaFuoriFido(f);
+  f.Mostra();
+  return &f;
+}
+
+bool ServiziCicloDocumento::SegnalaFuoriFido(IFinestraDocumento& finestra) {
+  MemTable& testa = *finestra.DBDoc().TMemTesta();
+  double fuori = 0;
+  try {
+    fuori = ciclo_.ControllaFido(testa.Value("FILIDESTDOC").toLongLong(),
+                                 testa.Value("TOTALEALORDORITENUTA").toDouble(),
+                                 testa.Value("TIPODOC").toString());
+  } catch (const ErroreDati& e) {
+    // The save checks the credit again and refuses on the same failure.
+    finestra.DBDoc().interazione().Messaggio(e.testo(), TMErrore, QStringLiteral("Ok"));
+    return false;
+  }
+  if (fuori <= 0) return false;
+  finestra.ImpostaPannelliFuoriFido(true);
+  finestra.DBDoc().interazione().Messaggio(
+      QStringLiteral("Il cliente è già fuori fido.\rSarà possibile salvare solo innalzando il "
+                     "fido in anagrafica clienti."),
+      TMAvviso, QStringLiteral("Ok"));
+  return true;
 }
 
 void ServiziCicloDocumento::VisualizzaDocumento(qint64 id_doc) {

@@ -8,6 +8,7 @@
 
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/TDMSkin.h"
+#include "core/util/ControlliFiscali.h"
 #include "platform/HashPassword.h"
 #include "tests/support/TestSupport.h"
 
@@ -120,6 +121,107 @@ TEST(TDM_RK, LoginDaRigaDiComando) {
   // Two users with the same name and password: refused.
   ASSERT_TRUE(q.exec("INSERT INTO CASTRONE VALUES ('anna', 'nuova', 'N')"));
   EXPECT_FALSE(a.dm->DoLogin("anna", "nuova"));
+}
+
+// The teardown of a logged-in module deletes this workstation's USERS row, and only it.
+TEST(TDM_RK, LaChiusuraTogliLaPostazioneDaUSERS) {
+  for (const bool logato : {true, false}) {
+    Ambiente a;
+    a.dm->setConnettore(connettoreDiProva(a.dati.path()));
+    ASSERT_TRUE(a.dm->AfterCreate());
+    // A second attachment, read after the module has gone.
+    QSqlDatabase db =
+        orv::test::apriDatabase(a.dm->Connessione.databaseName(), "tdm_users");
+    {
+      QSqlQuery q(db);
+      ASSERT_TRUE(q.exec("CREATE TABLE USERS (UTENTE VARCHAR(200))"));
+      for (const QString& u : {TDM_RK::ChiaveUtenteUSERS(), QStringLiteral("ALTRO10.0.0.9")}) {
+        q.prepare("INSERT INTO USERS VALUES (?)");
+        q.addBindValue(u);
+        ASSERT_TRUE(q.exec());
+      }
+    }
+    a.dm->ListaGrossisti = QStringList{"MEF"};
+    a.dm->Logato = logato;
+    a.dm.reset();
+    QStringList rimasti;
+    {
+      QSqlQuery q(db);
+      ASSERT_TRUE(q.exec("SELECT UTENTE FROM USERS ORDER BY UTENTE"));
+      while (q.next()) rimasti << q.value(0).toString();
+    }
+    db.close();
+    if (logato)
+      EXPECT_EQ(rimasti, QStringList{"ALTRO10.0.0.9"});
+    else
+      EXPECT_EQ(rimasti.size(), 2);
+  }
+}
+
+// The key: the user name in capitals, then the first address of the network interfaces.
+TEST(TDM_RK, ChiaveUSERSNomeEIndirizzo) {
+  const QString chiave = TDM_RK::ChiaveUtenteUSERS();
+  EXPECT_TRUE(chiave.startsWith(orv::GetUtenteWindows().toUpper())) << chiave.toStdString();
+  EXPECT_EQ(chiave, chiave.toUpper());
+}
+
+// The file dialogs of the data module, answering as told.
+class FileScelto : public orv::IFinestreDM {
+ public:
+  QString nome;
+  int esito = 1;
+  QVariant risposta;
+  QList<orv::RichiestaDialogs> richieste;
+  bool Login(const QString&, const std::function<bool(const QString&, const QString&)>&) override {
+    return false;
+  }
+  int Dialogs(const orv::RichiestaDialogs& r, QVariant& risultato) override {
+    richieste << r;
+    risultato = risposta;
+    return esito;
+  }
+  void ImpostazioniConnessione(const QString&, const QString&, const QString&) override {}
+  void OperazioneSuFinestra(int, const QVariant&) override {}
+  QString ScegliFileOrigine(const QString&, const QString&, const QString&, const QString&,
+                            const QString&) override {
+    return nome;
+  }
+};
+
+TEST(TDM_RK, AprifileSceltaDelFile) {
+  Ambiente a;
+  auto f = std::make_unique<FileScelto>();
+  FileScelto* finestre = f.get();
+  a.dm->setFinestre(std::move(f));
+  const QString esistente = QDir(a.dati.path()).filePath("listino.txt");
+  QFile file(esistente);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const QString manca = QDir(a.dati.path()).filePath("manca.txt");
+  struct Caso {
+    QString scelto;
+    bool deve_esistere;
+    QString atteso;
+  };
+  for (const Caso& k : {Caso{esistente, true, esistente}, Caso{manca, true, ""},
+                        Caso{manca, false, manca}, Caso{"", false, ""}}) {
+    finestre->nome = k.scelto;
+    EXPECT_EQ(a.dm->Aprifile(a.dati.path(), "", "Apri", ".txt", "Testo", k.deve_esistere, 0),
+              k.atteso)
+        << k.scelto.toStdString();
+  }
+  // The choice dialog's file list: the first element of its answer when confirmed.
+  finestre->risposta = QVariantList{esistente, "altro"};
+  EXPECT_EQ(a.dm->Aprifile("/cartella", "", "Scegli", ".csv", "", false, 1), esistente);
+  ASSERT_EQ(finestre->richieste.size(), 1);
+  EXPECT_EQ(finestre->richieste[0].tipo, 10);
+  EXPECT_EQ(finestre->richieste[0].capt, "Scegli");
+  EXPECT_TRUE(finestre->richieste[0].is_modale);
+  EXPECT_EQ(finestre->richieste[0].lista_input, (QVariantList{"/cartella", ".csv"}));
+  finestre->esito = 2;
+  EXPECT_EQ(a.dm->Aprifile("/cartella", "", "Scegli", ".csv", "", false, 1), "");
+  EXPECT_EQ(a.dm->Aprifile("/cartella", "", "Scegli", ".csv", "", false, 7), "");
+  EXPECT_EQ(finestre->richieste.size(), 2);
 }
 
 }  // namespace

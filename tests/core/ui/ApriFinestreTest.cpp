@@ -85,6 +85,24 @@ TEST(ApriFinestre, IlCancelloPuoFermare) {
   EXPECT_EQ(a.OperazioneSuFinestra(44), nullptr);
 }
 
+// A code with steps of its own: after its gate, with the code's parameters; the opener keeps
+// nothing.
+TEST(ApriFinestre, UnCodiceConPassiPropriDopoIlCancello) {
+  ApriFinestre a;
+  bool si = false;
+  QList<QVariant> visti;
+  VoceFinestra v;
+  v.prima = [&si](int, const QVariant&) { return si; };
+  v.passi = [&visti](int quale, const QVariant& p) { visti << quale << p; };
+  a.registra(60, v);
+  EXPECT_EQ(a.OperazioneSuFinestra(60, "x"), nullptr);
+  EXPECT_TRUE(visti.isEmpty());
+  si = true;
+  EXPECT_EQ(a.OperazioneSuFinestra(60, "x"), nullptr);
+  EXPECT_EQ(visti, (QList<QVariant>{60, "x"}));
+  EXPECT_EQ(a.trova(QString()), nullptr);
+}
+
 // Two codes sharing a name, the second expecting a dialog: the open plain window is refused.
 TEST(ApriFinestre, UnaFinestraDiAltraClasseERifiutata) {
   orv::InterazioneRegistrata io;

@@ -1,0 +1,6 @@
+#pragma once
+// The documents' window-kind codes in the data module's opener: 60, a new document.
+namespace orv {
+class TDM_RK;
+void RegistraFinestreDocumenti(TDM_RK& dm);
+}  // namespace orv
