@@ -17,6 +17,42 @@
 
 namespace orv {
 
+const QList<ColonnaRapportino> ColonneRapportino::Testa = {
+    {"ID_CLIENTE", TipoDato::Intero64}, {"CODCOMMESSA", TipoDato::Testo},
+    {"DATA", TipoDato::Data},           {"OPE", TipoDato::Testo},
+    {"TIPODOCDEST", TipoDato::Testo},   {"CAUSDOCDEST", TipoDato::Testo},
+    {"CODICE", TipoDato::Testo},        {"TIPOLAVORO", TipoDato::Memo},
+    {"ALLEGATI", TipoDato::Memo},       {"ORE", TipoDato::Reale},
+    {"ORESTRA", TipoDato::Reale},       {"OREFES", TipoDato::Reale},
+    {"ORENOT", TipoDato::Reale},        {"OREVIA", TipoDato::Reale},
+    {"ORETRA", TipoDato::Reale}};
+const QList<ColonnaRapportino> ColonneRapportino::Articoli = {
+    {"PROGRESSIVO", TipoDato::Intero64}, {"_QTASEL", TipoDato::Reale}, {"GRUPPOMERC", TipoDato::Testo}};
+const QList<ColonnaRapportino> ColonneRapportino::Tecnici = {
+    {"SELEZIONATO", TipoDato::Testo}, {"TIPO", TipoDato::Intero}, {"CODART", TipoDato::Testo},
+    {"STD", TipoDato::Reale},         {"STR", TipoDato::Reale},   {"PROGRESSIVO", TipoDato::Intero64}};
+const QList<ColonnaRapportino> ColonneRapportino::Materiali = {{"DESCRIZIONE", TipoDato::Memo},
+                                                               {"QTA", TipoDato::Reale},
+                                                               {"UM", TipoDato::Testo},
+                                                               {"PREZZOUNIT", TipoDato::Reale}};
+const QList<ColonnaRapportino> ColonneRapportino::Grossista = {
+    {"_SELEZIONATO", TipoDato::Testo}, {"DESCRIZIONE", TipoDato::Memo},
+    {"_QTASEL", TipoDato::Reale},      {"UM", TipoDato::Testo},
+    {"IMPORTO", TipoDato::Reale},      {"SC1", TipoDato::Reale},
+    {"SC2", TipoDato::Reale},          {"CODICE", TipoDato::Testo}};
+
+std::unique_ptr<MemTable> TabellaRapportino(const QList<ColonnaRapportino>& colonne,
+                                            QString* motivo) {
+  auto t = std::make_unique<MemTable>();
+  for (const ColonnaRapportino& c : colonne) t->AggiungiCampo(QLatin1String(c.nome), c.tipo, 250);
+  if (!t->Open()) {
+    if (motivo) *motivo = t->UltimoErrore();
+    return nullptr;
+  }
+  return t;
+}
+
+
 namespace {
 
 double Arrotonda(double v, const char* modo) {

@@ -3,14 +3,30 @@
 // from the report, the rows in a fixed order (items, price-list articles, free materials,
 // wholesalers' picks, labour items, technicians, hours, work type), then the totals. The
 // document window comes back unsaved and not shown; the caller decides what to do with it.
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+#include "platform/dataset/DataSet.h"
 
 namespace orv {
 
-class DataSet;
 class IFinestraDocumento;
+class MemTable;
 class TDM_RK;
+
+// The columns of the report's tables, as their makers fill them.
+struct ColonnaRapportino {
+  const char* nome;
+  TipoDato tipo;
+};
+struct ColonneRapportino {
+  static const QList<ColonnaRapportino> Testa, Articoli, Tecnici, Materiali, Grossista;
+};
+// An open, empty memory table of those columns; null, with the reason, when it does not open.
+std::unique_ptr<MemTable> TabellaRapportino(const QList<ColonnaRapportino>& colonne,
+                                            QString* motivo = nullptr);
 
 // The picks from one wholesaler's list: its rows (_SELEZIONATO, DESCRIZIONE, _QTASEL, UM,
 // IMPORTO, SC1, SC2, CODICE) and its strings: line 1 the price-list name written into the

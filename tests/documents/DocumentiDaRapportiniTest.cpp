@@ -18,31 +18,14 @@ namespace {
 using namespace orv;
 using namespace orv::test;
 
-using Colonne = QList<QPair<QString, TipoDato>>;
+using C = ColonneRapportino;
 
-const Colonne kTesta = {{"ID_CLIENTE", TipoDato::Intero64}, {"CODCOMMESSA", TipoDato::Testo},
-                        {"DATA", TipoDato::Data},           {"OPE", TipoDato::Testo},
-                        {"TIPODOCDEST", TipoDato::Testo},   {"CAUSDOCDEST", TipoDato::Testo},
-                        {"CODICE", TipoDato::Testo},        {"TIPOLAVORO", TipoDato::Memo},
-                        {"ALLEGATI", TipoDato::Memo},       {"ORE", TipoDato::Reale},
-                        {"ORESTRA", TipoDato::Reale},       {"OREFES", TipoDato::Reale},
-                        {"ORENOT", TipoDato::Reale},        {"OREVIA", TipoDato::Reale},
-                        {"ORETRA", TipoDato::Reale}};
-const Colonne kArticoli = {{"PROGRESSIVO", TipoDato::Intero64},
-                           {"_QTASEL", TipoDato::Reale},
-                           {"GRUPPOMERC", TipoDato::Testo}};
-const Colonne kTecnici = {{"SELEZIONATO", TipoDato::Testo}, {"TIPO", TipoDato::Intero},
-                          {"CODART", TipoDato::Testo},      {"STD", TipoDato::Reale},
-                          {"STR", TipoDato::Reale},         {"PROGRESSIVO", TipoDato::Intero64}};
-const Colonne kGrossista = {{"_SELEZIONATO", TipoDato::Testo}, {"DESCRIZIONE", TipoDato::Memo},
-                            {"_QTASEL", TipoDato::Reale},      {"UM", TipoDato::Testo},
-                            {"IMPORTO", TipoDato::Reale},      {"SC1", TipoDato::Reale},
-                            {"SC2", TipoDato::Reale},          {"CODICE", TipoDato::Testo}};
-
-std::unique_ptr<MemTable> Tabella(const Colonne& colonne, const QList<Campi>& righe) {
-  auto t = std::make_unique<MemTable>();
-  for (const auto& [nome, tipo] : colonne) t->AggiungiCampo(nome, tipo, 250);
-  EXPECT_TRUE(t->Open());
+std::unique_ptr<MemTable> Tabella(const QList<ColonnaRapportino>& colonne,
+                                  const QList<Campi>& righe) {
+  QString motivo;
+  std::unique_ptr<MemTable> t = TabellaRapportino(colonne, &motivo);
+  EXPECT_TRUE(t) << motivo.toStdString();
+  if (!t) return std::make_unique<MemTable>();
   for (const Campi& r : righe) {
     t->Append();
     for (const auto& [campo, valore] : r) t->SetValue(campo, valore);
@@ -73,7 +56,7 @@ class Rapportini : public DocumentoSuDatabase {
   }
   // The report: the head's fields over a work report of ROSSI on customer 70.
   MemTable& Testa(const Campi& campi = {}) {
-    testa_ = Tabella(kTesta, {Campi{{"ID_CLIENTE", 70},
+    testa_ = Tabella(C::Testa, {Campi{{"ID_CLIENTE", 70},
                                     {"DATA", QDate(2024, 5, 2)},
                                     {"OPE", "ROSSI"},
                                     {"TIPODOCDEST", "RAP"},
@@ -178,20 +161,19 @@ TEST_F(Rapportini, SenzaVociDiManodoperaLeOreSonoRigheLibere) {
 // labour items, technicians, hours.
 TEST_F(Rapportini, LeRigheNellOrdineDelRapportino) {
   Testa({{"ORE", 1}});
-  auto articoli = Tabella(kArticoli, {Campi{{"PROGRESSIVO", 511}, {"_QTASEL", 1}, {"GRUPPOMERC", "IDRAULICO"}},
+  auto articoli = Tabella(C::Articoli, {Campi{{"PROGRESSIVO", 511}, {"_QTASEL", 1}, {"GRUPPOMERC", "IDRAULICO"}},
                                       Campi{{"PROGRESSIVO", 502}, {"_QTASEL", 3}, {"GRUPPOMERC", "OPERAI/TECNICI"}},
                                       Campi{{"PROGRESSIVO", 510}, {"_QTASEL", 2}, {"GRUPPOMERC", "ELETTRICO"}},
                                       Campi{{"PROGRESSIVO", 510}, {"_QTASEL", 0}, {"GRUPPOMERC", "ELETTRICO"}}});
-  auto materiali = Tabella({{"DESCRIZIONE", TipoDato::Memo}, {"QTA", TipoDato::Reale},
-                            {"UM", TipoDato::Testo}, {"PREZZOUNIT", TipoDato::Reale}},
+  auto materiali = Tabella(C::Materiali,
                            {Campi{{"DESCRIZIONE", "Silicone"}, {"QTA", 2}, {"UM", "NR"},
                                   {"PREZZOUNIT", 4.5}}});
-  auto halveno = Tabella(kGrossista, {Campi{{"_SELEZIONATO", "S"}, {"DESCRIZIONE", "Scatola"},
+  auto halveno = Tabella(C::Grossista, {Campi{{"_SELEZIONATO", "S"}, {"DESCRIZIONE", "Scatola"},
                                             {"_QTASEL", 4}, {"UM", "PZ"}, {"IMPORTO", 10},
                                             {"SC1", 10}, {"SC2", 10}, {"CODICE", "SC1"}},
                                       Campi{{"_SELEZIONATO", "N"}, {"DESCRIZIONE", "Non presa"},
                                             {"IMPORTO", 1}}});
-  auto tecnici = Tabella(kTecnici, {Campi{{"SELEZIONATO", "S"}, {"TIPO", 1}, {"CODART", "VERDI"},
+  auto tecnici = Tabella(C::Tecnici, {Campi{{"SELEZIONATO", "S"}, {"TIPO", 1}, {"CODART", "VERDI"},
                                           {"STD", 2}, {"STR", 1}},
                                     Campi{{"SELEZIONATO", "S"}, {"TIPO", 1}, {"CODART", "ROSSI"},
                                           {"STR", 2}},
@@ -242,7 +224,7 @@ TEST_F(Rapportini, LeRigheNellOrdineDelRapportino) {
 
 TEST_F(Rapportini, UnArticoloCheNonEsisteFermaTuttoELaFinestraVa) {
   Testa();
-  auto articoli = Tabella(kArticoli, {Campi{{"PROGRESSIVO", 999}, {"_QTASEL", 1}}});
+  auto articoli = Tabella(C::Articoli, {Campi{{"PROGRESSIVO", 999}, {"_QTASEL", 1}}});
   r.TArt = articoli.get();
   try {
     Crea();

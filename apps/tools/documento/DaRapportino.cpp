@@ -17,34 +17,8 @@ namespace orv::documento {
 
 namespace {
 
-struct Colonna {
-  const char* nome;
-  TipoDato tipo;
-};
+using Colonna = ColonnaRapportino;
 
-const QList<Colonna> kTesta = {
-    {"ID_CLIENTE", TipoDato::Intero64}, {"CODCOMMESSA", TipoDato::Testo},
-    {"DATA", TipoDato::Data},           {"OPE", TipoDato::Testo},
-    {"TIPODOCDEST", TipoDato::Testo},   {"CAUSDOCDEST", TipoDato::Testo},
-    {"CODICE", TipoDato::Testo},        {"TIPOLAVORO", TipoDato::Memo},
-    {"ALLEGATI", TipoDato::Memo},       {"ORE", TipoDato::Reale},
-    {"ORESTRA", TipoDato::Reale},       {"OREFES", TipoDato::Reale},
-    {"ORENOT", TipoDato::Reale},        {"OREVIA", TipoDato::Reale},
-    {"ORETRA", TipoDato::Reale}};
-const QList<Colonna> kArticoli = {{"PROGRESSIVO", TipoDato::Intero64},
-                                  {"_QTASEL", TipoDato::Reale},
-                                  {"GRUPPOMERC", TipoDato::Testo}};
-const QList<Colonna> kTecnici = {{"SELEZIONATO", TipoDato::Testo}, {"TIPO", TipoDato::Intero},
-                                 {"CODART", TipoDato::Testo},      {"STD", TipoDato::Reale},
-                                 {"STR", TipoDato::Reale},         {"PROGRESSIVO", TipoDato::Intero64}};
-const QList<Colonna> kMateriali = {{"DESCRIZIONE", TipoDato::Memo},
-                                   {"QTA", TipoDato::Reale},
-                                   {"UM", TipoDato::Testo},
-                                   {"PREZZOUNIT", TipoDato::Reale}};
-const QList<Colonna> kGrossista = {{"_SELEZIONATO", TipoDato::Testo}, {"DESCRIZIONE", TipoDato::Memo},
-                                   {"_QTASEL", TipoDato::Reale},      {"UM", TipoDato::Testo},
-                                   {"IMPORTO", TipoDato::Reale},      {"SC1", TipoDato::Reale},
-                                   {"SC2", TipoDato::Reale},          {"CODICE", TipoDato::Testo}};
 const QStringList kGrossisti = {"Halveno", "Dravoni", "MEF", "MAZZI", "COMET"};
 const QStringList kChiavi = {"testa",    "articoli", "tecnici", "materiali",
                              "grossisti", "iva",     "da_listini", "opzioni"};
@@ -82,12 +56,8 @@ bool Valore(const QJsonValue& v, TipoDato tipo, QVariant& out) {
 // A memory table of those columns holding the request's rows; the reason when it cannot.
 std::unique_ptr<MemTable> Tabella(const QString& nome, const QJsonArray& righe,
                                   const QList<Colonna>& colonne, QString& motivo) {
-  auto t = std::make_unique<MemTable>();
-  for (const Colonna& c : colonne) t->AggiungiCampo(QLatin1String(c.nome), c.tipo, 250);
-  if (!t->Open()) {
-    motivo = t->UltimoErrore();
-    return nullptr;
-  }
+  std::unique_ptr<MemTable> t = TabellaRapportino(colonne, &motivo);
+  if (!t) return nullptr;
   for (const QJsonValue& r : righe) {
     if (!r.isObject()) {
       motivo = "\"" + nome + "\": ogni riga è un oggetto.";
@@ -166,11 +136,11 @@ int DaRapportino(TDM_RK& dm, const QJsonObject& richiesta, QJsonObject& uscita, 
     tabelle.push_back(std::move(t));
     return tabelle.back().get();
   };
-  if (!(r.TMem = costruisci("testa", {richiesta.value("testa")}, kTesta))) return 2;
+  if (!(r.TMem = costruisci("testa", {richiesta.value("testa")}, ColonneRapportino::Testa))) return 2;
   const std::pair<const char*, std::pair<DataSet**, const QList<Colonna>*>> elenchi[] = {
-      {"articoli", {&r.TArt, &kArticoli}},
-      {"tecnici", {&r.TTecnici, &kTecnici}},
-      {"materiali", {&r.TArtManu, &kMateriali}}};
+      {"articoli", {&r.TArt, &ColonneRapportino::Articoli}},
+      {"tecnici", {&r.TTecnici, &ColonneRapportino::Tecnici}},
+      {"materiali", {&r.TArtManu, &ColonneRapportino::Materiali}}};
   for (const auto& [chiave, dove] : elenchi) {
     const QJsonValue v = richiesta.value(QLatin1String(chiave));
     if (!v.isArray()) continue;
@@ -194,7 +164,7 @@ int DaRapportino(TDM_RK& dm, const QJsonObject& richiesta, QJsonObject& uscita, 
       motivo = "\"" + nome + "\": \"righe\" vuole un elenco.";
       return 2;
     }
-    if (!(prelievi[i]->tabella = costruisci(nome, g.value("righe").toArray(), kGrossista)))
+    if (!(prelievi[i]->tabella = costruisci(nome, g.value("righe").toArray(), ColonneRapportino::Grossista)))
       return 2;
     for (const QJsonValue& s : g.value("stringhe").toArray())
       prelievi[i]->stringhe << (s.isDouble() ? QString::number(s.toDouble(), 'g', 15)
