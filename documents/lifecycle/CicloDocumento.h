@@ -151,7 +151,8 @@ class ServiziCicloDocumento : public IServiziDocumenti {
   IFinestraDocumento* NuovoDocumentoUtente();
   // For every creator of a new document: when the holder is already over the credit limit,
   // the window's out-of-credit panels and the warning; true then. The document still opens.
-  bool SegnalaFuoriFido(IFinestraDocumento& finestra);
+  // A check that fails is shown, or handed back in `errore` when the caller gives one.
+  bool SegnalaFuoriFido(IFinestraDocumento& finestra, QString* errore = nullptr);
 
  private:
   TDM_RK& dm_;

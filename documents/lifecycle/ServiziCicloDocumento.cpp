@@ -125,7 +125,7 @@ IFinestraDocumento* ServiziCicloDocumento::NuovoDocumentoUtente() {
   return &f;
 }
 
-bool ServiziCicloDocumento::SegnalaFuoriFido(IFinestraDocumento& finestra) {
+bool ServiziCicloDocumento::SegnalaFuoriFido(IFinestraDocumento& finestra, QString* errore) {
   MemTable& testa = *finestra.DBDoc().TMemTesta();
   double fuori = 0;
   try {
@@ -134,7 +134,10 @@ bool ServiziCicloDocumento::SegnalaFuoriFido(IFinestraDocumento& finestra) {
                                  testa.Value("TIPODOC").toString());
   } catch (const ErroreDati& e) {
     // The save checks the credit again and refuses on the same failure.
-    finestra.DBDoc().interazione().Messaggio(e.testo(), TMErrore, QStringLiteral("Ok"));
+    if (errore)
+      *errore = e.testo();
+    else
+      finestra.DBDoc().interazione().Messaggio(e.testo(), TMErrore, QStringLiteral("Ok"));
     return false;
   }
   if (fuori <= 0) return false;

@@ -214,15 +214,9 @@ QString DocumentiGrossisti::CreaDocumentoImportato(const QString& tipo, const QS
     return abbandona(QStringLiteral("Tipo di documento non indicato."));
   MemTable& testa = *doc.TMemTesta();
   MemTable& righe = *doc.TMemDett();
-  try {
-    if (ciclo.ControllaFido(testa.Value("FILIDESTDOC").toLongLong(), 0,
-                            testa.Value("TIPODOC").toString()) > 0)
-      io.Messaggio(QStringLiteral("Il cliente è già fuori fido.\rSarà possibile salvare solo "
-                                  "innalzando il fido in anagrafica clienti."),
-                   TMAvviso, QStringLiteral("Ok"));
-  } catch (const ErroreDati& x) {
-    return abbandona(x.testo());
-  }
+  QString erroreFido;
+  finestre.SegnalaFuoriFido(finestra, &erroreFido);
+  if (!erroreFido.isEmpty()) return abbandona(erroreFido);
   finestra.Mostra();
 
   // 4. The wholesaler's document in the head.
