@@ -1,11 +1,14 @@
 #include "finance/ui/TWDettScadenza_RK.h"
 
 #include <QCheckBox>
+#include <QColor>
+#include <QPalette>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,6 +30,29 @@ constexpr int kTagClienti = 100;
 constexpr int kTagFornitori = 101;
 constexpr int kTagLiquidatori = 104;
 
+constexpr const char* kStati = "NPITA";
+
+// A box that shows a state the user does not set: neither a click nor the space bar toggles it.
+class CasellaSoloLettura : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint&) const override { return false; }
+  void keyPressEvent(QKeyEvent* e) override { e->ignore(); }
+};
+
+// A box drawn on its colour when checked and transparent otherwise; the boxes that sit on a
+// dark colour turn their text yellow.
+void Colora(QCheckBox* c, const QColor& colore, bool testoGiallo) {
+  const bool si = c->isChecked();
+  QPalette p = c->palette();
+  p.setColor(QPalette::Window, si ? colore : QColor(Qt::transparent));
+  p.setColor(QPalette::WindowText, testoGiallo && si ? QColor(Qt::yellow) : QColor(Qt::black));
+  c->setAutoFillBackground(si);
+  c->setPalette(p);
+}
+
 }  // namespace
 
 TWDettScadenza_RK::TWDettScadenza_RK(TDM_RK& dm, QWidget* parent)
@@ -40,7 +66,18 @@ TWDettScadenza_RK::TWDettScadenza_RK(TDM_RK& dm, QWidget* parent)
   passiva_ = new QCheckBox(QStringLiteral("PASS."), pannello);
   tipo->addWidget(attiva_);
   tipo->addWidget(passiva_);
+  tipo->addStretch();
   f->addRow(QString(), tipo);
+  auto* stato = new QGroupBox(QStringLiteral("STATO PAGAMENTO"), pannello);
+  auto* ls = new QHBoxLayout(stato);
+  const char* etichette[] = {"&NO", "&PARZ.", "&INSOL.", "&TOT.", "&ANT."};
+  for (int i = 0; i < 5; ++i) {
+    stato_[i] = new CasellaSoloLettura(QString::fromLatin1(etichette[i]), stato);
+    stato_[i]->setFocusPolicy(Qt::NoFocus);
+    ls->addWidget(stato_[i]);
+  }
+  ls->addStretch();
+  f->addRow(stato);
   riba_ = new QComboBox(pannello);
   riba_->setEditable(false);
   f->addRow(QStringLiteral("ATTESTATA SU RIBA"), riba_);
@@ -129,13 +166,39 @@ TWDettScadenza_RK::TWDettScadenza_RK(TDM_RK& dm, QWidget* parent)
   };
   connect(attiva_, &QCheckBox::clicked, this, [tipoCliccato] { tipoCliccato("A"); });
   connect(passiva_, &QCheckBox::clicked, this, [tipoCliccato] { tipoCliccato("P"); });
+
+  // Any edit by the user puts the row in edit, as a data-aware editor would.
+  for (QLineEdit* e : {desc_[0], desc_[1], desc_[2], importo_, ritenuta_, ragsoc_, indirizzo_,
+                       citta_, piva_, cfisc_})
+    connect(e, &QLineEdit::textEdited, this, &TWDettScadenza_RK::Modificata);
+  for (QDateEdit* d : {creazione_, data_})
+    connect(d, &QDateEdit::editingFinished, this, &TWDettScadenza_RK::Modificata);
+  for (QComboBox* c : {riba_, modo_})
+    connect(c, &QComboBox::activated, this, &TWDettScadenza_RK::Modificata);
+  connect(fissata_, &QCheckBox::clicked, this, &TWDettScadenza_RK::Modificata);
+  for (TDBButtonEdit* e : {soggetto_, bancaCli_, bancaInterna_, liquidatore_}) {
+    connect(e->editor(), &QLineEdit::textEdited, this, &TWDettScadenza_RK::Modificata);
+    connect(e->editor(), &QLineEdit::textChanged, this, &TWDettScadenza_RK::AggiornaSalva);
+  }
+}
+
+void TWDettScadenza_RK::Modificata() {
+  modificata_ = true;
+  AggiornaSalva();
+}
+
+void TWDettScadenza_RK::AggiornaSalva() {
+  salva_->setVisible(scheda_.Nuova() || modificata_ ||
+                     scheda_.TScad.State() != StatoDataSet::Consultazione);
 }
 
 bool TWDettScadenza_RK::Mostra() {
   if (!scheda_.Mostra()) return false;
   attiva_->setEnabled(scheda_.Nuova());
   passiva_->setEnabled(scheda_.Nuova());
+  modificata_ = false;
   Riempi();
+  AggiornaSalva();
   if (scheda_.Nuova()) desc_[0]->setFocus();
   return true;
 }
@@ -176,6 +239,19 @@ void TWDettScadenza_RK::AdeguaCB() {
   attiva_->setChecked(tipo == QLatin1String("A"));
   passiva_->setChecked(tipo == QLatin1String("P"));
   soggetto_->Tag = tipo == QLatin1String("A") ? kTagClienti : kTagFornitori;
+  const QString statopag = scheda_.TScad.Value("STATOPAG").toString().trimmed();
+  for (int i = 0; i < 5; ++i) stato_[i]->setChecked(statopag == QLatin1Char(kStati[i]));
+  // ATT., PASS., then the states in their order; PASS., INSOL. and TOT. sit on dark colours.
+  const QColor verdeDenaro(0xC0, 0xDC, 0xC0), gialloInfo(0xFF, 0xFF, 0xE1);
+  const QColor titoloAttivo = palette().color(QPalette::Active, QPalette::Highlight);
+  Colora(attiva_, verdeDenaro, false);
+  Colora(passiva_, Qt::red, true);
+  Colora(stato_[0], gialloInfo, false);
+  Colora(stato_[1], titoloAttivo, false);
+  Colora(stato_[2], Qt::red, true);
+  Colora(stato_[3], QColor(0x00, 0x80, 0x00), true);
+  Colora(stato_[4], QColor(0xFF, 0xA5, 0x00), false);
+  AggiornaSalva();
 }
 
 void TWDettScadenza_RK::Riempi() {

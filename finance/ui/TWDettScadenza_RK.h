@@ -31,6 +31,8 @@ class TWDettScadenza_RK : public QWidget {
 
   QCheckBox* attiva() const { return attiva_; }
   QCheckBox* passiva() const { return passiva_; }
+  // "STATO PAGAMENTO": &NO, &PARZ., &INSOL., &TOT., &ANT. (STATOPAG N, P, I, T, A), read-only.
+  QCheckBox* statoPagamento(int i) const { return stato_[i]; }
   QLineEdit* importo() const { return importo_; }
   QLineEdit* descrizione() const { return desc_[0]; }
   QComboBox* modalita() const { return modo_; }
@@ -46,6 +48,9 @@ class TWDettScadenza_RK : public QWidget {
 
  private:
   void AdeguaCB();
+  // "Salva ed esci" only while the row is new or being edited.
+  void AggiornaSalva();
+  void Modificata();
   void Riempi();
   void MostraSoggetto();
   void TastoSoggetto(TDBButtonEdit& e, int& Key, Qt::KeyboardModifiers Shift);
@@ -56,7 +61,9 @@ class TWDettScadenza_RK : public QWidget {
   DettScadenza scheda_;
   QCheckBox* attiva_ = nullptr;
   QCheckBox* passiva_ = nullptr;
+  QCheckBox* stato_[5] = {};
   QCheckBox* fissata_ = nullptr;
+  bool modificata_ = false;
   QComboBox* riba_ = nullptr;
   QComboBox* modo_ = nullptr;
   QDateEdit* creazione_ = nullptr;

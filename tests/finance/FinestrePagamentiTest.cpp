@@ -158,6 +158,42 @@ TEST_F(FinestrePagamenti, SchedaNuovaPassivaSalvaIlSegno) {
             "-1000.00|A");
 }
 
+// A stored deadline: the box of its payment state alone is checked, and on its colour; the
+// user cannot change it. "Salva ed esci" shows only once the row is being edited.
+class StatoScheda : public FinestrePagamenti, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StatoScheda, MostraLoStatoESalvaSoloInModifica) {
+  const int indice = GetParam();
+  const QString stato = QString(QLatin1Char("NPITA"[indice]));
+  p.sql("insert into SCADENZE (PROGRESSIVO, TIPOSCAD, DATA, RAGSOC, DESC1, IMPORTO, STATOPAG, "
+        "MODOPAG, PAGCONRIBA) values (5, 'P', '2024-11-30', 'ROSSI', 'Rata', 100, ?, 'cassa', 'D')",
+        {stato});
+  orv::TWDettScadenza_RK w(p.dm());
+  w.scheda().Progr_Scadenza = 5;
+  ASSERT_TRUE(w.Mostra());
+  w.show();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(w.statoPagamento(i)->isChecked(), i == indice) << i;
+    EXPECT_EQ(w.statoPagamento(i)->palette().color(QPalette::Window) == QColor(Qt::transparent),
+              i != indice)
+        << i;
+  }
+  QTest::mouseClick(w.statoPagamento((indice + 1) % 5), Qt::LeftButton);
+  EXPECT_FALSE(w.statoPagamento((indice + 1) % 5)->isChecked());
+  // PASS. on red with yellow text; ATT. unchecked, transparent.
+  EXPECT_EQ(w.passiva()->palette().color(QPalette::Window), QColor(Qt::red));
+  EXPECT_EQ(w.passiva()->palette().color(QPalette::WindowText), QColor(Qt::yellow));
+  EXPECT_EQ(w.attiva()->palette().color(QPalette::Window), QColor(Qt::transparent));
+
+  EXPECT_FALSE(w.bottoneSalva()->isVisible());
+  QTest::keyClicks(w.descrizione(), " bis");
+  EXPECT_TRUE(w.bottoneSalva()->isVisible());
+  QTest::mouseClick(w.bottoneSalva(), Qt::LeftButton);
+  EXPECT_EQ(p.valore("select DESC1 from SCADENZE where PROGRESSIVO=5").toString(), "Rata bis");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stati, StatoScheda, ::testing::Range(0, 5));
+
 // The document services as the document lifecycle registers them: only the opening is seen.
 class DocumentiAperti : public orv::IServiziDocumenti {
  public:
