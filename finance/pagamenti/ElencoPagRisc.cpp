@@ -1,5 +1,7 @@
 #include "finance/pagamenti/ElencoPagRisc.h"
 
+#include "platform/Interazione.h"
+
 #include <algorithm>
 
 #include "platform/FormatoItaliano.h"
@@ -156,6 +158,23 @@ bool ImpostaAgente(const QSqlDatabase& db, qint64 scadenza, qint64 agente, QStri
                      "S.PROGRESSIVO=?) where PROGRESSIVO=? and exists (select 1 from SOGGETTI S "
                      "where S.PROGRESSIVO=?)"),
       {agente, agente, scadenza, agente}, errore);
+}
+
+EsitoMassivo EseguiMassivo(const QList<qint64>& ids,
+                           const std::function<bool(qint64 id, QString* errore)>& operazione,
+                           Avanzamento* barra) {
+  EsitoMassivo esito;
+  for (qint64 id : ids) {
+    if (barra && barra->Annullato()) break;
+    QString errore;
+    if (operazione(id, &errore))
+      ++esito.riusciti;
+    else
+      esito.falliti.append({id, errore});
+    if (barra) barra->Avanza();
+  }
+  if (barra) barra->Chiudi();
+  return esito;
 }
 
 QString EsitoMassivo::Rapporto(const QString& cosa) const {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 namespace orv {
 
@@ -47,5 +48,13 @@ struct EsitoMassivo {
   // "" when all went well, else the Italian report of the rows that failed.
   QString Rapporto(const QString& cosa) const;
 };
+
+class Avanzamento;
+
+// Runs `operazione` on every id in turn, counting what it changed and keeping each refusal's
+// reason; with a progress bar, one step an id, stopping early when the user cancels it.
+EsitoMassivo EseguiMassivo(const QList<qint64>& ids,
+                           const std::function<bool(qint64 id, QString* errore)>& operazione,
+                           Avanzamento* barra = nullptr);
 
 }  // namespace orv

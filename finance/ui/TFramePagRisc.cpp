@@ -205,14 +205,9 @@ void TFramePagRisc::ImpostaAgente(qint64 agente, int scelta) {
     for (int i = 0; i < ids.size(); ++i)
       if (scelta == 2 || agenti.value(i) <= 0) scadenze << ids.at(i);
   }
-  EsitoMassivo esito;
-  for (qint64 s : scadenze) {
-    QString errore;
-    if (orv::ImpostaAgente(dm_.Connessione, s, agente, &errore))
-      ++esito.riusciti;
-    else
-      esito.falliti.append({s, errore});
-  }
+  const EsitoMassivo esito = EseguiMassivo(scadenze, [&](qint64 s, QString* errore) {
+    return orv::ImpostaAgente(dm_.Connessione, s, agente, errore);
+  });
   BQueryMovMagClick();
   Riporta(esito, QStringLiteral("Riassegna agente"));
 }
@@ -228,27 +223,22 @@ void TFramePagRisc::RiallineaSingolo() {
 }
 
 void TFramePagRisc::RiallineaTutti() {
-  const QList<qint64> ids = Valori("PROGRESSIVO");
-  RichiestaAvanzamento r;
-  r.titolo = QStringLiteral("Calcolo in corso...");
-  r.massimo = static_cast<int>(ids.size());
-  r.annullabile = true;
-  std::unique_ptr<Avanzamento> barra = dm_.interazione().ApriAvanzamento(r);
-  EsitoMassivo esito;
-  for (qint64 id : ids) {
-    if (barra && barra->Annullato()) break;
-    QString errore;
-    if (id > 0) {
-      if (Riallinea(dm_.Connessione, id, &errore))
-        ++esito.riusciti;
-      else
-        esito.falliti.append({id, errore});
-    }
-    if (barra) barra->Avanza();
-  }
-  if (barra) barra->Chiudi();
+  QList<qint64> ids;
+  for (qint64 id : Valori("PROGRESSIVO"))
+    if (id > 0) ids << id;
+  const EsitoMassivo esito = EseguiMassivo(
+      ids, [&](qint64 id, QString* errore) { return Riallinea(dm_.Connessione, id, errore); },
+      ApriCalcolo(static_cast<int>(ids.size())).get());
   BQueryMovMagClick();
   Riporta(esito, QStringLiteral("Ricalcola/Riallinea"));
+}
+
+std::unique_ptr<Avanzamento> TFramePagRisc::ApriCalcolo(int passi) {
+  RichiestaAvanzamento r;
+  r.titolo = QStringLiteral("Calcolo in corso...");
+  r.massimo = passi;
+  r.annullabile = true;
+  return dm_.interazione().ApriAvanzamento(r);
 }
 
 QString TFramePagRisc::DomandaEtichetta(int n, const QString& etichetta) {
@@ -273,22 +263,12 @@ void TFramePagRisc::ImpostaFlagLiquidazione(bool tutti) {
   }
   if (dm_.interazione().Messaggio(DomandaEtichetta(static_cast<int>(ids.size()), etichetta),
                                   TMAvviso, QStringLiteral("Sì;No")) == PrimoPulsante) {
-    RichiestaAvanzamento r;
-    r.titolo = QStringLiteral("Calcolo in corso...");
-    r.massimo = static_cast<int>(ids.size());
-    r.annullabile = true;
-    std::unique_ptr<Avanzamento> barra = dm_.interazione().ApriAvanzamento(r);
-    EsitoMassivo esito;
-    for (qint64 id : ids) {
-      if (barra && barra->Annullato()) break;
-      QString errore;
-      if (ImpostaEtichetta(dm_.Connessione, id, etichetta, &errore))
-        ++esito.riusciti;
-      else
-        esito.falliti.append({id, errore});
-      if (barra) barra->Avanza();
-    }
-    if (barra) barra->Chiudi();
+    const EsitoMassivo esito = EseguiMassivo(
+        ids,
+        [&](qint64 id, QString* errore) {
+          return ImpostaEtichetta(dm_.Connessione, id, etichetta, errore);
+        },
+        ApriCalcolo(static_cast<int>(ids.size())).get());
     Riporta(esito, QStringLiteral("Imposta flag di liquidazione"));
   }
   BQueryMovMagClick();

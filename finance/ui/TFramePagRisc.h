@@ -6,6 +6,7 @@
 // that failed.
 #include <QList>
 #include <QWidget>
+#include <memory>
 
 #include "finance/pagamenti/ElencoPagRisc.h"
 #include "platform/dataset/MemTable.h"
@@ -68,6 +69,8 @@ class TFramePagRisc : public QWidget {
  private:
   QList<qint64> Valori(const char* campo) const;
   void Riporta(const EsitoMassivo& esito, const QString& cosa);
+  // The cancellable "Calcolo in corso..." bar of a bulk command.
+  std::unique_ptr<Avanzamento> ApriCalcolo(int passi);
 
   TDM_RK& dm_;
   qint64 documento_ = 0;
