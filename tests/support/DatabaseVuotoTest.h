@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <utility>
 
 #include "tests/support/TestSupport.h"
 
@@ -13,10 +14,12 @@ namespace orv::test {
 
 class DatabaseVuotoTest : public ::testing::Test {
  protected:
+  // The database file's name, for tests whose code looks for a given one.
+  explicit DatabaseVuotoTest(QString file = QStringLiteral("TEST.FDB")) : file_(std::move(file)) {}
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     nome_ = "test_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    db_ = apriDatabase(creaDatabaseVuoto(dir_.path()), nome_);
+    db_ = apriDatabase(creaDatabaseVuoto(dir_.path(), file_), nome_);
     ASSERT_TRUE(db_.isOpen());
   }
   void TearDown() override {
@@ -24,6 +27,7 @@ class DatabaseVuotoTest : public ::testing::Test {
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(nome_);
   }
+  QString file_;
   QTemporaryDir dir_;
   QString nome_;
   QSqlDatabase db_;

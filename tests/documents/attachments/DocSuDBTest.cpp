@@ -15,6 +15,7 @@
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
+#include "tests/support/DatabaseVuotoTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -32,35 +33,25 @@ QByteArray Zlib1(const QByteArray& dati) {
   return out;
 }
 
-class Archivio : public ::testing::Test {
+class Archivio : public orv::test::DatabaseVuotoTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    nome = "docext_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    db = orv::test::apriDatabase(orv::test::creaDatabaseVuoto(dir.path(), "DOCEXT.FDB"), nome);
-    ASSERT_TRUE(db.isOpen());
-  }
-  void TearDown() override {
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(nome);
-  }
+  Archivio() : DatabaseVuotoTest(QStringLiteral("DOCEXT.FDB")) {}
 
   QString file(const QString& n, const QByteArray& contenuto) {
-    const QString p = QDir(dir.path()).filePath(n);
+    const QString p = QDir(dir_.path()).filePath(n);
     QFile f(p);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(contenuto);
     return p;
   }
   std::unique_ptr<DocSuDB> store(const QString& tabella, qint64 proprietario) {
-    auto s = std::make_unique<DocSuDB>(db, tabella, dir.filePath("utente"));
+    auto s = std::make_unique<DocSuDB>(db_, tabella, dir_.filePath("utente"));
     EXPECT_TRUE(s->InitFrameDocSuDBSilenzioso());
     s->_ID_OBJECT = proprietario;
     return s;
   }
   QVariant valore(const QString& sql, const QVariantList& par = {}) {
-    QSqlQuery q(db);
+    QSqlQuery q(db_);
     EXPECT_TRUE(q.prepare(sql)) << sql.toStdString();
     for (const QVariant& v : par) q.addBindValue(v);
     EXPECT_TRUE(q.exec()) << sql.toStdString();
@@ -73,16 +64,13 @@ class Archivio : public ::testing::Test {
   // database, not only in the attachment that made it.
   void elimina(const QString& tabella, qint64 id) {
     {
-      QSqlDatabase altra = orv::test::apriDatabase(db.databaseName(), nome + "_altra");
+      QSqlDatabase altra = orv::test::apriDatabase(db_.databaseName(), nome_ + "_altra");
       ASSERT_TRUE(orv::EseguiSQL("delete from " + tabella + " where ID = :P0", altra,
                                  QVariantList{id}, QVariantList{orv::TipoParametro::Intero}));
     }
-    QSqlDatabase::removeDatabase(nome + "_altra");
+    QSqlDatabase::removeDatabase(nome_ + "_altra");
   }
 
-  QTemporaryDir dir;
-  QString nome;
-  QSqlDatabase db;
 };
 
 TEST_F(Archivio, LoStessoFileDueVolteDueVersioniUnSoloContenuto) {
@@ -167,7 +155,7 @@ TEST_F(Archivio, LaCopertinaEVersioneUnoENonSiElenca) {
 TEST_F(Archivio, UnFileIlleggibileNonAllegaNulla) {
   auto s = store("IMPIANTI", 7);
   QString errore;
-  EXPECT_FALSE(s->InserisciDocumento(dir.filePath("manca.pdf"), {}, nullptr, &errore));
+  EXPECT_FALSE(s->InserisciDocumento(dir_.filePath("manca.pdf"), {}, nullptr, &errore));
   EXPECT_FALSE(errore.isEmpty());
   EXPECT_EQ(righe("IMPIANTI"), 0);
   EXPECT_EQ(righe("DOCS"), 0);
@@ -177,7 +165,7 @@ TEST_F(Archivio, UnContenutoRifiutatoAnnullaAncheLaRigaDelProprietario) {
   // A content table whose key is too short for a digest: the second write of the store fails.
   ASSERT_TRUE(orv::EseguiSQL("create table DOCS (HASH_PK varchar(5) not null primary key, "
                              "DOCUMENTO blob sub_type 0)",
-                             db));
+                             db_));
   auto s = store("IMPIANTI", 7);
   QString errore;
   EXPECT_FALSE(s->InserisciDocumento(file("a.txt", "abc"), {}, nullptr, &errore));
@@ -194,8 +182,8 @@ TEST_F(Archivio, UnaTabellaGiaCompletaNonSiTocca) {
                         "STAMPA1 CHAR(1)", "STAMPA2 CHAR(1)", "STAMPA3 CHAR(1)", "STAMPA4 CHAR(1)",
                         "DATA_INSE DATE", "VER VARCHAR(5)", "IS_COPERTINA CHAR(1)"})
     colonne += (colonne.isEmpty() ? "" : ", ") + QString::fromLatin1(c);
-  ASSERT_TRUE(orv::EseguiSQL("create table CONTRATTI (" + colonne + ")", db));
-  DocSuDB s(db, "CONTRATTI", dir.path());
+  ASSERT_TRUE(orv::EseguiSQL("create table CONTRATTI (" + colonne + ")", db_));
+  DocSuDB s(db_, "CONTRATTI", dir_.path());
   EXPECT_TRUE(s.InitFrameDocSuDBSilenzioso());
   EXPECT_EQ(valore("select count(*) from RDB$TRIGGERS where RDB$RELATION_NAME = 'CONTRATTI'")
                 .toInt(),
@@ -212,15 +200,15 @@ TEST_F(Archivio, ApreIlContenutoDecompressoSoloNellaCartellaTemporanea) {
   orv::RigaDocExt r;
   ASSERT_TRUE(s->InserisciDocumento(file("misura.bin", contenuto), {}, &r));
   // A stored name with folders must not reach outside the temporary folder.
-  ASSERT_TRUE(orv::EseguiSQL("update OPERAZIONI set NOME_ORIGINALE = '../../fuori.bin'", db));
+  ASSERT_TRUE(orv::EseguiSQL("update OPERAZIONI set NOME_ORIGINALE = '../../fuori.bin'", db_));
   orv::InterazioneRegistrata interazione;
   const QString scritto = s->VisualizzaDocumento(r.ID, 1, interazione);
-  EXPECT_EQ(scritto, QDir(dir.filePath("utente/Temp")).filePath("fuori.bin"));
+  EXPECT_EQ(scritto, QDir(dir_.filePath("utente/Temp")).filePath("fuori.bin"));
   EXPECT_EQ(interazione.fileMostrati, QStringList{scritto});
   QFile f(scritto);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), contenuto);
-  EXPECT_FALSE(QFile::exists(dir.filePath("fuori.bin")));
+  EXPECT_FALSE(QFile::exists(dir_.filePath("fuori.bin")));
 }
 
 TEST_F(Archivio, UnaDescrizioneModificataSiScriveEIFlagSonoSoloSN) {
@@ -297,14 +285,14 @@ TEST(ContenutoCompresso, StessiByteDiCompress2LivelloUnoEIndietro) {
   QByteArray compresso;
   ASSERT_TRUE(orv::ComprimiBytes(dati, compresso));
   EXPECT_EQ(compresso, Zlib1(dati));
-  QTemporaryDir dir;
-  const QString p = dir.filePath("x.txt");
+  QTemporaryDir dir_;
+  const QString p = dir_.filePath("x.txt");
   ASSERT_TRUE(orv::DecomprimiInFile(compresso, p));
   QFile f(p);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), dati);
   // A cut content leaves no file behind.
-  const QString q = dir.filePath("y.txt");
+  const QString q = dir_.filePath("y.txt");
   EXPECT_FALSE(orv::DecomprimiInFile(compresso.left(compresso.size() / 2), q));
   EXPECT_FALSE(QFile::exists(q));
 }

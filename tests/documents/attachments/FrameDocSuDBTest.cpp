@@ -13,6 +13,7 @@
 #include "documents/attachments/DocSuDB.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
+#include "tests/support/DatabaseVuotoTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -47,21 +48,11 @@ TEST(CartellaVecchia, UnNomeSoloVaSottoLaCartellaDeiDocumenti) {
   EXPECT_EQ(orv::CartellaVecchiaDocumenti("/altrove/Articoli", "/srv/doc"), "/altrove/Articoli");
 }
 
-class FrameDocSuDB : public ::testing::Test {
+class FrameDocSuDB : public orv::test::DatabaseVuotoTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    nome = "frame_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    db = orv::test::apriDatabase(orv::test::creaDatabaseVuoto(dir.path(), "DOCEXT.FDB"), nome);
-    ASSERT_TRUE(db.isOpen());
-  }
-  void TearDown() override {
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(nome);
-  }
+  FrameDocSuDB() : DatabaseVuotoTest(QStringLiteral("DOCEXT.FDB")) {}
   QString file(const QString& percorso, const QByteArray& contenuto) {
-    const QString p = QDir(dir.path()).filePath(percorso);
+    const QString p = QDir(dir_.path()).filePath(percorso);
     QDir().mkpath(QFileInfo(p).absolutePath());
     QFile f(p);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -69,7 +60,7 @@ class FrameDocSuDB : public ::testing::Test {
     return p;
   }
   QVariant valore(const QString& sql, const QVariantList& par = {}) {
-    QSqlQuery q(db);
+    QSqlQuery q(db_);
     EXPECT_TRUE(q.prepare(sql)) << sql.toStdString();
     for (const QVariant& v : par) q.addBindValue(v);
     EXPECT_TRUE(q.exec()) << sql.toStdString();
@@ -83,17 +74,14 @@ class FrameDocSuDB : public ::testing::Test {
     return n;
   }
   std::unique_ptr<DocSuDB> frame(const QString& tabella, qint64 id, const QString& vecchia) {
-    auto s = std::make_unique<DocSuDB>(db, tabella, dir.filePath("utente"));
+    auto s = std::make_unique<DocSuDB>(db_, tabella, dir_.filePath("utente"));
     const QStringList eti = orv::EtichetteStampaDocSuDB(tabella);
-    EXPECT_TRUE(s->InitFrameDocSuDB({dir.filePath("CFGDB.txt"), "DocExtOV", tabella, id, vecchia,
+    EXPECT_TRUE(s->InitFrameDocSuDB({dir_.filePath("CFGDB.txt"), "DocExtOV", tabella, id, vecchia,
                                      eti[0], eti[1], eti[2], eti[3]},
-                                    dir.filePath("documenti")));
+                                    dir_.filePath("documenti")));
     return s;
   }
 
-  QTemporaryDir dir;
-  QString nome;
-  QSqlDatabase db;
   orv::InterazioneRegistrata interazione;
 };
 
@@ -123,7 +111,7 @@ TEST_F(FrameDocSuDB, IlPrimoFramePerArticoliPreparaTabellaETrigger) {
 TEST_F(FrameDocSuDB, ClonaDocCopiaGliAllegatiAdUnAltroProprietario) {
   auto s = frame("CANTIERI", 3, "Cantieri");
   ASSERT_TRUE(s->InserisciDocumento(file("pianta.dwg", "disegno"), {}));
-  ASSERT_TRUE(orv::EseguiScriptSQL({"EXECUTE PROCEDURE CLONA_DOC_CANTIERI(3, 4)"}, db));
+  ASSERT_TRUE(orv::EseguiScriptSQL({"EXECUTE PROCEDURE CLONA_DOC_CANTIERI(3, 4)"}, db_));
   EXPECT_EQ(valore("select count(*) from CANTIERI where PROPRIETARIO = 4").toInt(), 1);
   EXPECT_EQ(valore("select count(*) from CANTIERI").toInt(), 2);
   EXPECT_EQ(valore("select count(*) from DOCS").toInt(), 1);
@@ -135,12 +123,12 @@ TEST_F(FrameDocSuDB, ICartellaVecchiaEntraNellArchivioUnaVolta) {
   file("documenti/Soggetti/_6_altro.pdf", "altro");
   auto s = frame("SOGGETTI", 5, "Soggetti");
   EXPECT_EQ(nomiListati(*s), (QStringList{"_5_contratto.pdf", "_5_l'offerta.pdf"}));
-  EXPECT_FALSE(QFile::exists(dir.filePath("documenti/Soggetti/_5_contratto.pdf")));
-  EXPECT_TRUE(QFile::exists(dir.filePath("documenti/Soggetti/_6_altro.pdf")));
+  EXPECT_FALSE(QFile::exists(dir_.filePath("documenti/Soggetti/_5_contratto.pdf")));
+  EXPECT_TRUE(QFile::exists(dir_.filePath("documenti/Soggetti/_6_altro.pdf")));
   // The same name found again later is left in its folder.
   file("documenti/Soggetti/_5_CONTRATTO.PDF", "di nuovo");
   EXPECT_EQ(s->InserisciDocumentiDaFileEsterni(), 0);
-  EXPECT_TRUE(QFile::exists(dir.filePath("documenti/Soggetti/_5_CONTRATTO.PDF")));
+  EXPECT_TRUE(QFile::exists(dir_.filePath("documenti/Soggetti/_5_CONTRATTO.PDF")));
 }
 
 TEST_F(FrameDocSuDB, UnFileTrascinatoConUnNomeElencatoSiIgnora) {
@@ -149,7 +137,7 @@ TEST_F(FrameDocSuDB, UnFileTrascinatoConUnNomeElencatoSiIgnora) {
   ASSERT_EQ(s->InserisciFileTrascinati({primo}), 1);
   const QString omonimo = file("b/foto.jpg", "due");
   const QString nuovo = file("b/misure.xlsx", "tre");
-  EXPECT_EQ(s->FileDaTrascinare({omonimo, nuovo, dir.filePath("manca.txt")}), QStringList{nuovo});
+  EXPECT_EQ(s->FileDaTrascinare({omonimo, nuovo, dir_.filePath("manca.txt")}), QStringList{nuovo});
   EXPECT_EQ(s->InserisciFileTrascinati({omonimo, nuovo}), 1);
   EXPECT_EQ(nomiListati(*s), (QStringList{"foto.jpg", "misure.xlsx"}));
   // The menu's command instead stores the same name as its next version.
@@ -192,7 +180,7 @@ TEST_F(FrameDocSuDB, LaScansioneSenzaScannerNonDaNulla) {
 
 TEST_F(FrameDocSuDB, UnAllegatoChiestoCheFallisceDiceIlPerche) {
   auto s = frame("DOCUMENTI", 9, "Documenti");
-  QSqlQuery q(db);
+  QSqlQuery q(db_);
   ASSERT_TRUE(q.exec("alter table DOCS add constraint CHK_NESSUNO check (HASH_PK = 'x')"));
   s->ScegliFile = [this] { return file("fattura.pdf", "contenuto"); };
   s->Refresh1Click(orv::CmdCollegaCopia, interazione);
@@ -206,7 +194,7 @@ TEST_F(FrameDocSuDB, EliminaESalvaUnaCopiaDalMenu) {
   auto s = frame("DOCUMENTI", 9, "Documenti");
   ASSERT_TRUE(s->InserisciDocumento(file("l'elenco.txt", "righe"), {}));
   ASSERT_TRUE(s->Carica(0));
-  const QString destinazione = dir.filePath("copia");
+  const QString destinazione = dir_.filePath("copia");
   QDir().mkpath(destinazione);
   s->ScegliCartella = [destinazione] { return destinazione; };
   interazione.risposte = {102};
