@@ -22,6 +22,7 @@ volatile sig_atomic_t gSegnale = 0;
 int gAvviso[2] = {-1, -1};     // read by the loop's notifier
 int gGuardia[2] = {-1, -1};    // read by the watchdog thread
 std::atomic<int> gAttesaMs{4500};
+std::atomic<int> gRinvii{0};
 // The watchdog's message, written once before the handler is installed.
 char gMessaggio[256] = "";
 std::size_t gLunghezzaMessaggio = 0;
@@ -69,13 +70,14 @@ void guardia() {
     if (r < 0 && errno == EINTR) continue;
     return;
   }
+  // The whole time again once the last postponement ends: the program then tells its outcome.
   int resto = gAttesaMs.load();
   while (resto > 0) {
     pollfd nessuno{};
     nessuno.fd = -1;
     const int passo = resto > 100 ? 100 : resto;
     poll(&nessuno, 1, passo);
-    resto -= passo;
+    resto = gRinvii.load() > 0 ? gAttesaMs.load() : resto - passo;
   }
   const int s = gSegnale;
   char riga[64];
@@ -149,5 +151,9 @@ int ArrestoSuSegnale::CodiceFine(int codice) { return Richiesto() ? CodiceUscita
 QString ArrestoSuSegnale::Descrizione() {
   return QStringLiteral("interrotto dal segnale %1").arg(QString::fromLatin1(nomeSegnale(Segnale())));
 }
+
+ArrestoSuSegnale::Rinvio::Rinvio() { ++gRinvii; }
+
+ArrestoSuSegnale::Rinvio::~Rinvio() { --gRinvii; }
 
 }  // namespace orv

@@ -38,6 +38,17 @@ class ArrestoSuSegnale : public QObject {
   // "interrotto dal segnale SIGTERM", for the messages of the programs.
   static QString Descrizione();
 
+  // While one lives, the watchdog waits: for work that goes on outside the process whatever it
+  // does (a server's restore), which the program must see to its end to tell what it left.
+  // A second signal still ends the process at once.
+  class Rinvio {
+   public:
+    Rinvio();
+    ~Rinvio();
+    Rinvio(const Rinvio&) = delete;
+    Rinvio& operator=(const Rinvio&) = delete;
+  };
+
  signals:
   // Once, on the loop's thread, when the first signal has arrived.
   void arrestoRichiesto(int segnale);

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <optional>
 
 #include <unistd.h>
 
@@ -35,6 +36,18 @@ QString paroleDiGbak(const QStringList& righe) {
     if (!i->trimmed().isEmpty()) return i->trimmed();
   return {};
 }
+
+bool eRipristino(const QStringList& argomenti) {
+  for (const QString& a : argomenti)
+    if (a == QLatin1String("-c") || a == QLatin1String("-create") || a == QLatin1String("-r") ||
+        a == QLatin1String("-rep") || a == QLatin1String("-replace") ||
+        a == QLatin1String("-recreate"))
+      return true;
+  return false;
+}
+
+// The last step of gbak's verbose restore.
+constexpr char kFineRipristino[] = "finishing, closing, and going home";
 
 }  // namespace
 
@@ -76,6 +89,7 @@ EsitoGbak EseguiGbak(const RichiestaGbak& r) {
     if (righe.size() > kRigheTenute) righe = righe.mid(righe.size() - kRigheTenute);
   };
   QDeadlineTimer silenzio(r.silenzioMassimoMs);
+  std::optional<ArrestoSuSegnale::Rinvio> rinvio;
   auto ferma = [&](EsitoGbak::Motivo motivo) {
     esito.motivo = motivo;
     p.kill();
@@ -93,8 +107,15 @@ EsitoGbak EseguiGbak(const RichiestaGbak& r) {
       break;
     }
     if (ArrestoSuSegnale::Richiesto()) {
-      ferma(EsitoGbak::Motivo::Interrotto);
-      break;
+      // A server's service goes on without its gbak: stopping ours would only hide how the
+      // database ends up. It is waited for, the watchdog held off meanwhile.
+      if (!r.server.isEmpty()) {
+        if (!rinvio) rinvio.emplace();
+        esito.segnaleDurante = true;
+      } else {
+        ferma(EsitoGbak::Motivo::Interrotto);
+        break;
+      }
     }
     if (silenzio.hasExpired()) {
       ferma(EsitoGbak::Motivo::Scaduto);
@@ -106,11 +127,13 @@ EsitoGbak EseguiGbak(const RichiestaGbak& r) {
   esito.uscita = righe.join('\n');
   if (esito.motivo == EsitoGbak::Motivo::Nessuno) {
     esito.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (esito.ok) return esito;
-    esito.motivo = righe.filter(QLatin1String("Press return")).isEmpty() &&
-                           righe.filter(QLatin1String("Backup incomplete")).isEmpty()
-                       ? EsitoGbak::Motivo::Errore
-                       : EsitoGbak::Motivo::FileIncompleto;
+    const bool incompleto = !righe.filter(QLatin1String("Press return")).isEmpty() ||
+                            !righe.filter(QLatin1String("Backup incomplete")).isEmpty() ||
+                            (eRipristino(r.argomenti) &&
+                             righe.filter(QLatin1String(kFineRipristino)).isEmpty());
+    if (esito.ok && !incompleto) return esito;
+    esito.ok = false;
+    esito.motivo = incompleto ? EsitoGbak::Motivo::FileIncompleto : EsitoGbak::Motivo::Errore;
   }
   const QString parole = paroleDiGbak(righe);
   switch (esito.motivo) {

@@ -2,6 +2,8 @@
 // The one way the suite runs gbak, for backups and restores alike: no terminal input (a cut
 // backup makes gbak ask for the next volume, and it would wait for ever), its output read as it
 // comes, a limit on silence, the credentials through its environment and never its command line.
+// A restore counts as done only when its verbose output reaches its last step: through a
+// server's service manager gbak ends with 0 on a cut backup, the database half restored.
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,9 @@ struct EsitoGbak {
   };
   bool ok = false;
   Motivo motivo = Motivo::Nessuno;
+  // A signal came while a server's service worked: gbak was waited for to the end (the service
+  // goes on without it), and `ok` says how the work ended.
+  bool segnaleDurante = false;
   // What gbak said, its last lines; the reason for the administrator.
   QString uscita;
   // Italian, for the user, gbak's own words included when there are any.

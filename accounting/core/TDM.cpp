@@ -12,7 +12,10 @@
 #include "accounting/core/Restructure.h"
 #include "accounting/core/Totali.h"
 #include "core/config/Configurazione.h"
+#include "platform/ArrestoSuSegnale.h"
+#include "platform/ConnessioneFb.h"
 #include "platform/FbClient.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/Gbak.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
@@ -203,8 +206,81 @@ bool TDM::eseguiGbak(const QStringList& argomenti) {
   r.server = DestinazioneDa(parametri_).server();
   r.programma = Gbak;
   const EsitoGbak e = EseguiGbak(r);
+  gbakDopoSegnale_ = e.segnaleDurante || e.motivo == EsitoGbak::Motivo::Interrotto;
   if (!e.ok) motivo_ = e.errore;
   return e.ok;
+}
+
+namespace {
+
+// What every accounting archive holds from its first start on.
+constexpr const char* kTabelleContabili[] = {"VERSIONE", "REGISTRAZIONI", "FATT", "PDC",
+                                             "IVA", "TUTTECAUSALI", "CAUSALE"};
+
+constexpr char kDatabaseIntatto[] = "Il database attuale non è stato modificato.";
+
+}  // namespace
+
+bool TDM::ripristinatoContabile(const QString& file) {
+  DestinazioneDb d = DestinazioneDa(parametri_);
+  d.percorso = file;
+  if (d.utente.isEmpty()) d.utente = QString::fromLatin1(cfg::UtenteAmministratore);
+  const QString nome = QStringLiteral("verifica_ripristino_") + QUuid::createUuid().toString(QUuid::Id128);
+  QString perche;
+  {
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
+    const FbEsito aperto = ApriConnessione(c, d);
+    QVariant v;
+    QString errore;
+    if (!aperto.ok) {
+      perche = QStringLiteral("Il database ripristinato non si apre: ") + aperto.messaggio;
+    } else if (!PrimoValore(c, "SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE", {}, &v, &errore)) {
+      perche = errore;
+    } else if (v.toInt() != 0) {
+      // gbak brings the database online as its very last step.
+      perche = QStringLiteral("Il ripristino non è arrivato alla fine: il database ripristinato "
+                              "non è in linea.");
+    } else {
+      QStringList mancanti;
+      for (const char* t : kTabelleContabili) {
+        QVariant n;
+        if (!PrimoValore(c, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?",
+                         {QString::fromLatin1(t)}, &n, &errore)) {
+          perche = errore;
+          break;
+        }
+        if (n.toInt() == 0) mancanti << QString::fromLatin1(t);
+      }
+      if (perche.isEmpty() && !mancanti.isEmpty()) {
+        backupEstraneo_ = true;
+        perche = QStringLiteral("Il salvataggio non è di un archivio della contabilità: mancano "
+                                "le tabelle %1.")
+                     .arg(mancanti.join(QStringLiteral(", ")));
+      } else if (perche.isEmpty()) {
+        QVariant versione;
+        if (!PrimoValore(c, "SELECT MAX(VERSIONE) FROM VERSIONE", {}, &versione, &errore)) {
+          perche = errore;
+        } else if (versione.isNull() || versione.toInt() < 1) {
+          backupEstraneo_ = true;
+          perche = QStringLiteral("Il salvataggio non è di un archivio della contabilità: la "
+                                  "tabella VERSIONE non ha la versione dell'archivio.");
+        }
+      }
+    }
+    c.close();
+  }
+  QSqlDatabase::removeDatabase(nome);
+  if (perche.isEmpty()) return true;
+  if (!backupEstraneo_) backupIlleggibile_ = true;
+  motivo_ = perche;
+  return false;
+}
+
+bool TDM::interrottoPrimaDiSostituire() {
+  if (!ArrestoSuSegnale::Richiesto()) return false;
+  ripristinoInterrotto_ = true;
+  motivo_ = QStringLiteral("Ripristino %1.").arg(ArrestoSuSegnale::Descrizione());
+  return true;
 }
 
 bool TDM::Backup() {
@@ -277,19 +353,27 @@ bool TDM::riapri() {
 }
 
 // On a server the files are the server's: the restore goes to the new name first, which proves
-// the backup complete; only then is the database replaced from it, and the new file dropped.
+// the backup complete and of an accounting archive; only then is the database replaced from
+// it, and the new file dropped. A signal meanwhile lets the server's work end (it would go on
+// without us), then stops before the database is touched, or says that the restore is done.
 bool TDM::ripristinaSuServer(const QString& backup, const QString& database, const QString& nuovo) {
   const DestinazioneDb d = DestinazioneDa(parametri_);
   DestinazioneDb copia = d;
   copia.percorso = nuovo;
   const QString utente = d.utente.isEmpty() ? QString::fromLatin1(cfg::UtenteAmministratore) : d.utente;
+  auto lasciaIntatto = [&] {
+    FbClient::cancellaDatabase(copia.nomeCompleto(), utente, d.password);
+    motivo_ += '\r' + QString::fromUtf8(kDatabaseIntatto);
+    return false;
+  };
   if (!eseguiGbak({"-rep", backup, nuovo})) {
+    if (gbakDopoSegnale_ && interrottoPrimaDiSostituire()) return lasciaIntatto();
     backupIlleggibile_ = true;
     // The path is the server's own: say so, the desk's disk plays no part.
     motivo_ = QStringLiteral("Il file %1 è cercato sul server %2.\r").arg(backup, d.server()) + motivo_;
-    FbClient::cancellaDatabase(copia.nomeCompleto(), utente, d.password);
-    return false;
+    return lasciaIntatto();
   }
+  if (!ripristinatoContabile(nuovo) || interrottoPrimaDiSostituire()) return lasciaIntatto();
   if (Connesso()) {
     const std::optional<int> altre = altreConnessioni();
     if (!altre || *altre > 0) {
@@ -300,7 +384,7 @@ bool TDM::ripristinaSuServer(const QString& backup, const QString& database, con
   }
   ChiudiLetture();
   Conn().close();
-  if (!eseguiGbak({"-rep", backup, database})) {
+  if (!eseguiGbak({"-rep", backup, database}) || !ripristinatoContabile(database)) {
     motivo_ += QStringLiteral("\rIl ripristino completo resta in %1.").arg(nuovo);
     riapri();
     return false;
@@ -312,6 +396,8 @@ bool TDM::ripristinaSuServer(const QString& backup, const QString& database, con
 bool TDM::Restore(const QString& NameDataBase) {
   motivo_.clear();
   backupIlleggibile_ = false;
+  backupEstraneo_ = false;
+  ripristinoInterrotto_ = false;
   if (NameDataBase.trimmed().isEmpty()) return false;
   const QString database = parametri_.valore(cfg::Database);
   const bool locale = DestinazioneDa(parametri_).embedded;
@@ -332,11 +418,16 @@ bool TDM::Restore(const QString& NameDataBase) {
   if (!locale) return ripristinaSuServer(NameDataBase, database, nuovo);
   const QString precedente = database + ".precedente";
   QFile::remove(nuovo);
-  if (!eseguiGbak({"-c", NameDataBase, nuovo})) {
-    backupIlleggibile_ = true;
+  auto lasciaIntatto = [&] {
     QFile::remove(nuovo);
+    motivo_ += '\r' + QString::fromUtf8(kDatabaseIntatto);
     return false;
+  };
+  if (!eseguiGbak({"-c", NameDataBase, nuovo})) {
+    if (!(gbakDopoSegnale_ && interrottoPrimaDiSostituire())) backupIlleggibile_ = true;
+    return lasciaIntatto();
   }
+  if (!ripristinatoContabile(nuovo) || interrottoPrimaDiSostituire()) return lasciaIntatto();
   if (!libero()) {
     QFile::remove(nuovo);
     return false;
@@ -374,6 +465,11 @@ EsitoAzione TDM::RipristinoDa(const QString& file) {
   emit ConnessioneRiaperta();
   if (ok) return {true, QStringLiteral("Operazione di RIPRISTINO terminata correttamente.")};
   const QString motivo = motivo_.isEmpty() ? QString() : "\r" + motivo_;
+  if (ripristinoInterrotto_)
+    return {false, QStringLiteral("Impossibile ripristinare il database.") + motivo};
+  if (backupEstraneo_)
+    return {false, QStringLiteral("Impossibile ripristinare il database. Il file di BACKUP non "
+                                  "contiene l'archivio della contabilità.") + motivo};
   if (backupIlleggibile_)
     return {false, QStringLiteral("Impossibile ripristinare il database. Il file di BACKUP non è "
                                   "leggibile.") + motivo};

@@ -236,6 +236,11 @@ class TDM : public QObject {
   std::optional<int> altreConnessioni();
   bool riapri();
   bool ripristinaSuServer(const QString& backup, const QString& database, const QString& nuovo);
+  // After a restore's gbak: the restored file an accounting archive in use (online, its base
+  // tables and its version), false with the reason in motivo_ otherwise.
+  bool ripristinatoContabile(const QString& file);
+  // A signal came during the restore: motivo_ says so, the database untouched.
+  bool interrottoPrimaDiSostituire();
 
   QString cartella_;
   QString nomeConnessione_;
@@ -246,6 +251,9 @@ class TDM : public QObject {
   QString motivo_;
   QString motivoConnessione_;  // the engine's words for the last failed ConnettiDB
   bool backupIlleggibile_ = false;
+  bool backupEstraneo_ = false;   // the backup holds another kind of database
+  bool ripristinoInterrotto_ = false;
+  bool gbakDopoSegnale_ = false;  // the last gbak ended after a signal, or was stopped by it
   QString erroreAggiornamento_;
   StatoRegistrazione& stato();
   // Ends the journal checks' read transaction: before the connection is closed or reopened.
