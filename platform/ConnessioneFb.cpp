@@ -272,7 +272,85 @@ void ImpostaConnessione(QSqlDatabase& connessione, const DestinazioneDb& d) {
   connessione.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
 }
 
+namespace {
+
+FbEsito apriConnessioneUnaVolta(QSqlDatabase& connessione, const DestinazioneDb& d);
+
+enum class SetCaratteri { Utf8, NoneVuoto, NoneConDati, AltriCollegati };
+
+// A database without UTF8 as its default (a server's creation cut short sets it last) is told
+// apart by whether any table of its own holds a row; the lock tables' rows are no data.
+SetCaratteri setCaratteri(const QSqlDatabase& c, QString* tabellaConDati) {
+  QSqlQuery q(c);
+  q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral("SELECT TRIM(COALESCE(RDB$CHARACTER_SET_NAME, 'NONE')) FROM "
+                             "RDB$DATABASE")) ||
+      !q.next() || q.value(0).toString() != QLatin1String("NONE"))
+    return SetCaratteri::Utf8;
+  QStringList tabelle;
+  if (q.exec(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
+                            "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL")))
+    while (q.next()) tabelle << q.value(0).toString();
+  for (const QString& t : tabelle) {
+    if (t.endsWith(QLatin1String("_BLOCCO"))) continue;
+    QString nome = t;
+    nome.replace('"', QLatin1String("\"\""));
+    // A table that cannot be read counts as one holding data: nothing is dropped on a guess.
+    if (!q.exec(QStringLiteral("SELECT FIRST 1 1 FROM \"%1\"").arg(nome)) || q.next()) {
+      *tabellaConDati = t;
+      return SetCaratteri::NoneConDati;
+    }
+  }
+  if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                             "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0")) ||
+      !q.next() || q.value(0).toInt() > 0)
+    return SetCaratteri::AltriCollegati;
+  return SetCaratteri::NoneVuoto;
+}
+
+FbEsito setCaratteriNone(const QString& percorso, const QString& perche) {
+  FbEsito e;
+  e.tipo = FbEsito::Tipo::FileNonValido;
+  e.messaggio = QStringLiteral("Il database %1 non ha il set di caratteri UTF8 (ha NONE) %2: "
+                               "non viene usato né modificato.")
+                    .arg(percorso, perche);
+  return e;
+}
+
+}  // namespace
+
 FbEsito ApriConnessione(QSqlDatabase& connessione, const DestinazioneDb& d) {
+  // Opened with UTF8 as its default character set. An empty database without it is made again
+  // (once: another desk may be making it, and is waited for); one holding data is refused.
+  const QDeadlineTimer altrui(AttesaCreazioneAltruiMs);
+  bool rifatto = false;
+  for (;;) {
+    FbEsito e = apriConnessioneUnaVolta(connessione, d);
+    if (!e.ok) return e;
+    QString tabella;
+    const SetCaratteri sc = setCaratteri(connessione, &tabella);
+    if (sc == SetCaratteri::Utf8) return e;
+    connessione.close();
+    if (sc == SetCaratteri::NoneConDati)
+      return setCaratteriNone(d.percorso,
+                              QStringLiteral("e contiene dati (tabella %1)").arg(tabella));
+    if (rifatto || (sc == SetCaratteri::AltriCollegati && altrui.hasExpired()))
+      return setCaratteriNone(d.percorso, QStringLiteral("e altri programmi lo stanno usando"));
+    if (sc == SetCaratteri::AltriCollegati) {
+      QThread::msleep(200);
+      continue;
+    }
+    const FbEsito via = FbClient::cancellaDatabase(d.nomeCompleto(), d.utente, d.password);
+    if (!via.ok) return setCaratteriNone(d.percorso, QStringLiteral("e non si cancella: ") + via.messaggio);
+    rifatto = true;
+    const FbEsito creato = CreaDatabase(d);
+    if (!creato.ok && creato.tipo != FbEsito::Tipo::FileEsistente) return creato;
+  }
+}
+
+namespace {
+
+FbEsito apriConnessioneUnaVolta(QSqlDatabase& connessione, const DestinazioneDb& d) {
   if (connessione.isOpen()) connessione.close();
   ImpostaConnessione(connessione, d);
   FbEsito creazione;
@@ -312,5 +390,7 @@ FbEsito ApriConnessione(QSqlDatabase& connessione, const DestinazioneDb& d) {
   if (!creazione.ok && e.tipo == FbEsito::Tipo::FileAssente) e.messaggio = creazione.messaggio;
   return e;
 }
+
+}  // namespace
 
 }  // namespace orv
