@@ -11,9 +11,9 @@
 #include "core/bindings/LetturaXML.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
-#include "documents/services/CollegamentiDocumenti.h"
+#include "documents/lifecycle/CollegamentiDocumenti.h"
+#include "documents/lifecycle/SoggettoInTesta.h"
 #include "documents/services/ServiziRighe.h"
-#include "documents/services/SoggettoInTesta.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 
