@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -229,6 +228,7 @@ TEST_P(SegnaleNelRipristinoSuServer, DiceCosaContieneIlDatabase) {
   const Stato prima = stato();
   const QString database = contabile().percorso;
   const ino_t originale = inode(database);
+  const qint64 dimensione = QFileInfo(database).size();
 
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
@@ -236,12 +236,15 @@ TEST_P(SegnaleNelRipristinoSuServer, DiceCosaContieneIlDatabase) {
   ASSERT_TRUE(p.waitForStarted(10000));
   QElapsedTimer attesa;
   attesa.start();
+  // The replacement makes the file again: a new one (its number may be the old one's, freed a
+  // moment before), small at first.
   auto momento = [&] {
-    return m.sostituzione ? inode(database) != originale && inode(database) != 0
-                          : QFileInfo::exists(database + ".ripristino");
+    if (!m.sostituzione) return QFileInfo::exists(database + ".ripristino");
+    const ino_t ora = inode(database);
+    return ora != 0 && (ora != originale || QFileInfo(database).size() < dimensione / 2);
   };
-  while (!momento() && p.state() != QProcess::NotRunning && attesa.elapsed() < 60000)
-    QThread::usleep(500);
+  while (!momento() && attesa.elapsed() < 60000 && !p.waitForFinished(1)) {
+  }
   ASSERT_TRUE(test::segnala(p, SIGTERM)) << "the restore ended before the signal";
   const test::FineProcesso f = test::attendiFine(p, 120000);
   EXPECT_EQ(f.codice, 128 + SIGTERM) << f.uscita.toStdString();
