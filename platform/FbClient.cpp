@@ -1,5 +1,7 @@
 #include "platform/FbClient.h"
 
+#include "platform/ConnessioneFb.h"
+
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/IstruzioniFb.h"
 
@@ -131,8 +133,11 @@ QString preparaFirebirdEmbedded(const QString& cartella) {
                           : cartella;
   if (!QDir().mkpath(dir)) return {};
   const QString conf = QDir(dir).filePath("firebird.conf");
+  // A server that takes the connection and never answers is given up after the suite's waiting
+  // time, whatever opens it (without it the client waits 180 s).
   const QByteArray voluto = "# Written by the suite: several programs share one database file.\n"
-                            "ServerMode = Classic\n";
+                            "ServerMode = Classic\nConnectionTimeout = " +
+                            QByteArray::number(AttesaConnessionePredefinita) + "\n";
   QFile esistente(conf);
   if (!esistente.open(QIODevice::ReadOnly) || esistente.readAll() != voluto) {
     esistente.close();
@@ -290,14 +295,24 @@ bool FbClient::attaccoFirebird(const QSqlDatabase& db) {
 }
 
 FbEsito FbClient::verificaAttacco(const QSqlDatabase& db) {
-  FbEsito e;
   if (!attaccoFirebird(db)) {
+    FbEsito e;
     e.tipo = FbEsito::Tipo::Altro;
     e.messaggio = QStringLiteral("connessione Firebird non aperta");
     return e;
   }
+  return verificaAttacco(attaccoDi(db));
+}
+
+FbClient::Attacco FbClient::attaccoDi(const QSqlDatabase& db) {
+  if (!attaccoFirebird(db)) return 0;
   const QVariant h = db.driver()->handle();
-  isc_db_handle att = *static_cast<const isc_db_handle*>(h.constData());
+  return *static_cast<const isc_db_handle*>(h.constData());
+}
+
+FbEsito FbClient::verificaAttacco(Attacco attacco) {
+  FbEsito e;
+  isc_db_handle att = attacco;
   const char voce[] = {isc_info_attachment_id, isc_info_end};
   char risposta[64];
   ISC_STATUS_ARRAY st{};

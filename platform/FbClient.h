@@ -49,6 +49,12 @@ class FbClient {
   // Asks the engine about the connection's attachment without a transaction (one round trip to
   // a server): not ok, with the engine's words, when the attachment no longer works.
   static FbEsito verificaAttacco(const QSqlDatabase& db);
+  // The same on the client library's handle of the attachment, taken on the connection's own
+  // thread (attaccoDi) and usable from another one: the client serialises calls on one
+  // attachment, so a check that never gets its answer can wait apart from the program.
+  using Attacco = unsigned int;
+  static Attacco attaccoDi(const QSqlDatabase& db);
+  static FbEsito verificaAttacco(Attacco attacco);
 
   // Whether the connection is an open attachment of this client library (QIBASE).
   static bool attaccoFirebird(const QSqlDatabase& db);

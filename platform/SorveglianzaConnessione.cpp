@@ -4,6 +4,14 @@
 #include <QSqlDriver>
 #include <QVariant>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "platform/FbClient.h"
 
 namespace orv {
@@ -15,11 +23,24 @@ constexpr char ProprietaSorveglianza[] = "orv_sorveglianza";
 
 }  // namespace
 
+// One check's attachments and answer, shared with its thread (which may outlive the watcher
+// when the server never answers).
+struct SorveglianzaConnessione::Verifica {
+  std::vector<FbClient::Attacco> attacchi;
+  std::mutex m;
+  std::condition_variable fatto;
+  bool finita = false;
+  FbEsito esito;
+};
+
 SorveglianzaConnessione::SorveglianzaConnessione(QStringList connessioni, int intervalloMs,
                                                  QObject* parent)
     : QObject(parent), connessioni_(std::move(connessioni)) {
   timer_.setInterval(intervalloMs > 0 ? intervalloMs : IntervalloControlloConnessionePredefinito * 1000);
-  connect(&timer_, &QTimer::timeout, this, [this] { controlla(); });
+  attesaMs_ = std::clamp(timer_.interval(), 5000, AttesaRispostaControlloMassimaMs);
+  connect(&timer_, &QTimer::timeout, this, &SorveglianzaConnessione::controllaInDisparte);
+  attesa_.setInterval(100);
+  connect(&attesa_, &QTimer::timeout, this, &SorveglianzaConnessione::raccogli);
   collegaDriver();
 }
 
@@ -45,23 +66,85 @@ void SorveglianzaConnessione::ferma() { timer_.stop(); }
 
 void SorveglianzaConnessione::perdi(const QString& motivo) {
   timer_.stop();
+  attesa_.stop();
   if (persa_) return;
   persa_ = true;
   emit connessionePersa(motivo);
 }
 
-bool SorveglianzaConnessione::controlla() {
-  if (persa_) return false;
+std::shared_ptr<SorveglianzaConnessione::Verifica> SorveglianzaConnessione::avviaVerifica() {
   collegaDriver();
+  auto v = std::make_shared<Verifica>();
   for (const QString& nome : connessioni_) {
     const QSqlDatabase db = QSqlDatabase::database(nome, false);
     if (!db.isValid() || !db.isOpen() || !FbClient::attaccoFirebird(db)) continue;
-    const FbEsito e = FbClient::verificaAttacco(db);
-    if (e.ok) continue;
-    perdi(e.messaggio);
+    v->attacchi.push_back(FbClient::attaccoDi(db));
+  }
+  if (v->attacchi.empty()) return nullptr;
+  std::thread([v] {
+    FbEsito e;
+    e.ok = true;
+    for (const FbClient::Attacco a : v->attacchi) {
+      e = FbClient::verificaAttacco(a);
+      if (!e.ok) break;
+    }
+    const std::lock_guard<std::mutex> l(v->m);
+    v->esito = e;
+    v->finita = true;
+    v->fatto.notify_all();
+  }).detach();
+  inCorsoDa_.start();
+  return v;
+}
+
+QString SorveglianzaConnessione::motivoSenzaRisposta() const {
+  return QStringLiteral("Il server del database non ha risposto entro %1 secondi.")
+      .arg(attesaMs_ / 1000);
+}
+
+bool SorveglianzaConnessione::controlla() {
+  if (persa_) return false;
+  if (!inCorso_) inCorso_ = avviaVerifica();
+  if (!inCorso_) return true;
+  std::shared_ptr<Verifica> v = inCorso_;
+  std::unique_lock<std::mutex> l(v->m);
+  const qint64 resto = std::max<qint64>(0, attesaMs_ - inCorsoDa_.elapsed());
+  if (!v->fatto.wait_for(l, std::chrono::milliseconds(resto), [&v] { return v->finita; })) {
+    l.unlock();
+    perdi(motivoSenzaRisposta());
     return false;
   }
-  return true;
+  const FbEsito e = v->esito;
+  l.unlock();
+  inCorso_.reset();
+  if (e.ok) return true;
+  perdi(e.messaggio);
+  return false;
+}
+
+void SorveglianzaConnessione::controllaInDisparte() {
+  if (persa_) return;
+  if (!inCorso_) inCorso_ = avviaVerifica();
+  if (inCorso_) attesa_.start();
+}
+
+void SorveglianzaConnessione::raccogli() {
+  if (persa_ || !inCorso_) {
+    attesa_.stop();
+    return;
+  }
+  FbEsito e;
+  {
+    const std::lock_guard<std::mutex> l(inCorso_->m);
+    if (!inCorso_->finita) {
+      if (inCorsoDa_.elapsed() >= attesaMs_) perdi(motivoSenzaRisposta());
+      return;
+    }
+    e = inCorso_->esito;
+  }
+  inCorso_.reset();
+  attesa_.stop();
+  if (!e.ok) perdi(e.messaggio);
 }
 
 bool SorveglianzaConnessione::controllaDopoErrore(const QSqlDriver* driver) {
@@ -84,6 +167,13 @@ bool SegnalaErroreDb(const QSqlDriver* driver) {
   auto* sorveglianza = qobject_cast<SorveglianzaConnessione*>(
       driver->property(ProprietaSorveglianza).value<QObject*>());
   return sorveglianza && sorveglianza->controllaDopoErrore(driver);
+}
+
+void TerminaEntro(int ms, int codice) {
+  std::thread([ms, codice] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    std::_Exit(codice);
+  }).detach();
 }
 
 QString MessaggioConnessionePersa(const QString& motivo) {

@@ -212,6 +212,8 @@ int main(int argc, char** argv) {
                        orv::ScriviSuErrori(testo);
                      else
                        orv::InterazioneAttiva().Avviso(testo);
+                     // Its attachments may never close: the end is not left to them.
+                     orv::TerminaEntro(10000, 1);
                      QCoreApplication::exit(1);
                    });
   sorveglianza.avvia();

@@ -139,6 +139,8 @@ int main(int argc, char** argv) {
   QObject::connect(&sorveglianza, &orv::SorveglianzaConnessione::connessionePersa, &app,
                    [](const QString& motivo) {
                      avviso(orv::MessaggioConnessionePersa(motivo));
+                     // Its attachments may never close: the end is not left to them.
+                     orv::TerminaEntro(10000, 1);
                      QCoreApplication::exit(1);
                    });
   sorveglianza.avvia();

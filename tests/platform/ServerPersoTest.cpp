@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <signal.h>
 #include <QSqlQuery>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -58,6 +64,43 @@ TEST_F(ServerPerso, IlControlloNotaIlServerFermatoConIlMotivo) {
   EXPECT_FALSE(motivo.isEmpty());
   EXPECT_EQ(MessaggioConnessionePersa(motivo),
             QString::fromUtf8("Connessione con il database interrotta.\r") + motivo);
+}
+
+// A server stopped by SIGSTOP takes the check and never answers: the idle check waits apart
+// from the loop, which goes on handling its events, and tells the loss after its waiting time.
+TEST_F(ServerPerso, UnServerFermoNonBloccaIlControllo) {
+  DestinazioneDb d = server.destinazione("FERMO.FDB");
+  d.creaDatabase = true;
+  {
+    QSqlDatabase c = test::apriDestinazione(d, nome);
+    ASSERT_TRUE(c.isOpen());
+  }
+  SorveglianzaConnessione sorveglianza({nome}, 1000);
+  ASSERT_EQ(sorveglianza.attesaRispostaMs(), 5000);
+  QSignalSpy persa(&sorveglianza, &SorveglianzaConnessione::connessionePersa);
+  // The loop's pulse: the longest gap between two ticks of a 50 ms timer.
+  QElapsedTimer battito;
+  qint64 pausaMassima = 0;
+  QTimer polso;
+  polso.setInterval(50);
+  QObject::connect(&polso, &QTimer::timeout, [&] {
+    pausaMassima = std::max(pausaMassima, battito.restart());
+  });
+  ASSERT_EQ(::kill(pid_t(server.pid()), SIGSTOP), 0);
+  QElapsedTimer tempo;
+  tempo.start();
+  battito.start();
+  polso.start();
+  sorveglianza.avvia();
+  const bool detto = QTest::qWaitFor([&] { return persa.count() > 0; }, 20000);
+  const qint64 dopo = tempo.elapsed();
+  polso.stop();
+  ::kill(pid_t(server.pid()), SIGCONT);
+  ASSERT_TRUE(detto);
+  EXPECT_LT(dopo, 1000 + 5000 + 2000);
+  EXPECT_LT(pausaMassima, 1000);
+  EXPECT_EQ(persa.at(0).at(0).toString(),
+            "Il server del database non ha risposto entro 5 secondi.");
 }
 
 // The statement layers a data module uses; each runs on the connection once its server is gone.
@@ -132,6 +175,37 @@ TEST_F(ServerPerso, UnServerCheNonRispondeFinisceEntroLAttesa) {
   EXPECT_LT(tempo.elapsed(), 6000);
   EXPECT_EQ(e.tipo, FbEsito::Tipo::Rete) << e.messaggio.toStdString();
   EXPECT_FALSE(e.messaggio.isEmpty());
+}
+
+// A tool whose server takes the connection and never answers gives up within the suite's
+// waiting time, with the engine's reason (the client's own limit was 180 s).
+TEST(AttesaConnessione, UnoStrumentoSuUnaPortaMutaRinunciaEntroSediciSecondi) {
+  QTcpServer muto;
+  ASSERT_TRUE(muto.listen(QHostAddress::LocalHost, 0));
+  QTemporaryDir dir;
+  // The tool looks for the file before it connects.
+  const QString file = dir.filePath("MUTO.FDB");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QProcess p;
+  p.start(QStringLiteral(ORV_BIN_DIR "/orv_documento"),
+          {"--server", "127.0.0.1/" + QString::number(muto.serverPort()), file, "righe", "{}"});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  QElapsedTimer tempo;
+  tempo.start();
+  const bool finito = p.waitForFinished(30000);
+  const qint64 durata = tempo.elapsed();
+  if (!finito) p.kill();
+  ASSERT_TRUE(finito);
+  EXPECT_LT(durata, 16000);
+  EXPECT_EQ(p.exitCode(), 1);
+  const QString errori = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_TRUE(errori.contains("Database non aperto: ")) << errori.toStdString();
+  EXPECT_TRUE(errori.contains("connection rejected", Qt::CaseInsensitive) ||
+              errori.contains("network", Qt::CaseInsensitive))
+      << errori.toStdString();
 }
 
 TEST(AttesaConnessione, SiLeggeDaiParametri) {

@@ -28,6 +28,8 @@ class ServerFirebird {
   void ferma();
 
   int porta() const { return porta_; }
+  // The server's process, for the tests that stop it (SIGSTOP) and let it go on (SIGCONT).
+  qint64 pid() const { return processo_.processId(); }
   QString server() const { return QStringLiteral("127.0.0.1/") + QString::number(porta_); }
   QString password() const { return password_; }
   // Folder where the server's databases can go.
