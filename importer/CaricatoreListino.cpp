@@ -8,6 +8,7 @@
 #include "importer/LoghiGrossisti.h"
 #include "importer/MessaggiMolvrade.h"
 #include "importer/UDMMolvrade.h"
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/IstruzioniFb.h"
 #include "pricelist/data/StrutturaListino.h"
 
@@ -319,6 +320,10 @@ EsitoCaricamento CaricatoreListino::Carica(LettoreListino& lettore) {
   marcheSvuotate_.clear();
   RigaListino riga;
   for (;;) {
+    // A signal is no cancel: nothing of the list is kept.
+    if (ArrestoSuSegnale::Richiesto())
+      return fallisci(QStringLiteral("Importazione %1: il listino non è stato modificato.")
+                          .arg(ArrestoSuSegnale::Descrizione()));
     if (Annulla) {
       esito_.avvisi << QStringLiteral("Importazione annullata dopo la riga %1.").arg(lettore.RigaFile());
       break;

@@ -29,6 +29,7 @@
 #include "importer/UIdentificaListini.h"
 #include "importer/ui/TWMolvrade.h"
 #include "platform/BloccoVersione.h"
+#include "platform/ArrestoSuSegnale.h"
 #include "platform/CanaleProgramma.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
@@ -108,6 +109,8 @@ int senzaFinestra(const QStringList& argomenti) {
   if (!istanza.acquisisci()) return errore(QString::fromUtf8(kGiaInCorso));
   if (orv::preparaFirebirdEmbedded().isEmpty())
     return errore(QStringLiteral("Impossibile preparare il motore database incorporato."));
+  // Before the first connection: a signal stops the import, the list left as it was.
+  const orv::ArrestoSuSegnale arresto(QStringLiteral("Molvrade"));
   orv::TDMMolvrade dm;
   if (!QFileInfo::exists(dm.FILE_CONFIGURAZIONE))
     return errore(QStringLiteral("Manca il file di configurazione %1.").arg(dm.FILE_CONFIGURAZIONE));
@@ -132,7 +135,7 @@ int senzaFinestra(const QStringList& argomenti) {
   const orv::EsitoImportazione e = imp.BImportaClick();
   if (!e.eseguita)
     return errore(QStringLiteral("Nessun lettore per il formato %1 (%2).").arg(imp.Anteprima.formato).arg(e.codice));
-  if (!e.ok) return errore(e.messaggio);
+  if (!e.ok) return orv::ArrestoSuSegnale::CodiceFine(errore(e.messaggio));
   scrivi(QJsonObject{{"esito", "ok"},
                      {"formato", e.formato},
                      {"gruppo", e.gruppo},
@@ -163,6 +166,11 @@ int conFinestra(int argc, char** argv) {
     return 0;
   }
   if (orv::preparaFirebirdEmbedded().isEmpty()) return 0;
+  // Ended by a signal as the other programs are: the loop stops, the import in course is
+  // rolled back, the exit code tells the signal.
+  orv::ArrestoSuSegnale arresto(QStringLiteral("Molvrade"));
+  QObject::connect(&arresto, &orv::ArrestoSuSegnale::arrestoRichiesto, &app,
+                   [] { QCoreApplication::exit(orv::ArrestoSuSegnale::CodiceUscita()); });
 
   // 3-5. The data module, CFGDB.txt beside the executable and the price-list database.
   orv::TDMMolvrade dm;
@@ -201,7 +209,7 @@ int conFinestra(int argc, char** argv) {
   finestra.show();
   std::fprintf(stderr, "Molvrade in attesa\n");
   QApplication::exec();
-  return finestra.CodiceUscita();
+  return orv::ArrestoSuSegnale::CodiceFine(finestra.CodiceUscita());
 }
 
 }  // namespace

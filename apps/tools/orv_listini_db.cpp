@@ -156,7 +156,9 @@ int carrello(orv::TDMPexoral& dm, const QString& gruppo, const QStringList& arti
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int esegui(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QString progetto, codice;
   QStringList schede;
@@ -245,6 +247,7 @@ int main(int argc, char** argv) {
                            : fallito(QStringLiteral("Avvio non riuscito: ") + dm.UltimoErrore());
     return orv::ArrestoSuSegnale::CodiceFine(codice);
   }
+  if (orv::ArrestoSuSegnale::Richiesto()) return 1;
   if (comando.isEmpty()) return stato(dm);
   if (comando == QLatin1String("cerca")) return cerca(dm, posizionali[0], posizionali[1], codice);
   if (comando == QLatin1String("carrello"))
@@ -256,7 +259,10 @@ int main(int argc, char** argv) {
   if (comando == QLatin1String("inserisci-scheda")) {
     QFile ingresso;
     if (!ingresso.open(stdin, QIODevice::ReadOnly)) return fallito(QStringLiteral("Ingresso non leggibile."));
-    const QString esito = dm.InserisciSchedaSconti(QString::fromUtf8(ingresso.readAll()));
+    const QString testo = QString::fromUtf8(ingresso.readAll());
+    // A signal while the text was awaited: nothing is inserted.
+    if (orv::ArrestoSuSegnale::Richiesto()) return 1;
+    const QString esito = dm.InserisciSchedaSconti(testo);
     scrivi(esito);
     return esito == QLatin1String("OK") ? 0 : fallito(QStringLiteral("Scheda sconti non inserita."));
   }
@@ -266,4 +272,15 @@ int main(int argc, char** argv) {
   const int esito = dm.ScaricaMarcheMetel();
   scrivi(QString::number(esito));
   return esito == 0 ? 0 : fallito(QStringLiteral("Aggiornamento delle marche Metel non riuscito (codice %1).").arg(esito));
+}
+
+}  // namespace
+
+// Every command ends on SIGTERM, SIGINT and SIGHUP with 128 + the signal, whatever it was doing.
+int main(int argc, char** argv) {
+  const int codice = esegui(argc, argv);
+  if (orv::ArrestoSuSegnale::Richiesto())
+    std::fprintf(stderr, "orv_listini_db %s\n",
+                 orv::ArrestoSuSegnale::Descrizione().toLocal8Bit().constData());
+  return orv::ArrestoSuSegnale::CodiceFine(codice);
 }

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <signal.h>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -22,6 +23,7 @@
 #include "importer/ImportaMarchiol.h"
 #include "importer/UDMMolvrade.h"
 #include "platform/CanaleProgramma.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/pricelist/ListiniSupport.h"
 
 namespace {
@@ -391,6 +393,57 @@ TEST_F(ProgrammaMolvrade, An6ConDivisoreZeroEsceUnoENominaLaRiga) {
   EXPECT_TRUE(o["messaggio"].toString().startsWith("Riga 3 del file IDN.AN6: ")) << o["messaggio"].toString().toStdString();
   EXPECT_EQ(righe("ELENCOLIS where GRUPPO = 'SULVANE_XQ5'"), 0);
   EXPECT_EQ(righe("SULVANE_XQ5_I"), 0);
+}
+
+// SIGTERM or SIGINT ends the window as they end the other programs: within 5 s, with 128 + the
+// signal.
+class SegnaleMolvrade : public ProgrammaMolvrade, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SegnaleMolvrade, LaFinestraFinisceConIlCodiceDelSegnale) {
+  const QString f = file({riga("ABB", "X1")});
+  auto p = avvia({f, "NON_III", "", "", "", "NO_GAUGE"});
+  QByteArray errori;
+  ASSERT_TRUE(attendiErrori(*p, "Molvrade in attesa", errori, 120000)) << errori.toStdString();
+  QElapsedTimer tempo;
+  tempo.start();
+  ASSERT_TRUE(orv::test::segnala(*p, GetParam()));
+  const bool fine = finito(*p, 10000);
+  ferma(*p);
+  ASSERT_TRUE(fine);
+  EXPECT_LT(tempo.elapsed(), 5000);
+  EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p->exitCode(), 128 + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(, SegnaleMolvrade, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
+
+// Headless, a SIGTERM in the middle of an import ends it with the signal's code and leaves the
+// list as it was (before, the engine's own shutdown made it a failure with exit 1).
+TEST_F(ProgrammaMolvrade, SenzaFinestraSigtermLasciaIlListinoComEra) {
+  {
+    orv::TDMMolvrade dm(cartella.cartella());
+    ASSERT_TRUE(dm.ConnettiDB(dm.Connessione(), dm.FILE_CONFIGURAZIONE, "Listini", {}, {}, false));
+    ASSERT_TRUE(dm.CreaTabellaListino("ELETTROVENETA"));
+    dm.Connessione().close();
+  }
+  QList<QByteArray> molte;
+  for (int i = 0; i < 60000; ++i) molte << riga(i % 2 ? "ABB" : "BTI", "C" + QString::number(i));
+  const QString f = file(molte);
+  auto p = avvia({"--senza-finestra", f, "NON_III", "", "", "", "NO_GAUGE"});
+  // Under way: the library heard of rows written.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return messaggi.size() >= 3 || p->state() == QProcess::NotRunning; },
+                              120000));
+  ASSERT_TRUE(orv::test::segnala(*p, SIGTERM)) << "the import ended before the signal";
+  ASSERT_TRUE(finito(*p, 10000));
+  EXPECT_EQ(p->exitCode(), 128 + SIGTERM) << p->readAllStandardError().toStdString();
+  const QJsonObject o = json(*p);
+  EXPECT_EQ(o["esito"].toString(), "errore");
+  EXPECT_TRUE(o["messaggio"].toString().contains("interrotto dal segnale SIGTERM"))
+      << o["messaggio"].toString().toStdString();
+  EXPECT_EQ(righe("ELETTROVENETA_A"), 0);
+  EXPECT_EQ(righe("ELETTROVENETA_B"), 0);
+  EXPECT_EQ(righe("ELENCOLIS where GRUPPO = 'ELETTROVENETA'"), 0);
 }
 
 }  // namespace

@@ -5,9 +5,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QProcess>
+#include <QTest>
+#include <signal.h>
 
 #include "pricelist/data/UDMPexoral.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/pricelist/ListiniSupport.h"
 
 namespace {
@@ -82,6 +86,29 @@ TEST_F(StrumentoListini, IlCarrelloPortaQuantitaPrezziESchede) {
   EXPECT_EQ(manca.codice, 1);
   EXPECT_TRUE(manca.errori.contains("Articolo non trovato: NONCE")) << manca.errori.toStdString();
   EXPECT_TRUE(manca.uscita.isEmpty());
+}
+
+// SIGTERM while the tool waits for its input: it ends with 128 + the signal and inserts nothing
+// (before, the text that came after the signal was inserted and the tool said 0).
+TEST_F(StrumentoListini, SigtermNellAttesaDelTestoNonInserisceNulla) {
+  QProcess p;
+  p.start(QStringLiteral(ORV_BIN_DIR "/orv_listini_db"), {cartella.cartella(), "inserisci-scheda"});
+  ASSERT_TRUE(p.waitForStarted());
+  // Its main thread in read(0, ...): the database is open, the text awaited.
+  const QString chiamata = QStringLiteral("/proc/%1/syscall").arg(p.processId());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QFile f(chiamata);
+        return f.open(QIODevice::ReadOnly) && f.readAll().startsWith("0 0x0 ");
+      },
+      60000));
+  ASSERT_TRUE(orv::test::segnala(p, SIGTERM));
+  p.write("S3;EDIL;BTI;;;;550;0;0;0;0;550;N;0;0;0;0;0;0;N;0;0;0;0;0;0;|");
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitCode(), 128 + SIGTERM);
+  EXPECT_TRUE(p.readAllStandardError().contains("interrotto dal segnale SIGTERM"));
+  EXPECT_EQ(esegui({"esporta-scheda", "S3"}).uscita.trimmed(), "");
 }
 
 TEST_F(StrumentoListini, LaSchedaEntraEsceESiCancella) {
