@@ -87,12 +87,24 @@ QVariant DaJson(const QJsonValue& v) {
   return v.toVariant();
 }
 
-// The fields of `oggetto` that the table may take; `speciali` are keys that are not fields.
+// The fields of `oggetto` that the table may take, each with a value of its type (an empty
+// text counts as none); `speciali` are keys that are not fields.
 Esito ControllaCampi(const DataSet& t, const QJsonObject& oggetto, const QStringList& speciali) {
-  for (const QString& k : oggetto.keys()) {
+  for (auto it = oggetto.begin(); it != oggetto.end(); ++it) {
+    const QString& k = it.key();
     if (speciali.contains(k)) continue;
     const int i = t.FindField(k);
     if (i < 0 || t.Field(i).Calcolato) return ArgomentoErrato("Campo sconosciuto: " + k);
+    const QJsonValue v = it.value();
+    const bool vuoto = v.isString() && v.toString().trimmed().isEmpty();
+    if (v.isArray() || v.isObject() || (!vuoto && !DataSet::Convertibile(DaJson(v), t.Field(i).Tipo)))
+      return ArgomentoErrato(
+          QStringLiteral("Valore non valido per il campo %1: %2")
+              .arg(k, v.isString() ? v.toString()
+                                   : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(
+                                                           QJsonDocument::Compact))
+                                         .mid(1)
+                                         .chopped(1)));
   }
   return {};
 }

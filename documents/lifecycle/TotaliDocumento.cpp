@@ -143,8 +143,10 @@ bool CicloDocumento::CalcolaTotaleDocumento(IDocumentoDM& DBDoc, bool conFinestr
       const QString codice = g.value(0).toString();
       aliva.Close();
       aliva.SetParametro("P0", codice);
+      // A read that fails is the database's fault, not a missing code.
       if (!aliva.Open())
-        return rifiuta(QStringLiteral("Codice IVA non trovato") + QStringLiteral(": ") + codice);
+        return rifiuta(QStringLiteral("Lettura del codice IVA %1 non riuscita: %2")
+                           .arg(codice, aliva.UltimoErrore()));
       if (aliva.RecordCount() != 1) {
         io.Messaggio(QStringLiteral("Codice IVA non trovato"), TMAvviso, QStringLiteral("Ok"));
         continue;

@@ -145,6 +145,10 @@ QVariant DataSet::Converti(const QVariant& valore, TipoDato tipo) {
   return valore;
 }
 
+bool DataSet::Convertibile(const QVariant& valore, TipoDato tipo) {
+  return valore.isNull() || !valore.isValid() || Converti(valore, tipo).isValid();
+}
+
 void DataSet::Calcola() {
   if (!OnCalcFields) return;
   bool haCalcolati = false;

@@ -52,6 +52,9 @@ class DataSet : public QObject {
   using EventoCampo = std::function<void(DataSet&, int campo)>;
 
   explicit DataSet(QObject* parent = nullptr) : QObject(parent) {}
+  // Whether `valore` is null or converts to a field of type `tipo`: a text "abc" is no number,
+  // "2024-13-45" no date (the field would silently take a null).
+  static bool Convertibile(const QVariant& valore, TipoDato tipo);
   ~DataSet() override = default;
 
   // Opening and closing.

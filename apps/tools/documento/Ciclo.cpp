@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "apps/tools/documento/Codici.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
@@ -53,13 +54,6 @@ EsitoComando Rifiutato(const InterazioneRegistrata& i, const QString& motivo) {
   return {1, motivo};
 }
 
-bool Esiste(TDM_RK& dm, const QString& sql, const QVariant& valore) {
-  QueryDataSet q(dm.Connessione);
-  q.SetSQL(sql);
-  q.SetParametro("P0", valore);
-  return q.Open() && q.RecordCount() > 0;
-}
-
 const QStringList kChiaviNuovo = {"tipo",    "causale",      "cliente", "id_cli",
                                   "destinatario", "id_cli2", "commessa"};
 
@@ -83,20 +77,27 @@ EstensioneRighe Comune(TDM_RK& dm, InterazioneRegistrata& interazione) {
     }
     const QString tipo = Testo(r, "tipo"), causale = Testo(r, "causale");
     const QString cliente = Testo(r, "cliente"), destinatario = Testo(r, "destinatario");
-    if (!tipo.isEmpty() &&
-        !Esiste(dm, QStringLiteral("select 1 from TIPODOCEM where CODICE=:P0"), tipo))
-      return {1, "Tipo di documento sconosciuto: " + tipo};
-    if (!causale.isEmpty() &&
-        !Esiste(dm, QStringLiteral("select 1 from CAUSDOCEM where CODICE=:P0"), causale))
-      return {1, "Causale sconosciuta: " + causale};
+    using documento::CodiceAssente;
+    if (!tipo.isEmpty())
+      if (const QString m = CodiceAssente(dm, QStringLiteral("select 1 from TIPODOCEM where CODICE=:P0"),
+                                          tipo, "Tipo di documento sconosciuto: " + tipo);
+          !m.isEmpty())
+        return {1, m};
+    if (!causale.isEmpty())
+      if (const QString m = CodiceAssente(dm, QStringLiteral("select 1 from CAUSDOCEM where CODICE=:P0"),
+                                          causale, "Causale sconosciuta: " + causale);
+          !m.isEmpty())
+        return {1, m};
     for (const QString& s : {cliente, destinatario}) {
       bool numero = false;
       const qint64 id = s.toLongLong(&numero);
-      if (!s.isEmpty() && (!numero || (id != 0 && !Esiste(dm, QStringLiteral(
-                                                         "select 1 from SOGGETTI where "
-                                                         "PROGRESSIVO=:P0"),
-                                                     id))))
-        return {1, "Soggetto sconosciuto: " + s};
+      if (s.isEmpty()) continue;
+      if (!numero) return {1, "Soggetto sconosciuto: " + s};
+      if (id == 0) continue;
+      if (const QString m = CodiceAssente(dm, QStringLiteral("select 1 from SOGGETTI where PROGRESSIVO=:P0"),
+                                          id, "Soggetto sconosciuto: " + s);
+          !m.isEmpty())
+        return {1, m};
     }
     CicloDocumento ciclo(dm);
     if (!ciclo.NuovoDocumento(doc, tipo, QString(), causale, cliente, Testo(r, "id_cli"),

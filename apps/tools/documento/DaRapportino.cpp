@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "apps/tools/documento/Codici.h"
 #include "apps/tools/strumento/Json.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
@@ -90,13 +91,6 @@ std::unique_ptr<MemTable> Tabella(const QString& nome, const QJsonArray& righe,
   return t;
 }
 
-bool Esiste(TDM_RK& dm, const QString& sql, const QVariant& valore) {
-  QueryDataSet q(dm.Connessione);
-  q.SetSQL(sql);
-  q.SetParametro("P0", valore);
-  return q.Open() && q.RecordCount() > 0;
-}
-
 }  // namespace
 
 int DaRapportino(TDM_RK& dm, const QJsonObject& richiesta, QJsonObject& uscita, QString& motivo) {
@@ -177,21 +171,21 @@ int DaRapportino(TDM_RK& dm, const QJsonObject& richiesta, QJsonObject& uscita, 
   r._TIPO_DESCRIZIONE_MANO = richiesta.value("opzioni").toString();
 
   // What the report names must exist: a document is never built on a guess.
+  QString assente;
   const QString tipo = r.TMem->Value("TIPODOCDEST").toString();
-  if (!tipo.isEmpty() && !Esiste(dm, QStringLiteral("select 1 from TIPODOCEM where CODICE=:P0"), tipo)) {
-    motivo = "Tipo di documento sconosciuto: " + tipo;
-    return 1;
-  }
+  if (!tipo.isEmpty())
+    assente = CodiceAssente(dm, QStringLiteral("select 1 from TIPODOCEM where CODICE=:P0"), tipo,
+                           "Tipo di documento sconosciuto: " + tipo);
   const QString causale = r.TMem->Value("CAUSDOCDEST").toString();
-  if (!causale.isEmpty() &&
-      !Esiste(dm, QStringLiteral("select 1 from CAUSDOCEM where CODICE=:P0"), causale)) {
-    motivo = "Causale sconosciuta: " + causale;
-    return 1;
-  }
+  if (assente.isEmpty() && !causale.isEmpty())
+    assente = CodiceAssente(dm, QStringLiteral("select 1 from CAUSDOCEM where CODICE=:P0"), causale,
+                           "Causale sconosciuta: " + causale);
   const qint64 cliente = r.TMem->Value("ID_CLIENTE").toLongLong();
-  if (cliente != 0 &&
-      !Esiste(dm, QStringLiteral("select 1 from SOGGETTI where PROGRESSIVO=:P0"), cliente)) {
-    motivo = QStringLiteral("Soggetto sconosciuto: %1").arg(cliente);
+  if (assente.isEmpty() && cliente != 0)
+    assente = CodiceAssente(dm, QStringLiteral("select 1 from SOGGETTI where PROGRESSIVO=:P0"), cliente,
+                           QStringLiteral("Soggetto sconosciuto: %1").arg(cliente));
+  if (!assente.isEmpty()) {
+    motivo = assente;
     return 1;
   }
 

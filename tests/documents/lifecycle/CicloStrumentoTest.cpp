@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -130,8 +131,72 @@ INSTANTIATE_TEST_SUITE_P(
                       {"QTA": 1, "PREZZO": 1, "CODIVAART": "004"},
                       {"QTA": 1, "PREZZO": 1, "CODIVAART": "N15"}]})",
                     1, "Il documento contiene più di 4 aliquote IVA."},
-        CasoRifiuto{"DocumentoAssente", "cancella", "77", 1, ""}),
+        CasoRifiuto{"DocumentoAssente", "cancella", "77", 1, ""},
+        // A value that is not of its field's type, saved before as a null or as today.
+        CasoRifiuto{"QuantitaNonNumero", "salva",
+                    R"({"tipo": "FAT", "righe": [{"QTA": "abc", "PREZZO": 1, "CODIVAART": "022"}]})",
+                    2, ""},
+        CasoRifiuto{"DataImpossibile", "salva",
+                    R"({"tipo": "FAT", "testa": {"DATAEMISS": "2024-13-45"},
+                        "righe": [{"QTA": 1, "PREZZO": 1, "CODIVAART": "022"}]})",
+                    2, ""},
+        CasoRifiuto{"PrezzoComeElenco", "totali",
+                    R"({"tipo": "FAT", "righe": [{"QTA": 1, "PREZZO": [1], "CODIVAART": "022"}]})",
+                    2, ""}),
     [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(DocumentoSuDatabase, StrumentoNominaIlCampoEIlValoreRifiutati) {
+  const Uscita u = Esegui(a, {"salva", R"({"tipo": "FAT", "righe": [{"QTA": "abc", "PREZZO": 1}]})"});
+  EXPECT_EQ(u.codice, 2);
+  EXPECT_TRUE(u.errori.contains("Valore non valido per il campo QTA: abc")) << u.errori.toStdString();
+  const Uscita d = Esegui(a, {"salva", R"({"tipo": "FAT", "testa": {"DATAEMISS": "2024-13-45"}})"});
+  EXPECT_EQ(d.codice, 2);
+  EXPECT_TRUE(d.errori.contains("Valore non valido per il campo DATAEMISS: 2024-13-45"))
+      << d.errori.toStdString();
+}
+
+// On a copy of the database whose table's pointer page is garbage, the tool says what the engine
+// says, not that the code it looked for is unknown.
+struct CasoDanneggiato {
+  const char* tabella;
+  const char* comando;
+  const char* argomento;
+  const char* falso;  // the message that used to stand for the engine's error
+};
+void PrintTo(const CasoDanneggiato& c, std::ostream* os) { *os << c.tabella; }
+class StrumentoSuDatabaseDanneggiato : public DocumentoSuDatabase,
+                                       public ::testing::WithParamInterface<CasoDanneggiato> {};
+
+TEST_P(StrumentoSuDatabaseDanneggiato, DiceLErroreDelMotore) {
+  const CasoDanneggiato c = GetParam();
+  qint64 pagina = 0, dimensione = 0;
+  pagina = a.Sql("SELECT P.RDB$PAGE_NUMBER FROM RDB$PAGES P JOIN RDB$RELATIONS R ON "
+                 "R.RDB$RELATION_ID = P.RDB$RELATION_ID WHERE R.RDB$RELATION_NAME = ? AND "
+                 "P.RDB$PAGE_TYPE = 4",
+                 {QString::fromLatin1(c.tabella)})
+               .toLongLong();
+  dimensione = a.Sql("SELECT MON$PAGE_SIZE FROM MON$DATABASE").toLongLong();
+  ASSERT_GT(pagina, 0);
+  const QString copia = QDir(a.cartella()).filePath("DANNEGGIATO.FDB");
+  ASSERT_TRUE(QFile::copy(a.percorsoDatabase(), copia));
+  {
+    QFile f(copia);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(pagina * dimensione));
+    ASSERT_EQ(f.write(QByteArray(int(dimensione), 'Z')), dimensione);
+  }
+  auto p = Avvia(copia, {c.comando, QString::fromUtf8(c.argomento)});
+  const Uscita u = Attendi(*p);
+  EXPECT_EQ(u.codice, 1) << u.errori.toStdString();
+  EXPECT_FALSE(u.errori.contains(QString::fromUtf8(c.falso))) << u.errori.toStdString();
+  EXPECT_TRUE(u.errori.contains("page", Qt::CaseInsensitive)) << u.errori.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StrumentoSuDatabaseDanneggiato,
+    ::testing::Values(CasoDanneggiato{"TIPODOCEM", "salva", kFattura, "Tipo di documento sconosciuto"},
+                      CasoDanneggiato{"ALIVA", "totali", kFattura, "Codice IVA non trovato"}),
+    [](const auto& info) { return std::string(info.param.tabella); });
 
 // Eight programs saving at once on one database, three times: every save succeeds and the
 // numbers they print are 1..24, each once.
