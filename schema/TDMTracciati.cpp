@@ -130,6 +130,43 @@ bool leggiVersioneAttendendo(TDMTracciati& t, QString* versione, QString* errore
 
 bool TDMTracciati::versioneLeggibile(QString* versione) {
   if (leggiVersioneAttendendo(*this, versione, &erroreLettura_)) return true;
+  segnalaIlleggibile();
+  return false;
+}
+
+bool TDMTracciati::versioneCoerenteConIDati() {
+  if (!EsisteTabella(QStringLiteral("TRACCIATI"), Connessione)) return true;
+  QSqlQuery q(Connessione);
+  q.setForwardOnly(true);
+  QString errore;
+  if (!ApriControllato(q, QStringLiteral("SELECT FIRST 1 1 FROM TRACCIATI"), {}, &errore))
+    return true;  // read again, and told, by versioneLeggibile
+  if (q.next()) return true;
+  QStringList tabelle;
+  if (ApriControllato(q, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
+                                        "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
+                                        "ORDER BY 1"),
+                      {}, &errore))
+    while (q.next()) tabelle << q.value(0).toString();
+  for (const QString& t : tabelle) {
+    if (t == QLatin1String("TRACCIATI") || t.endsWith(QLatin1String("_BLOCCO"))) continue;
+    QString nome = t;
+    nome.replace('"', QLatin1String("\"\""));
+    if (ApriControllato(q, QStringLiteral("SELECT FIRST 1 1 FROM \"%1\"").arg(nome), {}, &errore) &&
+        !q.next())
+      continue;
+    erroreLettura_ = errore.isEmpty()
+                         ? QStringLiteral("la tabella TRACCIATI non ha la versione dell'archivio, "
+                                          "ma la tabella %1 contiene dati.")
+                               .arg(t)
+                         : errore;
+    segnalaIlleggibile();
+    return false;
+  }
+  return true;
+}
+
+void TDMTracciati::segnalaIlleggibile() {
   archivioIlleggibile_ = true;
   interazioneAttiva().Messaggio(
       QStringLiteral("Impossibile leggere la versione dell'archivio %1: il file potrebbe essere "
@@ -138,7 +175,6 @@ bool TDMTracciati::versioneLeggibile(QString* versione) {
               .arg(Connessione.databaseName()) +
           erroreLettura_,
       TMErrore, "Ok");
-  return false;
 }
 
 bool TDMTracciati::EseguiIstruzione(const QString& sql, const QString& rigaErrore) {
@@ -217,6 +253,7 @@ bool TDMTracciati::ControlloTracciati() {
     preparaTracciati();
     return false;
   }
+  if (!versioneCoerenteConIDati()) return false;
   // The lock comes before any other statement: a copy that waits must hold no table of the
   // structure, or the running upgrade's domain and table changes would wait for it in turn.
   // Its table has a domain of its own, never realigned, and is made with its key in one

@@ -143,6 +143,11 @@ class TDMTracciati : public QObject {
   void allargaStrutturaCorrente();
   // Whether the version reads; otherwise says so and keeps the reason.
   bool versioneLeggibile(QString* versione);
+  // Tells the administrator that the file is to be checked, with erroreLettura_.
+  void segnalaIlleggibile();
+  // A version table without its row while other tables hold rows: a damaged archive (a
+  // creation writes no row before its version). False, with the reason, in that case.
+  bool versioneCoerenteConIDati();
 };
 
 }  // namespace orv

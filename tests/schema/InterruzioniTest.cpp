@@ -239,5 +239,38 @@ TEST_F(ArchivioDanneggiato, LoStrumentoEsceSenzaScrivere) {
   EXPECT_EQ(QFileInfo(percorsoDb).size(), dimensioneFile);
 }
 
+// A version table without its row on an archive holding data reads as no version at all: the
+// whole structure would be rewritten over the data. It is refused as damaged, the file untouched.
+TEST_F(ArchivioDanneggiato, TracciatiVuotaConIDatiNonSiAdegua) {
+  const QString percorso = copiaDatabaseCorrente(dir.path());
+  {
+    QSqlDatabase c = apriDatabase(percorso, "svuota");
+    QSqlQuery q(c);
+    ASSERT_TRUE(q.exec("DELETE FROM TRACCIATI"));
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM ALIVA") && q.next());
+    if (q.value(0).toInt() == 0)
+      ASSERT_TRUE(q.exec("INSERT INTO ALIVA (CODICE, DESCALIQUOTA, ALIQUOTA) VALUES ('T1', 'Prova', 1)"));
+    q = QSqlQuery();
+    c.close();
+  }
+  QSqlDatabase::removeDatabase("svuota");
+  const qint64 dimensione = QFileInfo(percorso).size();
+  auto p = avvia(dir.path(), percorso);
+  const Fine f = attendi(*p);
+  EXPECT_EQ(f.codice, 2) << f.uscita.toStdString();
+  EXPECT_TRUE(f.uscita.contains("Archivio illeggibile, non modificato: la tabella TRACCIATI non ha "
+                                "la versione dell'archivio"))
+      << f.uscita.toStdString();
+  EXPECT_EQ(QFileInfo(percorso).size(), dimensione);
+  QSqlDatabase c = apriDatabase(percorso, "dopo_svuota");
+  QSqlQuery q(c);
+  ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM TRACCIATI") && q.next());
+  EXPECT_EQ(q.value(0).toInt(), 0);
+  q = QSqlQuery();
+  c.close();
+  c = QSqlDatabase();
+  QSqlDatabase::removeDatabase("dopo_svuota");
+}
+
 }  // namespace
 }  // namespace orv::test
