@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 #include "platform/Codifica.h"
+#include "platform/Segreti.h"
 
 namespace orv {
 namespace {
@@ -24,6 +27,18 @@ bool dividiRiga(const QString& riga, QString* chiave, QString* valore) {
   *chiave = t.left(uguale).trimmed();
   *valore = t.mid(uguale + 1).trimmed();
   return true;
+}
+
+// A key naming a password (Password, SMTP_Password ...) or the secrets' key, with a value.
+bool conSegreti(const QStringList& righe) {
+  for (const QString& r : righe) {
+    QString chiave, valore;
+    if (!dividiRiga(r, &chiave, &valore) || valore.isEmpty()) continue;
+    if (chiave.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
+        chiave.compare(QLatin1String(ChiaveSegreti), Qt::CaseInsensitive) == 0)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -159,6 +174,11 @@ void IniFile::impostaSezione(const QString& sezione, const QStringList& righe) {
 bool IniFile::salva() const {
   QSaveFile f(percorso_);
   if (!f.open(QIODevice::WriteOnly)) return false;
+  // A file holding a password or a key is for its owner only (every user could read it).
+  if (conSegreti(righe_) && fchmod(f.handle(), S_IRUSR | S_IWUSR) != 0) {
+    f.cancelWriting();
+    return false;
+  }
   const QByteArray dati = testo().toUtf8();
   if (f.write(dati) != dati.size()) {
     f.cancelWriting();

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "platform/Codifica.h"
 #include "platform/IniFile.h"
@@ -95,6 +96,44 @@ TEST(IniFile, SalvaInCartellaAssenteFallisce) {
   ini.impostaValore("A", "B", "C");
   EXPECT_FALSE(ini.salva());
 }
+
+// A CFGDB.txt that holds a password or the secrets' key is for its owner only once written;
+// one without them keeps the mode it had.
+struct CasoPermessi {
+  const char* nome;
+  const char* sezione;
+  const char* chiave;
+  const char* valore;
+  mode_t atteso;
+};
+void PrintTo(const CasoPermessi& c, std::ostream* os) { *os << c.nome; }
+class IniPermessi : public ::testing::TestWithParam<CasoPermessi> {};
+
+TEST_P(IniPermessi, ConSegretiSoloIlProprietario) {
+  const CasoPermessi c = GetParam();
+  QTemporaryDir dir;
+  const QString p = scrivi(dir, "[Generale]\nProtocol=TCPIP\n");
+  ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0644), 0);
+  IniFile ini(p);
+  ini.carica();
+  ini.impostaValore(c.sezione, c.chiave, c.valore);
+  ASSERT_TRUE(ini.salva());
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, c.atteso);
+  IniFile riletto(p);
+  riletto.carica();
+  EXPECT_EQ(riletto.valore(c.sezione, c.chiave, "?"), c.valore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , IniPermessi,
+    ::testing::Values(CasoPermessi{"Password", "Generale", "Password", "segreta", 0600},
+                      CasoPermessi{"PasswordDiUnaSezione", "Ludrafin", "password", "x", 0600},
+                      CasoPermessi{"ChiaveSegreti", "Sicurezza", "ChiaveSegreti", "QUJD", 0600},
+                      CasoPermessi{"PasswordVuota", "Generale", "Password", "", 0644},
+                      CasoPermessi{"SenzaSegreti", "Generale", "Server", "localhost", 0644}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(Codifica, Windows1252AndataRitorno) {
   const QString s = QString::fromUtf8("\xe2\x82\xac perch\xc3\xa9 \xe2\x80\x9c");
