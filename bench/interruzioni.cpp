@@ -1,15 +1,18 @@
 // Fault injection on the programs that create and upgrade a database: orv_aggiorna_struttura
 // (main database) and LudrafinRK --crea-aggiorna (accounting database) are started on new files
-// and killed with SIGKILL at moments spread over an uninterrupted run, then run again. A rerun
-// counts as current when it ends well and leaves the catalogue of an uninterrupted run (tables,
-// fields, keys, indexes, generators, procedures, triggers and whether they are active, rows of
-// every table). Target: every kill current at the first rerun.
+// and killed with SIGKILL at moments spread over an uninterrupted run, then run again; the
+// accounting database also on a private Firebird server on 127.0.0.1 (where a creation cut
+// short used to leave character set NONE), when one is installed. A rerun counts as current
+// when it ends well and leaves the catalogue of an uninterrupted run (tables, fields, keys,
+// indexes, generators, procedures, triggers and whether they are active, rows of every table)
+// in character set UTF8. Target: every kill current at the first rerun.
 //   bench_interruzioni [--prove N] [--bin DIR]
 // N kills per program (30 by default, 2 under CTest); DIR holds the programs (by default
 // build/bin, beside the folder of this benchmark).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,7 +24,10 @@
 #include "bench/DatabaseBench.h"
 #include "bench/Misura.h"
 #include "platform/CatalogoFb.h"
+#include "platform/ConnessioneFb.h"
 #include "platform/FbClient.h"
+#include "platform/IstruzioniFb.h"
+#include "tests/support/ServerFirebird.h"
 
 namespace {
 
@@ -30,8 +36,16 @@ struct Programma {
   QString eseguibile;
   // The arguments for a run in `cartella`, and the database it leaves there.
   std::function<QStringList(const QString& cartella)> argomenti;
-  const char* database;
+  std::function<orv::DestinazioneDb(const QString& cartella)> database;
 };
+
+orv::DestinazioneDb embedded(const QString& percorso) {
+  orv::DestinazioneDb d;
+  d.percorso = percorso;
+  d.utente = "SYSDBA";
+  d.password = "masterkey";
+  return d;
+}
 
 struct Corsa {
   int codice = -1;
@@ -77,11 +91,15 @@ Corsa esegui(const Programma& p, const QString& cartella, double uccidiDopoMs) {
   return c;
 }
 
-QStringList catalogo(const QString& percorso) {
+// The catalogue, with the default character set as its first line; empty when it does not open.
+QStringList catalogo(const orv::DestinazioneDb& d) {
   QStringList righe;
   {
-    QSqlDatabase db = orv::bench::apriDatabase(percorso, "bench_catalogo");
-    if (db.isOpen()) righe = orv::CatalogoFb(db).Impronta();
+    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench_catalogo");
+    orv::ImpostaConnessione(db, d);
+    QVariant insieme;
+    if (db.open() && orv::PrimoValore(db, "SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE", {}, &insieme))
+      righe = QStringList{"character set " + insieme.toString().trimmed()} + orv::CatalogoFb(db).Impronta();
     db.close();
   }
   QSqlDatabase::removeDatabase("bench_catalogo");
@@ -103,8 +121,8 @@ bool prova(const Programma& p, int prove) {
   const QString riferimento = QDir(base.path()).filePath("riferimento");
   QDir().mkpath(riferimento);
   const Corsa intera = esegui(p, riferimento, -1);
-  const QStringList atteso = catalogo(QDir(riferimento).filePath(p.database));
-  if (intera.codice != 0 || atteso.isEmpty()) {
+  const QStringList atteso = catalogo(p.database(riferimento));
+  if (intera.codice != 0 || atteso.value(0) != QLatin1String("character set UTF8")) {
     std::printf("%s: the uninterrupted run failed (exit %d)\n%s\n", p.nome, intera.codice,
                 qPrintable(intera.uscita));
     return false;
@@ -120,7 +138,7 @@ bool prova(const Programma& p, int prove) {
     uccisi += interrotta.ucciso ? 1 : 0;
     const Corsa ripresa = esegui(p, cartella, -1);
     const bool corrente = ripresa.codice == 0;
-    const QStringList trovato = corrente ? catalogo(QDir(cartella).filePath(p.database)) : QStringList();
+    const QStringList trovato = corrente ? catalogo(p.database(cartella)) : QStringList();
     const bool uguale = corrente && trovato == atteso;
     correnti += corrente ? 1 : 0;
     uguali += uguale ? 1 : 0;
@@ -155,15 +173,36 @@ int main(int argc, char** argv) {
   if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
   QString bin = QDir(QCoreApplication::applicationDirPath()).filePath("../bin");
   if (const int i = int(arg.indexOf("--bin")); i >= 0 && i + 1 < arg.size()) bin = arg[i + 1];
-  const Programma programmi[] = {
+  QList<Programma> programmi{
       {"orv_aggiorna_struttura", QDir(bin).filePath("orv_aggiorna_struttura"),
        [](const QString& c) {
          return QStringList{"--cartella-programma", c, QDir(c).filePath("OVRK.FDB")};
        },
-       "OVRK.FDB"},
+       [](const QString& c) { return embedded(QDir(c).filePath("OVRK.FDB")); }},
       {"LudrafinRK --crea-aggiorna", QDir(bin).filePath("LudrafinRK"),
-       [](const QString& c) { return QStringList{"--crea-aggiorna", c}; }, "LUDRAFIN.FDB"},
+       [](const QString& c) { return QStringList{"--crea-aggiorna", c}; },
+       [](const QString& c) { return embedded(QDir(c).filePath("LUDRAFIN.FDB")); }},
   };
+  // The accounting database of each folder on the server, named after the folder.
+  orv::test::ServerFirebird server;
+  QString errore;
+  const bool conServer = orv::test::ServerFirebird::installato() && server.avvia(&errore);
+  if (!conServer)
+    std::printf("LudrafinRK --crea-aggiorna on a server: skipped (%s)\n",
+                orv::test::ServerFirebird::installato() ? qPrintable(errore) : "no Firebird server");
+  auto suServer = [&server](const QString& c) {
+    return server.destinazione(QDir(server.cartellaDati()).filePath(QDir(c).dirName() + ".FDB"));
+  };
+  if (conServer)
+    programmi.append({"LudrafinRK --crea-aggiorna on a server", QDir(bin).filePath("LudrafinRK"),
+                      [&server, suServer](const QString& c) {
+                        QFile f(QDir(c).filePath("CFGDB.txt"));
+                        if (f.open(QIODevice::WriteOnly))
+                          f.write(server.generale() + "[Ludrafin]\nDatabase=" +
+                                  suServer(c).percorso.toUtf8() + "\n");
+                        return QStringList{"--crea-aggiorna", c};
+                      },
+                      suServer});
   bool tutti = true;
   for (const Programma& p : programmi) tutti = prova(p, prove) && tutti;
   return tutti ? 0 : 1;
