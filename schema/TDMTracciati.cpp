@@ -135,31 +135,33 @@ bool TDMTracciati::versioneLeggibile(QString* versione) {
 }
 
 bool TDMTracciati::versioneCoerenteConIDati() {
-  if (!EsisteTabella(QStringLiteral("TRACCIATI"), Connessione)) return true;
+  // Only a version table read whole and found empty counts: any failed read here (a creation
+  // cut short, another copy changing the catalogue) is left to the reads under the lock.
+  QString versione, errore;
+  if (!LeggiVersione(&versione, &errore) || versione != QLatin1String("0.0") ||
+      !EsisteTabella(QStringLiteral("TRACCIATI"), Connessione))
+    return true;
   QSqlQuery q(Connessione);
   q.setForwardOnly(true);
-  QString errore;
-  if (!ApriControllato(q, QStringLiteral("SELECT FIRST 1 1 FROM TRACCIATI"), {}, &errore))
-    return true;  // read again, and told, by versioneLeggibile
-  if (q.next()) return true;
+  if (!ApriControllato(q, QStringLiteral("SELECT FIRST 1 1 FROM TRACCIATI"), {}, &errore) || q.next())
+    return true;
   QStringList tabelle;
-  if (ApriControllato(q, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
-                                        "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
-                                        "ORDER BY 1"),
-                      {}, &errore))
-    while (q.next()) tabelle << q.value(0).toString();
+  if (!ApriControllato(q, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
+                                         "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
+                                         "ORDER BY 1"),
+                       {}, &errore))
+    return true;
+  while (q.next()) tabelle << q.value(0).toString();
   for (const QString& t : tabelle) {
     if (t == QLatin1String("TRACCIATI") || t.endsWith(QLatin1String("_BLOCCO"))) continue;
     QString nome = t;
     nome.replace('"', QLatin1String("\"\""));
-    if (ApriControllato(q, QStringLiteral("SELECT FIRST 1 1 FROM \"%1\"").arg(nome), {}, &errore) &&
+    if (!ApriControllato(q, QStringLiteral("SELECT FIRST 1 1 FROM \"%1\"").arg(nome), {}, &errore) ||
         !q.next())
       continue;
-    erroreLettura_ = errore.isEmpty()
-                         ? QStringLiteral("la tabella TRACCIATI non ha la versione dell'archivio, "
-                                          "ma la tabella %1 contiene dati.")
-                               .arg(t)
-                         : errore;
+    erroreLettura_ = QStringLiteral("la tabella TRACCIATI non ha la versione dell'archivio, ma la "
+                                    "tabella %1 contiene dati.")
+                         .arg(t);
     segnalaIlleggibile();
     return false;
   }
