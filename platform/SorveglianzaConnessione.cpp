@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/FbClient.h"
@@ -26,7 +27,7 @@ constexpr char ProprietaSorveglianza[] = "orv_sorveglianza";
 // One check's attachments and answer, shared with its thread (which may outlive the watcher
 // when the server never answers).
 struct SorveglianzaConnessione::Verifica {
-  std::vector<FbClient::Attacco> attacchi;
+  std::vector<std::pair<QString, FbClient::Attacco>> attacchi;  // connection name, handle
   std::mutex m;
   std::condition_variable fatto;
   bool finita = false;
@@ -78,14 +79,14 @@ std::shared_ptr<SorveglianzaConnessione::Verifica> SorveglianzaConnessione::avvi
   for (const QString& nome : connessioni_) {
     const QSqlDatabase db = QSqlDatabase::database(nome, false);
     if (!db.isValid() || !db.isOpen() || !FbClient::attaccoFirebird(db)) continue;
-    v->attacchi.push_back(FbClient::attaccoDi(db));
+    v->attacchi.emplace_back(nome, FbClient::attaccoDi(db));
   }
   if (v->attacchi.empty()) return nullptr;
   std::thread([v] {
     FbEsito e;
     e.ok = true;
-    for (const FbClient::Attacco a : v->attacchi) {
-      e = FbClient::verificaAttacco(a);
+    for (const auto& [nome, attacco] : v->attacchi) {
+      e = FbClient::verificaAttacco(attacco);
       if (!e.ok) break;
     }
     const std::lock_guard<std::mutex> l(v->m);
@@ -142,9 +143,14 @@ void SorveglianzaConnessione::raccogli() {
     }
     e = inCorso_->esito;
   }
+  // A connection closed or opened again meanwhile (a restore) made the old handle fail: that
+  // answer is about no connection of now.
+  bool stesse = true;
+  for (const auto& [nome, attacco] : inCorso_->attacchi)
+    stesse = stesse && FbClient::attaccoDi(QSqlDatabase::database(nome, false)) == attacco;
   inCorso_.reset();
   attesa_.stop();
-  if (!e.ok) perdi(e.messaggio);
+  if (!e.ok && stesse) perdi(e.messaggio);
 }
 
 bool SorveglianzaConnessione::controllaDopoErrore(const QSqlDriver* driver) {

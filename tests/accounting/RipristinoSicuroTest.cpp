@@ -18,21 +18,15 @@
 #include "platform/ConnessioneFb.h"
 #include "platform/Gbak.h"
 #include "platform/IstruzioniFb.h"
+#include "tests/accounting/SupportoContabile.h"
 #include "tests/support/ServerFirebird.h"
 #include "tests/support/TestSupport.h"
 
 namespace orv::contabilita {
 namespace {
 
-QString programma() { return QDir(QStringLiteral(ORV_BIN_DIR)).filePath("LudrafinRK"); }
-
-test::FineProcesso esegui(const QStringList& argomenti, int ms = 120000) {
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(programma(), argomenti);
-  EXPECT_TRUE(p.waitForStarted(10000));
-  return test::attendiFine(p, ms);
-}
+using test::EseguiLudrafin;
+using test::ProgrammaLudrafin;
 
 // What the test looks at in the accounting database.
 struct Stato {
@@ -54,7 +48,7 @@ class CartellaRipristino : public ::testing::Test {
   static void TearDownTestSuite() { server_.ferma(); }
 
   void SetUp() override {
-    if (!QFileInfo(programma()).isExecutable()) GTEST_SKIP() << "LudrafinRK not built";
+    if (!QFileInfo(ProgrammaLudrafin()).isExecutable()) GTEST_SKIP() << "LudrafinRK not built";
     if (suServer_) {
       ORV_SERVER_RICHIESTO(server_);
     }
@@ -80,7 +74,7 @@ class CartellaRipristino : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(cfg);
     f.close();
-    const test::FineProcesso creato = esegui({"--crea-aggiorna", cartella_.path()});
+    const test::FineProcesso creato = EseguiLudrafin({"--crea-aggiorna", cartella_.path()});
     ASSERT_EQ(creato.codice, 0) << creato.uscita.toStdString();
     scrivi(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
                           "INSERT INTO PDC (CONTO, DESCR) VALUES ('1001', LPAD('x', 90, 'y')); "
@@ -119,7 +113,7 @@ class CartellaRipristino : public ::testing::Test {
 
   // LudrafinRK --backup; the file it names.
   QString backup() {
-    const test::FineProcesso f = esegui({"--backup", "--cartella", cartella_.path()});
+    const test::FineProcesso f = EseguiLudrafin({"--backup", "--cartella", cartella_.path()});
     EXPECT_EQ(f.codice, 0) << f.uscita.toStdString();
     const QRegularExpressionMatch m =
         QRegularExpression("terminata correttamente\\. (\\S+\\.gbak)").match(f.uscita);
@@ -156,7 +150,7 @@ TEST_P(RipristinoSicuro, BackupTroncatoLasciaIlDatabaseInLinea) {
   ASSERT_EQ(prima.conti, 2001);
   ASSERT_GT(prima.causali, 0);
 
-  const test::FineProcesso r = esegui({"--ripristina", file, "--cartella", cartella_.path()});
+  const test::FineProcesso r = EseguiLudrafin({"--ripristina", file, "--cartella", cartella_.path()});
   EXPECT_EQ(r.codice, 1) << r.uscita.toStdString();
   EXPECT_TRUE(r.uscita.contains("Il file di BACKUP non è leggibile")) << r.uscita.toStdString();
   EXPECT_TRUE(r.uscita.contains("Il database attuale non è stato modificato."))
@@ -165,7 +159,7 @@ TEST_P(RipristinoSicuro, BackupTroncatoLasciaIlDatabaseInLinea) {
   EXPECT_EQ(prima.spegnimento, 0);
   EXPECT_FALSE(fileRipristino());
   // The next run works on it as before.
-  const test::FineProcesso dopo = esegui({"--crea-aggiorna", cartella_.path()});
+  const test::FineProcesso dopo = EseguiLudrafin({"--crea-aggiorna", cartella_.path()});
   EXPECT_EQ(dopo.codice, 0) << dopo.uscita.toStdString();
 }
 
@@ -190,7 +184,7 @@ TEST_P(RipristinoSicuro, BackupDiUnAltroDatabaseRifiutato) {
   const EsitoGbak salvato = EseguiGbak(g);
   ASSERT_TRUE(salvato.ok) << salvato.errore.toStdString();
 
-  const test::FineProcesso r = esegui({"--ripristina", file, "--cartella", cartella_.path()});
+  const test::FineProcesso r = EseguiLudrafin({"--ripristina", file, "--cartella", cartella_.path()});
   EXPECT_EQ(r.codice, 1) << r.uscita.toStdString();
   EXPECT_TRUE(r.uscita.contains("Il file di BACKUP non contiene l'archivio della contabilità"))
       << r.uscita.toStdString();
@@ -232,7 +226,7 @@ TEST_P(SegnaleNelRipristinoSuServer, DiceCosaContieneIlDatabase) {
 
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(programma(), {"--ripristina", file, "--cartella", cartella_.path()});
+  p.start(ProgrammaLudrafin(), {"--ripristina", file, "--cartella", cartella_.path()});
   ASSERT_TRUE(p.waitForStarted(10000));
   QElapsedTimer attesa;
   attesa.start();

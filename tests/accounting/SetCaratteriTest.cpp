@@ -14,13 +14,14 @@
 
 #include "platform/ConnessioneFb.h"
 #include "platform/IstruzioniFb.h"
+#include "tests/accounting/SupportoContabile.h"
 #include "tests/support/ServerFirebird.h"
 #include "tests/support/TestSupport.h"
 
 namespace orv::contabilita {
 namespace {
 
-QString programma() { return QDir(QStringLiteral(ORV_BIN_DIR)).filePath("LudrafinRK"); }
+using test::ProgrammaLudrafin;
 
 struct CasoNone {
   const char* nome;
@@ -34,7 +35,7 @@ class SetCaratteriNone : public ::testing::TestWithParam<CasoNone> {
   static void SetUpTestSuite() { server_.avvia(); }
   static void TearDownTestSuite() { server_.ferma(); }
   void SetUp() override {
-    if (!QFileInfo(programma()).isExecutable()) GTEST_SKIP() << "LudrafinRK not built";
+    if (!QFileInfo(ProgrammaLudrafin()).isExecutable()) GTEST_SKIP() << "LudrafinRK not built";
     ORV_SERVER_RICHIESTO(server_);
     QFile f(cartella_.filePath("CFGDB.txt"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -45,13 +46,7 @@ class SetCaratteriNone : public ::testing::TestWithParam<CasoNone> {
     return server_->destinazione(QDir(dati_.path()).filePath("LUDRAFIN.FDB"));
   }
 
-  test::FineProcesso creaAggiorna() {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(programma(), {"--crea-aggiorna", cartella_.path()});
-    EXPECT_TRUE(p.waitForStarted(10000));
-    return test::attendiFine(p, 120000);
-  }
+  test::FineProcesso creaAggiorna() { return test::EseguiLudrafin({"--crea-aggiorna", cartella_.path()}); }
 
   // The database as isql makes it by default: character set NONE.
   void creaNone(const QByteArray& sql) {
@@ -129,7 +124,7 @@ class CreazioneInterrottaSuServer : public SetCaratteriNone {};
 TEST_P(CreazioneInterrottaSuServer, LaRipresaLoFaInUtf8) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(programma(), {"--crea-aggiorna", cartella_.path()});
+  p.start(ProgrammaLudrafin(), {"--crea-aggiorna", cartella_.path()});
   ASSERT_TRUE(p.waitForStarted(10000));
   QTest::qWait(std::atoi(GetParam().nome));
   test::segnala(p, SIGKILL);

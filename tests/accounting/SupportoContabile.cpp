@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include "accounting/core/StrutturaLudrafin.h"
@@ -74,6 +75,16 @@ std::unique_ptr<contabilita::TDM> CartellaLudrafin::apriTDM() {
 
 QSqlDatabase altraConnessione(const QString& percorso, const QString& nome) {
   return apriDatabase(percorso, nome);
+}
+
+QString ProgrammaLudrafin() { return QDir(QStringLiteral(ORV_BIN_DIR)).filePath("LudrafinRK"); }
+
+FineProcesso EseguiLudrafin(const QStringList& argomenti, int ms) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(ProgrammaLudrafin(), argomenti);
+  EXPECT_TRUE(p.waitForStarted(10000));
+  return attendiFine(p, ms);
 }
 
 }  // namespace orv::test

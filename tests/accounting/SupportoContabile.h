@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "accounting/core/TDM.h"
+#include "tests/support/TestSupport.h"
 
 // Readable failures for texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -35,6 +36,10 @@ class CartellaLudrafin {
  private:
   QTemporaryDir dir_;
 };
+
+// LudrafinRK beside the tests' build, and one run of it to its end (exit code and merged output).
+QString ProgrammaLudrafin();
+FineProcesso EseguiLudrafin(const QStringList& argomenti, int ms = 120000);
 
 // A second, independent connection on the same file.
 QSqlDatabase altraConnessione(const QString& percorso, const QString& nome);
