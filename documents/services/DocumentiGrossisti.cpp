@@ -11,6 +11,7 @@
 #include "documents/lifecycle/CicloDocumento.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv {
@@ -78,25 +79,15 @@ QString SetDocumentoImportato(TDM_RK& dm, const QString& _grossista, const QDate
   QSqlDatabase db = dm.ConnessioneDocGrossisti;
   if (!db.isOpen()) return errore;
   // One statement: the row is added only when the pair is not there yet.
-  QSqlQuery q(db);
-  const bool propria = db.transaction();
-  const bool ok =
-      q.prepare(QStringLiteral(
-          "insert into DOCIMPORTATI (GROSSISTA, CHIAVE, DATA, DESTINAZIONE) "
-          "select cast(? as varchar(25)), cast(? as varchar(100)), cast(? as date), "
-          "cast(? as bigint) from RDB$DATABASE where not exists (select 1 from DOCIMPORTATI "
-          "where GROSSISTA = cast(? as varchar(25)) and CHIAVE = cast(? as varchar(100)))")) &&
-      (q.addBindValue(_grossista), q.addBindValue(_chiave), q.addBindValue(_data),
-       q.addBindValue(_destinazione), q.addBindValue(_grossista), q.addBindValue(_chiave),
-       q.exec());
-  if (!ok) {
-    if (propria) db.rollback();
+  if (!EseguiControllato(
+          db,
+          QStringLiteral(
+              "insert into DOCIMPORTATI (GROSSISTA, CHIAVE, DATA, DESTINAZIONE) "
+              "select cast(? as varchar(25)), cast(? as varchar(100)), cast(? as date), "
+              "cast(? as bigint) from RDB$DATABASE where not exists (select 1 from DOCIMPORTATI "
+              "where GROSSISTA = cast(? as varchar(25)) and CHIAVE = cast(? as varchar(100)))"),
+          {_grossista, _chiave, _data, _destinazione, _grossista, _chiave}))
     return errore;
-  }
-  if (propria && !db.commit()) {
-    db.rollback();
-    return errore;
-  }
   return QStringLiteral("OK");
 }
 
@@ -113,7 +104,7 @@ qint64 ArticoloDaCodiceListino(TDM_RK& dm, const QString& listino, const QString
     q.addBindValue(c);
     if (!q.exec())
       throw ErroreDati(QStringLiteral("Impossibile cercare l'articolo del codice \"") + c +
-                       "\": " + q.lastError().text());
+                       "\": " + TestoErrore(q.lastError()));
     if (q.next() && q.value(0).toLongLong() > 0) return q.value(0).toLongLong();
   }
   return 0;
