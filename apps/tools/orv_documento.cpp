@@ -68,6 +68,7 @@
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -395,7 +396,8 @@ int main(int argc, char** argv) {
     }
     if (!QFileInfo::exists(percorso) || !dm.Connessione.open()) {
       esito = Rifiuto("Database non aperto: " +
-                      (QFileInfo::exists(percorso) ? dm.Connessione.lastError().text() : percorso));
+                      (QFileInfo::exists(percorso) ? orv::TestoErrore(dm.Connessione.lastError())
+                                                   : percorso));
     } else {
       orv::RegistraServizi(dm);
       namespace d = orv::documento;

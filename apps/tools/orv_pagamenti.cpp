@@ -31,6 +31,7 @@
 #include "platform/FbClient.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -276,7 +277,8 @@ int main(int argc, char** argv) {
     dm.Connessione.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
     if (!QFileInfo::exists(percorso) || !dm.Connessione.open()) {
       esito = Rifiuto("Database non aperto: " +
-                      (QFileInfo::exists(percorso) ? dm.Connessione.lastError().text() : percorso));
+                      (QFileInfo::exists(percorso) ? orv::TestoErrore(dm.Connessione.lastError())
+                                                   : percorso));
     } else {
       orv::RegistraServizi(dm);
       if (comando == QLatin1String("elenco")) {

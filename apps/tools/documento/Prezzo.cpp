@@ -15,6 +15,7 @@
 #include "core/datamodule/ServiziDM.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/CopiaDataSet.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -107,7 +108,7 @@ int ComandoPrezzo(TDM_RK& dm, const QJsonObject& r, QJsonObject& uscita, QString
     dm.ConneListini.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
     if (!QFileInfo::exists(percorso) || !dm.ConneListini.open()) {
       motivo = QStringLiteral("Database dei listini non aperto: ") +
-               (QFileInfo::exists(percorso) ? dm.ConneListini.lastError().text() : percorso);
+               (QFileInfo::exists(percorso) ? TestoErrore(dm.ConneListini.lastError()) : percorso);
       return 1;
     }
   }
