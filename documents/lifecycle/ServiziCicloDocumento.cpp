@@ -1,12 +1,33 @@
-// The lifecycle behind the row engine's interface, and the document windows by name.
+// The lifecycle behind the row engine's interface, the document windows by name, and the
+// record a window's save leaves of a wholesaler's document.
+#include <QSqlDatabase>
+
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
-#include "documents/services/DocumentiGrossisti.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv {
+
+QString SetDocumentoImportato(TDM_RK& dm, const QString& _grossista, const QDate& _data,
+                              const QString& _chiave, qint64 _destinazione) {
+  const QString errore = QStringLiteral("ERR:");
+  QSqlDatabase db = dm.ConnessioneDocGrossisti;
+  if (!db.isOpen()) return errore;
+  // One statement: the row is added only when the pair is not there yet.
+  if (!EseguiControllato(
+          db,
+          QStringLiteral(
+              "insert into DOCIMPORTATI (GROSSISTA, CHIAVE, DATA, DESTINAZIONE) "
+              "select cast(? as varchar(25)), cast(? as varchar(100)), cast(? as date), "
+              "cast(? as bigint) from RDB$DATABASE where not exists (select 1 from DOCIMPORTATI "
+              "where GROSSISTA = cast(? as varchar(25)) and CHIAVE = cast(? as varchar(100)))"),
+          {_grossista, _chiave, _data, _destinazione, _grossista, _chiave}))
+    return errore;
+  return QStringLiteral("OK");
+}
 
 void DopoSalvataggioImportato(TDM_RK& dm, IFinestraDocumento& finestra) {
   Interazione& io = finestra.DBDoc().interazione();

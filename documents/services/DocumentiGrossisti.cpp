@@ -73,24 +73,6 @@ QString GetLicenzeImportaDoc(TDM_RK& dm) {
   return QStringLiteral("OK");
 }
 
-QString SetDocumentoImportato(TDM_RK& dm, const QString& _grossista, const QDate& _data,
-                              const QString& _chiave, qint64 _destinazione) {
-  const QString errore = QStringLiteral("ERR:");
-  QSqlDatabase db = dm.ConnessioneDocGrossisti;
-  if (!db.isOpen()) return errore;
-  // One statement: the row is added only when the pair is not there yet.
-  if (!EseguiControllato(
-          db,
-          QStringLiteral(
-              "insert into DOCIMPORTATI (GROSSISTA, CHIAVE, DATA, DESTINAZIONE) "
-              "select cast(? as varchar(25)), cast(? as varchar(100)), cast(? as date), "
-              "cast(? as bigint) from RDB$DATABASE where not exists (select 1 from DOCIMPORTATI "
-              "where GROSSISTA = cast(? as varchar(25)) and CHIAVE = cast(? as varchar(100)))"),
-          {_grossista, _chiave, _data, _destinazione, _grossista, _chiave}))
-    return errore;
-  return QStringLiteral("OK");
-}
-
 qint64 ArticoloDaCodiceListino(TDM_RK& dm, const QString& listino, const QString& codice,
                                const QString& codice2) {
   for (const QString& c : {codice.trimmed(), codice2.trimmed()}) {

@@ -12,7 +12,7 @@
 #include "documents/output/BufferStampa.h"
 #include "documents/output/StampaDocumenti.h"
 #include "platform/ConnessioneFb.h"
-#include "tests/bridges/ServerSmtp.h"
+#include "tests/support/ServerSmtp.h"
 #include "tests/documents/SupportoDocumenti.h"
 
 namespace {
