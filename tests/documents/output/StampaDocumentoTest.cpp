@@ -53,7 +53,7 @@ class StampaSuDocExt : public DocumentoSuDatabase {
     ASSERT_TRUE(orv::ApriConnessione(a.dm().ConneDocExt, d).ok);
     auto disp = std::make_unique<DispositivoDiProva>();
     dispositivo = disp.get();
-    a.dm().setDispositiviStampa(std::move(disp));
+    a.dm().registra<orv::IDispositiviStampa>(std::move(disp));
     a.Esegui("insert into DOCT (PROGRESSIVO, TIPODOC, NUMERO, SUFFISSO, DATAEMISS, RAGSOC1) "
              "values (50, 'FAT', 12, '/A', DATE '2024-03-05', 'Rossi Impianti')");
     for (int r = 1; r <= 3; ++r)
