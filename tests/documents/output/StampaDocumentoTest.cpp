@@ -198,7 +198,7 @@ TEST_F(StampaSuDocExt, TitoloEMarginiDelDocumento) {
   Stampa("Anteprima");
   EXPECT_EQ(dispositivo->titoli, (QStringList{"FATTURA_12/A", "FATTURA_12/A"}));
 
-  a.dm().setDispositiviStampa(nullptr);  // the preview is then the PDF itself, kept and shown
+  a.dm().registra<orv::IDispositiviStampa>(nullptr);  // the preview is then the PDF itself, kept and shown
   const orv::EsitoStampaDocumento e = Stampa("Anteprima");
   ASSERT_FALSE(e.pdf.isEmpty()) << e.errore.toStdString();
   QProcess info;
