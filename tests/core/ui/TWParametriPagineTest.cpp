@@ -17,7 +17,11 @@
 #include <QTest>
 
 #include "core/datamodule/TabelleFPA.h"
+#include "core/config/Configurazione.h"
+#include "core/ui/TFConfigDB.h"
 #include "core/ui/TWParametri.h"
+#include "platform/ConnessioneFb.h"
+#include "tests/core/config/SupportoConnessioni.h"
 #include "platform/Excel.h"
 #include "tests/jobs/ProgrammaDM.h"
 
@@ -135,6 +139,33 @@ TEST(TWParametriPagine, RegimeFiscaleDaTabellaESpunteReaSalvati) {
   spunta(w->controllo("REA_SU"));
   QTest::mouseClick(w->BSalva(), Qt::LeftButton);
   EXPECT_EQ(p.valore("select REA_SU from PARAMETRI").toString().trimmed(), "SM");
+  delete w;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace orv;
+
+// "Test" on the archives page of a one-desk install: the embedded file is opened and the success
+// message shown; saving keeps the section embedded.
+TEST(TWParametriPagine, TestArchivioEmbeddedRiesce) {
+  test::ProgrammaDM p;
+  auto* w = new TWParametri(p.dm());
+  w->show();
+  w->pagine()->setCurrentIndex(TWParametri::Archivi);
+  auto* principale = w->findChild<TFConfigDB*>("WConf1");
+  ASSERT_NE(principale, nullptr);
+  EXPECT_TRUE(principale->BtnSalva()->isEnabled());  // the silent test at showing worked
+  test::RaccoltaMessaggi messaggi;
+  QTest::mouseClick(principale->BtnTest(), Qt::LeftButton);
+  EXPECT_EQ(messaggi.testi, QStringList{"Connessione stabilita con successo."});
+  EXPECT_TRUE(principale->BtnBackup()->isEnabled());
+  QTest::mouseClick(principale->BtnSalva(), Qt::LeftButton);
+  const QString protocollo =
+      IniLeggiValore(p.dm().FILE_CONFIGURAZIONE, "Archivio", "Protocol", QString());
+  EXPECT_TRUE(ProtocolloEmbedded(protocollo)) << protocollo.toStdString();
   delete w;
 }
 
