@@ -1,10 +1,11 @@
-// A document of 200 rows (items with discounts, a subtotal every 20 rows, a kit of four
-// components) posted through the document data module with its head, then written by key as
-// the save does, all in one transaction as a batch routine runs it (the rows' reads of their
-// items' links join it instead of committing one by one); beside it, a bare prepared insert of
+// Documents of 20, 200 and 2,000 rows (items with discounts, a subtotal every 20 rows, a kit of
+// four components) posted through the document data module with their head, then written by key
+// as the save does, all in one transaction as a batch routine runs it (the rows' reads of their
+// items' links join it instead of committing one by one); beside each, a bare prepared insert of
 // the same rows into DOCD, in one transaction, on a fresh copy of the same database.
-// Targets: post and write under 200 ms, at most three times the bare insert. Three rounds on
-// fresh copies; the best of each is reported.
+// Targets: 200 rows posted and written under 200 ms, at most three times the bare insert; a row
+// of the 2,000-row document costs at most 1.5 times a row of the 200-row one (the post with the
+// totals, and the save, each). Three rounds on fresh copies; the best of each is reported.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "bench/DatabaseBench.h"
 #include "core/datamodule/TDM_RK.h"
@@ -26,7 +28,6 @@
 
 namespace {
 
-constexpr int Righe = 200;
 constexpr int Articoli = 50;
 
 struct Tempi {
@@ -36,9 +37,9 @@ struct Tempi {
 // The rows, as they are typed: field, value.
 using Campi = QList<QPair<QString, QVariant>>;
 
-QList<Campi> RigheDelDocumento() {
+QList<Campi> RigheDelDocumento(int numero) {
   QList<Campi> righe;
-  for (int i = 0; i < Righe; ++i) {
+  for (int i = 0; i < numero; ++i) {
     if (i % 20 == 19) {
       righe.append(Campi{{"TIPORIGA", "S"}, {"DESCRIZIONE", "SUBTOTALE"}});
     } else if (i == 50) {
@@ -66,7 +67,8 @@ QList<Campi> RigheDelDocumento() {
 }
 
 // Posts the document and saves it; the rows as written (DOCD columns) go to `scritte`.
-Tempi PostaEScrivi(const QString& percorso, QList<QVariantList>& scritte, QStringList& colonne) {
+Tempi PostaEScrivi(const QString& percorso, int numero, QList<QVariantList>& scritte,
+                   QStringList& colonne) {
   Tempi t;
   orv::TDM_RK dm(nullptr);
   if (!orv::bench::apri(dm.Connessione, percorso)) return t;
@@ -76,7 +78,7 @@ Tempi PostaEScrivi(const QString& percorso, QList<QVariantList>& scritte, QStrin
   testa.Open();
   righe.Open();
   doc.TMemFPA()->Open();
-  const auto elenco = RigheDelDocumento();
+  const auto elenco = RigheDelDocumento(numero);
   QElapsedTimer tempo;
   tempo.start();
   dm.Connessione.transaction();
@@ -135,34 +137,56 @@ int main(int argc, char** argv) {
   }
   QSqlDatabase::removeDatabase("bench_modello");
 
-  double posta = 1e9, scrivi = 1e9, insieme = 1e9, nudo = 1e9, perChiave = 1e9;
-  for (int giro = 0, giri = orv::bench::Dimensione(3, 1); giro < giri; ++giro) {
-    const QString copia = dir.filePath(QStringLiteral("DOC_%1.FDB").arg(giro));
-    const QString copiaNuda = dir.filePath(QStringLiteral("NUDO_%1.FDB").arg(giro));
-    QFile::copy(modello, copia);
-    QFile::copy(modello, copiaNuda);
-    QList<QVariantList> righe;
-    QStringList colonne;
-    const Tempi t = PostaEScrivi(copia, righe, colonne);
-    const double n = orv::bench::inserimentoNudo(copiaNuda, "DOCD", righe, colonne);
-    const QString copiaChiave = dir.filePath(QStringLiteral("CHIAVE_%1.FDB").arg(giro));
-    QFile::copy(modello, copiaChiave);
-    const double k = orv::bench::inserimentoNudo(copiaChiave, "DOCD", righe, colonne, "PROGRESSIVO");
-    if (t.posta < 0 || t.scrivi < 0 || n < 0 || k < 0) {
-      std::printf("round %d failed\n", giro + 1);
-      return 1;
+  struct Misura {
+    int righe;
+    double posta = 1e9, scrivi = 1e9, insieme = 1e9, nudo = 1e9, perChiave = 1e9;
+  };
+  std::vector<Misura> misure;
+  for (const int numero : orv::bench::Piccolo() ? std::vector<int>{20, 60} : std::vector<int>{20, 200, 2000})
+    misure.push_back({numero});
+  for (Misura& m : misure) {
+    for (int giro = 0, giri = orv::bench::Dimensione(3, 1); giro < giri; ++giro) {
+      const QString copia = dir.filePath(QStringLiteral("DOC_%1_%2.FDB").arg(m.righe).arg(giro));
+      const QString copiaNuda = dir.filePath(QStringLiteral("NUDO_%1_%2.FDB").arg(m.righe).arg(giro));
+      const QString copiaChiave = dir.filePath(QStringLiteral("CHIAVE_%1_%2.FDB").arg(m.righe).arg(giro));
+      for (const QString& c : {copia, copiaNuda, copiaChiave}) QFile::copy(modello, c);
+      QList<QVariantList> righe;
+      QStringList colonne;
+      const Tempi t = PostaEScrivi(copia, m.righe, righe, colonne);
+      const double n = orv::bench::inserimentoNudo(copiaNuda, "DOCD", righe, colonne);
+      const double k =
+          orv::bench::inserimentoNudo(copiaChiave, "DOCD", righe, colonne, "PROGRESSIVO");
+      for (const QString& c : {copia, copiaNuda, copiaChiave}) QFile::remove(c);
+      if (t.posta < 0 || t.scrivi < 0 || n < 0 || k < 0) {
+        std::printf("%d rows, round %d failed\n", m.righe, giro + 1);
+        return 1;
+      }
+      m.posta = std::min(m.posta, t.posta);
+      m.scrivi = std::min(m.scrivi, t.scrivi);
+      m.insieme = std::min(m.insieme, t.posta + t.scrivi);
+      m.nudo = std::min(m.nudo, n);
+      m.perChiave = std::min(m.perChiave, k);
     }
-    posta = std::min(posta, t.posta);
-    scrivi = std::min(scrivi, t.scrivi);
-    insieme = std::min(insieme, t.posta + t.scrivi);
-    nudo = std::min(nudo, n);
-    perChiave = std::min(perChiave, k);
+    std::printf("\n%d rows and the head posted: %.1f ms (%.3f ms a row)\n", m.righe, m.posta,
+                m.posta / m.righe);
+    std::printf("written by key in one transaction: %.1f ms (%.3f ms a row)\n", m.scrivi,
+                m.scrivi / m.righe);
+    std::printf("post and write: %.1f ms (%.3f ms a row)\n", m.insieme, m.insieme / m.righe);
+    std::printf("bare prepared insert of the same rows: %.1f ms\n", m.nudo);
+    std::printf("the same rows by one update-or-insert by key prepared once: %.1f ms\n",
+                m.perChiave);
+    std::printf("ratio to the bare insert: %.2fx\n", m.insieme / m.nudo);
   }
-  std::printf("%d rows and the head posted: %.1f ms\n", Righe, posta);
-  std::printf("written by key in one transaction: %.1f ms\n", scrivi);
-  std::printf("post and write: %.1f ms (target under 200 ms)\n", insieme);
-  std::printf("bare prepared insert of the same rows: %.1f ms\n", nudo);
-  std::printf("the same rows by one update-or-insert by key prepared once: %.1f ms\n", perChiave);
-  std::printf("ratio: %.2fx (target at most 3x)\n", insieme / nudo);
-  return orv::bench::Piccolo() || (insieme < 200 && insieme <= 3 * nudo) ? 0 : 1;
+  if (orv::bench::Piccolo()) return 0;
+  const Misura& medio = misure[1];
+  const Misura& grande = misure[2];
+  const double crescitaPosta = (grande.posta / grande.righe) / (medio.posta / medio.righe);
+  const double crescitaScrivi = (grande.scrivi / grande.righe) / (medio.scrivi / medio.righe);
+  const bool ok200 = medio.insieme < 200 && medio.insieme <= 3 * medio.nudo;
+  const bool okLineare = crescitaPosta <= 1.5 && crescitaScrivi <= 1.5;
+  std::printf("\n200 rows: post and write %.1f ms (under 200), %.2fx the bare insert (at most 3)  %s\n",
+              medio.insieme, medio.insieme / medio.nudo, ok200 ? "ok" : "MISSED");
+  std::printf("a row of 2000 against a row of 200: post %.2fx, write %.2fx (at most 1.5)  %s\n",
+              crescitaPosta, crescitaScrivi, okLineare ? "ok" : "MISSED");
+  return ok200 && okLineare ? 0 : 1;
 }

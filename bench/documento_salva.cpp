@@ -19,7 +19,7 @@
 
 #include "bench/DatabaseBench.h"
 #include "core/datamodule/TDM_RK.h"
-#include "documents/datamodule/RegistraDocumenti.h"
+#include "documents/RegistraDocumenti.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
 #include "jobs/ServiziDocumenti.h"

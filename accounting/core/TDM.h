@@ -212,7 +212,7 @@ class TDM : public QObject {
   // consent; false when refused or failed (the database's words told).
   bool Protocolla(bool SoloIvaReg);
 
-  // The causals' scripts (ScriptCausali.cpp). False vetoes the store.
+  // The causals' scripts (TDMScript.cpp). False vetoes the store.
   ScriptCausali& Script();
   bool CompletaRegistrazione(qint64 NReg, const QDate& DataReg, int Causale);
   bool AfterCompletaRegistrazione(qint64 NReg, const QDate& DataReg, int Causale);

@@ -6,7 +6,7 @@
 #include "jobs/ServiziCommesse.h"
 #include "masterdata/prices/RegistraPrezzi.h"
 #include "masterdata/services/RegistraAnagrafiche.h"
-#include "documents/datamodule/RegistraDocumenti.h"
+#include "documents/RegistraDocumenti.h"
 #include "documents/output/StampaDocumenti.h"
 #include "schema/StrutturaDatabase.h"
 

@@ -81,6 +81,22 @@ class TWDialogs_RK : public QDialog {
  private:
   struct Pagine;
   void costruisciPagina(int tipo);
+  // The page of each kind, built into `pg`.
+  void paginaArrotonda(QWidget* pg);
+  void paginaAlbero(QWidget* pg);
+  void paginaUMQta(QWidget* pg);
+  void paginaTipoDocumento(QWidget* pg);
+  void paginaData(QWidget* pg);
+  void paginaNumero(QWidget* pg);
+  void paginaTesto(QWidget* pg);
+  void paginaLista(QWidget* pg);
+  void paginaOpzioni(QWidget* pg);
+  void paginaFile(QWidget* pg);
+  void paginaSincroListini(QWidget* pg);
+  void paginaListaModificabile(QWidget* pg);
+  void paginaTestoLibero(QWidget* pg);
+  void paginaStatoCommessa(QWidget* pg);
+  void paginaOreMinuti(QWidget* pg);
   QVariant calcolaRisultato() const;
   void aggiornaConfermaStato();
 

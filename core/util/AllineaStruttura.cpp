@@ -1,6 +1,7 @@
 #include "core/util/AllineaStruttura.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -233,7 +234,23 @@ QList<EsitoIstruzione> AllargaStruttura(const QSqlDatabase& db, const QList<Tabe
     }
   }
   if (!c.Riuscita()) return {EsitoIstruzione::Fallita(QStringLiteral("lettura del catalogo"), c.Errore())};
-  if (passi.isEmpty()) return {};
+  // A fixed-name index the description has gained, on a table that exists: made, it loses
+  // nothing (the rows stay, only their reads get faster).
+  struct IndiceMancante {
+    QString tabella;
+    const OggettoTabella* oggetto;
+  };
+  QList<IndiceMancante> indici;
+  for (const Tabella& t : tabelle) {
+    const QString tabella = Nome(t.nome);
+    if (!f->tabelle.contains(tabella)) continue;
+    for (const OggettoTabella& o : t.oggetti)
+      if (o.tipo == OggettoTabella::IndiceSeManca && !f->indici.contains(Nome(o.nome)) &&
+          std::none_of(indici.cbegin(), indici.cend(),
+                       [&o](const IndiceMancante& i) { return Nome(i.oggetto->nome) == Nome(o.nome); }))
+        indici << IndiceMancante{tabella, &o};
+  }
+  if (passi.isEmpty() && indici.isEmpty()) return {};
   QSqlDatabase conn = db;
   if (!conn.transaction())
     return {EsitoIstruzione::Fallita(QStringLiteral("SET TRANSACTION"), TestoErrore(conn.lastError()))};
@@ -248,12 +265,20 @@ QList<EsitoIstruzione> AllargaStruttura(const QSqlDatabase& db, const QList<Tabe
       return {e};
     }
   }
+  for (const IndiceMancante& i : indici) {
+    const EsitoIstruzione e = CreaIndiceSeManca(conn, i.tabella, QString::fromUtf8(i.oggetto->campi),
+                                                QString::fromUtf8(i.oggetto->nome));
+    if (!e) {
+      conn.rollback();
+      return {e};
+    }
+  }
   if (!conn.commit()) {
     const QString errore = TestoErrore(conn.lastError());
     conn.rollback();
     return {EsitoIstruzione::Fallita(QStringLiteral("COMMIT"), errore)};
   }
-  if (eseguite) *eseguite = int(passi.size());
+  if (eseguite) *eseguite = int(passi.size() + indici.size());
   return {};
 }
 

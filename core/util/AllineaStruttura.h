@@ -26,8 +26,9 @@ QList<EsitoIstruzione> AllineaStruttura(const QSqlDatabase& db, const QList<Tabe
 // For a database already at its structure version, whose description may since have grown
 // without a new version: only what loses nothing. A nullable field missing from an existing
 // table is added; a field whose described domain is text of the same kind as its own, only
-// longer, is moved onto it. Nothing else is touched (missing tables, keys, narrower or other
-// types wait for a versioned step). Everything runs in one transaction: committed when every
+// longer, is moved onto it; a fixed-name index (IndiceSeManca) missing on an existing table is
+// made. Nothing else is touched (missing tables, keys, narrower or other types wait for a
+// versioned step). Everything runs in one transaction: committed when every
 // statement went through, rolled back at the first refusal, which is the answer. `eseguite`
 // gets the number of statements committed.
 QList<EsitoIstruzione> AllargaStruttura(const QSqlDatabase& db, const QList<Tabella>& tabelle,

@@ -80,22 +80,30 @@ int TDMDocumento_RK::RigaEstrema(MemTable& righe, bool massima) {
 // --- before an insert or an edit -------------------------------------------------------------
 
 bool TDMDocumento_RK::NotaRighe(DataSet& d, bool modifica) {
-  // One read for the four: highest and lowest number, the numbers taken (all of them, or all
-  // but the edited row's) and those of the rows that may be a parent, joined by the engine.
-  const QVariantList r =
-      letture_.Riga(Righe(d),
-                    QStringLiteral("select max(case when NRIGA>=0 then NRIGA end), "
-                                   "min(case when NRIGA>=0 then NRIGA end), "
-                                   "group_concat(case when ?=0 or NRIGA<>? then NRIGA end, ','), "
-                                   "group_concat(case when RIGAPADRE=0 then NRIGA end, ',') "
-                                   "from (select NRIGA, RIGAPADRE from DATASET order by NRIGA)"),
-                    {modifica ? 1 : 0, d.Value("NRIGA").toInt()});
+  // Through the index on NRIGA, two reads of one row each: a row's cost stays the same however
+  // long the document grows.
+  MemTable& righe = Righe(d);
+  righe.AggiungiIndice(QStringLiteral("NRIGA"));
+  const QVariantList r = letture_.Riga(
+      righe,
+      QStringLiteral("select (select NRIGA from DATASET where NRIGA>=0 order by NRIGA desc limit 1), "
+                     "(select NRIGA from DATASET where NRIGA>=0 order by NRIGA limit 1)"),
+      {});
   UltimaRiga = r.value(0).toInt() + 10;
   PrimaRiga = r.value(1).toInt();
-  RigheNonValide = r.value(2).toString().split(',', Qt::SkipEmptyParts);
-  PadriValidi = r.value(3).toString().split(',', Qt::SkipEmptyParts);
-  PadriValidi << QStringLiteral("0");
+  rigaInModifica_ = modifica ? std::optional<int>(d.Value("NRIGA").toInt()) : std::nullopt;
   return true;
+}
+
+QStringList TDMDocumento_RK::RigheNonValide() {
+  return letture_.Colonna(*TMemDett(),
+                          QStringLiteral("select NRIGA from DATASET where ?=0 or NRIGA<>? order by NRIGA"),
+                          {rigaInModifica_ ? 1 : 0, rigaInModifica_.value_or(0)});
+}
+
+QStringList TDMDocumento_RK::PadriValidi() {
+  return letture_.Colonna(*TMemDett(), QStringLiteral("select NRIGA from DATASET where RIGAPADRE=0 order by NRIGA"), {}) +
+         QStringList{QStringLiteral("0")};
 }
 
 bool TDMDocumento_RK::TMemDettBeforeInsert(DataSet& d) {

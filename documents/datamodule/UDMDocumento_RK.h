@@ -74,9 +74,10 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   // --- fields of the module ---------------------------------------------------------------
   QStringList Lista_Importazioni;
   // Row numbers the row being inserted or edited may not take, and those that may be a parent
-  // (with "0"): rebuilt before every row insert or edit.
-  QStringList RigheNonValide;
-  QStringList PadriValidi;
+  // (with "0"), in order: read from the rows when asked, so that a row's insert or edit does
+  // not walk the whole document.
+  QStringList RigheNonValide();
+  QStringList PadriValidi();
   QString CATMERC_CLI;
   QString HashMD5Template;
   QString L_PagTipoXMLPA;
@@ -191,6 +192,8 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   bool TMemDettBeforePost(DataSet& d);
   void TMemDettAfterPost(DataSet& d);
   bool NotaRighe(DataSet& d, bool modifica);
+  // The number of the row being edited (excluded from RigheNonValide); none while inserting.
+  std::optional<int> rigaInModifica_;
   bool PrezzaRiga(DataSet& d);
   // The price lists of the item's links, up to two (`collegamenti` counts them).
   bool LeggiCollegamenti(qint64 articolo, QString& listino, int& collegamenti);

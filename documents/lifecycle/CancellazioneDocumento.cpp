@@ -6,7 +6,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Query.h"
 #include "documents/lifecycle/CicloDocumento.h"
-#include "documents/services/CollegamentiDocumenti.h"
+#include "documents/lifecycle/CollegamentiDocumenti.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/QueryDataSet.h"
 

@@ -162,6 +162,11 @@ class ServiziCicloDocumento : public IServiziDocumenti {
   qint64 ultimoNuovo_ = 0;
 };
 
+// "OK" when the wholesaler's document is recorded in DOCIMPORTATI (already there: left as it
+// is), "ERR:" without the imported-documents database or on a failure.
+QString SetDocumentoImportato(TDM_RK& dm, const QString& _grossista, const QDate& _data,
+                              const QString& _chiave, qint64 _destinazione);
+
 // What a window does after saving a document made from a wholesaler's: records the import and
 // warns of the rows that found no item.
 void DopoSalvataggioImportato(TDM_RK& dm, IFinestraDocumento& finestra);

@@ -9,7 +9,7 @@
 #include "core/util/Query.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
-#include "documents/services/SoggettoInTesta.h"
+#include "documents/lifecycle/SoggettoInTesta.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"

@@ -72,34 +72,6 @@ QString GetLicenzeImportaDoc(TDM_RK& dm) {
   return QStringLiteral("OK");
 }
 
-QString SetDocumentoImportato(TDM_RK& dm, const QString& _grossista, const QDate& _data,
-                              const QString& _chiave, qint64 _destinazione) {
-  const QString errore = QStringLiteral("ERR:");
-  QSqlDatabase db = dm.ConnessioneDocGrossisti;
-  if (!db.isOpen()) return errore;
-  // One statement: the row is added only when the pair is not there yet.
-  QSqlQuery q(db);
-  const bool propria = db.transaction();
-  const bool ok =
-      q.prepare(QStringLiteral(
-          "insert into DOCIMPORTATI (GROSSISTA, CHIAVE, DATA, DESTINAZIONE) "
-          "select cast(? as varchar(25)), cast(? as varchar(100)), cast(? as date), "
-          "cast(? as bigint) from RDB$DATABASE where not exists (select 1 from DOCIMPORTATI "
-          "where GROSSISTA = cast(? as varchar(25)) and CHIAVE = cast(? as varchar(100)))")) &&
-      (q.addBindValue(_grossista), q.addBindValue(_chiave), q.addBindValue(_data),
-       q.addBindValue(_destinazione), q.addBindValue(_grossista), q.addBindValue(_chiave),
-       q.exec());
-  if (!ok) {
-    if (propria) db.rollback();
-    return errore;
-  }
-  if (propria && !db.commit()) {
-    db.rollback();
-    return errore;
-  }
-  return QStringLiteral("OK");
-}
-
 qint64 ArticoloDaCodiceListino(TDM_RK& dm, const QString& listino, const QString& codice,
                                const QString& codice2) {
   for (const QString& c : {codice.trimmed(), codice2.trimmed()}) {

@@ -16,11 +16,6 @@ class TDM_RK;
 // AUTORIZZAZIONI; empty (the lists as they were) without the database or on a failure.
 QString GetLicenzeImportaDoc(TDM_RK& dm);
 
-// "OK" when the wholesaler's document is recorded in DOCIMPORTATI (already there: left as it
-// is), "ERR:" without the imported-documents database or on a failure.
-QString SetDocumentoImportato(TDM_RK& dm, const QString& _grossista, const QDate& _data,
-                              const QString& _chiave, qint64 _destinazione);
-
 // What CreaDocumentoImportato made: the saved document (0 when it was not saved) and its
 // window, or why nothing was made.
 struct EsitoImportazione {

@@ -311,6 +311,8 @@ const QList<Tabella>& TabelleDaAlberoArticoliADocAperti() {
        {
            {OggettoTabella::ChiavePrimaria, "PK_CONNESSIONI", "ID", ""},
            {OggettoTabella::Generatore, "", "ID", ""},
+           // Every document row reads its item's links, and the links' count trigger counts them.
+           {OggettoTabella::IndiceSeManca, "CONNESSIONI_IDX_PROGRESSIVOART", "PROGRESSIVOART", ""},
        }},
       {"CONSEGNA",
        {

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <signal.h>
 
-#include "tests/schema/StrutturaCorrente.h"
+#include "tests/support/schema/StrutturaCorrente.h"
 #include "tests/support/ServerFirebird.h"
 #include "tests/support/TestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "platform/Interazione.h"
 #include "platform/Segreti.h"
 #include "platform/dataset/MemTable.h"
-#include "tests/bridges/ServerSmtp.h"
+#include "tests/support/ServerSmtp.h"
 #include "tests/bridges/SupportoPonti.h"
 
 namespace orv::test {

@@ -13,7 +13,7 @@
 #include "core/bindings/RuoliConti.h"
 #include "platform/PontiAbi.h"
 #include "platform/Segreti.h"
-#include "tests/bridges/ServerSmtp.h"
+#include "tests/support/ServerSmtp.h"
 #include "tests/bridges/SupportoPonti.h"
 #include "tests/support/TestSupport.h"
 

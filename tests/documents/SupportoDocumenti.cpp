@@ -11,7 +11,7 @@
 #include "jobs/ServiziDocumenti.h"
 #include "schema/defaults/RecordPredefiniti.h"
 #include "tests/support/ServerFirebird.h"
-#include "tests/schema/StrutturaCorrente.h"
+#include "tests/support/schema/StrutturaCorrente.h"
 
 namespace orv::test {
 

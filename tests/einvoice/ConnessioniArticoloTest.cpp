@@ -6,8 +6,8 @@
 #include "einvoice/ConnessioniArticolo.h"
 #include "einvoice/ServiziFatturaElettronica.h"
 #include "pricelist/data/UDMPexoral.h"
-#include "tests/jobs/ProgrammaDM.h"
-#include "tests/pricelist/ListiniSupport.h"
+#include "tests/support/jobs/ProgrammaDM.h"
+#include "tests/support/pricelist/ListiniSupport.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "core/util/ControlliFiscali.h"
 #include "einvoice/ServiziFatturaElettronica.h"
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 
 #include "platform/IniFile.h"
-#include "tests/pricelist/ListiniSupport.h"
-#include "tests/schema/StrutturaCorrente.h"
+#include "tests/support/pricelist/ListiniSupport.h"
+#include "tests/support/schema/StrutturaCorrente.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

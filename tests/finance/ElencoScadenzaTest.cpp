@@ -6,7 +6,7 @@
 #include "finance/pagamenti/ElencoPagRisc.h"
 #include "finance/scadenze/DettScadenza.h"
 #include "platform/dataset/MemTable.h"
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/QueryDataSet.h"
 #include "platform/griglia/GrigliaOrv.h"
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "importer/UDMMolvrade.h"
 #include "importer/UIdentificaListini.h"
 #include "pricelist/data/StrutturaListino.h"
-#include "tests/pricelist/ListiniSupport.h"
+#include "tests/support/pricelist/ListiniSupport.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "importer/UDMMolvrade.h"
 #include "platform/IniFile.h"
-#include "tests/pricelist/ListiniSupport.h"
+#include "tests/support/pricelist/ListiniSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

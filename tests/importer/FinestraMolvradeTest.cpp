@@ -19,7 +19,7 @@
 #include "importer/UDMMolvrade.h"
 #include "importer/ui/TWMolvrade.h"
 #include "platform/Interazione.h"
-#include "tests/pricelist/ListiniSupport.h"
+#include "tests/support/pricelist/ListiniSupport.h"
 
 namespace {
 

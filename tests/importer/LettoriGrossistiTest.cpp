@@ -23,7 +23,7 @@
 #include "importer/UIdentificaListini.h"
 #include "platform/Excel.h"
 #include "pricelist/data/StrutturaListino.h"
-#include "tests/pricelist/ListiniSupport.h"
+#include "tests/support/pricelist/ListiniSupport.h"
 #include "tests/support/ServerHttpLocale.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "importer/ImportaMarchiol.h"
 #include "importer/UDMMolvrade.h"
 #include "platform/CanaleProgramma.h"
-#include "tests/pricelist/ListiniSupport.h"
+#include "tests/support/pricelist/ListiniSupport.h"
 
 namespace {
 

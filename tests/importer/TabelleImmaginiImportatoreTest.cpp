@@ -6,7 +6,7 @@
 
 #include "importer/UDMMolvrade.h"
 #include "pricelist/data/StrutturaListino.h"
-#include "tests/pricelist/ListiniSupport.h"
+#include "tests/support/pricelist/ListiniSupport.h"
 
 namespace {
 

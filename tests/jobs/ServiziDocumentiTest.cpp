@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jobs/ServiziDocumenti.h"
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "jobs/ServiziVari.h"
 #include "platform/dataset/MemTable.h"
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "jobs/TemplateDocumenti.h"
 #include "platform/dataset/MemTable.h"
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "masterdata/services/RegistraAnagrafiche.h"
 #include "platform/Interazione.h"
-#include "tests/schema/StrutturaCorrente.h"
+#include "tests/support/schema/StrutturaCorrente.h"
 
 namespace orv::test {
 

@@ -8,7 +8,7 @@
 #include "core/datamodule/ServiziDM.h"
 #include "masterdata/prices/RegistraPrezzi.h"
 #include "tests/masterdata/SupportoAnagrafiche.h"
-#include "tests/pricelist/ListiniSupport.h"
+#include "tests/support/pricelist/ListiniSupport.h"
 
 namespace orv::test {
 

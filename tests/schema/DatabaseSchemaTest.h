@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "schema/TDMTracciati.h"
-#include "tests/schema/StrutturaCorrente.h"
+#include "tests/support/schema/StrutturaCorrente.h"
 #include "tests/support/ServerFirebird.h"
 #include "tests/support/TestSupport.h"
 

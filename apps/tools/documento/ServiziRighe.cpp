@@ -1,6 +1,6 @@
 #include "apps/tools/documento/ServiziRighe.h"
 
-#include "apps/tools/documento/Json.h"
+#include "apps/tools/strumento/Json.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -11,13 +11,15 @@
 #include "core/bindings/LetturaXML.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
-#include "documents/services/CollegamentiDocumenti.h"
+#include "documents/lifecycle/CollegamentiDocumenti.h"
+#include "documents/lifecycle/SoggettoInTesta.h"
 #include "documents/services/ServiziRighe.h"
-#include "documents/services/SoggettoInTesta.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv::documento {
+
+using strumento::RecordJson;
 
 namespace {
 

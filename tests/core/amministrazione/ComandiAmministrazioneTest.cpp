@@ -8,7 +8,7 @@
 #include "core/config/Configurazione.h"
 #include "platform/Interazione.h"
 #include "schema/StrutturaDatabase.h"
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
 

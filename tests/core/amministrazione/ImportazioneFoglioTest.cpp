@@ -8,7 +8,7 @@
 #include "core/amministrazione/ImportazioneFoglio.h"
 #include "platform/Excel.h"
 #include "platform/Interazione.h"
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "core/config/Configurazione.h"
 #include "platform/Excel.h"
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/amministrazione/TabelleAmministrate.h"
 #include "platform/dataset/MemTable.h"
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
 

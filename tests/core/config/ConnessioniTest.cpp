@@ -14,7 +14,7 @@
 #include "core/config/Connessioni.h"
 #include "core/ui/MostraMessaggio.h"
 #include "platform/IniFile.h"
-#include "tests/core/config/SupportoConnessioni.h"
+#include "tests/support/core/SupportoConnessioni.h"
 #include "tests/platform/AccessiFile.h"
 #include "tests/support/TestSupport.h"
 

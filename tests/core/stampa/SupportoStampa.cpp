@@ -6,7 +6,7 @@
 #include <QSqlField>
 #include <QTextDocument>
 
-#include "documents/datamodule/RegistraDocumenti.h"
+#include "documents/RegistraDocumenti.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/MemTable.h"
 

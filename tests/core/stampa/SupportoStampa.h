@@ -10,7 +10,7 @@
 
 #include "core/datamodule/ServiziStampa.h"
 #include "core/datamodule/TDM_RK.h"
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 namespace orv::test {
 

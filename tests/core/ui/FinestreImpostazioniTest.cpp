@@ -24,7 +24,7 @@
 #include "platform/Excel.h"
 #include "platform/IniFile.h"
 #include "platform/dataset/MemTable.h"
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
 

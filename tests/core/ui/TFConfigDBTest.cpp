@@ -16,7 +16,7 @@
 #include "core/ui/TFConfigDB.h"
 #include "platform/Interazione.h"
 #include "platform/IniFile.h"
-#include "tests/core/config/SupportoConnessioni.h"
+#include "tests/support/core/SupportoConnessioni.h"
 #include "tests/support/TestSupport.h"
 
 // Readable failures of QString comparisons.

@@ -59,6 +59,61 @@ INSTANTIATE_TEST_SUITE_P(Casi, DialogoArrotonda,
                                            CasoArrotonda{"x", 7, 0, 2, "n"},
                                            CasoArrotonda{QVariant(), QVariant(), 0, 2, "n"}));
 
+// Each kind gets its own page, named as its component, and answers its default when confirmed
+// untouched; a kind outside 1..16 has no page.
+struct CasoPagina {
+  const char* nome;
+  int tipo;
+  QVariant lista_input, valore_default;
+  const char* pagina;  // nullptr: no page
+  QVariant risposta;
+};
+void PrintTo(const CasoPagina& c, std::ostream* os) { *os << c.nome; }
+
+class PaginaDelTipo : public ::testing::TestWithParam<CasoPagina> {};
+
+TEST_P(PaginaDelTipo, NomeERispostaPredefinita) {
+  const CasoPagina& c = GetParam();
+  TWDialogs_RK d;
+  d.lista_input = c.lista_input;
+  d.valore_default = c.valore_default;
+  d.SetTipo(c.tipo);
+  if (!c.pagina) {
+    EXPECT_EQ(d.pagina(), nullptr);
+    return;
+  }
+  ASSERT_NE(d.pagina(), nullptr);
+  EXPECT_EQ(d.pagina()->objectName(), c.pagina);
+  ASSERT_EQ(esegui(d, [] {}), 1);
+  EXPECT_EQ(d.risultato, c.risposta) << d.risultato.toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, PaginaDelTipo,
+    ::testing::Values(
+        CasoPagina{"Albero", TWDialogs_RK::Albero, {}, {}, "PAlbero", QVariant()},
+        CasoPagina{"UMQta", TWDialogs_RK::UMQta, {}, QVariantList{"MT", 2.5}, "PUMQta",
+                   QVariantList{"MT", 2.5}},
+        CasoPagina{"Data", TWDialogs_RK::Data, {}, QVariantList{"05/03/2024"}, "cxData",
+                   QVariantList{QDate(2024, 3, 5)}},
+        CasoPagina{"NumeroIntero", TWDialogs_RK::Numero, QVariantList{1}, QVariantList{7},
+                   "cxSpin", QVariantList{qlonglong(7)}},
+        CasoPagina{"NumeroDecimale", TWDialogs_RK::Numero, QVariantList{2}, QVariantList{3.25},
+                   "cxSpin", QVariantList{3.25}},
+        CasoPagina{"Testo", TWDialogs_RK::Testo, {}, QVariantList{"abc"}, "cxText",
+                   QVariantList{"abc"}},
+        CasoPagina{"Lista", TWDialogs_RK::Lista, QVariantList{"uno", "due"}, QVariantList{1},
+                   "cxLista", QVariantList{1}},
+        CasoPagina{"FileCartellaSenzaScelta", TWDialogs_RK::FileCartella,
+                   QVariantList{"/nessuna/cartella", "*.txt"}, {}, "FFF", QVariant()},
+        CasoPagina{"ListaModificabile", TWDialogs_RK::ListaModificabile, QVariantList{"a", "b"},
+                   "c", "cxCombo", "c"},
+        CasoPagina{"TestoLibero", TWDialogs_RK::TestoLibero, {}, QVariantList{"una riga"},
+                   "cxMemo1", "una riga"},
+        CasoPagina{"OltreITipi", 17, {}, {}, nullptr, QVariant()},
+        CasoPagina{"Zero", 0, {}, {}, nullptr, QVariant()}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
 TEST(TWDialogs_RK, OpzioniSuDueColonneOltreDieci) {
   for (int n : {10, 11}) {
     TWDialogs_RK d;

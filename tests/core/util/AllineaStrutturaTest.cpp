@@ -301,6 +301,7 @@ struct CasoAllargamento {
   QStringList campi;  // T1's fields afterwards, read as in AllineaStrutturaTest
   int eseguite;
   bool rifiutato;
+  QStringList indici = {};  // T1's indexes afterwards, when given
 };
 void PrintTo(const CasoAllargamento& c, std::ostream* os) { *os << c.nome; }
 
@@ -338,6 +339,14 @@ TEST_P(Allargamento, SoloCioCheNonPerdeNulla) {
   EXPECT_EQ(!errori.isEmpty(), c.rifiutato) << (errori.isEmpty() ? "" : errori[0].RigaErrore().toStdString());
   EXPECT_EQ(eseguite, c.eseguite);
   EXPECT_EQ(campi(), c.campi);
+  if (!c.indici.isEmpty()) {
+    QSqlQuery i(db_);
+    ASSERT_TRUE(i.exec("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'T1' "
+                       "ORDER BY 1"));
+    QStringList indici;
+    while (i.next()) indici << i.value(0).toString();
+    EXPECT_EQ(indici, c.indici);
+  }
   // The rows stay, and a second run finds nothing to do.
   QSqlQuery q(db_);
   ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM T1") && q.next());
@@ -367,6 +376,19 @@ INSTANTIATE_TEST_SUITE_P(
                          {"A D_TESTO", "B D_CORTO"},
                          0,
                          false},
+        // A fixed-name index the table lacks is made; a named-by-fields one and a key wait.
+        CasoAllargamento{"IndiceFissoMancante",
+                         {"CREATE TABLE T1 (A D_CORTO, B INTEGER)", "INSERT INTO T1 (A) VALUES ('x')"},
+                         {{"T1",
+                           {{"A", "D_CORTO"}, CampoTabella::colonna("B", "INTEGER")},
+                           {{OggettoTabella::IndiceSeManca, "T1_FISSO", "A", ""},
+                            {OggettoTabella::Indice, "", "B", ""},
+                            {OggettoTabella::ChiavePrimaria, "PK_T1", "A", ""}}},
+                          {"T2", {{"X", "D_CORTO"}}, {{OggettoTabella::IndiceSeManca, "T2_FISSO", "X", ""}}}},
+                         {"A D_CORTO", "B colonna"},
+                         1,
+                         false,
+                         {"T1_FISSO"}},
         // The second statement is refused (no such domain): the first goes back with it.
         CasoAllargamento{"UnRifiutoAnnullaTutto",
                          {"CREATE TABLE T1 (A D_CORTO)"},

@@ -4,7 +4,7 @@
 
 #include "core/bindings/LetturaXML.h"
 #include "core/ui/ApriFinestre.h"
-#include "documents/datamodule/RegistraDocumenti.h"
+#include "documents/RegistraDocumenti.h"
 #include "documents/lifecycle/CicloDocumento.h"
 #include "documents/ui/FinestreDocumenti.h"
 #include "masterdata/services/RegistraAnagrafiche.h"

@@ -6,7 +6,7 @@
 #include <QSqlRecord>
 
 #include "pricelist/data/UDMPexoral.h"
-#include "tests/pricelist/ListiniSupport.h"
+#include "tests/support/pricelist/ListiniSupport.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/Zip.h"
 #include "pricelist/data/UDMPexoral.h"
-#include "tests/pricelist/ListiniSupport.h"
+#include "tests/support/pricelist/ListiniSupport.h"
 #include "tests/support/ServerHttpLocale.h"
 #include "tests/support/XlsxAMano.h"
 

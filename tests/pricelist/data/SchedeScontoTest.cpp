@@ -7,7 +7,7 @@
 
 #include "platform/Interazione.h"
 #include "pricelist/data/UDMPexoral.h"
-#include "tests/pricelist/ListiniSupport.h"
+#include "tests/support/pricelist/ListiniSupport.h"
 #include "tests/support/XlsxAMano.h"
 
 namespace {

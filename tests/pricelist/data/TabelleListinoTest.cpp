@@ -8,7 +8,7 @@
 #include "pricelist/data/StrutturaListino.h"
 #include "platform/Interazione.h"
 #include "pricelist/data/UDMPexoral.h"
-#include "tests/pricelist/ListiniSupport.h"
+#include "tests/support/pricelist/ListiniSupport.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/Excel.h"
 #include "platform/dataset/MemTable.h"
 #include "pricelist/data/UDMPexoral.h"
-#include "tests/pricelist/ListiniSupport.h"
+#include "tests/support/pricelist/ListiniSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "documents/services/CollegamentiDocumenti.h"
+#include "documents/lifecycle/CollegamentiDocumenti.h"
 
 #include <QSqlQuery>
 #include <QThread>

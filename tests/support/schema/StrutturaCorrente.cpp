@@ -1,4 +1,4 @@
-#include "tests/schema/StrutturaCorrente.h"
+#include "tests/support/schema/StrutturaCorrente.h"
 
 #include <gtest/gtest.h>
 

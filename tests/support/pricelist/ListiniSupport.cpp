@@ -1,4 +1,4 @@
-#include "tests/pricelist/ListiniSupport.h"
+#include "tests/support/pricelist/ListiniSupport.h"
 
 #include <gtest/gtest.h>
 

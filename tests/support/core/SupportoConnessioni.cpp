@@ -1,4 +1,4 @@
-#include "tests/core/config/SupportoConnessioni.h"
+#include "tests/support/core/SupportoConnessioni.h"
 
 #include "core/ui/MostraMessaggio.h"
 

@@ -8,7 +8,7 @@
 #include <QJsonArray>
 
 #include "core/config/DatabaseLocale.h"
-#include "documents/datamodule/RegistraDocumenti.h"
+#include "documents/RegistraDocumenti.h"
 #include "documents/services/ArticoliListino.h"
 #include "tests/documents/SupportoDocumenti.h"
 

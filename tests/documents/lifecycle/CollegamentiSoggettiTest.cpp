@@ -6,8 +6,8 @@
 #include <QThread>
 #include <QUuid>
 
-#include "documents/services/CollegamentiDocumenti.h"
-#include "documents/services/SoggettoInTesta.h"
+#include "documents/lifecycle/CollegamentiDocumenti.h"
+#include "documents/lifecycle/SoggettoInTesta.h"
 #include "tests/documents/SupportoDocumenti.h"
 #include "tests/support/TestSupport.h"
 

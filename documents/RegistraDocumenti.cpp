@@ -1,4 +1,4 @@
-#include "documents/datamodule/RegistraDocumenti.h"
+#include "documents/RegistraDocumenti.h"
 
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"

@@ -1,4 +1,4 @@
-#include "documents/services/SoggettoInTesta.h"
+#include "documents/lifecycle/SoggettoInTesta.h"
 
 #include <QDomDocument>
 #include <QSqlQuery>

@@ -7,7 +7,7 @@
 #include <QJsonObject>
 
 #include "core/datamodule/ServiziDM.h"
-#include "documents/datamodule/RegistraDocumenti.h"
+#include "documents/RegistraDocumenti.h"
 #include "documents/lifecycle/CicloDocumento.h"
 #include "documents/services/DocumentiDaRapportini.h"
 #include "masterdata/services/RegistraAnagrafiche.h"

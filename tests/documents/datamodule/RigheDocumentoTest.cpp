@@ -24,8 +24,15 @@ TEST_F(DocumentoInMemoria, NumeriDiRigaDaDieciInDieciEDopoLUltima) {
   ASSERT_TRUE(a.Riga({}));
   ASSERT_TRUE(a.Riga({{"NRIGA", -2}}));
   EXPECT_EQ(a.NumeriRiga(), QList<int>({10, 20, 35, 45, 55}));
-  EXPECT_EQ(a.doc().RigheNonValide, QStringList({"10", "20", "35", "45"}));
-  EXPECT_EQ(a.doc().PadriValidi, QStringList({"10", "20", "35", "45", "0"}));
+  // A new row may take none of the numbers; an edited row keeps its own.
+  ASSERT_TRUE(a.righe().Append());
+  EXPECT_EQ(a.doc().RigheNonValide(), QStringList({"10", "20", "35", "45", "55"}));
+  EXPECT_EQ(a.doc().PadriValidi(), QStringList({"10", "20", "35", "45", "55", "0"}));
+  a.righe().Cancel();
+  ASSERT_TRUE(a.righe().Locate("NRIGA", 35));
+  ASSERT_TRUE(a.righe().Edit());
+  EXPECT_EQ(a.doc().RigheNonValide(), QStringList({"10", "20", "45", "55"}));
+  a.righe().Cancel();
 }
 
 TEST_F(DocumentoInMemoria, MenoUnoPrendeIlNumeroLiberoPrimaDellaPrimaRiga) {
@@ -180,7 +187,7 @@ TEST_F(DocumentoInMemoria, InUnKitContaUnSoloLivello) {
   ASSERT_TRUE(a.righe().Post());
   EXPECT_EQ(a.DiRiga(20, "CALCOLALO").toString(), "S");
   EXPECT_EQ(a.DiRiga(30, "CALCOLALO").toString(), "S");
-  EXPECT_EQ(a.doc().PadriValidi, QStringList({"10", "0"}));
+  EXPECT_EQ(a.doc().PadriValidi(), QStringList({"10", "0"}));
 }
 
 TEST_F(DocumentoInMemoria, UnComponenteRiprezzaIlPadreContatoNonFisso) {

@@ -1,4 +1,4 @@
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "documents/attachments/ServiziAllegati.h"
 #include "jobs/ServiziCommesse.h"
 #include "platform/IniFile.h"
-#include "tests/schema/StrutturaCorrente.h"
+#include "tests/support/schema/StrutturaCorrente.h"
 
 namespace orv::test {
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "tests/core/config/SupportoConnessioni.h"
+#include "tests/support/core/SupportoConnessioni.h"
 #include "tests/documents/SupportoDocumenti.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/bridges/ServerSmtp.h"
+#include "tests/support/ServerSmtp.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ Certificato CreaCertificato(const QString& cartella, const QString& nome) {
 ServerSmtp::ServerSmtp(Modo modo, const Certificato& certificato, const QString& utente,
                        const QString& password) {
   QStringList argomenti{
-      QDir(QStringLiteral(ORV_TEST_DATA)).filePath(QStringLiteral("server_smtp.py")),
+      QDir(QStringLiteral(ORV_SUPPORTO_DATA)).filePath(QStringLiteral("server_smtp.py")),
       QStringLiteral("--modo"),
       modo == Chiaro ? QStringLiteral("chiaro")
       : modo == Tls  ? QStringLiteral("tls")

@@ -1,0 +1,2 @@
+// A room the check gives no rank to.
+#include "documents/datamodule/UDMDocumento_RK.h"
