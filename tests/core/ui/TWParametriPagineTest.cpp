@@ -21,9 +21,9 @@
 #include "core/ui/TFConfigDB.h"
 #include "core/ui/TWParametri.h"
 #include "platform/ConnessioneFb.h"
-#include "tests/core/config/SupportoConnessioni.h"
+#include "tests/support/core/SupportoConnessioni.h"
 #include "platform/Excel.h"
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
 

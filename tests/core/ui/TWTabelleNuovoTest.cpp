@@ -15,7 +15,7 @@
 #include "core/ui/TWDialogs_RK.h"
 #include "core/ui/TWTabelle_RK.h"
 #include "platform/dataset/MemTable.h"
-#include "tests/jobs/ProgrammaDM.h"
+#include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
 
