@@ -26,6 +26,7 @@
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
+#include "platform/TraduzioniQt.h"
 #include "platform/SorveglianzaConnessione.h"
 #include "core/config/Configurazione.h"
 
@@ -45,6 +46,7 @@ void avviso(const QString& testo) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  orv::CaricaTraduzioniQt(app);
   const bool interattivo = !senzaSchermo();
   orv::InterazioneFinestre finestre;
   std::optional<orv::InterazioneTemporanea> conFinestre;
