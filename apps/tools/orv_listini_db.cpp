@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
       }
   }
 
-  if (orv::preparaFirebirdEmbedded().isEmpty()) {
+  if (orv::preparaFirebirdCarichi().isEmpty()) {
     if (!comando.isEmpty())
       return fallito(QStringLiteral("Impossibile preparare il motore Firebird incorporato."));
     scrivi("Impossibile preparare il motore Firebird incorporato.");
