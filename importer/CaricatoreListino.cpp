@@ -88,9 +88,18 @@ bool CaricatoreListino::apriTransazione(QString* errore) {
 
 void CaricatoreListino::annullaTransazione() {
   FreeQueries();
-  if (!transazione_) return;
-  dm_.Connessione().rollback();
-  transazione_ = false;
+  if (transazione_) {
+    dm_.Connessione().rollback();
+    transazione_ = false;
+  }
+  // The old list stays, and with it its word index.
+  riattivaParole();
+}
+
+bool CaricatoreListino::riattivaParole() {
+  if (prefissoParole_.isEmpty()) return true;
+  const QString prefisso = std::exchange(prefissoParole_, QString());
+  return dm_.Connessione().isOpen() && dm_.Listini().AttivaDisattivaParole(prefisso, true);
 }
 
 bool CaricatoreListino::CreaQueries(const QString& tabella, bool cancella, int nrecord_massa,
@@ -112,7 +121,12 @@ bool CaricatoreListino::CreaQueries(const QString& tabella, bool cancella, int n
                     .arg(tabella, dm_.UltimoErrore());
     return false;
   }
-  dm_.AttivaDisattivaIndiciTriggerListino(tabella, true);
+  // The word index is made once after the load, from the rows as they then are: a trigger
+  // writing every row a second time would only fill the table of new rows, which every search
+  // then reads whole.
+  dm_.Listini().AttivaDisattivaIndiciTriggerListino(tabella, true, nullptr, false);
+  prefissoParole_ = listino::PrefissoGruppo(listino::NormalizzaGruppo(tabella));
+  dm_.Listini().AttivaDisattivaParole(prefissoParole_, false);
   if (!apriTransazione(errore)) return false;
   QSqlDatabase& db = dm_.Connessione();
   // The two groups a reader empties brand by brand keep their rows here.
@@ -291,6 +305,9 @@ bool CaricatoreListino::Conferma(const QString& gruppoDato, QString* errore) {
     transazione_ = false;
   }
   if (tempo_.isValid()) esito_.secondi = double(tempo_.nsecsElapsed()) / 1e9;
+  // Before the library hears that the import is over, so that its first search reads the index.
+  if (!riattivaParole())
+    esito_.avvisi << QStringLiteral("Indice delle parole non ricostruito: %1").arg(dm_.Listini().UltimoErrore());
   SetBarra(-1, -1, QString());
   if (dm_.ImmaginiArticoli && !dm_.AssegnaFlagImmaginiAListino(gruppoDato, nullptr, false))
     esito_.avvisi << QStringLiteral("Immagini non assegnate al listino: %1").arg(dm_.UltimoErrore());

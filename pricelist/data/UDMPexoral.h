@@ -357,6 +357,11 @@ class TDMPexoral : public QObject {
   // when it turns a list back on.
   bool RicostruisciIndiceParole(const QString& prefisso);
   double SecondiRicostruzioneParole() const { return secondiRicostruzioneParole_; }
+  // The word index's side of AttivaDisattivaIndiciTriggerListino, alone: off, the partitions'
+  // word triggers are switched off and the index stops standing for them (the searches read the
+  // partitions); on, the triggers are switched on and the index rebuilt. False when the rebuild
+  // failed (UltimoErrore).
+  bool AttivaDisattivaParole(const QString& prefisso, bool attiva);
 
  private:
   // Opens the database configured in `sezione` (its file name changed from vecchioNome to
@@ -380,8 +385,6 @@ class TDMPexoral : public QObject {
   // The configured default sheet as the only active one, nothing rebuilt yet.
   void impostaSchedaIniziale();
   void avanzaScaricamento(qint64 massimo, qint64 posizione);
-  // The word index's side of AttivaDisattivaIndiciTriggerListino.
-  void attivaDisattivaParole(const QString& prefisso, bool attiva);
   double secondiRicostruzioneParole_ = 0;
 
   QSqlDatabase connessione_;

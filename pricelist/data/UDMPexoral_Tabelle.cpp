@@ -8,6 +8,7 @@
 #include "core/util/OggettiDB.h"
 #include "platform/CatalogoFb.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "pricelist/data/IndiceParole.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
@@ -263,17 +264,31 @@ bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato
     ultimoErrore_ = errore;
     ok = false;
   };
+  // Switching on an index that is on would build it again over every row of the old list: the
+  // indexes already as asked are left alone (one read tells them all).
+  QSet<QString> comeChiesto;
+  {
+    QSqlQuery q(connessione_);
+    q.setForwardOnly(true);
+    if (ApriControllato(q,
+                        QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE "
+                                       "RDB$INDEX_NAME STARTING WITH ? AND "
+                                       "COALESCE(RDB$INDEX_INACTIVE, 0) = ?"),
+                        {prefisso + '_', attiva ? 0 : 1}))
+      while (q.next()) comeChiesto.insert(q.value(0).toString());
+  }
   for (const QString& lettera : Lettere) {
     const QString tabella = prefisso + '_' + lettera;
     int c = -1;
     if (EsisteTabella(tabella, c)) {
       esegui(QStringLiteral("ALTER TRIGGER ***_CFIELDS ") + stato, tabella);
       for (const listino::Indice& i : listino::Indici())
-        esegui(QStringLiteral("ALTER INDEX ***_%1 %2").arg(i.suffisso, stato), tabella);
+        if (!comeChiesto.contains(tabella + u'_' + QString::fromLatin1(i.suffisso)))
+          esegui(QStringLiteral("ALTER INDEX ***_%1 %2").arg(i.suffisso, stato), tabella);
     }
     if (barra) barra->ImpostaPosizione(barra->Posizione() + 1);
   }
-  if (parole) attivaDisattivaParole(prefisso, attiva);
+  if (parole) AttivaDisattivaParole(prefisso, attiva);
   if (barra) barra->ImpostaPosizione(26);
   return ok;
 }
