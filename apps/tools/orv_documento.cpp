@@ -38,31 +38,27 @@
 //   ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi] a stored document repriced, not saved
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
 // the reason on the error stream), 2 on bad arguments or an unknown field.
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlError>
-#include <QTextStream>
-#include <cstdio>
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/documento/ArticoliListino.h"
 #include "apps/tools/documento/Ciclo.h"
 #include "apps/tools/documento/DaRapportino.h"
 #include "apps/tools/documento/Decimali.h"
-#include "apps/tools/documento/Json.h"
 #include "apps/tools/documento/ElectroCod.h"
 #include "apps/tools/documento/Prezzo.h"
 #include "apps/tools/documento/Ricalcola.h"
 #include "apps/tools/documento/ServiziRighe.h"
 #include "apps/tools/documento/Stampa.h"
+#include "apps/tools/strumento/Json.h"
+#include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -75,16 +71,11 @@ namespace {
 
 using orv::DataSet;
 using orv::MemTable;
-using orv::documento::RecordJson;
+using orv::strumento::RecordJson;
 
-// The outcome of a command: its exit code and, when not 0, the reason.
-struct Esito {
-  int codice = 0;
-  QString motivo;
-};
-
-Esito Rifiuto(const QString& motivo) { return {1, motivo}; }
-Esito ArgomentoErrato(const QString& motivo) { return {2, motivo}; }
+using orv::strumento::Esito;
+using orv::strumento::Rifiuto;
+constexpr auto ArgomentoErrato = orv::strumento::Errato;
 
 QVariant DaJson(const QJsonValue& v) {
   if (v.isNull() || v.isUndefined()) return {};
@@ -298,26 +289,30 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("orv_documento"));
-  QTextStream err(stderr);
-
-  QCommandLineParser p;
-  p.addHelpOption();
-  p.addPositionalArgument("database", "path of the main database file");
-  p.addPositionalArgument("comando", "righe <JSON>|-");
-  QCommandLineOption cartella("cartella-programma", "the program's folder (CFGDB.txt)", "DIR");
-  QCommandLineOption utente("utente", "database user", "NOME", "SYSDBA");
-  QCommandLineOption password("password", "database password (default: ISC_PASSWORD or masterkey)",
-                              "PWD", qEnvironmentVariable("ISC_PASSWORD", "masterkey"));
-  QCommandLineOption server("server", "a Firebird server instead of the embedded engine",
-                            "HOST/PORT");
-  p.addOptions({cartella, utente, password, server});
-  p.addOption(orv::documento::OpzioneSoloCosti());
-  if (!p.parse(QCoreApplication::arguments())) {
-    err << p.errorText() << "\n";
-    return 2;
-  }
-  if (p.isSet("help")) p.showHelp(0);
-  const QStringList argomenti = p.positionalArguments();
+  namespace st = orv::strumento;
+  st::Strumento strumento(
+      QStringLiteral("orv_documento"),
+      QStringLiteral(
+          "uso: orv_documento [--cartella-programma DIR] <OVRK.FDB> righe <JSON>|-\n"
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> salva <JSON>|-\n"
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> totali <JSON>|-\n"
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> cancella <PROGRESSIVO>\n"
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> stampa <JSON>|-\n"
+          "     orv_documento <OVRK.FDB> numeri-riga '{\"righe\":[10,20],\"nriga\":20}'\n"
+          "     orv_documento <OVRK.FDB> collega <origine> <destinazione> <tipo>\n"
+          "     orv_documento <OVRK.FDB> scollega <voce> <dadove>\n"
+          "     orv_documento <OVRK.FDB> collegamenti <origine>\n"
+          "     orv_documento <OVRK.FDB> xml-valori <tabella> <campo> <file>\n"
+          "     orv_documento <OVRK.FDB> soggetto-in-testa <TIPODOC> <quale> <file>\n"
+          "     orv_documento <OVRK.FDB> decimali '[12.5,1.2345]'\n"
+          "     orv_documento <OVRK.FDB> electrocod <file>\n"
+          "     orv_documento <OVRK.FDB> articoli-listino <file> [listino_provenienza]\n"
+          "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n"
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> da-rapportino <JSON>|-\n"
+          "     orv_documento <OVRK.FDB> ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi]"),
+      st::TutteLeComuni, {orv::documento::OpzioneSoloCosti()});
+  if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
+  const QStringList argomenti = strumento.Posizionali();
   const QString comando = argomenti.value(1);
   static const QStringList comandiJson = {
       QStringLiteral("righe"),
@@ -335,41 +330,19 @@ int main(int argc, char** argv) {
   if (comando == QLatin1String("articoli-listino")) argomentiServizio = argomenti.size() == 4 ? 2 : 1;
   if (comando == QLatin1String("ricalcola")) argomentiServizio = 2;
   if (argomentiServizio < 0 ? argomenti.size() != 3 || !comandiJson.contains(comando)
-                            : argomenti.size() != argomentiServizio + 2) {
-    err << "uso: orv_documento [--cartella-programma DIR] <OVRK.FDB> righe <JSON>|-\n";
-    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> salva <JSON>|-\n";
-    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> totali <JSON>|-\n";
-    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> cancella <PROGRESSIVO>\n";
-    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> stampa <JSON>|-\n";
-    err << "     orv_documento <OVRK.FDB> numeri-riga '{\"righe\":[10,20],\"nriga\":20}'\n";
-    err << "     orv_documento <OVRK.FDB> collega <origine> <destinazione> <tipo>\n";
-    err << "     orv_documento <OVRK.FDB> scollega <voce> <dadove>\n";
-    err << "     orv_documento <OVRK.FDB> collegamenti <origine>\n";
-    err << "     orv_documento <OVRK.FDB> xml-valori <tabella> <campo> <file>\n";
-    err << "     orv_documento <OVRK.FDB> soggetto-in-testa <TIPODOC> <quale> <file>\n";
-    err << "     orv_documento <OVRK.FDB> decimali '[12.5,1.2345]'\n";
-    err << "     orv_documento <OVRK.FDB> electrocod <file>\n";
-    err << "     orv_documento <OVRK.FDB> articoli-listino <file> [listino_provenienza]\n";
-    err << "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n";
-    err << "     orv_documento [--cartella-programma DIR] <OVRK.FDB> da-rapportino <JSON>|-\n";
-    err << "     orv_documento <OVRK.FDB> ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi]\n";
-    return 2;
-  }
+                            : argomenti.size() != argomentiServizio + 2)
+    return strumento.Sbagliato();
   QByteArray testo = argomentiServizio < 0 ? argomenti.at(2).toUtf8() : QByteArray("{}");
   if (argomentiServizio < 0 && argomenti.at(2) == QLatin1String("-")) {
     QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) {
-      err << "Impossibile leggere lo standard input.\n";
-      return 2;
-    }
+    if (!in.open(stdin, QIODevice::ReadOnly))
+      return st::Rifiuta(QStringLiteral("Impossibile leggere lo standard input."), st::ArgomentiErrati);
     testo = in.readAll();
   }
   QJsonParseError errore;
   const QJsonDocument richiesta = QJsonDocument::fromJson(testo, &errore);
-  if (errore.error != QJsonParseError::NoError || !richiesta.isObject()) {
-    err << "JSON non valido: " << errore.errorString() << "\n";
-    return 2;
-  }
+  if (errore.error != QJsonParseError::NoError || !richiesta.isObject())
+    return st::Rifiuta("JSON non valido: " + errore.errorString(), st::ArgomentiErrati);
 
   orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD"));
   // A signal ends the tool with a message and 128 + the signal, its attachments left alone.
@@ -380,22 +353,11 @@ int main(int argc, char** argv) {
   QJsonObject uscita;
   QJsonDocument risposta;  // a command's whole answer, when it is not `uscita`
   {
-    orv::TDM_RK dm(nullptr,
-                   p.isSet(cartella) ? QFileInfo(p.value(cartella)).absoluteFilePath() : QString());
+    orv::TDM_RK dm(nullptr, strumento.CartellaProgramma());
     dm.setInterazione(&interazione);
-    const QString percorso = QFileInfo(argomenti.at(0)).absoluteFilePath();
-    dm.Connessione.setDatabaseName(percorso);
-    dm.Connessione.setUserName(p.value(utente));
-    dm.Connessione.setPassword(p.value(password));
-    dm.Connessione.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-    if (p.isSet(server)) {
-      const QStringList indirizzo = p.value(server).split('/');
-      dm.Connessione.setHostName(indirizzo.value(0));
-      if (indirizzo.size() > 1) dm.Connessione.setPort(indirizzo.value(1).toInt());
-    }
-    if (!QFileInfo::exists(percorso) || !dm.Connessione.open()) {
-      esito = Rifiuto("Database non aperto: " +
-                      (QFileInfo::exists(percorso) ? dm.Connessione.lastError().text() : percorso));
+    const orv::FbEsito aperto = strumento.Apri(dm.Connessione, argomenti.at(0));
+    if (!aperto.ok) {
+      esito = Rifiuto("Database non aperto: " + aperto.messaggio);
     } else {
       orv::RegistraServizi(dm);
       namespace d = orv::documento;
@@ -403,8 +365,7 @@ int main(int argc, char** argv) {
       if (comando == QLatin1String("righe"))
         esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita);
       if (comando == QLatin1String("stampa"))
-        esito.codice = d::Stampa(dm, richiesta.object(), p.value(utente), p.value(password),
-                                 uscita, esito.motivo);
+        esito.codice = d::Stampa(dm, strumento, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("salva")) {
         const auto e = orv::strumenti::ComandoSalva(dm, interazione);
         esito = Righe(dm, interazione).Esegui(richiesta.object(), uscita, &e);
@@ -434,20 +395,14 @@ int main(int argc, char** argv) {
         esito.codice = d::ElectroCod(dm, a, risposta, esito.motivo);
       if (comando == QLatin1String("articoli-listino")) esito.codice = d::ArticoliListino(a, risposta, esito.motivo);
       if (comando == QLatin1String("prezzo"))
-        esito.codice = d::ComandoPrezzo(dm, richiesta.object(), uscita, esito.motivo);
+        esito.codice = d::ComandoPrezzo(dm, strumento, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("da-rapportino"))
         esito.codice = d::DaRapportino(dm, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("ricalcola"))
-        esito.codice = d::Ricalcola(dm, a, p.isSet("solo-costi"), risposta, esito.motivo);
+        esito.codice = d::Ricalcola(dm, a, strumento.Impostata(QStringLiteral("solo-costi")), risposta, esito.motivo);
     }
   }
-  if (esito.codice != 0) {
-    err << orv::RigheDaMostrare(esito.motivo) << "\n";
-    return esito.codice;
-  }
-  std::fputs((risposta.isNull() ? QJsonDocument(uscita) : risposta)
-                 .toJson(QJsonDocument::Indented)
-                 .constData(),
-             stdout);
-  return 0;
+  if (esito.codice != 0) return st::Rifiuta(esito.motivo, esito.codice);
+  st::ScriviJson(risposta.isNull() ? QJsonDocument(uscita) : risposta, true);
+  return st::Fatto;
 }

@@ -10,20 +10,17 @@
 //     {"documento":id} the payments of one document; otherwise "dal", "al" (dates) and
 //     "importo_da", "importo_a" as the list's filters; an array of records by field name
 //
-// JSON on stdout, dates yyyy-mm-dd. Exit 0 done, 1 refused (reason on stderr, nothing
+// JSON on stdout, dates yyyy-mm-dd, date-times ISO 8601. Exit 0 done, 1 refused (reason on stderr, nothing
 // written), 2 bad arguments.
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlError>
-#include <QTextStream>
-#include <cstdio>
 #include <optional>
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
+#include "apps/tools/strumento/Json.h"
+#include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/TDM_RK.h"
 #include "finance/pagamenti/ElencoPagRisc.h"
 #include "finance/pagamenti/InsePagRisc.h"
@@ -36,38 +33,11 @@
 
 namespace {
 
-struct Esito {
-  int codice = 0;
-  QString motivo;
-};
-Esito Rifiuto(const QString& m) { return {1, m}; }
-Esito Errato(const QString& m) { return {2, m}; }
-
-QJsonValue InJson(const QVariant& v) {
-  if (v.isNull() || !v.isValid()) return QJsonValue::Null;
-  switch (v.metaType().id()) {
-    case QMetaType::QDate:
-      return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-      return v.toDateTime().date().toString(Qt::ISODate);
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return v.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return v.toDouble();
-    default:
-      return v.toString();
-  }
-}
-
-QJsonObject Record(const orv::DataSet& d) {
-  QJsonObject o;
-  for (int i = 0; i < d.FieldCount(); ++i) o.insert(d.Field(i).Nome, InJson(d.Value(i)));
-  return o;
-}
+using orv::strumento::Errato;
+using orv::strumento::Esito;
+using orv::strumento::InJson;
+using orv::strumento::Rifiuto;
+using orv::strumento::RecordJson;
 
 std::optional<QDate> Data(const QJsonValue& v) {
   if (!v.isString()) return std::nullopt;
@@ -108,7 +78,7 @@ Esito Proposta(orv::TDM_RK& dm, qint64 id, QJsonObject& uscita) {
   motore.TScadenzaLocal = &scadenza;
   motore.Popola();
   motore.T.Append();
-  uscita.insert("pagamento", Record(motore.T));
+  uscita.insert("pagamento", RecordJson(motore.T));
   motore.T.Cancel();
   return {};
 }
@@ -156,7 +126,7 @@ Esito Registra(orv::TDM_RK& dm, orv::InterazioneRegistrata& interazione, qint64 
   for (const auto& [nome, valore] : valori) motore.T.SetValue(nome, valore);
   if (!motore.Posta()) return Rifiuto(motore.UltimoErrore());
   motore.PreparaQuery();  // the row as the database keeps it, with its triggers' values
-  uscita.insert("pagamento", Record(motore.T));
+  uscita.insert("pagamento", RecordJson(motore.T));
   QJsonObject s;
   s.insert("TOTPAGATO", InJson(scadenza.Value("TOTPAGATO")));
   s.insert("STATOPAG", scadenza.Value("STATOPAG").toString().trimmed());
@@ -167,7 +137,7 @@ Esito Registra(orv::TDM_RK& dm, orv::InterazioneRegistrata& interazione, qint64 
     orv::QueryDataSet q(dm.Connessione);
     q.SetSQL(QStringLiteral("select * from SCADENZE where PROGRESSIVO=:P0"));
     q.SetParametro(QStringLiteral("P0"), ritenuta);
-    if (q.Open() && !q.IsEmpty()) r = Record(q);
+    if (q.Open() && !q.IsEmpty()) r = RecordJson(q);
   }
   uscita.insert("scadenza_ritenuta", r);
   QJsonArray messaggi;
@@ -206,7 +176,7 @@ Esito Elenco(orv::TDM_RK& dm, const QJsonObject& richiesta, QJsonArray& uscita) 
   QString errore;
   if (!orv::CercaPagRisc(dm.Connessione, documento, filtri, righe, &errore))
     return Rifiuto(errore);
-  for (bool r = righe.First(); r && !righe.Eof(); r = righe.Next()) uscita << Record(righe);
+  for (bool r = righe.First(); r && !righe.Eof(); r = righe.Next()) uscita << RecordJson(righe);
   return {};
 }
 
@@ -215,25 +185,16 @@ Esito Elenco(orv::TDM_RK& dm, const QJsonObject& richiesta, QJsonArray& uscita) 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("orv_pagamenti"));
-  QTextStream err(stderr);
-  const QString uso = QStringLiteral(
-      "uso: orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> proposta <id_scadenza>\n"
-      "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> registra <id_scadenza> <JSON>\n"
-      "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> elenco <JSON>\n");
-
-  QCommandLineParser p;
-  p.addHelpOption();
-  QCommandLineOption cartella("cartella-programma", "the program's folder (CFGDB.txt)", "DIR");
-  QCommandLineOption utente("utente", "database user", "NOME", "SYSDBA");
-  QCommandLineOption password("password", "database password (default: ISC_PASSWORD or masterkey)",
-                              "PWD", qEnvironmentVariable("ISC_PASSWORD", "masterkey"));
-  p.addOptions({cartella, utente, password});
-  if (!p.parse(QCoreApplication::arguments())) {
-    err << p.errorText() << "\n" << uso;
-    return 2;
-  }
-  if (p.isSet("help")) p.showHelp(0);
-  const QStringList a = p.positionalArguments();
+  namespace s = orv::strumento;
+  s::Strumento strumento(
+      QStringLiteral("orv_pagamenti"),
+      QStringLiteral(
+          "uso: orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> proposta <id_scadenza>\n"
+          "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> registra <id_scadenza> <JSON>\n"
+          "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> elenco <JSON>"),
+      s::TutteLeComuni);
+  if (const auto fine = strumento.Leggi(app.arguments().mid(1))) return *fine;
+  const QStringList a = strumento.Posizionali();
   const QString comando = a.value(1);
   qint64 id = 0;
   QJsonObject json;
@@ -254,10 +215,7 @@ int main(int argc, char** argv) {
       (comando == QLatin1String("registra") && a.size() == 4 && leggiId(a.at(2)) &&
        leggiJson(a.at(3))) ||
       (comando == QLatin1String("elenco") && a.size() == 3 && leggiJson(a.at(2)));
-  if (!valido) {
-    err << uso;
-    return 2;
-  }
+  if (!valido) return strumento.Sbagliato();
 
   orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD"));
   const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_pagamenti"));
@@ -266,17 +224,11 @@ int main(int argc, char** argv) {
   Esito esito;
   QJsonDocument uscita;
   {
-    orv::TDM_RK dm(nullptr,
-                   p.isSet(cartella) ? QFileInfo(p.value(cartella)).absoluteFilePath() : QString());
+    orv::TDM_RK dm(nullptr, strumento.CartellaProgramma());
     dm.setInterazione(&interazione);
-    const QString percorso = QFileInfo(a.at(0)).absoluteFilePath();
-    dm.Connessione.setDatabaseName(percorso);
-    dm.Connessione.setUserName(p.value(utente));
-    dm.Connessione.setPassword(p.value(password));
-    dm.Connessione.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-    if (!QFileInfo::exists(percorso) || !dm.Connessione.open()) {
-      esito = Rifiuto("Database non aperto: " +
-                      (QFileInfo::exists(percorso) ? dm.Connessione.lastError().text() : percorso));
+    const orv::FbEsito aperto = strumento.Apri(dm.Connessione, a.at(0));
+    if (!aperto.ok) {
+      esito = Rifiuto("Database non aperto: " + aperto.messaggio);
     } else {
       orv::RegistraServizi(dm);
       if (comando == QLatin1String("elenco")) {
@@ -291,10 +243,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (esito.codice != 0) {
-    err << orv::RigheDaMostrare(esito.motivo) << "\n";
-    return esito.codice;
-  }
-  std::fputs(uscita.toJson(QJsonDocument::Indented).constData(), stdout);
+  if (esito.codice != 0) return s::Rifiuta(esito.motivo, esito.codice);
+  s::ScriviJson(uscita, true);
   return 0;
 }

@@ -5,11 +5,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "apps/tools/documento/Json.h"
+#include "apps/tools/strumento/Json.h"
 #include "documents/services/ArticoliListino.h"
 #include "platform/Codifica.h"
 
 namespace orv::documento {
+
+using strumento::InJson;
 
 namespace {
 

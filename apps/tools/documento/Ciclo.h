@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "apps/tools/strumento/Strumento.h"
+
 namespace orv {
 class InterazioneRegistrata;
 class TDM_RK;
@@ -14,10 +16,7 @@ class TDMDocumento_RK;
 
 namespace orv::strumenti {
 
-struct EsitoComando {
-  int codice = 0;  // 0 done, 1 refused, 2 bad arguments
-  QString motivo;
-};
+using EsitoComando = strumento::Esito;
 
 // What a command adds to the `righe` run: its keys, how a new document starts, and what runs
 // before the document is printed (`numera` is then left to it).

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "apps/tools/documento/Json.h"
+#include "apps/tools/strumento/Json.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
@@ -14,6 +14,8 @@
 #include "platform/dataset/QueryDataSet.h"
 
 namespace orv::documento {
+
+using strumento::RecordJson;
 
 namespace {
 

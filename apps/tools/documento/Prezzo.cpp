@@ -5,13 +5,11 @@
 //  "pexoral": path of the price-list database}
 #include "apps/tools/documento/Prezzo.h"
 
-#include "apps/tools/documento/Json.h"
-
 #include <QDate>
-#include <QFileInfo>
 #include <QJsonArray>
-#include <QSqlError>
 
+#include "apps/tools/strumento/Json.h"
+#include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/ServiziDM.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/CopiaDataSet.h"
@@ -19,6 +17,8 @@
 #include "platform/dataset/QueryDataSet.h"
 
 namespace orv::documento {
+
+using strumento::InJson;
 
 namespace {
 
@@ -61,7 +61,8 @@ bool Chiavi(const QJsonObject& o, const QStringList& ammesse, QString& motivo) {
 
 }  // namespace
 
-int ComandoPrezzo(TDM_RK& dm, const QJsonObject& r, QJsonObject& uscita, QString& motivo) {
+int ComandoPrezzo(TDM_RK& dm, const strumento::Strumento& strumento, const QJsonObject& r,
+                  QJsonObject& uscita, QString& motivo) {
   if (!Chiavi(r, {"articolo", "ricalcola", "scheda", "pexoral"}, motivo)) return 2;
   if (!r.value("articolo").isDouble()) {
     motivo = QStringLiteral("\"articolo\" vuole l'id di un articolo.");
@@ -100,14 +101,9 @@ int ComandoPrezzo(TDM_RK& dm, const QJsonObject& r, QJsonObject& uscita, QString
     }
   }
   if (r.contains("pexoral")) {
-    const QString percorso = QFileInfo(r.value("pexoral").toString()).absoluteFilePath();
-    dm.ConneListini.setDatabaseName(percorso);
-    dm.ConneListini.setUserName(dm.Connessione.userName());
-    dm.ConneListini.setPassword(dm.Connessione.password());
-    dm.ConneListini.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-    if (!QFileInfo::exists(percorso) || !dm.ConneListini.open()) {
-      motivo = QStringLiteral("Database dei listini non aperto: ") +
-               (QFileInfo::exists(percorso) ? dm.ConneListini.lastError().text() : percorso);
+    const FbEsito aperto = strumento.Apri(dm.ConneListini, r.value("pexoral").toString());
+    if (!aperto.ok) {
+      motivo = QStringLiteral("Database dei listini non aperto: ") + aperto.messaggio;
       return 1;
     }
   }

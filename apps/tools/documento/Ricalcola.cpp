@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "apps/tools/documento/Json.h"
+#include "apps/tools/strumento/Json.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/services/Ricalcolo.h"
@@ -13,9 +13,11 @@
 
 namespace orv::documento {
 
-QCommandLineOption OpzioneSoloCosti() {
-  return QCommandLineOption(QStringLiteral("solo-costi"),
-                            QStringLiteral("ricalcola: only the costs, prices left as they are"));
+using strumento::InJson;
+
+strumento::Opzione OpzioneSoloCosti() {
+  return {QStringLiteral("solo-costi"), QString(),
+          QStringLiteral("ricalcola: only the costs, prices left as they are")};
 }
 
 int Ricalcola(TDM_RK& dm, const QStringList& arg, bool solocosti, QJsonDocument& uscita,

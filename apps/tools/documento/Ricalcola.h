@@ -2,10 +2,11 @@
 // orv_documento's `ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi]`: a stored document's
 // rows, all selected, repriced from the items' cards in memory; nothing is saved. Answers
 // {"messaggio", "LISTINO", "righe"}, each row by its DOCD column names.
-#include <QCommandLineOption>
 #include <QJsonDocument>
 #include <QString>
 #include <QStringList>
+
+#include "apps/tools/strumento/Strumento.h"
 
 namespace orv {
 
@@ -14,7 +15,7 @@ class TDM_RK;
 namespace documento {
 
 // The option that recalculates only the costs.
-QCommandLineOption OpzioneSoloCosti();
+strumento::Opzione OpzioneSoloCosti();
 
 // Exit code 0 done, 1 refused (document missing, recalculation refused), 2 bad arguments; the
 // reason in `motivo` when not 0.

@@ -1,6 +1,6 @@
 #include "apps/tools/documento/ServiziRighe.h"
 
-#include "apps/tools/documento/Json.h"
+#include "apps/tools/strumento/Json.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -18,6 +18,8 @@
 #include "platform/dataset/MemTable.h"
 
 namespace orv::documento {
+
+using strumento::RecordJson;
 
 namespace {
 

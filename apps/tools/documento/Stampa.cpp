@@ -1,7 +1,5 @@
 #include "apps/tools/documento/Stampa.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 
 #include "core/datamodule/TDM_RK.h"
@@ -9,7 +7,7 @@
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/output/BufferStampa.h"
 #include "documents/output/StampaDocumenti.h"
-#include "platform/ConnessioneFb.h"
+#include "apps/tools/strumento/Strumento.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -29,7 +27,7 @@ QJsonObject Record(const orv::DataSet& d, int riga) {
 
 }  // namespace
 
-int Stampa(orv::TDM_RK& dm, const QJsonObject& r, const QString& utente, const QString& password,
+int Stampa(orv::TDM_RK& dm, const strumento::Strumento& strumento, const QJsonObject& r,
            QJsonObject& uscita, QString& motivo) {
   static const QStringList chiavi = {"carica", "opzioni", "uscita", "template", "docext"};
   for (auto k = r.begin(); k != r.end(); ++k)
@@ -78,12 +76,7 @@ int Stampa(orv::TDM_RK& dm, const QJsonObject& r, const QString& utente, const Q
   }
   const QString docext = r.value("docext").toString();
   if (!docext.isEmpty()) {
-    orv::DestinazioneDb dest;
-    dest.percorso = QFileInfo(docext).absoluteFilePath();
-    dest.utente = utente;
-    dest.password = password;
-    dest.creaDatabase = true;
-    const orv::FbEsito aperto = orv::ApriConnessione(dm.ConneDocExt, dest);
+    const orv::FbEsito aperto = strumento.Apri(dm.ConneDocExt, docext, true);
     if (!aperto.ok) {
       motivo = "Archivio dei documenti esterni non aperto: " + aperto.messaggio;
       return 1;

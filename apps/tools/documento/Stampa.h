@@ -6,12 +6,16 @@
 
 namespace orv {
 class TDM_RK;
+namespace strumento {
+class Strumento;
+}
 
 namespace documento {
 
 // The exit code (0 done, 1 refused or failed, 2 bad request) and, when not 0, the reason.
-int Stampa(orv::TDM_RK& dm, const QJsonObject& richiesta, const QString& utente,
-           const QString& password, QJsonObject& uscita, QString& motivo);
+// "docext" is opened as the tool opens its database.
+int Stampa(orv::TDM_RK& dm, const strumento::Strumento& strumento, const QJsonObject& richiesta,
+           QJsonObject& uscita, QString& motivo);
 
 }  // namespace documento
 }  // namespace orv
