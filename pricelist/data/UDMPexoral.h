@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -202,6 +203,12 @@ class TDMPexoral : public QObject {
   // neither codes nor descriptions leaves it standing, and spares its rebuild.
   bool AttivaDisattivaIndiciTriggerListino(const QString& prefisso, bool attiva,
                                            Avanzamento* barra = nullptr, bool parole = true);
+  // The partitions' indexes alone, but those whose suffix is in `tranne`: off for a load of many
+  // rows, which then updates no index page per row; on again after it, which builds each index
+  // from the rows in one pass. Those already as asked are left alone. False with UltimoErrore()
+  // when a switch was refused (the others are still switched).
+  bool AttivaDisattivaIndiciListino(const QString& prefisso, bool attiva,
+                                    const QStringList& tranne = {});
 
   // --- configuration and catalogue tables ------------------------------------------------
   // False with UltimoErrore() set when a table could not be brought to its description.
@@ -386,6 +393,8 @@ class TDMPexoral : public QObject {
   void impostaSchedaIniziale();
   void avanzaScaricamento(qint64 massimo, qint64 posizione);
   double secondiRicostruzioneParole_ = 0;
+  // The names of the list's indexes that are already on (attiva) or off.
+  QSet<QString> indiciGia(const QString& prefisso, bool attiva);
 
   QSqlDatabase connessione_;
   QSqlDatabase connessioneImmagini_;

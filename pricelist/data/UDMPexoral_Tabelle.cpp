@@ -264,19 +264,7 @@ bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato
     ultimoErrore_ = errore;
     ok = false;
   };
-  // Switching on an index that is on would build it again over every row of the old list: the
-  // indexes already as asked are left alone (one read tells them all).
-  QSet<QString> comeChiesto;
-  {
-    QSqlQuery q(connessione_);
-    q.setForwardOnly(true);
-    if (ApriControllato(q,
-                        QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE "
-                                       "RDB$INDEX_NAME STARTING WITH ? AND "
-                                       "COALESCE(RDB$INDEX_INACTIVE, 0) = ?"),
-                        {prefisso + '_', attiva ? 0 : 1}))
-      while (q.next()) comeChiesto.insert(q.value(0).toString());
-  }
+  const QSet<QString> comeChiesto = indiciGia(prefisso, attiva);
   for (const QString& lettera : Lettere) {
     const QString tabella = prefisso + '_' + lettera;
     int c = -1;
@@ -290,6 +278,48 @@ bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato
   }
   if (parole) AttivaDisattivaParole(prefisso, attiva);
   if (barra) barra->ImpostaPosizione(26);
+  return ok;
+}
+
+QSet<QString> TDMPexoral::indiciGia(const QString& prefisso, bool attiva) {
+  // Switching on an index that is on would build it again over every row of the old list: the
+  // indexes already as asked are left alone (one read tells them all).
+  QSet<QString> gia;
+  QSqlQuery q(connessione_);
+  q.setForwardOnly(true);
+  if (ApriControllato(q,
+                      QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE "
+                                     "RDB$INDEX_NAME STARTING WITH ? AND "
+                                     "COALESCE(RDB$INDEX_INACTIVE, 0) = ?"),
+                      {prefisso + '_', attiva ? 0 : 1}))
+    while (q.next()) gia.insert(q.value(0).toString());
+  return gia;
+}
+
+bool TDMPexoral::AttivaDisattivaIndiciListino(const QString& prefissoDato, bool attiva,
+                                              const QStringList& tranne) {
+  QString errore;
+  const QString prefisso = listino::PrefissoGruppo(listino::NormalizzaGruppo(prefissoDato, &errore));
+  if (prefisso.isEmpty()) {
+    ultimoErrore_ = errore;
+    return false;
+  }
+  const QSet<QString> gia = indiciGia(prefisso, attiva);
+  const QString stato = attiva ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE");
+  bool ok = true;
+  for (const QString& lettera : Lettere) {
+    const QString tabella = prefisso + '_' + lettera;
+    int c = -1;
+    if (!EsisteTabella(tabella, c)) continue;
+    for (const listino::Indice& i : listino::Indici()) {
+      const QString suffisso = QString::fromLatin1(i.suffisso);
+      if (tranne.contains(suffisso) || gia.contains(tabella + u'_' + suffisso)) continue;
+      if (!eseguiDDL(QStringLiteral("ALTER INDEX ***_%1 %2").arg(suffisso, stato), tabella, &errore)) {
+        ultimoErrore_ = errore;
+        ok = false;
+      }
+    }
+  }
   return ok;
 }
 

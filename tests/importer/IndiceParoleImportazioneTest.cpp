@@ -1,5 +1,6 @@
-// The word index right after a load, whatever the reader: valid, nothing left waiting among the
-// new rows, and the same word table a full rebuild makes, so that the first search reads it.
+// The indexes right after a load, whatever the reader: all on, the word index valid with nothing
+// left waiting among the new rows, and the same word table a full rebuild makes, so that the
+// first search reads it.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -103,9 +104,15 @@ class IndiceDopoImportazione : public ::testing::TestWithParam<CasoIndice> {
     return out;
   }
 
-  // After a load: valid, nothing waiting, the table a full rebuild makes.
+  // After a load: every index of the partitions on, the word index valid, nothing waiting, the
+  // table a full rebuild makes.
   void controlla(const QString& gruppo) {
     const QString prefisso = orv::listino::PrefissoGruppo(gruppo);
+    EXPECT_EQ(ValoreSql(dm.Connessione(),
+                        "select count(*) from RDB$INDICES where RDB$INDEX_NAME starting with '" +
+                            prefisso + "_' and RDB$INDEX_INACTIVE = 1")
+                  .toInt(),
+              0);
     orv::parole::IndiceParole indice(dm.Connessione(), prefisso);
     EXPECT_TRUE(indice.Valido());
     EXPECT_EQ(ValoreSql(dm.Connessione(),
@@ -129,7 +136,7 @@ TEST_P(IndiceDopoImportazione, ComeUnaRicostruzioneCompleta) {
   controlla(gruppo);
   e = carica(c, c.seconda);
   ASSERT_TRUE(e.ok) << e.messaggio.toStdString();
-  EXPECT_TRUE(e.avvisi.filter("Indice").isEmpty()) << e.avvisi.join('\n').toStdString();
+  EXPECT_TRUE(e.avvisi.filter("Indic").isEmpty()) << e.avvisi.join('\n').toStdString();
   controlla(gruppo);
 
   // The library's search goes through the index and finds the rows as they now are.
