@@ -121,12 +121,10 @@ bool CaricatoreListino::CreaQueries(const QString& tabella, bool cancella, int n
                     .arg(tabella, dm_.UltimoErrore());
     return false;
   }
-  // The word index is made once after the load, from the rows as they then are: a trigger
-  // writing every row a second time would only fill the table of new rows, which every search
-  // then reads whole.
-  // The indexes too are built once after the load, from the rows in one pass: kept up row by
-  // row, their pages would go back and forth to the disk. The brand index stays, for the
-  // readers that empty brand by brand.
+  // The indexes and the word index are built once after the load, from the rows as they then
+  // are: kept up row by row, the index pages would go back and forth to the disk, and the word
+  // trigger would only fill the table of new rows, which every search then reads whole. The
+  // brand index stays, for the readers that empty brand by brand.
   dm_.Listini().AttivaDisattivaIndiciTriggerListino(tabella, true, nullptr, false);
   prefissoParole_ = listino::PrefissoGruppo(listino::NormalizzaGruppo(tabella));
   dm_.Listini().AttivaDisattivaIndiciListino(prefissoParole_, false, {QStringLiteral("SIGLA")});

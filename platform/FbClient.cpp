@@ -162,7 +162,7 @@ QString preparaFirebirdEmbedded(const QString& cartella) {
 QString preparaFirebirdCarichi(const QString& cartella) {
   return preparaRadice(cartella, "firebird-carichi",
                        "# Written by the suite: several programs share one database file; the bulk\n"
-                       "# loads of this root keep a load's index pages in a cache of its own.\n"
+                       "# loads of this root get a page cache that fits a load.\n"
                        "ServerMode = Classic\n"
                        "DefaultDbCachePages = " +
                            QByteArray::number(PagineCacheCarichi) + "\n");

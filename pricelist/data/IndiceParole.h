@@ -89,7 +89,7 @@ class IndiceParole {
   QString prefisso_;
   QString errore_;
   double secondiRicostruzione_ = 0;
-  qint64 limiteRaccolta_ = 24 << 20;
+  qint64 limiteRaccolta_ = 8 << 20;
 };
 
 }  // namespace orv::parole
