@@ -71,16 +71,7 @@ class InterazioneStrumento : public InterazioneRegistrata {
   }
 };
 
-// `crea`: a missing file is created.
-bool apriFile(const st::Strumento& p, QSqlDatabase& db, const QString& percorso, QString& err,
-              bool crea = false) {
-  const FbEsito e = p.Apri(db, percorso, crea);
-  if (e.ok) return true;
-  err = (e.tipo == FbEsito::Tipo::FileAssente ? QStringLiteral("Archivio non trovato: ")
-                                              : QStringLiteral("Connessione non riuscita: ")) +
-        e.messaggio;
-  return false;
-}
+
 
 // A data module on the program folder; with an archive, the main database is that file and
 // the external documents sit beside it.
@@ -89,20 +80,20 @@ std::unique_ptr<TDM_RK> modulo(const st::Strumento& p, const QString& cartella,
   auto dm = std::make_unique<TDM_RK>(nullptr, cartella);
   dm->setInterazione(&interazione);
   if (!archivio.isEmpty()) {
-    if (!QFileInfo::exists(archivio)) {
+    const DestinazioneDb d = p.Destinazione(archivio);
+    if (d.embedded && !QFileInfo::exists(d.percorso)) {
       err = QStringLiteral("Archivio non trovato: ") + archivio;
       return nullptr;
     }
-    const QString file = QFileInfo(archivio).absoluteFilePath();
+    const QString file = d.percorso;
     dm->setConnettore([&p, file](QSqlDatabase& conn, const QString&, bool, const QString&,
                                  const QString&, const QString& sezione) {
-      QString e;
       if (sezione.compare(QLatin1String(cfg::DocExt.sezione), Qt::CaseInsensitive) == 0)
-        return apriFile(p, conn,
-                        QFileInfo(file).dir().filePath(QString::fromLatin1(cfg::DocExt.file)), e,
-                        true);
+        return p.Apri(conn, QFileInfo(file).dir().filePath(QString::fromLatin1(cfg::DocExt.file)),
+                      true)
+            .ok;
       return sezione.compare(QLatin1String(cfg::Archivio.sezione), Qt::CaseInsensitive) == 0 &&
-             apriFile(p, conn, file, e);
+             p.Apri(conn, file).ok;
     });
   }
   RegistraServizi(*dm);
@@ -137,7 +128,7 @@ int tabella(const st::Strumento& p) {
     st::ConnessioneNominata connessione(QStringLiteral("orv_amministrazione_tabella"));
     QSqlDatabase& db = connessione.db();
     QString err;
-    if (!apriFile(p, db, p.Valore("archivio"), err)) return errore(ArgomentiErrati, err);
+    if (!p.ApriArchivio(db, p.Valore("archivio"), err)) return errore(ArgomentiErrati, err);
     TabelleAmministrate t(db, interazione, pagina);
     if (!t.Carica()) return errore(Rifiutato, t.UltimoErrore());
     MemTable& d = t.dati();
@@ -193,7 +184,7 @@ int importaFoglio(const st::Strumento& p) {
     st::ConnessioneNominata connessione(QStringLiteral("orv_amministrazione_foglio"));
     QSqlDatabase& db = connessione.db();
     QString err;
-    if (!apriFile(p, db, p.Valore("archivio"), err)) return errore(ArgomentiErrati, err);
+    if (!p.ApriArchivio(db, p.Valore("archivio"), err)) return errore(ArgomentiErrati, err);
     CartellaExcel excel;
     std::optional<QList<RegolaFoglio>> regole;
     if (excel.apri(p.Valore("foglio"))) regole = RegoleDaTabella(db, p.Valore("tabella"), excel);

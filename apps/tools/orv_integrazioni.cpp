@@ -83,16 +83,6 @@ QJsonArray testi(const QStringList& l) {
 
 void stampa(const QJsonObject& o) { st::ScriviJson(o); }
 
-bool apriArchivio(const st::Strumento& s, QSqlDatabase& db, const QString& percorso,
-                  QString& errore) {
-  const FbEsito e = s.Apri(db, percorso);
-  if (e.ok) return true;
-  errore = (e.tipo == FbEsito::Tipo::FileAssente ? QStringLiteral("Archivio non trovato: ")
-                                                 : QStringLiteral("Connessione non riuscita: ")) +
-           e.messaggio;
-  return false;
-}
-
 QJsonObject chiamata(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonArray& a,
                      bool& leggibile) {
   const QString tipo = a.at(0).toString();
@@ -100,14 +90,14 @@ QJsonObject chiamata(TDM_RK& dm, InterazioneRegistrata& interazione, const QJson
   QJsonObject r;
   const qsizetype detti = interazione.messaggi.size();
   if (tipo == QLatin1String("listini")) {
-    r.insert("risultato",
-             InJson(dm.Lancia_DLL_Listini(QString(), nome, variante(a.at(2)), dm._Handle_Listini)));
+    r.insert("risultato", InJson(dm.Lancia_DLL_Listini(QString(), nome, variante(a.at(2)),
+                                                       dm._Handle_Listini)));
     r.insert("caricata", dm._Handle_Listini != 0);
     r.insert("listaGrossisti", testi(dm.ListaGrossistiLISTINI));
   } else if (tipo == QLatin1String("ludrafin")) {
     try {
       r.insert("risultato", InJson(dm.Lancia_DLL_Ludrafin(QString(), nome, variante(a.at(2)),
-                                                        dm.TMemLudrafinTemporanea.get())));
+                                                          dm.TMemLudrafinTemporanea.get())));
     } catch (const ErroreXMLToDataSet& e) {
       r.insert("risultato", QJsonValue::Null);
       r.insert("errore", e.testo());
@@ -121,8 +111,9 @@ QJsonObject chiamata(TDM_RK& dm, InterazioneRegistrata& interazione, const QJson
   } else if (tipo == QLatin1String("fe")) {
     r.insert("risultato", InJson(dm.Lancia_DLL_FE(QString(), nome, variante(a.at(2)))));
   } else if (tipo == QLatin1String("contatti")) {
-    r.insert("risultato", InJson(dm.Lancia_DLL_GoogleContacts(QString(), nome, variante(a.at(2)),
-                                                            variante(a.at(3)), variante(a.at(4)))));
+    r.insert("risultato",
+             InJson(dm.Lancia_DLL_GoogleContacts(QString(), nome, variante(a.at(2)),
+                                                 variante(a.at(3)), variante(a.at(4)))));
     r.insert("nomi", InJson(dm.v_fiels_gcontacts));
     r.insert("valori", InJson(dm.v_values_gcontacts));
   } else if (tipo == QLatin1String("xmldataset")) {
@@ -175,7 +166,7 @@ int chiamate(const st::Strumento& s, const QString& cartella, const QString& arc
     dm.Logato = true;
     if (!archivio.isEmpty()) {
       QString errore;
-      if (!apriArchivio(s, dm.Connessione, archivio, errore))
+      if (!s.ApriArchivio(dm.Connessione, archivio, errore))
         return st::Rifiuta(errore, st::ArgomentiErrati);
     }
     std::string riga;
@@ -231,7 +222,7 @@ int email(const st::Strumento& p, const QString& cartella) {
   {
     st::ConnessioneNominata connessione(QStringLiteral("orv_integrazioni_email"));
     QSqlDatabase& db = connessione.db();
-    if (apriArchivio(p, db, p.Valore("archivio"), errore)) {
+    if (p.ApriArchivio(db, p.Valore("archivio"), errore)) {
       QueryDataSet parametri(db);
       parametri.SetSQL(QStringLiteral("SELECT * FROM PARAMETRI"));
       if (parametri.Open() && !parametri.IsEmpty())

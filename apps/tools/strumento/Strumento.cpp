@@ -177,6 +177,16 @@ FbEsito Strumento::Apri(QSqlDatabase& db, const QString& file, bool creaDatabase
   return ApriConnessione(db, d);
 }
 
+bool Strumento::ApriArchivio(QSqlDatabase& db, const QString& file, QString& motivo,
+                             bool creaDatabase) const {
+  const FbEsito e = Apri(db, file, creaDatabase);
+  if (e.ok) return true;
+  motivo = (e.tipo == FbEsito::Tipo::FileAssente ? QStringLiteral("Archivio non trovato: ")
+                                                 : QStringLiteral("Connessione non riuscita: ")) +
+           e.messaggio;
+  return false;
+}
+
 QString Strumento::Aiuto() const {
   QStringList righe = uso_.split('\n', Qt::SkipEmptyParts);
   const QList<Opzione> comuni = OpzioniComuni(comuni_);

@@ -77,6 +77,10 @@ class Strumento {
   // Opens `db` (a QIBASE connection) on the file through ApriConnessione. A missing embedded
   // file that is not to be created is not attached: tipo FileAssente, messaggio its path.
   FbEsito Apri(QSqlDatabase& db, const QString& file, bool creaDatabase = false) const;
+  // Apri, with the reason of a failure in `motivo`: "Archivio non trovato: " and the path, or
+  // "Connessione non riuscita: " and the engine's words.
+  bool ApriArchivio(QSqlDatabase& db, const QString& file, QString& motivo,
+                    bool creaDatabase = false) const;
 
   const QString& Nome() const { return nome_; }
   const QString& Uso() const { return uso_; }
