@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTextDocument>
 #include <optional>
 
@@ -17,6 +18,9 @@
 #include "platform/report/MotoreReport.h"
 
 namespace orv {
+
+Q_LOGGING_CATEGORY(lcStampaDocumenti, "orv.documenti.stampa")
+
 namespace {
 
 // A buffer of the documents when they filled one, else the table it is made from.
@@ -25,42 +29,69 @@ MemTable* Banda(IDocumentoDM& DBDoc, const char* buffer, MemTable* tabella) {
   return b && b->Active() ? b : tabella;
 }
 
+// The temporary PDF goes however the print ends: a copy is kept only in the store.
+class PdfTemporaneo {
+ public:
+  explicit PdfTemporaneo(QString percorso) : percorso_(std::move(percorso)) {
+    QFile::remove(percorso_);
+  }
+  ~PdfTemporaneo() {
+    if (!tieni_) QFile::remove(percorso_);
+  }
+  PdfTemporaneo(const PdfTemporaneo&) = delete;
+  PdfTemporaneo& operator=(const PdfTemporaneo&) = delete;
+  void Tieni() { tieni_ = true; }
+
+ private:
+  QString percorso_;
+  bool tieni_ = false;
+};
+
 }  // namespace
 
-QString StampaDocumentoReport::StampaDocumento(IDocumentoDM& DBDoc,
-                                               const RichiestaStampaDocumento& r) {
-  Interazione& ui = dm_.interazione();
+EsitoStampaDocumento EseguiStampaDocumento(TDM_RK& dm, IDocumentoDM& DBDoc,
+                                           const RichiestaStampaDocumento& r) {
+  EsitoStampaDocumento esito;
+  Interazione& ui = dm.interazione();
   MemTable* testa = DBDoc.TMemTesta();
-  if (!testa || !testa->Active() || testa->IsEmpty()) return {};
+  if (!testa || !testa->Active() || testa->IsEmpty()) {
+    esito.errore = QStringLiteral("Nessun documento da stampare.");
+    return esito;
+  }
+  const std::optional<ModelloReport> modello = ModelloReport::DaFile(r.template_stampa);
+  if (!modello) {
+    // Nothing to print with: an empty page would still be filed as the document's copy.
+    esito.errore = MessaggioTemplateNonTrovato(r.template_stampa);
+    ui.Messaggio(esito.errore, TMErrore, QStringLiteral("Ok"));
+    return esito;
+  }
   const QString descrizione = testa->Value("_DESCRTIPODOC").toString().trimmed();
   const QString numerazione = testa->Value("NUMERAZIONE").toString().trimmed();
   const QDate emissione = testa->Value("DATAEMISS").toDate();
   const qint64 progressivo = testa->Value("PROGRESSIVO").toLongLong();
 
-  const std::optional<ModelloReport> modello = ModelloReport::DaFile(r.template_stampa);
-  if (!modello) {
-    // Nothing to print with: an empty page would still be filed as the document's copy.
-    ui.Messaggio(MessaggioTemplateNonTrovato(r.template_stampa), TMErrore, QStringLiteral("Ok"));
-    return {};
-  }
-  const MotoreReport motore(*modello);
-  const std::unique_ptr<QTextDocument> documento =
-      motore.Documento(Banda(DBDoc, "TStampaT", testa), Banda(DBDoc, "TStampaD", DBDoc.TMemDett()));
-  const QString titolo = descrizione + u'_' + numerazione;
-  IDispositiviStampa* dispositivo = dm_.dispositiviStampa();
-
-  const QString cartella = QDir(dm_.Cartella_Temporanea_Locale).filePath(QStringLiteral("Temp"));
+  const QString cartella = QDir(dm.Cartella_Temporanea_Locale).filePath(QStringLiteral("Temp"));
   assicuraCartella(cartella);
   const QString pdf = QDir(cartella).filePath(NomePdfDocumento(descrizione, numerazione, emissione));
-  QFile::remove(pdf);
+  PdfTemporaneo temporaneo(pdf);
+
+  const MotoreReport motore(*modello);
+  const std::unique_ptr<QTextDocument> documento = motore.Documento(
+      Banda(DBDoc, "TStampaT", testa), Banda(DBDoc, "TStampaD", DBDoc.TMemDett()));
+  const QString titolo = descrizione + u'_' + numerazione;
+  documento->setMetaInformation(QTextDocument::DocumentTitle, titolo);
+  IDispositiviStampa* dispositivo = dm.dispositiviStampa();
   const QString autore = r.D_Conf && r.D_Conf->Active() && !r.D_Conf->IsEmpty()
                              ? r.D_Conf->Value(QStringLiteral("RAGSOC")).toString().trimmed()
                              : QString();
-  QString errore;
   const auto scriviPdf = [&] {
+    QString errore;
     if (ScriviPdfReport(*documento, pdf, autore, titolo + u'_' + formatoData(emissione), nullptr,
-                        &errore))
+                        &errore, MargineDocumentoMm)) {
+      esito.pdf = pdf;
       return true;
+    }
+    esito.errore = errore;
     ui.Messaggio(QStringLiteral("Impossibile scrivere il PDF del documento.\r") + errore, TMErrore,
                  QStringLiteral("Ok"));
     return false;
@@ -70,16 +101,20 @@ QString StampaDocumentoReport::StampaDocumento(IDocumentoDM& DBDoc,
     if (dispositivo) {
       dispositivo->Anteprima(*documento, titolo);
     } else if (scriviPdf()) {
-      ui.MostraFile(pdf);  // nobody's screen to preview on: the PDF is what there is to see
+      // Nobody's screen to preview on: the PDF is what there is to see, and it is not stored.
+      temporaneo.Tieni();
+      ui.MostraFile(pdf);
     }
-    return {};
+    return esito;
   }
-  if (!scriviPdf()) return {};
+  if (!scriviPdf()) return esito;
   if (r.stampante == QLatin1String(DestinazioneEMail)) {
-    InviaEmail(r.D_Conf, r.F_Conf, nullptr, QFileInfo(pdf).fileName(), pdf, r.DestinatariMail,
-               r.Do_Anteprima_Mail, r.try_mapi_before, QString(), dm_.FILE_CONFIGURAZIONE, ui);
+    // Without a client the mail could only go through the user's mail program.
+    ClientSmtp smtp;
+    InviaEmail(r.D_Conf, r.F_Conf, &smtp, QFileInfo(pdf).fileName(), pdf, r.DestinatariMail,
+               r.Do_Anteprima_Mail, r.try_mapi_before, QString(), dm.FILE_CONFIGURAZIONE, ui);
   } else if (r.stampante != QLatin1String(DestinazionePDF)) {
-    errore.clear();
+    QString errore;
     const bool stampato = dispositivo && !r.stampante.trimmed().isEmpty() &&
                           dispositivo->Stampa(*documento, r.stampante, qMax(1, r.copie), errore);
     if (!stampato)
@@ -88,12 +123,25 @@ QString StampaDocumentoReport::StampaDocumento(IDocumentoDM& DBDoc,
                        (errore.isEmpty() ? QStringLiteral("Nessuna stampante disponibile.") : errore),
                    TMErrore, QStringLiteral("Ok"));
   }
-  // The copy of what left the program stays with the document; a copy that could not be
-  // stored stays in the temporary folder.
-  if (QFileInfo::exists(pdf) &&
-      dm_.InserisciDocumentoEsternoSuDB(QStringLiteral("FRAMEDOCSUDBSTAMPA"),
-                                        QStringLiteral("DOCUMENTI"), progressivo, pdf))
-    QFile::remove(pdf);
+  if (!QFileInfo::exists(pdf)) return esito;
+  // Stored without a word to the user, as the hidden frame did; a failure is logged.
+  QString errore;
+  esito.memorizzato = dm.InserisciDocumentoSuDBCompresso(
+      QString::fromLatin1(TabellaAllegatiDocumenti), progressivo, pdf, QString(),
+      QStringLiteral("N"), &esito.allegato, &errore);
+  if (!esito.memorizzato) {
+    esito.errore = errore.isEmpty()
+                       ? QStringLiteral("Archivio dei documenti esterni non disponibile.")
+                       : errore;
+    qCWarning(lcStampaDocumenti).noquote() << "PDF del documento" << progressivo
+                                           << "non memorizzato negli allegati:" << esito.errore;
+  }
+  return esito;
+}
+
+QString StampaDocumentoReport::StampaDocumento(IDocumentoDM& DBDoc,
+                                               const RichiestaStampaDocumento& r) {
+  EseguiStampaDocumento(dm_, DBDoc, r);
   return {};
 }
 

@@ -1,9 +1,12 @@
 #pragma once
-// A document printed through the suite's report engine, for as long as the documents give no
-// report of their own: the head band is the document's head buffer (TStampaT, else TMemTesta),
-// the detail band its rows (TStampaD, else TMemDett). The PDF is named after the document and
-// left as its attachment; the preview, the printers and the designer are the windows' device
-// (without one the preview is the PDF shown as a file and no printer exists).
+// The one print of a loaded document through the suite's report engine: the head band is the
+// document's head buffer (TStampaT, else TMemTesta), the detail band its rows (TStampaD, else
+// TMemDett). What a report of the documents does differently is only how it fills those
+// buffers (PreparaStampaDocumento) and the Excel layout; the dispatch to the outputs is this one.
+// The PDF is named after the document and every output but the preview leaves it as a
+// "DOCUMENTI" attachment of the document; the preview, the printers and the designer are the
+// windows' device (without one the preview is the PDF shown as a file and no printer exists).
+#include "core/datamodule/ServiziDM.h"
 #include "core/datamodule/ServiziStampa.h"
 
 namespace orv {
@@ -11,6 +14,26 @@ namespace orv {
 class TDM_RK;
 
 inline constexpr char DomandaTemplateModificato[] = "Template di stampa modificato.";
+// PDF pages of a printed document: A4 with all four margins of 6.35 mm.
+inline constexpr double MargineDocumentoMm = 6.35;
+inline constexpr char TabellaAllegatiDocumenti[] = "DOCUMENTI";
+
+// What one print did, for callers that must tell (the headless tool).
+struct EsitoStampaDocumento {
+  QString pdf;               // the PDF written, empty when none was
+  bool memorizzato = false;  // stored as the document's attachment
+  RigaDocExt allegato;       // the attachment row, when stored
+  QString errore;            // why nothing was printed, or the PDF not written or not stored
+};
+
+// The print to r.stampante: "Anteprima", "PDF", "EMail" or a printer's name. A template that
+// cannot be read is told and nothing is printed (an empty page would still be filed as the
+// document's copy). The document's title is set on what is rendered and the PDF has the
+// document's margins. The attachment is stored without a word to the user (a failure is
+// logged and in the outcome); the temporary PDF is deleted in every case but a preview without
+// a screen, which shows it.
+EsitoStampaDocumento EseguiStampaDocumento(TDM_RK& dm, IDocumentoDM& DBDoc,
+                                           const RichiestaStampaDocumento& r);
 
 class StampaDocumentoReport : public IStampaDocumenti {
  public:

@@ -1,14 +1,18 @@
 // A document printed through its buffers and a template: the outputs, the PDF kept as the
-// document's attachment in a real DOCEXT database, and what is left in the temporary folder.
+// document's attachment in a real DOCEXT database, what is left in the temporary folder, the
+// title and margins, and a template that cannot be read.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTextDocument>
 #include <QUuid>
 
 #include "documents/attachments/DocSuDB.h"
+#include "documents/attachments/ServiziAllegati.h"
 #include "documents/output/BufferStampa.h"
 #include "documents/output/StampaDocumenti.h"
 #include "platform/ConnessioneFb.h"
@@ -23,13 +27,15 @@ using orv::RichiestaStampaDocumento;
 // The windows' device as the print settings windows give it: what it was asked is kept.
 class DispositivoDiProva : public orv::IDispositiviStampa {
  public:
-  QStringList anteprime, stampe;
+  QStringList anteprime, stampe, titoli;  // titoli: the title each rendered document carries
   QStringList Stampanti() override { return {"Ufficio"}; }
   void Anteprima(QTextDocument& d, const QString& titolo) override {
     anteprime << titolo + u':' + d.toPlainText();
+    titoli << d.metaInformation(QTextDocument::DocumentTitle);
   }
-  bool Stampa(QTextDocument&, const QString& stampante, int copie, QString&) override {
+  bool Stampa(QTextDocument& d, const QString& stampante, int copie, QString&) override {
     stampe << stampante + u'x' + QString::number(copie);
+    titoli << d.metaInformation(QTextDocument::DocumentTitle);
     return true;
   }
   bool Designer(const QString&) override { return false; }
@@ -51,9 +57,11 @@ class StampaSuDocExt : public DocumentoSuDatabase {
     d.password = "masterkey";
     d.creaDatabase = true;
     ASSERT_TRUE(orv::ApriConnessione(a.dm().ConneDocExt, d).ok);
+    // The print keeps its PDF through the data module's store, as the program registers it.
+    orv::RegistraServiziAllegati(a.dm());
     auto disp = std::make_unique<DispositivoDiProva>();
     dispositivo = disp.get();
-    a.dm().setDispositiviStampa(std::move(disp));
+    a.dm().registra<orv::IDispositiviStampa>(std::move(disp));
     a.Esegui("insert into DOCT (PROGRESSIVO, TIPODOC, NUMERO, SUFFISSO, DATAEMISS, RAGSOC1) "
              "values (50, 'FAT', 12, '/A', DATE '2024-03-05', 'Rossi Impianti')");
     for (int r = 1; r <= 3; ++r)
@@ -161,13 +169,52 @@ TEST_F(StampaSuDocExt, LEmailPortaIlPdfEloLasciaAlDocumento) {
   EXPECT_TRUE(FileTemporanei().isEmpty());
 }
 
-TEST_F(StampaSuDocExt, TemplateMancanteLoDiceEStampaComunque) {
+// A template that cannot be read is told and nothing leaves, whatever the output: an empty page
+// would still be filed as the document's copy.
+class TemplateMancante : public StampaSuDocExt, public ::testing::WithParamInterface<const char*> {
+};
+
+TEST_P(TemplateMancante, LoDiceENonStampaNulla) {
   const QString manca = QDir(a.cartella()).filePath("NONCE.rtm");
-  const orv::EsitoStampaDocumento e = Stampa("PDF", manca);
-  EXPECT_EQ(a.interazione().testi(),
-            QStringList{"Template di stampa non trovato.\rNome del file: \"" + manca + "\""});
-  EXPECT_TRUE(e.memorizzato);
-  EXPECT_EQ(Allegati().size(), 1);
+  const orv::EsitoStampaDocumento e = Stampa(GetParam(), manca);
+  const QString messaggio = "Template di stampa non trovato.\rNome del file: \"" + manca + "\"";
+  EXPECT_EQ(a.interazione().testi(), QStringList{messaggio});
+  EXPECT_EQ(e.errore, messaggio);
+  EXPECT_TRUE(e.pdf.isEmpty());
+  EXPECT_FALSE(e.memorizzato);
+  EXPECT_TRUE(dispositivo->anteprime.isEmpty());
+  EXPECT_TRUE(dispositivo->stampe.isEmpty());
+  EXPECT_TRUE(Allegati().isEmpty());
+  EXPECT_TRUE(FileTemporanei().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Uscite, TemplateMancante, ::testing::Values("Anteprima", "PDF", "Ufficio"),
+                         [](const auto& i) { return std::string(i.param); });
+
+// What is rendered carries the document's title, and the PDF its margins of 6.35 mm (18 points):
+// the text starts within a few points of that, not 15 mm (43 points) in.
+TEST_F(StampaSuDocExt, TitoloEMarginiDelDocumento) {
+  Stampa("Ufficio");
+  Stampa("Anteprima");
+  EXPECT_EQ(dispositivo->titoli, (QStringList{"FATTURA_12/A", "FATTURA_12/A"}));
+
+  a.dm().registra<orv::IDispositiviStampa>(nullptr);  // the preview is then the PDF itself, kept and shown
+  const orv::EsitoStampaDocumento e = Stampa("Anteprima");
+  ASSERT_FALSE(e.pdf.isEmpty()) << e.errore.toStdString();
+  QProcess info;
+  info.start("pdfinfo", {e.pdf});
+  ASSERT_TRUE(info.waitForFinished(30000));
+  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                  .contains(QRegularExpression("Title: +FATTURA_12/A_05/03/2024\n")));
+  QProcess parole;
+  parole.start("pdftotext", {"-bbox", e.pdf, "-"});
+  ASSERT_TRUE(parole.waitForFinished(30000));
+  const QString html = QString::fromUtf8(parole.readAllStandardOutput());
+  double sinistra = 1e9;
+  for (const auto& m : QRegularExpression("<word xMin=\"([0-9.]+)\"").globalMatch(html))
+    sinistra = std::min(sinistra, m.captured(1).toDouble());
+  EXPECT_GT(sinistra, 17.0);
+  EXPECT_LT(sinistra, 25.0);
 }
 
 TEST_F(StampaSuDocExt, LeLettereAccentateLascianoIlNome) {
