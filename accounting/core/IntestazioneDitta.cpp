@@ -47,14 +47,16 @@ IntestazioneDitta IntestazioneDitta::DalProgrammaPrincipale(const QString& carte
   {
     QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
     if (ApriConnessione(c, d).ok) {
-      QSqlQuery q(c);
-      if (q.exec(QStringLiteral("SELECT FIRST 1 RAGSOC, INDIRIZZO, CAP, CITTA, PROV, PIVA, CFISC "
-                                "FROM PARAMETRI")) &&
-          q.next()) {
-        auto t = [&q](int i) { return q.value(i).toString().trimmed(); };
-        ditta = {t(0), t(1), t(2), t(3), t(4), t(5), t(6)};
+      {
+        // The query (and its transaction) ends before the detach, or the attachment would stay.
+        QSqlQuery q(c);
+        if (q.exec(QStringLiteral("SELECT FIRST 1 RAGSOC, INDIRIZZO, CAP, CITTA, PROV, PIVA, "
+                                  "CFISC FROM PARAMETRI")) &&
+            q.next()) {
+          auto t = [&q](int i) { return q.value(i).toString().trimmed(); };
+          ditta = {t(0), t(1), t(2), t(3), t(4), t(5), t(6)};
+        }
       }
-      q.finish();
       c.close();
     }
   }

@@ -37,6 +37,8 @@
 #include "accounting/ui/TFLudrafin.h"
 #include "accounting/ui/TFScCodIva.h"
 #include "accounting/ui/TWAnte.h"
+#include "platform/ConnessioneFb.h"
+#include "platform/FbClient.h"
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/DataSetInCache.h"
@@ -381,7 +383,11 @@ TEST_F(FinestraPrincipale, AnteprimaEImpostazioniDiStampa) {
 TEST_F(FinestraPrincipale, IntestazioneDittaDalProgrammaPrincipale) {
   const QString archivio = QDir(cartella->cartella()).filePath("Archivio");
   ASSERT_TRUE(QDir().mkpath(archivio));
-  const QString principale = test::creaDatabaseVuoto(archivio, "OVRK.FDB");
+  const QString principale = QDir(archivio).filePath("OVRK.FDB");
+  DestinazioneDb nuovo;
+  nuovo.percorso = principale;
+  nuovo.utente = "SYSDBA";
+  ASSERT_TRUE(CreaDatabase(nuovo).ok);
   {
     QSqlDatabase c = test::apriDatabase(principale, "principale");
     EseguiContabile(c, "CREATE TABLE PARAMETRI (RAGSOC VARCHAR(100), INDIRIZZO VARCHAR(100), "
@@ -403,6 +409,9 @@ TEST_F(FinestraPrincipale, IntestazioneDittaDalProgrammaPrincipale) {
   w.Citta->setText("Torino");
   w.BitBtn1Click();
   EXPECT_EQ(IntestazioneDitta::Leggi(*dm).Citta, "Torino");
+  // Dropped through the engine, not left to the folder's removal behind its back.
+  const FbEsito via = FbClient::cancellaDatabase(principale, "SYSDBA", "masterkey");
+  EXPECT_TRUE(via.ok) << via.messaggio.toStdString();
 }
 
 // "Stampa griglia": a preview of most of the screen with the page fitted to its width.
