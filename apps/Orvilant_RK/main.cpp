@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   orv::ImpostaDM_RK(&dm);
   // Without a screen nobody can log in by hand or fix the connection settings.
   if (interattivo)
-    dm.setFinestre(std::make_unique<orv::FinestreDM_RK>(dm));
+    dm.registra<orv::IFinestreDM>(std::make_unique<orv::FinestreDM_RK>(dm));
   orv::RegistraServizi(dm);
   orv::RegistraEditorTabelle(dm);
   if (interattivo) orv::RegistraAggiornamentoManuale(dm);

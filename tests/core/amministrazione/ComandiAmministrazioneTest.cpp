@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ostream>
+#include <vector>
 
 #include "core/amministrazione/ComandiAmministrazione.h"
 #include "core/config/Configurazione.h"
@@ -145,13 +147,55 @@ TEST(ComandiAmministrazione, TemplateRispondendoNoTieneGliAltri) {
   EXPECT_EQ(k.p.valore("select count(*) from MODSTTABELLE").toInt(), 2);
 }
 
+// Procedures that end without a word: their writes are committed as they end, nothing stays
+// open on the connection.
+struct CasoSenzaEsito {
+  const char* nome;
+  const char* voce;
+  std::vector<const char*> dati;
+  const char* lettura;
+  const char* atteso;
+};
+void PrintTo(const CasoSenzaEsito& c, std::ostream* os) { *os << c.nome; }
+
+class SenzaEsito : public ::testing::TestWithParam<CasoSenzaEsito> {};
+
+TEST_P(SenzaEsito, ScrittureConfermateAllaFine) {
+  const CasoSenzaEsito& c = GetParam();
+  Comandi k;
+  for (const char* sql : c.dati) k.p.sql(sql);
+  k.c.Esegui(c.voce);
+  QSqlDatabase db = k.p.dm().Connessione;
+  ASSERT_TRUE(db.transaction());
+  db.rollback();
+  EXPECT_EQ(k.p.valore(c.lettura).toString().trimmed(), c.atteso);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ComandiAmministrazione, SenzaEsito,
+    ::testing::Values(
+        CasoSenzaEsito{"IndirizziFigli", v::IndirizziFigli,
+                       {"insert into SOGGETTI (PROGRESSIVO, RAGSOC, IDPADRE) values (5, 'Padre', 9)",
+                        "insert into SOGGETTI (PROGRESSIVO, RAGSOC, IDPADRE) values (6, 'Figlio', 5)"},
+                       "select IDPADRE from SOGGETTI where PROGRESSIVO = 5", "0"},
+        CasoSenzaEsito{"AgenteSuDocumenti", v::AgenteSuDocumenti,
+                       {"insert into SOGGETTI (PROGRESSIVO, RAGSOC) values (21, 'Agente')",
+                        "insert into SOGGETTI (PROGRESSIVO, RAGSOC, AGENTE) values (20, 'Cliente', 21)",
+                        "insert into DOCT (PROGRESSIVO, TIPODOC, FILIDESTDOC) values (40, 'FAT', 20)"},
+                       "select RAGSOCAGENTE from DOCT where PROGRESSIVO = 40", "Agente"},
+        CasoSenzaEsito{"Liquidatori", v::Liquidatori,
+                       {"insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG) values (30, 'Liquidatore', 'L')",
+                        "insert into SOGGETTI (PROGRESSIVO, RAGSOC, IDLIQUIDATORE) values (31, 'Ente', 30)"},
+                       "select RAGSOC_DV from SOGGETTI where PROGRESSIVO = 31", "Liquidatore"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
 TEST(ComandiAmministrazione, OgniVoceSiRiconosce) {
   Comandi k;
   EXPECT_EQ(ComandiAmministrazione::Voci().size(), 18);
   EXPECT_FALSE(k.c.Esegui("Voce che non esiste"));
   k.c.Esegui(v::ProvvigioneMaturata);
   EXPECT_EQ(k.p.interazione.messaggi.size(), 1);  // no structure to take the body from
-  k.p.dm().setStrutturaDatabase(std::make_unique<StrutturaDatabase>(k.p.cartella()));
+  k.p.dm().registra<IStrutturaDatabase>(std::make_unique<StrutturaDatabase>(k.p.cartella()));
   k.c.Esegui(v::ProvvigioneMaturata);
   ASSERT_EQ(k.p.interazione.messaggi.size(), 2);
   EXPECT_EQ(k.p.interazione.messaggi.last().testo, EsitoOperazioneOk);
