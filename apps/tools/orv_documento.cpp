@@ -256,7 +256,8 @@ class Righe {
         !doc->GeneraScadenze(testa, richiesta.value("scadenze").toObject().value("forza").toBool()))
       return Rifiuto("Scadenze non generate: " + doc->UltimoErrore());
 
-    uscita.insert("testa", testa.RecordCount() > 0 ? RecordJson(testa) : QJsonObject());
+    // A head left unposted ("posta_testa": false) is printed as it stands in edit.
+    uscita.insert("testa", testa.RecordCount() > 0 || InModifica(testa) ? RecordJson(testa) : QJsonObject());
     QJsonArray elenco;
     for (bool r = righe.First(); r; r = righe.Next()) elenco << RecordJson(righe);
     uscita.insert("righe", elenco);
