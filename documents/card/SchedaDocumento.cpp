@@ -7,6 +7,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/ControlliFiscali.h"
 #include "core/util/PercorsiProcessi.h"
+#include "core/util/Query.h"
 #include "documents/attachments/DocSuDB.h"
 #include "documents/lifecycle/CollegamentiDocumenti.h"
 #include "platform/FormatoItaliano.h"
@@ -128,6 +129,7 @@ void SchedaDocumento::PreShow() {
   q.SetParametro("P0", testa.Value("TIPODOC").toString());
   if (q.Open() && q.RecordCount() > 0)
     qtaEvasaVisibile_ = Testo(q, "TIPOSUCOMMESSA") == QLatin1String("ORDINE");
+  SetPannelloConta();
   vista_->Aggiorna();
 }
 
@@ -209,6 +211,79 @@ void SchedaDocumento::InitDocExt() {
   if (allegatiCreati_) return;
   allegatiCreati_ = true;
   vista_->AllegatiCambiati();
+}
+
+bool SchedaDocumento::CliccaSelezione(int nriga) {
+  MemTable& righe = *doc_.TMemDett();
+  // Selecting is no change of the document: a read-only card takes it too.
+  if (!righe.Active() || RigheInModifica() || !righe.Locate("NRIGA", nriga)) return false;
+  const QString valore =
+      Testo(righe, "SELEZIONATO") == QLatin1String("S") ? QStringLiteral("N") : QStringLiteral("S");
+  righe.DisableControls();
+  const bool ok = EseguiSQLSuDataSet(
+      righe, QStringLiteral("Update DATASET set SELEZIONATO=:P0 where NRIGA=:P1"),
+      QVariantList{valore, nriga}, QVariantList{TipoParametro::Testo, TipoParametro::Intero},
+      false);
+  righe.EnableControls();
+  SetPannelloConta(nriga);
+  vista_->Aggiorna();
+  return ok;
+}
+
+int SchedaDocumento::SetPannelloConta(int nriga) {
+  MemTable& righe = *doc_.TMemDett();
+  int selezionate = 0;
+  if (righe.Active() && righe.RecordCount() > 0) {
+    righe.DisableControls();
+    const DataSet::Bookmark qui = righe.GetBookmark();
+    for (bool r = righe.First(); r; r = righe.Next())
+      if (Testo(righe, "SELEZIONATO") == QLatin1String("S")) ++selezionate;
+    if (nriga > 0)
+      righe.Locate("NRIGA", nriga);
+    else
+      righe.GotoBookmark(qui);
+    righe.EnableControls();
+  }
+  testoSelezione_ = selezionate > 0 ? QStringLiteral("NR. RIGHE SELEZIONATE: %1 SU %2")
+                                          .arg(selezionate)
+                                          .arg(righe.RecordCount())
+                                    : QString();
+  return selezionate;
+}
+
+bool SchedaDocumento::Digita(const QString& campo, const QString& testo) {
+  MemTable& testa = *doc_.TMemTesta();
+  const int i = testa.FindField(campo);
+  if (i < 0 || testa.Field(i).Calcolato) return false;
+  if (!autoEdit_ && !TestaInModifica()) return false;
+  QVariant valore;
+  const QString t = testo.trimmed();
+  if (!t.isEmpty()) {
+    switch (testa.Field(i).Tipo) {
+      case TipoDato::Intero:
+      case TipoDato::Intero64:
+      case TipoDato::Decimale:
+      case TipoDato::Reale: {
+        const auto v = leggiImportoDigitato(t);
+        if (!v) return false;
+        valore = *v;
+        break;
+      }
+      case TipoDato::Data:
+      case TipoDato::DataOra: {
+        const auto d = leggiData(t);
+        if (!d) return false;
+        valore = *d;
+        break;
+      }
+      default:
+        valore = testo;
+    }
+  }
+  if (!TestaInModifica() && !testa.Edit()) return false;
+  testa.SetValue(campo, valore);
+  vista_->Aggiorna();
+  return true;
 }
 
 bool SchedaDocumento::PuoChiudere() {
@@ -369,6 +444,7 @@ bool SchedaDocumento::Salvataggio() {
 
 void SchedaDocumento::Ricarica() {
   doc_.CaricaDocumento(progressivo_);
+  SetPannelloConta();
 }
 
 void SchedaDocumento::DopoIlSalvataggio() {

@@ -79,6 +79,17 @@ class SchedaDocumento : public IFinestraDocumento {
   // AdvOfficeTabSet1Changing: the e-invoice block shown and the grid's visible columns.
   void SezioneFPA(int tab);
   static QList<int> ColonneFPA(int tab);
+  // A click on the selection column of row `nriga`: its SELEZIONATO toggled, on a read-only
+  // card too. False when the row is missing or a row is being typed.
+  bool CliccaSelezione(int nriga);
+  // SetPannelloConta: the selected rows (0 for an empty table); the label of the panel, empty
+  // while it is hidden.
+  int SetPannelloConta(int nriga = 0);
+  QString TestoSelezione() const { return testoSelezione_; }
+  // What a head editor does with a typed text when the user leaves it: amounts by the typed
+  // amount rule, dates as typed dates, texts as they are. False when the card is locked, the
+  // field unknown or the text no value of its kind (nothing changed then).
+  bool Digita(const QString& campo, const QString& testo);
   // FormCloseQuery; FormClose (lock given back, tables closed).
   bool PuoChiudere();
   void Chiudi();
@@ -150,6 +161,7 @@ class SchedaDocumento : public IFinestraDocumento {
   int pagina_ = PagTestata;
   QString titolo_;
   QString fuoco_;
+  QString testoSelezione_;
 };
 
 // The cards of a main data module: its windows' factory wraps each in its window.

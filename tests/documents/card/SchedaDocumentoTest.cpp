@@ -119,6 +119,17 @@ TEST_F(Scheda, UnDocumentoSalvatoSiApreInSolaLetturaEIlBloccoPrendeLaRiga) {
   EXPECT_EQ(Quanti("DOCAPERTI"), 0);
 }
 
+TEST_F(Scheda, UnaSpuntaVaAncheSuUnaSchedaInSolaLetturaENonLaModifica) {
+  SchedaDocumento& s = Salvata();
+  ASSERT_FALSE(s.Modificabile());
+  EXPECT_TRUE(s.CliccaSelezione(10));
+  EXPECT_EQ(s.TestoSelezione(), "NR. RIGHE SELEZIONATE: 1 SU 1");
+  EXPECT_FALSE(s.TestaInModifica());
+  EXPECT_TRUE(s.CliccaSelezione(10));
+  EXPECT_EQ(s.TestoSelezione(), "");
+  EXPECT_FALSE(s.CliccaSelezione(99));
+}
+
 TEST_F(Scheda, UnDocumentoBloccatoDaAltriRestaInSolaLetturaSeNonSiSblocca) {
   SchedaDocumento& s = Salvata();
   const QString codice = QString::number(s.Progressivo());
