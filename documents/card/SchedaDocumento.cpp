@@ -286,6 +286,25 @@ bool SchedaDocumento::Digita(const QString& campo, const QString& testo) {
   return true;
 }
 
+bool SchedaDocumento::Accorpa(const TDMDocumento_RK::OpzioniAccorpa& art,
+                              const TDMDocumento_RK::OpzioniAccorpa& mano,
+                              const TDMDocumento_RK::OpzioniAccorpa& autom,
+                              const TDMDocumento_RK::OpzioniAccorpa& gen) {
+  if (!autoEdit_ && !TestaInModifica() && !RigheInModifica()) {
+    interazione().Messaggio(QStringLiteral("Scheda bloccata."), TMInformazione,
+                            QStringLiteral("Ok"));
+    return false;
+  }
+  if (!doc_.AccorpaDocumento(art, mano, autom, gen)) {
+    interazione().Messaggio(doc_.UltimoErrore(), TMErrore, QStringLiteral("Ok"));
+    return false;
+  }
+  CicloDocumento(dm_).CalcolaTotaleDocumento(doc_, true);
+  SetPannelloConta();
+  vista_->Aggiorna();
+  return true;
+}
+
 bool SchedaDocumento::PuoChiudere() {
   if (TestaInModifica() || RigheInModifica()) {
     interazione().Messaggio(

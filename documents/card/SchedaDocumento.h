@@ -90,6 +90,13 @@ class SchedaDocumento : public IFinestraDocumento {
   // amount rule, dates as typed dates, texts as they are. False when the card is locked, the
   // field unknown or the text no value of its kind (nothing changed then).
   bool Digita(const QString& campo, const QString& testo);
+  // The rows merged by the four option sets (items, labour, vehicles, generic rows), then the
+  // totals made again. False on a locked card ("Scheda bloccata.") or when the merge could not
+  // be made (told; the rows as they were).
+  bool Accorpa(const TDMDocumento_RK::OpzioniAccorpa& art,
+               const TDMDocumento_RK::OpzioniAccorpa& mano,
+               const TDMDocumento_RK::OpzioniAccorpa& autom,
+               const TDMDocumento_RK::OpzioniAccorpa& gen);
   // FormCloseQuery; FormClose (lock given back, tables closed).
   bool PuoChiudere();
   void Chiudi();

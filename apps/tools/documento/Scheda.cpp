@@ -1,6 +1,7 @@
 #include "apps/tools/documento/Scheda.h"
 
 #include <QJsonArray>
+#include <array>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -42,8 +43,19 @@ class DialoghiDaRichiesta : public IFinestreDM {
 
 const QStringList kChiavi = {"carica", "tipo",   "causale",  "cliente", "id_cli",  "destinatario",
                              "id_cli2", "commessa", "utente", "azioni",  "risposte", "dialoghi"};
-const QStringList kAzioni = {"sblocca", "testa",  "riga",    "clicca_selezione", "digita",
-                             "salva",   "annulla", "chiudi"};
+const QStringList kAzioni = {"sblocca", "testa",   "riga",   "clicca_selezione", "digita",
+                             "accorpa", "salva",   "annulla", "chiudi"};
+
+// One kind's four choices; false when it is not four whole numbers.
+bool Opzioni(const QJsonValue& v, TDMDocumento_RK::OpzioniAccorpa& o) {
+  const QJsonArray a = v.toArray();
+  if (!v.isArray() || a.size() != 4) return false;
+  for (int i = 0; i < 4; ++i) {
+    if (!a.at(i).isDouble()) return false;
+    o[i] = a.at(i).toInt();
+  }
+  return true;
+}
 
 // The logged user: the CASTRONE row when there is one, else just the name DOCAPERTI shows.
 void ImpostaUtente(TDM_RK& dm, const QString& nome) {
@@ -77,6 +89,15 @@ Esito ControllaAzione(SchedaDocumento& scheda, const QJsonValue& v) {
   if (nome == "riga") return ControllaRiga(*scheda.DBDoc().TMemDett(), arg);
   if (nome == "clicca_selezione" && !arg.isArray())
     return strumento::Errato(QStringLiteral("\"clicca_selezione\" vuole un elenco di NRIGA."));
+  if (nome == "accorpa") {
+    TDMDocumento_RK::OpzioniAccorpa o{};
+    const QJsonArray a = arg.toArray();
+    bool ok = arg.isArray() && a.size() == 4;
+    for (const QJsonValue& k : a) ok = ok && Opzioni(k, o);
+    if (!ok)
+      return strumento::Errato(
+          QStringLiteral("\"accorpa\" vuole [art, mano, auto, gen], ciascuno di 4 numeri."));
+  }
   if (nome == "digita" && (!arg.isArray() || arg.toArray().size() != 2 ||
                            !arg.toArray().at(0).isString() || !arg.toArray().at(1).isString()))
     return strumento::Errato(QStringLiteral("\"digita\" vuole [campo, testo]."));
@@ -107,6 +128,11 @@ bool Esegui(TDM_RK& dm, SchedaDocumento& scheda, const QString& nome, const QJso
   }
   if (nome == "digita")
     return scheda.Digita(arg.toArray().at(0).toString(), arg.toArray().at(1).toString());
+  if (nome == "accorpa") {
+    std::array<TDMDocumento_RK::OpzioniAccorpa, 4> o{};
+    for (int i = 0; i < 4; ++i) Opzioni(arg.toArray().at(i), o[i]);
+    return scheda.Accorpa(o[0], o[1], o[2], o[3]);
+  }
   if (nome == "salva") return scheda.BSalva2Click(CmdSalva);
   if (nome == "annulla") return scheda.BSalva2Click(CmdAnnulla);
   if (nome == "chiudi") {
@@ -146,6 +172,8 @@ int Scheda(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& r,
   const qint64 id = r.value("carica").toInteger();
   const QString nome = id > 0 ? "VisualizzaDocumento_" + QString::number(id)
                               : QStringLiteral("NuovoDocumento_1");
+  // It holds the interaction a new document's module is given: it outlives the card.
+  const strumenti::EstensioneRighe nuovo = strumenti::ComandoSalva(dm, interazione);
   std::unique_ptr<SchedaDocumento> scheda = CreaSchedaDocumento(dm, nome, id);
   // The malformed request is told before anything is done.
   for (const QJsonValue& a : r.value("azioni").toArray())
@@ -160,7 +188,6 @@ int Scheda(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& r,
       return strumento::Rifiutato;
     }
   } else {
-    const strumenti::EstensioneRighe nuovo = strumenti::ComandoSalva(dm, interazione);
     nuovo.prepara(scheda->DBDoc());
     if (const Esito e = nuovo.nuovo(scheda->DBDoc(), r); e.codice) {
       motivo = e.motivo;

@@ -109,6 +109,23 @@ TEST_F(StrumentoScheda, UnSalvataggioRifiutatoLoDiceENonScrive) {
   EXPECT_EQ(a.Sql("select count(*) from DOCT").toInt(), 0);
 }
 
+TEST_F(StrumentoScheda, AccorpareInTestaFaUnaRigaACorpoERifaITotali) {
+  const UscitaStrumento u = Scheda(R"({"tipo": "FAT", "azioni": [
+      {"riga": {"DESCRIZIONE": "a", "QTA": 2, "PREZZO": 10, "CODIVAART": "022"}},
+      {"riga": {"DESCRIZIONE": "a", "QTA": 3, "PREZZO": 10, "CODIVAART": "022"}},
+      {"accorpa": [[0, 1, 0, 0], [0, 1, 0, 0], [0, 0, 0, 0], [0, 1, 0, 0]]}]})");
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["esiti"].toArray().at(2).toBool(), true);
+  const QJsonArray righe = u.json["righe"].toArray();
+  ASSERT_EQ(righe.size(), 1);
+  EXPECT_EQ(righe.at(0)["UM"].toString(), "AC");
+  EXPECT_DOUBLE_EQ(righe.at(0)["QTA"].toDouble(), 1);
+  EXPECT_DOUBLE_EQ(righe.at(0)["TOTPARZ"].toDouble(), 50);
+  EXPECT_EQ(righe.at(0)["DESCRIZIONE"].toString(), "a\ra");
+  EXPECT_EQ(righe.at(0)["NRIGA"].toInt(), 10);
+  EXPECT_DOUBLE_EQ(u.json["testa"]["TOTIMPONIBILE"].toDouble(), 50);
+}
+
 struct CasoUscita {
   const char* nome;
   const char* json;
@@ -131,8 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "azione sconosciuta: vola"},
         CasoUscita{"NonAncoraCostruita",
                    R"({"tipo": "FAT", "azioni": [{"riga": {"DESCRIZIONE": "a"}}, {"salva": {}},
-                      {"accorpa": [true, true, false, false]}]})",
-                   2, "azione sconosciuta: accorpa"},
+                      {"trascina": "<DOCUMENTI/>"}]})",
+                   2, "azione sconosciuta: trascina"},
+        CasoUscita{"AccorpaMalFatto", R"({"tipo": "FAT", "azioni": [{"accorpa": [[0, 1]]}]})", 2,
+                   "\"accorpa\" vuole"},
         CasoUscita{"CampoSconosciuto", R"({"tipo": "FAT", "azioni": [{"testa": {"XYZ": 1}}]})", 2,
                    "Campo sconosciuto: XYZ"},
         CasoUscita{"DocumentoMancante", R"({"carica": 999})", 1, "Documento 999 non trovato."}),
