@@ -76,21 +76,20 @@ CaricatoreListino::~CaricatoreListino() { annullaTransazione(); }
 
 bool CaricatoreListino::apriTransazione(QString* errore) {
   if (transazione_) return true;
-  QSqlDatabase& db = dm_.Connessione();
-  if (!db.isOpen() || !db.transaction()) {
+  transazione_.emplace(dm_.Connessione());
+  if (!transazione_->aperta()) {
     if (errore)
-      *errore = QStringLiteral("Impossibile iniziare il caricamento: %1").arg(TestoErrore(db.lastError()));
+      *errore =
+          QStringLiteral("Impossibile iniziare il caricamento: %1").arg(transazione_->errore());
+    transazione_.reset();
     return false;
   }
-  transazione_ = true;
   return true;
 }
 
 void CaricatoreListino::annullaTransazione() {
   FreeQueries();
-  if (!transazione_) return;
-  dm_.Connessione().rollback();
-  transazione_ = false;
+  transazione_.reset();
 }
 
 bool CaricatoreListino::CreaQueries(const QString& tabella, bool cancella, int nrecord_massa,
@@ -281,14 +280,15 @@ bool CaricatoreListino::Finalizza(const QString& gruppoDato, int idlogo,
 }
 
 bool CaricatoreListino::Conferma(const QString& gruppoDato, QString* errore) {
-  QSqlDatabase& db = dm_.Connessione();
   // The new list becomes visible whole, before the library hears that the import is over.
   if (transazione_) {
-    if (!db.commit()) {
-      if (errore) *errore = QStringLiteral("Impossibile confermare il listino: %1").arg(TestoErrore(db.lastError()));
+    QString motivo;
+    const bool confermato = transazione_->conferma(&motivo);
+    transazione_.reset();
+    if (!confermato) {
+      if (errore) *errore = QStringLiteral("Impossibile confermare il listino: %1").arg(motivo);
       return false;
     }
-    transazione_ = false;
   }
   if (tempo_.isValid()) esito_.secondi = double(tempo_.nsecsElapsed()) / 1e9;
   SetBarra(-1, -1, QString());

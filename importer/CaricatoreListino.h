@@ -15,8 +15,10 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "importer/LettoreListino.h"
+#include "platform/TransazioneFb.h"
 
 class QSqlError;
 
@@ -108,7 +110,7 @@ class CaricatoreListino {
 
   TDMMolvrade& dm_;
   int lotto_ = 1;
-  bool transazione_ = false;
+  std::optional<TransazioneFb> transazione_;
   int posizioneBarra_ = 0, massimoBarra_ = 0;
   EsitoCaricamento esito_;
   QElapsedTimer tempo_;

@@ -4,16 +4,15 @@
 #include <QSqlRecord>
 
 #include "core/datamodule/ServiziDM.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/ValoriLetti.h"
 
 namespace orv {
 
 QueryDati::QueryDati(const QSqlDatabase& db, const QString& sql, const QVariantList& valori)
     : db_(db), q_(db) {
-  q_.setForwardOnly(true);
-  if (!q_.prepare(sql)) throw ErroreDati(q_.lastError().text());
-  for (int k = 0; k < valori.size(); ++k) q_.bindValue(k, valori[k]);
-  if (!q_.exec()) throw ErroreDati(q_.lastError().text());
+  QString errore;
+  if (!ApriControllato(q_, sql, valori, &errore)) throw ErroreDati(errore);
   const QSqlRecord r = q_.record();
   fisse_ = ColonneCharFisse(r, db_);
   blobTesto_.resize(r.count());
@@ -31,21 +30,8 @@ QVariant QueryDati::value(int colonna) const {
 QVariant QueryDati::value(const QString& nome) const { return value(q_.record().indexOf(nome)); }
 
 void EseguiDati(const QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
-  QueryDati q(db, sql, valori);
+  QString errore;
+  if (!EseguiControllato(db, sql, valori, &errore)) throw ErroreDati(errore);
 }
-
-void ApriTransazione(QSqlDatabase db) {
-  if (!db.transaction()) {
-    const QString e = db.lastError().text();
-    throw ErroreDati(e.trimmed().isEmpty() ? QStringLiteral("Impossibile aprire la transazione.")
-                                           : e);
-  }
-}
-
-void ConfermaTransazione(QSqlDatabase db) {
-  if (!db.commit()) throw ErroreDati(db.lastError().text());
-}
-
-void AnnullaTransazione(QSqlDatabase db) { db.rollback(); }
 
 }  // namespace orv

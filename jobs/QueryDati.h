@@ -9,6 +9,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include "core/datamodule/ServiziDM.h"
+#include "platform/TransazioneFb.h"
+
 namespace orv {
 
 class QueryDati {
@@ -25,27 +28,19 @@ class QueryDati {
   QVector<bool> fisse_, blobTesto_;
 };
 
+// One statement that returns no rows, through the checked executor.
 void EseguiDati(const QSqlDatabase& db, const QString& sql, const QVariantList& valori = {});
 
-// Runs `lavoro` in one transaction of the connection: committed when it returns, rolled back
-// (and the error thrown again) when it throws or the commit fails.
-template <class F>
-void InTransazione(const QSqlDatabase& db, F&& lavoro);
-
-void ApriTransazione(QSqlDatabase db);
-void ConfermaTransazione(QSqlDatabase db);
-void AnnullaTransazione(QSqlDatabase db);
-
+// Runs `lavoro` in one transaction scope of the connection: committed when it returns, rolled
+// back when it throws (the error thrown again) or the commit fails (ErroreDati with the
+// engine's words). Inside the caller's transaction the outcome stays the caller's.
 template <class F>
 void InTransazione(const QSqlDatabase& db, F&& lavoro) {
-  ApriTransazione(db);
-  try {
-    lavoro();
-    ConfermaTransazione(db);
-  } catch (...) {
-    AnnullaTransazione(db);
-    throw;
-  }
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) throw ErroreDati(transazione.errore());
+  lavoro();
+  QString errore;
+  if (!transazione.conferma(&errore)) throw ErroreDati(errore);
 }
 
 }  // namespace orv

@@ -15,6 +15,7 @@
 #include "documents/attachments/DocSuDB.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/MemTable.h"
@@ -102,9 +103,9 @@ bool TemplateDocumenti::RegistraTemplate(const QString& nome_template,
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare("select TABELLA from MODSTTABELLE where upper(MODULOSTAMPA) = ?"))
-      throw ErroreDati(q.lastError().text());
+      throw ErroreDati(TestoErrore(q.lastError()));
     q.addBindValue(nome);
-    if (!q.exec()) throw ErroreDati(q.lastError().text());
+    if (!q.exec()) throw ErroreDati(TestoErrore(q.lastError()));
     if (q.next()) tabella = ValoreLetto(q, 0, ColonnaCharFissa(q.record(), 0, db)).toString();
   }
   if (!tabella.isEmpty() && conferma_sovrascrittura) {
@@ -124,11 +125,11 @@ bool TemplateDocumenti::RegistraTemplate(const QString& nome_template,
   w.setForwardOnly(true);
   if (!w.prepare("update or insert into MODSTTABELLE (TABELLA, MODULOSTAMPA, TEMPLATE_BLOB) "
                  "values (?, ?, ?) matching (TABELLA)"))
-    throw ErroreDati(w.lastError().text());
+    throw ErroreDati(TestoErrore(w.lastError()));
   w.addBindValue(tabella);
   w.addBindValue(nome);
   w.addBindValue(contenuto);
-  if (!w.exec()) throw ErroreDati(w.lastError().text());
+  if (!w.exec()) throw ErroreDati(TestoErrore(w.lastError()));
   return true;
 }
 

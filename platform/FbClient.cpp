@@ -1,15 +1,11 @@
 #include "platform/FbClient.h"
 
-#include "platform/ArrestoSuSegnale.h"
-#include "platform/IstruzioniFb.h"
-
 #include <ibase.h>
 #include <iberror.h>
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -19,12 +15,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
-
+#include <QTime>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <vector>
+
+#include "platform/ArrestoSuSegnale.h"
 
 namespace orv {
 namespace {
@@ -329,10 +327,6 @@ FbEsito FbClient::eseguiInTransazioneNuova(const QSqlDatabase& db, const QString
   ISC_STATUS_ARRAY st2{};
   if (tr) isc_rollback_transaction(st2, &tr);
   return e;
-}
-
-bool EseguiInTransazionePropria(const QSqlDatabase& db, const QString& sql, QString* errore) {
-  return EseguiControllato(db, sql, {}, errore);
 }
 
 FbEsito ImpostaScrittureForzate(const QString& nome, const QString& utente,

@@ -125,12 +125,6 @@ class LettoreFb {
   std::vector<std::unique_ptr<Istruzione>> istruzioni_;
 };
 
-// EseguiControllato (platform/IstruzioniFb.h) of a statement without values: in a transaction of
-// ours committed at once, a failed statement or commit rolled back; when the connection already
-// has a transaction of the caller's, the statement joins it.
-bool EseguiInTransazionePropria(const QSqlDatabase& db, const QString& sql,
-                                QString* errore = nullptr);
-
 // Forced writes of a database file, kept in its header (copies of the file keep them too). On,
 // every commit waits for its pages to reach the disk; off suits only throwaway files (tests,
 // benchmarks), which a crash may leave corrupt.

@@ -27,12 +27,8 @@ namespace {
 
 // The row that marks the structure as current for `versione`; `errore` gets the engine's text.
 bool registraVersione(const QSqlDatabase& db, const QString& versione, QString* errore = nullptr) {
-  QSqlQuery q(db);
-  q.prepare("INSERT INTO TRACCIATI (VER) VALUES (?)");
-  q.addBindValue(versione);
-  if (q.exec()) return true;
-  if (errore) *errore = q.lastError().text();
-  return false;
+  return EseguiControllato(db, QStringLiteral("INSERT INTO TRACCIATI (VER) VALUES (?)"), {versione},
+                           errore);
 }
 
 }  // namespace
@@ -226,11 +222,11 @@ bool TDMTracciati::ControlloTracciati() {
   if (!EsisteTabella(BloccoAdeguamento::TabellaBlocco, Connessione))
     registra(LiberaRelazioniOrfane(Connessione));
   if (!EsisteDominio(Connessione, BloccoAdeguamento::DominioBlocco))
-    EseguiInTransazionePropria(
+    EseguiControllato(
         Connessione,
         QStringLiteral("CREATE DOMAIN %1 AS VARCHAR(15)").arg(BloccoAdeguamento::DominioBlocco));
   if (!EsisteTabella(BloccoAdeguamento::TabellaBlocco, Connessione))
-    EseguiInTransazionePropria(
+    EseguiControllato(
         Connessione,
         QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL, CONSTRAINT PK_%1 PRIMARY KEY (%2))")
             .arg(BloccoAdeguamento::TabellaBlocco, BloccoAdeguamento::CampoBlocco,

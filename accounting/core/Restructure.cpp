@@ -13,6 +13,7 @@
 #include "platform/IstruzioniFb.h"
 #include "platform/Codifica.h"
 #include "platform/Percorsi.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv::contabilita {
 
@@ -245,14 +246,10 @@ QString nomeCatalogo(const QString& nome) { return nome.trimmed().toUpper(); }
 
 // `passo` in a transaction of its own on the connection, committed when it ends well.
 void inTransazione(QSqlDatabase db, const std::function<void()>& passo) {
-  if (!db.transaction()) throw ErroreDatabase(TestoErrore(db.lastError()));
-  try {
-    passo();
-    if (!db.commit()) throw ErroreDatabase(TestoErrore(db.lastError()));
-  } catch (...) {
-    db.rollback();
-    throw;
-  }
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) throw ErroreDatabase(transazione.errore());
+  passo();
+  if (QString motivo; !transazione.conferma(&motivo)) throw ErroreDatabase(motivo);
 }
 
 // A catalogue read that failed is the database's error, as for every other statement here.
@@ -530,8 +527,9 @@ END)");
 }
 
 bool Restructure::faseC() {
-  if (!db_.transaction()) {
-    erroreTransazione_ = db_.lastError().text();
+  TransazioneFb transazione(db_);
+  if (!transazione.aperta()) {
+    erroreTransazione_ = transazione.errore();
     errore_ = erroreTransazione_;
     return false;
   }
@@ -587,12 +585,12 @@ bool Restructure::faseC() {
     }
     for (const QString& sql : sqlFaseC10()) EseguiContabile(db_, sql);
     // The version moves only with the data steps below, each in the transaction of its data.
-    if (!db_.commit()) throw ErroreDatabase(db_.lastError().text());
+    if (QString motivo; !transazione.conferma(&motivo)) throw ErroreDatabase(motivo);
     transazioneOk_ = true;
   } catch (const ErroreDatabase& e) {
     erroreTransazione_ = e.testo();
     errore_ = erroreTransazione_;
-    db_.rollback();
+    transazione.annulla();
   }
   return transazioneOk_;
 }

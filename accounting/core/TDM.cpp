@@ -15,7 +15,9 @@
 #include "platform/FbClient.h"
 #include "platform/Gbak.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv::contabilita {
 
@@ -122,10 +124,10 @@ void TDM::LoadIniFile() {
 
 void TDM::SaveIniFile() {
   QSqlQuery q(Conn());
-  if (!q.prepare(kSqlSalvaIni)) throw ErroreDatabase(q.lastError().text());
+  if (!q.prepare(kSqlSalvaIni)) throw ErroreDatabase(TestoErrore(q.lastError()));
   q.bindValue(":pID", 1);
   q.bindValue(":pINI", ini_.testo());
-  if (!q.exec()) throw ErroreDatabase(q.lastError().text());
+  if (!q.exec()) throw ErroreDatabase(TestoErrore(q.lastError()));
 }
 
 QString TDM::ReadStringIniFile(const QString& sezione, const QString& chiave,
@@ -149,16 +151,16 @@ void TDM::TotalizzaELeggi(int tipo, const QString& daData, const QString& aData,
                           const std::function<void(const QSqlDatabase&)>& leggi) {
   QSqlDatabase db = Conn();
   for (int tentativo = 0;; ++tentativo) {
-    // QIBASE refuses a second transaction: then the caller's one holds both steps.
-    const bool propria = db.transaction();
+    // Inside the caller's transaction, that one holds both steps.
+    TransazioneFb transazione(db);
     try {
       EseguiContabile(db, "EXECUTE PROCEDURE TOTALIZZA(?, ?, ?)", {tipo, daData, aData});
       if (leggi) leggi(db);
-      if (propria && !db.commit()) throw ErroreDatabase(db.lastError().text());
+      if (QString motivo; !transazione.conferma(&motivo)) throw ErroreDatabase(motivo);
       return;
     } catch (const ErroreDatabase& e) {
-      if (!propria) throw;
-      db.rollback();
+      if (!transazione.propria()) throw;
+      transazione.annulla();
       // Another desk totalled at the same moment: once it has finished, ours runs again.
       if (tentativo >= 2 || !eConflitto(e.testo())) throw;
     }

@@ -6,6 +6,7 @@
 #include "accounting/core/Util.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/Interazione.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv::contabilita {
 
@@ -40,8 +41,9 @@ bool TDM::Protocolla(bool SoloIvaReg) {
   if (barra) barra->ImpostaTesto(QStringLiteral("Libro IVA "));
   // The whole year is renumbered or nothing is: a failure half-way would leave documents
   // without their protocol.
-  if (!db.transaction()) {
-    io.Messaggio(TestoErrore(db.lastError()), TMErrore, QStringLiteral("OK"));
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) {
+    io.Messaggio(transazione.errore(), TMErrore, QStringLiteral("OK"));
     return false;
   }
   try {
@@ -82,9 +84,9 @@ bool TDM::Protocolla(bool SoloIvaReg) {
       }
       if (barra) barra->Avanza();
     }
-    if (!db.commit()) throw ErroreDatabase(TestoErrore(db.lastError()));
+    if (QString motivo; !transazione.conferma(&motivo)) throw ErroreDatabase(motivo);
   } catch (const ErroreDatabase& e) {
-    db.rollback();
+    transazione.annulla();
     if (barra) barra->Chiudi();
     io.Messaggio(e.testo(), TMErrore, QStringLiteral("OK"));
     return false;

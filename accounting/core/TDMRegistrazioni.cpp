@@ -15,6 +15,7 @@
 #include "platform/FormatoItaliano.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/Interazione.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/DataSetInCache.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -299,12 +300,6 @@ void TDM::CopiaALocale(qint64 NReg, const QDate& DataReg) {
 
 bool TDM::CopiaDaLocale(qint64, const QDate&, QString* errore) {
   StatoRegistrazione& s = stato();
-  QSqlDatabase db = Conn();
-  auto rifiuta = [&](const QString& testoErrore) {
-    db.rollback();
-    if (errore) *errore = testoErrore;
-    return false;
-  };
   // A row still being edited goes through its checks first: refused, nothing is written.
   for (DataSetInCache* d : {&s.TUnaReg, &s.LocFatt}) {
     if ((d->State() == StatoDataSet::Modifica || d->State() == StatoDataSet::Inserimento) &&
@@ -322,10 +317,16 @@ bool TDM::CopiaDaLocale(qint64, const QDate&, QString* errore) {
       return false;
     }
   }
-  if (!db.transaction()) {
-    if (errore) *errore = TestoErrore(db.lastError());
+  TransazioneFb transazione(Conn());
+  if (!transazione.aperta()) {
+    if (errore) *errore = transazione.errore();
     return false;
   }
+  auto rifiuta = [&](const QString& testoErrore) {
+    transazione.annulla();
+    if (errore) *errore = testoErrore;
+    return false;
+  };
   QString testoErrore;
   try {
     if (s.TUnaReg.Active()) CompletaContabilitaSemplificata(s.TUnaReg);
@@ -334,7 +335,7 @@ bool TDM::CopiaDaLocale(qint64, const QDate&, QString* errore) {
   }
   if (s.TUnaReg.Active() && !s.TUnaReg.ApplicaModifiche(&testoErrore)) return rifiuta(testoErrore);
   if (s.LocFatt.Active() && !s.LocFatt.ApplicaModifiche(&testoErrore)) return rifiuta(testoErrore);
-  if (!db.commit()) return rifiuta(TestoErrore(db.lastError()));
+  if (!transazione.conferma(&testoErrore)) return rifiuta(testoErrore);
   s.TUnaReg.SegnaScritte();
   s.LocFatt.SegnaScritte();
   s.TUnaReg.Close();

@@ -32,6 +32,7 @@
 #include "platform/CanaleProgramma.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
+#include "platform/TraduzioniQt.h"
 #include "pricelist/data/UFunzioniUtili.h"
 
 ORV_BLOCCO_VERSIONE("Importatore listini", "Molvrade", "Molvrade");
@@ -149,6 +150,7 @@ bool senzaSchermo() { return QGuiApplication::platformName() == QLatin1String("o
 
 int conFinestra(int argc, char** argv) {
   QApplication app(argc, argv);
+  orv::CaricaTraduzioniQt(app);
   QApplication::setApplicationName(QStringLiteral("Molvrade"));
   orv::InterazioneFinestre finestre;
   std::optional<orv::InterazioneTemporanea> conFinestre;

@@ -16,6 +16,7 @@
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/ConnessioneFb.h"
 #include "platform/FbClient.h"
+#include "platform/IstruzioniFb.h"
 #include "schema/StrutturaDatabase.h"
 #include "schema/TDMTracciati.h"
 
@@ -72,8 +73,8 @@ int main(int argc, char** argv) {
       const orv::FbEsito f = orv::ImpostaScrittureForzate(percorso, destinazione.utente,
                                                           destinazione.password, false);
       if (!f.ok || !db.open()) {
-        err << "Connessione non riuscita: " << (f.ok ? db.lastError().text() : f.messaggio)
-            << "\n";
+        err << "Connessione non riuscita: "
+            << (f.ok ? orv::TestoErrore(db.lastError()) : f.messaggio) << "\n";
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("aggiorna_struttura");
         return 2;

@@ -42,6 +42,7 @@
 #include "platform/FbClient.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 #include "platform/report/MotoreReport.h"
@@ -97,7 +98,7 @@ bool apriFile(QSqlDatabase& db, const QString& percorso, QString& err) {
   db.setPassword(qEnvironmentVariable("ISC_PASSWORD", QStringLiteral("masterkey")));
   db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
   if (db.open()) return true;
-  err = QStringLiteral("Connessione non riuscita: ") + db.lastError().text();
+  err = QStringLiteral("Connessione non riuscita: ") + TestoErrore(db.lastError());
   return false;
 }
 

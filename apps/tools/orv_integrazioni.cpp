@@ -44,6 +44,7 @@
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
@@ -137,7 +138,7 @@ bool apriArchivio(QSqlDatabase& db, const QString& percorso, QString& errore) {
     return false;
   }
   if (db.open()) return true;
-  errore = QStringLiteral("Connessione non riuscita: ") + db.lastError().text();
+  errore = QStringLiteral("Connessione non riuscita: ") + TestoErrore(db.lastError());
   return false;
 }
 

@@ -148,7 +148,8 @@ class Esecuzione {
     dm_ = std::make_unique<orv::TDM_RK>(nullptr, QDir(a_.cartella).absolutePath());
     orv::TDM_RK& dm = *dm_;
     dm.setInterazione(&interazione_);
-    dm.setStrutturaDatabase(std::make_unique<orv::StrutturaDatabase>(dm.Cartella_Programma));
+    dm.registra<orv::IStrutturaDatabase>(
+        std::make_unique<orv::StrutturaDatabase>(dm.Cartella_Programma));
     orv::RegistraServiziAllegati(dm);
     orv::RegistraServiziCommesse(dm);
     orv::RegistraServiziFatturaElettronica(dm);
@@ -309,7 +310,7 @@ class Esecuzione {
                listini_->UltimoErrore();
       return std::nullopt;
     }
-    dm.setArticoliListino(std::make_unique<orv::ArticoliDaListino>(*listini_));
+    dm.registra<orv::IArticoliListino>(std::make_unique<orv::ArticoliDaListino>(*listini_));
     const qint64 articolo = Intero(p[0], "articolo");
     const int risultato = dm.ProcessaConnessioniArticolo(
         articolo, p[1], static_cast<int>(Intero(p[2], "operazione")), a_.forzaBarcode);

@@ -21,6 +21,7 @@
 #include "bridges/RegistroSostituti/RegistroSostituti.h"
 #include "platform/IniFile.h"
 #include "platform/PontiAbi.h"
+#include "platform/TransazioneFb.h"
 
 ORV_REGISTRA_CARICAMENTO("DLL_KQ")
 
@@ -202,14 +203,12 @@ ORV_ESPORTA void EstraiSql(const QString* sql, QString* xml) {
   xml->clear();
   contabilita::TDM* tdm = DatabaseContabile();
   if (!tdm || !SelectSola(*sql)) return;
-  QSqlDatabase db = tdm->Conn();
-  if (!db.transaction()) return;
-  {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (q.exec(*sql) && q.isSelect()) *xml = DataSetXml(q, QStringLiteral("SQL"), true);
-  }
-  db.rollback();
+  // Only in a transaction of its own, never confirmed: whatever the statement writes is undone.
+  TransazioneFb lettura(tdm->Conn());
+  if (!lettura.propria()) return;
+  QSqlQuery q(tdm->Conn());
+  q.setForwardOnly(true);
+  if (q.exec(*sql) && q.isSelect()) *xml = DataSetXml(q, QStringLiteral("SQL"), true);
 }
 
 ORV_ESPORTA void IniWriteString(const QString* sezione, const QString* chiave,

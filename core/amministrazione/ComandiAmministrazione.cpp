@@ -18,6 +18,7 @@
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv {
 namespace {
@@ -32,27 +33,6 @@ const QString kUnicoClient = QStringLiteral(
     "incongruenze nel magazzino che non si riesce a comprendere.\rSuccessivamente si consiglia di "
     "eseguire le operazioni di:\r- Ricalcolo giacenze articoli \rLa procedura deve essere "
     "eseguita se questo è l'unico client attivo di Orvilant.\rSicuri di voler procedere?");
-
-// A procedure's writes in one transaction, committed when it ends however it ends; a refused
-// statement is undone alone by the engine and the others stay.
-class Transazione {
- public:
-  explicit Transazione(const QSqlDatabase& db) : db_(db) { attiva_ = db_.transaction(); }
-  ~Transazione() { Chiudi(); }
-  bool Chiudi() {
-    if (!attiva_) return true;
-    attiva_ = false;
-    if (db_.commit()) return true;
-    db_.rollback();
-    return false;
-  }
-  Transazione(const Transazione&) = delete;
-  Transazione& operator=(const Transazione&) = delete;
-
- private:
-  QSqlDatabase db_;
-  bool attiva_ = false;
-};
 
 // The transaction's bulk mode: the document triggers skip their work while it is on.
 bool ModoMassivo(const QSqlDatabase& db, bool attivo) {
@@ -163,6 +143,9 @@ struct Contesto {
 
 }  // namespace
 
+// Each procedure's writes go in one transaction, confirmed when it ends however its statements
+// went (a refused statement is undone alone by the engine and the others stay), and when the
+// user stops it half way.
 void ComandiAmministrazione::ReimpostaMagazzino(int variante) {
   Contesto c{dm_, dm_.interazione(), dm_.Connessione};
   bool ok = false;
@@ -172,9 +155,9 @@ void ComandiAmministrazione::ReimpostaMagazzino(int variante) {
                                        "\"primario\" su tutti i movimenti effettuati fino ad "
                                        "oggi.\r") + kUnicoClient))
         return;
-      Transazione t(c.db);
+      TransazioneFb t(c.db);
       ok = Scrivi(c.db, QStringLiteral("UPDATE DOCD SET MAG = 'PRI'"));
-      ok = t.Chiudi() && ok;
+      ok = t.conferma() && ok;
       break;
     }
     case 1: {
@@ -191,7 +174,7 @@ void ComandiAmministrazione::ReimpostaMagazzino(int variante) {
                                      "POSITION 0 AS BEGIN UPDATE DOCD SET MOVMAG = NEW.MOVMAG "
                                      "WHERE RIFTESTA = NEW.PROGRESSIVO; END"));
       {
-        Transazione t(c.db);
+        TransazioneFb t(c.db);
         const bool acquisti = Scrivi(
             c.db, QStringLiteral("UPDATE DOCT SET MOVMAG = 'nessuno' WHERE TIPODOC_FLAG IN "
                                  "('ACQ', 'RAC') AND DATACREAZ <= ?"),
@@ -200,7 +183,7 @@ void ComandiAmministrazione::ReimpostaMagazzino(int variante) {
             c.db, QStringLiteral("UPDATE DOCT SET MOVMAG = 'nessuno' WHERE TIPODOC_FLAG NOT IN "
                                  "('ACQ', 'RAC') AND DATAEMISS <= ?"),
             {*d});
-        ok = t.Chiudi() && acquisti && altri;
+        ok = t.conferma() && acquisti && altri;
       }
       EseguiDDL(c.db, QStringLiteral("DROP TRIGGER DOCT_AU0"));
       break;
@@ -224,7 +207,7 @@ void ComandiAmministrazione::ReimpostaMagazzino(int variante) {
           {tipo, *d});
       const auto barra =
           c.avanzamento(int(righe.size()), QStringLiteral("Applicazione flag evasione..."));
-      Transazione t(c.db);
+      TransazioneFb t(c.db);
       ok = true;
       for (const QVariantList& r : righe) {
         if (barra && barra->Annullato()) break;
@@ -233,7 +216,7 @@ void ComandiAmministrazione::ReimpostaMagazzino(int variante) {
                       {r.value(0)}) && ok;
         if (barra) barra->Avanza();
       }
-      ok = t.Chiudi() && ok;
+      ok = t.conferma() && ok;
       break;
     }
     case 4: {
@@ -245,7 +228,7 @@ void ComandiAmministrazione::ReimpostaMagazzino(int variante) {
           Righe(c.db, QStringLiteral("SELECT PROGRESSIVO, INVENT FROM ARTICOLI"));
       const auto barra =
           c.avanzamento(int(articoli.size()) - 1, QStringLiteral("Ricalcolo giacenze..."));
-      Transazione t(c.db);
+      TransazioneFb t(c.db);
       ok = true;
       for (const QVariantList& a : articoli) {
         if (barra && barra->Annullato()) break;
@@ -263,7 +246,7 @@ void ComandiAmministrazione::ReimpostaMagazzino(int variante) {
         }
         if (barra) barra->Avanza();
       }
-      ok = t.Chiudi() && ok;
+      ok = t.conferma() && ok;
       break;
     }
     case 5: {
@@ -308,9 +291,9 @@ void ComandiAmministrazione::ReimpostaMagazzino(int variante) {
         ok = false;
         break;
       }
-      Transazione t(c.db);
+      TransazioneFb t(c.db);
       ok = Scrivi(c.db, QStringLiteral("EXECUTE PROCEDURE ADEGUA_MOVIMENTI"));
-      ok = t.Chiudi() && ok;
+      ok = t.conferma() && ok;
       if (!ok)
         c.i.Messaggio(QStringLiteral("Errore nella creazione stored procedure"), TMDomanda,
                       QString::fromUtf8(kSiNo));
@@ -334,7 +317,7 @@ void ComandiAmministrazione::MovimentiDaTipoDocumentoDaData() {
                            "TIPODOCEM.MOVMAG, TIPODOCEM.FLAG_SYS FROM DOCT LEFT JOIN TIPODOCEM ON "
                            "DOCT.TIPODOC = TIPODOCEM.CODICE"));
   const auto barra = c.avanzamento(int(teste.size()) / 100, QStringLiteral("Operazione in corso..."));
-  Transazione t(c.db);
+  TransazioneFb t(c.db);
   int aggiornate = 0;
   for (const QVariantList& h : teste) {
     if (barra && barra->Annullato()) break;
@@ -356,7 +339,7 @@ void ComandiAmministrazione::MovimentiDaTipoDocumentoDaData() {
     if (++aggiornate % 100 == 0 && barra) barra->Avanza();
   }
   ModoMassivo(c.db, false);
-  t.Chiudi();
+  t.conferma();
   if (barra) barra->Chiudi();
 }
 
@@ -383,7 +366,7 @@ void ComandiAmministrazione::RicalcoloDocDestinazione() {
   QHash<qint64, QString> destinazioni;
   for (const QVariantList& h : teste) destinazioni.insert(h.value(0).toLongLong(), h.value(3).toString());
   QStringList tenuti;
-  Transazione t(c.db);
+  TransazioneFb t(c.db);
   for (const QVariantList& h : teste) {
     const qint64 origine = h.value(0).toLongLong();
     const QString token =
@@ -401,7 +384,7 @@ void ComandiAmministrazione::RicalcoloDocDestinazione() {
                                 "VALUES (?, ?) MATCHING (ORIGINE_T)"),
            {origine, dest});
   }
-  t.Chiudi();
+  t.conferma();
   if (!tenuti.isEmpty())
     c.i.Messaggio(QStringLiteral("Collegamenti non registrati: la destinazione del documento è "
                                  "già piena.\r") + tenuti.join(QStringLiteral("\r")),
@@ -428,12 +411,13 @@ void ComandiAmministrazione::RicalcoloIndirizziFigli() {
       c.db, QStringLiteral("SELECT PROGRESSIVO FROM SOGGETTI WHERE PROGRESSIVO IN (SELECT DISTINCT "
                            "IDPADRE FROM SOGGETTI)"));
   const auto barra = c.avanzamento(int(teste.size()), QStringLiteral("Adeguamento..."));
-  Transazione t(c.db);
+  TransazioneFb t(c.db);
   for (const QVariantList& s : teste) {
     if (barra && barra->Annullato()) break;
     Scrivi(c.db, QStringLiteral("UPDATE SOGGETTI SET IDPADRE = 0 WHERE PROGRESSIVO = ?"), {s.value(0)});
     if (barra) barra->Avanza();
   }
+  t.conferma();
 }
 
 void ComandiAmministrazione::RiallineaAgenteSuDocumenti() {
@@ -473,12 +457,13 @@ void ComandiAmministrazione::RiallineaAgenteSuDocumenti() {
   const QList<QVariantList> soggetti = Righe(
       c.db, QStringLiteral("SELECT PROGRESSIVO, AGENTE FROM SOGGETTI WHERE AGENTE > 0"));
   const auto barra = c.avanzamento(int(soggetti.size()), QStringLiteral("Riallinamento in corso..."));
-  Transazione t(c.db);
+  TransazioneFb t(c.db);
   for (const QVariantList& s : soggetti) {
     if (barra && barra->Annullato()) break;
     Scrivi(c.db, QStringLiteral("EXECUTE PROCEDURE ASSEGNA_AGE_SU_DOC(?, ?)"), {s.value(0), s.value(1)});
     if (barra) barra->Avanza();
   }
+  t.conferma();
 }
 
 void ComandiAmministrazione::RiallineaLiquidatori() {
@@ -507,8 +492,9 @@ void ComandiAmministrazione::RiallineaLiquidatori() {
     c.i.Messaggio(QStringLiteral("Impossibile creare stored procedure 1."), TMAvviso,
                   QStringLiteral("Ok"));
   {
-    Transazione t(c.db);
+    TransazioneFb t(c.db);
     Scrivi(c.db, QStringLiteral("EXECUTE PROCEDURE ADEGUA_DV"));
+    t.conferma();
   }
   const QStringList scad{
       QString(),
@@ -527,8 +513,9 @@ void ComandiAmministrazione::RiallineaLiquidatori() {
   if (!EseguiScriptSQL(scad, c.db))
     c.i.Messaggio(QStringLiteral("Impossibile creare stored procedure 2."), TMAvviso,
                   QStringLiteral("Ok"));
-  Transazione t(c.db);
+  TransazioneFb t(c.db);
   Scrivi(c.db, QStringLiteral("EXECUTE PROCEDURE ADEGUALIQSCAD"));
+  t.conferma();
 }
 
 void ComandiAmministrazione::RicalcoloCodificaArticoli() {
@@ -537,7 +524,7 @@ void ComandiAmministrazione::RicalcoloCodificaArticoli() {
       Righe(c.db, QStringLiteral("SELECT CODCOMPOSTO, PROGRESSIVO FROM ARTICOLI"));
   const auto barra =
       c.avanzamento(int(articoli.size()) / 100, QStringLiteral("Operazione in corso..."));
-  Transazione t(c.db);
+  TransazioneFb t(c.db);
   ModoMassivo(c.db, true);
   int n = 0;
   for (const QVariantList& a : articoli) {
@@ -549,7 +536,7 @@ void ComandiAmministrazione::RicalcoloCodificaArticoli() {
     if (++n % 100 == 0 && barra) barra->Avanza();
   }
   ModoMassivo(c.db, false);
-  t.Chiudi();
+  t.conferma();
   if (barra) barra->Chiudi();
 }
 
@@ -617,15 +604,15 @@ void ComandiAmministrazione::ImportazioneTemplateStampa() {
     barra->ImpostaMassimo(int(file.size()) - 1);
   }
   // Emptying and registering are one transaction: a template refused keeps the old ones.
-  QSqlDatabase db = c.db;
-  if (!db.transaction()) {
-    c.i.Messaggio(QStringLiteral("Importazione dei template non riuscita:\r") +
-                      TestoErrore(db.lastError()),
+  TransazioneFb t(c.db);
+  if (!t.aperta()) {
+    c.i.Messaggio(QStringLiteral("Importazione dei template non riuscita:\r") + t.errore(),
                   TMErrore, QStringLiteral("Ok"));
     return;
   }
   QString errore;
-  bool ok = !cancella || EseguiControllato(db, QStringLiteral("DELETE FROM MODSTTABELLE"), {}, &errore);
+  bool ok =
+      !cancella || EseguiControllato(c.db, QStringLiteral("DELETE FROM MODSTTABELLE"), {}, &errore);
   for (const QString& nome : file) {
     if (!ok || (barra && barra->Annullato())) break;
     try {
@@ -636,12 +623,9 @@ void ComandiAmministrazione::ImportazioneTemplateStampa() {
     }
     if (barra) barra->Avanza();
   }
-  if (ok && !db.commit()) {
-    errore = TestoErrore(db.lastError());
-    ok = false;
-  }
+  ok = ok && t.conferma(&errore);
   if (!ok) {
-    db.rollback();
+    t.annulla();
     c.i.Messaggio(QStringLiteral("Importazione dei template non riuscita: nessun template è "
                                  "stato modificato.\r") + errore,
                   TMErrore, QStringLiteral("Ok"));

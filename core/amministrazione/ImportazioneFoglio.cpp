@@ -23,6 +23,7 @@
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv {
 namespace {
@@ -649,13 +650,14 @@ EsitoImportazioneFoglio ImportazioneFoglio::Importa(const QString& tabella,
             iCab = posizione("CAB");
 
   QSqlDatabase db = db_;
-  if (!db.transaction()) {
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) {
     esito.errore = QStringLiteral("Impossibile avviare la transazione dell'importazione: ") +
-                   TestoErrore(db.lastError());
+                   transazione.errore();
     return esito;
   }
   const auto fallisci = [&](const QString& testo) {
-    db.rollback();
+    transazione.annulla();
     esito.ok = false;
     esito.righe = 0;
     esito.lotti = 0;
@@ -743,9 +745,8 @@ EsitoImportazioneFoglio ImportazioneFoglio::Importa(const QString& tabella,
       return fallisci(QStringLiteral("Impossibile riallineare il generatore GEN_SOGGETTI_ID:\r") +
                       errore);
   }
-  if (!db.commit())
-    return fallisci(QStringLiteral("Importazione non confermata dall'archivio:\r") +
-                    TestoErrore(db.lastError()));
+  if (!transazione.conferma(&errore))
+    return fallisci(QStringLiteral("Importazione non confermata dall'archivio:\r") + errore);
   if (barra) barra->Chiudi();
   esito.ok = true;
   return esito;

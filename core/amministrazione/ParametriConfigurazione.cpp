@@ -10,6 +10,7 @@
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/Segreti.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -225,20 +226,18 @@ bool ParametriAzienda::Salva(const QString* nuovaPasswordPosta, const QString* n
     return false;
   }
   QSqlDatabase db = dm_.Connessione;
-  bool ok = db.transaction();
-  QString errore = ok ? QString() : TestoErrore(db.lastError());
+  TransazioneFb transazione(db);
+  bool ok = transazione.aperta();
+  QString errore = transazione.errore();
   // By the key the row had: the rule may have changed it to "000".
   ok = ok && ScriviPerChiave(*tabella_, QStringLiteral("PARAMETRI"), db,
                              {QStringLiteral("CODDITTA")},
                              {chiaveLetta_.isNull() ? tabella_->Value(QStringLiteral("CODDITTA"))
                                                     : QVariant(chiaveLetta_)},
                              0, &errore);
-  if (ok && !db.commit()) {
-    ok = false;
-    errore = TestoErrore(db.lastError());
-  }
+  ok = ok && transazione.conferma(&errore);
   if (!ok) {
-    db.rollback();
+    transazione.annulla();
     errore_ = QStringLiteral("Impossibile salvare i parametri azienda:\r") + errore;
     dm_.interazione().Messaggio(errore_, TMErrore, QStringLiteral("Ok"));
     return false;

@@ -8,6 +8,7 @@
 #include "core/util/Query.h"
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -250,17 +251,11 @@ bool TabelleAmministrate::scriviRiga(QString* errore) {
 void TabelleAmministrate::dopoIlPost() {
   if (dati_->Tag == TagCaricamento) return;
   QString errore;
-  QSqlDatabase db = db_;
-  const bool propria = !inTransazione_ && db.transaction();
-  bool ok = scriviRiga(&errore);
-  if (propria) {
-    if (ok && !db.commit()) {
-      ok = false;
-      errore = TestoErrore(db.lastError());
-    }
-    if (!ok) db.rollback();
-  }
+  // Inside ImpostaPredefinito's transaction the row joins it.
+  TransazioneFb transazione(db_);
+  const bool ok = scriviRiga(&errore) && transazione.conferma(&errore);
   if (!ok) {
+    transazione.annulla();
     scritturaFallita_ = true;
     // The row stays posted in memory only.
     avvisa(QStringLiteral("Impossibile registrare il record in ") +
@@ -334,12 +329,11 @@ bool TabelleAmministrate::ImpostaPredefinito() {
     dati_->MoveTo(i);
     righe << dati_->GetBookmark();
   }
-  QSqlDatabase db = db_;
-  if (!db.transaction()) {
-    avvisa(TestoErrore(db.lastError()));
+  TransazioneFb transazione(db_);
+  if (!transazione.aperta()) {
+    avvisa(transazione.errore());
     return false;
   }
-  inTransazione_ = true;
   scritturaFallita_ = false;
   dati_->DisableControls();
   const auto metti = [this](DataSet::Bookmark b, const char* valore) {
@@ -350,9 +344,8 @@ bool TabelleAmministrate::ImpostaPredefinito() {
   for (DataSet::Bookmark b : righe) ok = ok && metti(b, "N");
   ok = ok && metti(scelto, "S") && !scritturaFallita_;
   dati_->EnableControls();
-  inTransazione_ = false;
-  if (ok && db.commit()) return true;
-  db.rollback();
+  if (ok && transazione.conferma()) return true;
+  transazione.annulla();
   // Memory and database agree again.
   caricata_ = false;
   Carica();

@@ -86,8 +86,6 @@ class TabelleAmministrate {
   std::unique_ptr<MemTable> dati_;
   bool caricata_ = false;
   bool mostraCancellati_ = false;
-  // Set while one command writes many rows in its own transaction.
-  bool inTransazione_ = false;
   bool scritturaFallita_ = false;
   QString errore_;
 };

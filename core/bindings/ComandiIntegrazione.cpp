@@ -18,6 +18,7 @@
 #include "core/util/Scaricamento.h"
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
 #include "platform/VersioneSuite.h"
 
@@ -280,7 +281,7 @@ void ComandiIntegrazione::ScriptMEFGest2() {
         inserisci.addBindValue(progressivo);
         inserisci.addBindValue(destinazione);
         if (!inserisci.exec()) {
-          i.Messaggio(inserisci.lastError().text(), TMErrore, QStringLiteral("Ok"));
+          i.Messaggio(TestoErrore(inserisci.lastError()), TMErrore, QStringLiteral("Ok"));
           return;
         }
       }

@@ -8,6 +8,7 @@
 
 #include "platform/CatalogoFb.h"
 #include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv {
 
@@ -251,33 +252,25 @@ QList<EsitoIstruzione> AllargaStruttura(const QSqlDatabase& db, const QList<Tabe
         indici << IndiceMancante{tabella, &o};
   }
   if (passi.isEmpty() && indici.isEmpty()) return {};
-  QSqlDatabase conn = db;
-  if (!conn.transaction())
-    return {EsitoIstruzione::Fallita(QStringLiteral("SET TRANSACTION"), TestoErrore(conn.lastError()))};
+  TransazioneFb transazione(db);
+  if (!transazione.aperta())
+    return {EsitoIstruzione::Fallita(QStringLiteral("SET TRANSACTION"), transazione.errore())};
   for (const Passo& p : passi) {
     const EsitoIstruzione e =
         p.aggiungi && p.descritto->tipoColonna
-            ? AggiungiColonna(conn, p.tabella, p.campo, QString::fromUtf8(p.descritto->dominio))
-            : AdeguaCampo(conn, p.tabella, p.campo, QString::fromUtf8(p.descritto->dominio), false,
+            ? AggiungiColonna(db, p.tabella, p.campo, QString::fromUtf8(p.descritto->dominio))
+            : AdeguaCampo(db, p.tabella, p.campo, QString::fromUtf8(p.descritto->dominio), false,
                           NulliPresenti::Lascia);
-    if (!e) {
-      conn.rollback();
-      return {e};
-    }
+    if (!e) return {e};
   }
   for (const IndiceMancante& i : indici) {
-    const EsitoIstruzione e = CreaIndiceSeManca(conn, i.tabella, QString::fromUtf8(i.oggetto->campi),
+    const EsitoIstruzione e = CreaIndiceSeManca(db, i.tabella, QString::fromUtf8(i.oggetto->campi),
                                                 QString::fromUtf8(i.oggetto->nome));
-    if (!e) {
-      conn.rollback();
-      return {e};
-    }
+    if (!e) return {e};
   }
-  if (!conn.commit()) {
-    const QString errore = TestoErrore(conn.lastError());
-    conn.rollback();
+  QString errore;
+  if (!transazione.conferma(&errore))
     return {EsitoIstruzione::Fallita(QStringLiteral("COMMIT"), errore)};
-  }
   if (eseguite) *eseguite = int(passi.size() + indici.size());
   return {};
 }

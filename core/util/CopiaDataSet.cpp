@@ -9,6 +9,8 @@
 #include "core/util/Query.h"
 #include "platform/CatalogoFb.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -122,7 +124,7 @@ class ScritturaPerChiave {
       Errore(errore, !catalogo.Riuscita() ? catalogo.Errore()
                      : q.exec("Select * from " + nome_ + " where 1=0")
                          ? QStringLiteral("La tabella %1 non ha campi.").arg(tabella_)
-                         : q.lastError().text());
+                         : TestoErrore(q.lastError()));
       return false;
     }
     for (int c = qMax(0, primoCampo); c < colonne.size(); ++c) {
@@ -203,14 +205,14 @@ class ScritturaPerChiave {
     q = std::make_unique<QSqlQuery>(db_);
     q->setForwardOnly(true);
     if (q->prepare(testo)) return true;
-    Errore(errore, q->lastError().text());
+    Errore(errore, TestoErrore(q->lastError()));
     q.reset();
     return false;
   }
 
   static bool Esegui(QSqlQuery& q, QString* errore) {
     if (q.exec()) return true;
-    Errore(errore, q.lastError().text());
+    Errore(errore, TestoErrore(q.lastError()));
     return false;
   }
 
@@ -418,9 +420,8 @@ bool SalvaDataSetSuDB(MemTable& tabellaMemoria, const QString& tabella, const QS
     if (i < 0) i = tabellaMemoria.FindField(k);
     sorgenti << i;
   }
-  QSqlDatabase connessione = db;
   // One transaction for the whole save, so a failure leaves the table as it was.
-  const bool propria = connessione.transaction();
+  TransazioneFb transazione(db);
   bool ok = true;
   QString testo;
   {
@@ -439,17 +440,7 @@ bool SalvaDataSetSuDB(MemTable& tabellaMemoria, const QString& tabella, const QS
       if (!ok) break;
     }
   }
-  if (propria) {
-    if (ok) {
-      if (!connessione.commit()) {
-        ok = false;
-        testo = connessione.lastError().text();
-        connessione.rollback();
-      }
-    } else {
-      connessione.rollback();
-    }
-  }
+  ok = ok && transazione.conferma(&testo);
   if (filtroTolto) tabellaMemoria.SetFiltered(true);
   tabellaMemoria.EnableControls();
   if (!ok) Errore(errore, testo);

@@ -7,7 +7,7 @@
 
 #include "core/util/Query.h"
 #include "platform/CatalogoFb.h"
-#include "platform/FbClient.h"
+#include "platform/IstruzioniFb.h"
 
 namespace orv {
 
@@ -159,7 +159,7 @@ QString EsitoIstruzione::RigaErrore() const {
 
 EsitoIstruzione EseguiDDL(const QSqlDatabase& db, const QString& sql) {
   QString errore;
-  if (EseguiInTransazionePropria(db, sql, &errore)) return {};
+  if (EseguiControllato(db, sql, {}, &errore)) return {};
   if (errore.trimmed().isEmpty()) errore = QStringLiteral("istruzione rifiutata");
   return EsitoIstruzione::Fallita(sql, errore);
 }

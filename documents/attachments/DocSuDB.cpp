@@ -19,7 +19,9 @@
 #include "core/util/OggettiDB.h"
 #include "core/util/Query.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/ValoriLetti.h"
 
@@ -54,31 +56,18 @@ QString SiNo(const QVariant& v) {
   return t == QLatin1String("S") ? t : QStringLiteral("N");
 }
 
-QString Errore(const QSqlQuery& q) { return q.lastError().text(); }
-
-// Runs a prepared statement with its values; the engine's text on failure.
-bool Esegui(QSqlQuery& q, const QString& sql, const QVariantList& valori, QString* errore) {
-  q.setForwardOnly(true);
-  bool ok = q.prepare(sql);
-  if (ok) {
-    for (int k = 0; k < valori.size(); ++k) q.bindValue(k, valori[k]);
-    ok = q.exec();
-  }
-  if (!ok && errore) *errore = Errore(q);
-  return ok;
-}
-
 // The content row, written only when that content is not stored yet: equal digests are equal
 // bytes, and a 50 MB content is not sent again for nothing.
 bool ScriviContenuto(const QSqlDatabase& db, const QString& hash, const QByteArray& compresso,
                      QString* errore) {
   QSqlQuery q(db);
-  if (!Esegui(q, "select 1 from DOCS where HASH_PK = ?", {hash}, errore)) return false;
+  if (!ApriControllato(q, "select 1 from DOCS where HASH_PK = ?", {hash}, errore)) return false;
   if (q.next()) return true;
   q.finish();
   QSqlQuery w(db);
-  return Esegui(w, "update or insert into DOCS (HASH_PK, DOCUMENTO) values (?, ?) matching (HASH_PK)",
-                {hash, compresso}, errore);
+  return ApriControllato(
+      w, "update or insert into DOCS (HASH_PK, DOCUMENTO) values (?, ?) matching (HASH_PK)",
+      {hash, compresso}, errore);
 }
 
 }  // namespace
@@ -317,24 +306,24 @@ bool DocSuDB::InserisciDocumento(const QString& nf, const Inserimento& come, Rig
   const QString descrizione = come.descrizione.isEmpty() ? nomeFile : come.descrizione;
 
   QSqlDatabase db = db_;
-  if (!db.transaction())
-    return fallisci(QStringLiteral("Impossibile aprire la transazione: ") +
-                    db.lastError().text());
+  TransazioneFb transazione(db);
+  if (!transazione.aperta())
+    return fallisci(QStringLiteral("Impossibile aprire la transazione: ") + transazione.errore());
   QString perche;
   bool ok = [&] {
     {
       QSqlQuery q(db);
       // A failing generator leaves 0: the before-insert trigger gives the key then.
-      if (Esegui(q, "select * from SP_GEN_" + tabella_ + "_ID", {}, nullptr) && q.next())
+      if (ApriControllato(q, "select * from SP_GEN_" + tabella_ + "_ID", {}, nullptr) && q.next())
         r.ID = q.value(0).toLongLong();
     }
     {
       // The version goes by the file's name, whatever the row is called.
       QSqlQuery q(db);
-      if (!Esegui(q,
-                  "select VER from " + tabella_ +
-                      " where PROPRIETARIO = ? and NOME_ORIGINALE = ? order by VER",
-                  {_ID_OBJECT, nomeFile}, &perche))
+      if (!ApriControllato(q,
+                           "select VER from " + tabella_ +
+                               " where PROPRIETARIO = ? and NOME_ORIGINALE = ? order by VER",
+                           {_ID_OBJECT, nomeFile}, &perche))
         return false;
       QStringList versioni;
       while (q.next()) versioni << q.value(0).toString();
@@ -355,21 +344,17 @@ bool DocSuDB::InserisciDocumento(const QString& nf, const Inserimento& come, Rig
                                  r.VER,
                                  come.copertina ? QStringLiteral("S") : QStringLiteral("N")};
     if (r.ID > 0) {
-      if (!Esegui(w, QString::fromLatin1(kScriviRiga).arg(tabella_), valori, &perche))
+      if (!ApriControllato(w, QString::fromLatin1(kScriviRiga).arg(tabella_), valori, &perche))
         return false;
     } else {
       QString sql = QString::fromLatin1(kScriviRiga).arg(tabella_) + " returning ID";
-      if (!Esegui(w, sql, valori, &perche)) return false;
+      if (!ApriControllato(w, sql, valori, &perche)) return false;
       if (w.next()) r.ID = w.value(0).toLongLong();
     }
     return ScriviContenuto(db, r.HASH_FK, compresso, &perche);
-  }();
-  if (ok && !db.commit()) {
-    perche = db.lastError().text();
-    ok = false;
-  }
+  }() && transazione.conferma(&perche);
   if (!ok) {
-    db.rollback();
+    transazione.annulla();
     return fallisci(perche);
   }
   if (riga) *riga = r;
@@ -396,16 +381,11 @@ bool DocSuDB::Carica(qint64 x) {
 
 bool DocSuDB::EliminaDocumento(qint64 id, QString* errore) {
   if (tabella_.isEmpty()) return false;
+  TransazioneFb transazione(db_);
   QSqlQuery q(db_);
-  QSqlDatabase db = db_;
-  const bool propria = db.transaction();
-  bool ok = Esegui(q, "delete from " + tabella_ + " where ID = ?", {id}, errore);
+  bool ok = ApriControllato(q, "delete from " + tabella_ + " where ID = ?", {id}, errore);
   q.finish();
-  if (propria) {
-    if (ok) ok = db.commit();
-    if (!ok) db.rollback();
-  }
-  if (!ok) return false;
+  if (!ok || !transazione.conferma(errore)) return false;
   MemTable& m = *tmem_;
   if (m.Active() && m.Locate("ID", id)) {
     m.Tag = 1;
@@ -421,8 +401,8 @@ QString DocSuDB::VisualizzaDocumento(qint64 id, int operazione, Interazione& int
   QString nome, hash;
   {
     QSqlQuery q(db_);
-    if (!Esegui(q, "select NOME_ORIGINALE, HASH_FK from " + tabella_ + " where ID = ?", {id},
-                nullptr) ||
+    if (!ApriControllato(q, "select NOME_ORIGINALE, HASH_FK from " + tabella_ + " where ID = ?",
+                         {id}, nullptr) ||
         !q.next())
       return {};
     nome = NomeFileSemplice(q.value(0).toString());
@@ -437,7 +417,8 @@ QString DocSuDB::VisualizzaDocumento(qint64 id, int operazione, Interazione& int
   QByteArray compresso;
   {
     QSqlQuery q(db_);
-    if (!Esegui(q, "select DOCUMENTO from DOCS where HASH_PK = ?", {hash}, nullptr) || !q.next())
+    if (!ApriControllato(q, "select DOCUMENTO from DOCS where HASH_PK = ?", {hash}, nullptr) ||
+        !q.next())
       return {};
     compresso = q.value(0).toByteArray();
   }
@@ -460,10 +441,10 @@ namespace {
 QStringList ColonneTabellaDocExt(const QSqlDatabase& db, const QString& tabella, QString* errore) {
   QSqlQuery q(db);
   QStringList colonne;
-  if (!Esegui(q,
-              "select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
-              "where RDB$RELATION_NAME = ? order by RDB$FIELD_POSITION",
-              {tabella}, errore))
+  if (!ApriControllato(q,
+                       "select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
+                       "where RDB$RELATION_NAME = ? order by RDB$FIELD_POSITION",
+                       {tabella}, errore))
     return {};
   while (q.next()) colonne << q.value(0).toString();
   return colonne;
@@ -489,10 +470,11 @@ bool ScriviPerColonne(const QSqlDatabase& db, const QString& tabella, const QStr
     segnaposto << QStringLiteral("?");
   }
   QSqlQuery w(db);
-  return Esegui(w,
-                QStringLiteral("update or insert into \"%1\" (%2) values (%3) matching (\"%4\")")
-                    .arg(tabella, quotati.join(", "), segnaposto.join(", "), chiave),
-                valori, errore);
+  return ApriControllato(
+      w,
+      QStringLiteral("update or insert into \"%1\" (%2) values (%3) matching (\"%4\")")
+          .arg(tabella, quotati.join(", "), segnaposto.join(", "), chiave),
+      valori, errore);
 }
 
 }  // namespace
@@ -517,21 +499,16 @@ bool ScriviRigaDocExt(const QSqlDatabase& db, const DataSet& riga, QString* erro
   const QStringList colonneDocs = ColonneTabellaDocExt(db, QStringLiteral("DOCS"), errore);
   if (colonneDocs.isEmpty()) return fallisci(QStringLiteral("Tabella DOCS mancante."));
 
-  QSqlDatabase d = db;
-  const bool propria = d.transaction();
+  TransazioneFb transazione(db);
   QString perche;
-  bool ok = ScriviPerColonne(d, tabella, colonne, riga, QStringLiteral("ID"), riga.Value("ID"),
-                             &perche);
+  bool ok =
+      ScriviPerColonne(db, tabella, colonne, riga, QStringLiteral("ID"), riga.Value("ID"), &perche);
   // Without its bytes the content stored under the digest stays as it is.
   const QString hash = riga.Value("HASH_FK").toString();
   if (ok && !hash.isEmpty() && !riga.Value("DOCUMENTO").toByteArray().isEmpty())
-    ok = ScriviPerColonne(d, QStringLiteral("DOCS"), colonneDocs, riga, QStringLiteral("HASH_PK"),
+    ok = ScriviPerColonne(db, QStringLiteral("DOCS"), colonneDocs, riga, QStringLiteral("HASH_PK"),
                           hash, &perche);
-  if (propria) {
-    if (ok) ok = d.commit();
-    if (!ok) d.rollback();
-  }
-  if (!ok) return fallisci(perche.isEmpty() ? d.lastError().text() : perche);
+  if (!ok || !transazione.conferma(&perche)) return fallisci(perche);
   return true;
 }
 
@@ -539,24 +516,20 @@ bool DocSuDB::SincroRecord(QString* errore) {
   MemTable& m = *tmem_;
   if (tabella_.isEmpty() || !m.Active() || m.IsEmpty()) return false;
   QSqlDatabase db = db_;
-  const bool propria = db.transaction();
+  TransazioneFb transazione(db);
   QSqlQuery q(db);
-  bool ok = Esegui(q, QString::fromLatin1(kScriviRiga).arg(tabella_),
-                   {m.Value("ID"), m.Value("PROPRIETARIO"), m.Value("DESCRIZIONE_DOC"),
-                    m.Value("NOME_ORIGINALE"), m.Value("HASH_FK"), m.Value("ESTENSIONE"),
-                    SiNo(m.Value("STAMPA1")), SiNo(m.Value("STAMPA2")), SiNo(m.Value("STAMPA3")),
-                    SiNo(m.Value("STAMPA4")), m.Value("DATA_INSE"), m.Value("VER"),
-                    SiNo(m.Value("IS_COPERTINA"))},
-                   errore);
+  bool ok = ApriControllato(q, QString::fromLatin1(kScriviRiga).arg(tabella_),
+                            {m.Value("ID"), m.Value("PROPRIETARIO"), m.Value("DESCRIZIONE_DOC"),
+                             m.Value("NOME_ORIGINALE"), m.Value("HASH_FK"), m.Value("ESTENSIONE"),
+                             SiNo(m.Value("STAMPA1")), SiNo(m.Value("STAMPA2")),
+                             SiNo(m.Value("STAMPA3")), SiNo(m.Value("STAMPA4")),
+                             m.Value("DATA_INSE"), m.Value("VER"), SiNo(m.Value("IS_COPERTINA"))},
+                            errore);
   q.finish();
   const QByteArray documento = m.Value("DOCUMENTO").toByteArray();
   if (ok && !documento.isEmpty())
     ok = ScriviContenuto(db, m.Value("HASH_FK").toString(), documento, errore);
-  if (propria) {
-    if (ok) ok = db.commit();
-    if (!ok) db.rollback();
-  }
-  return ok;
+  return ok && transazione.conferma(errore);
 }
 
 }  // namespace orv
@@ -673,10 +646,10 @@ int DocSuDB::InserisciDocumentiDaFileEsterni() {
     bool presente = true;  // a failing read counts as present
     {
       QSqlQuery q(db_);
-      if (Esegui(q,
-                 "select first 1 1 from " + tabella_ +
-                     " where PROPRIETARIO = ? and upper(NOME_ORIGINALE) = ?",
-                 {_ID_OBJECT, nome.toUpper()}, nullptr))
+      if (ApriControllato(q,
+                          "select first 1 1 from " + tabella_ +
+                              " where PROPRIETARIO = ? and upper(NOME_ORIGINALE) = ?",
+                          {_ID_OBJECT, nome.toUpper()}, nullptr))
         presente = q.next();
     }
     if (presente) continue;

@@ -10,6 +10,8 @@
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -26,13 +28,11 @@ const QString kIncoerente = QStringLiteral("La data del documento non è coerent
 // fresh transaction, at most this many times.
 constexpr int kTentativi = 50;
 
+// The statements name their values :P0, :P1...
 bool Esegui(QSqlQuery& q, const QString& sql, const QVariantList& valori, QString& errore) {
-  q.setForwardOnly(true);
-  bool ok = q.prepare(sql);
-  for (int k = 0; ok && k < valori.size(); ++k) q.bindValue(":P" + QString::number(k), valori[k]);
-  ok = ok && q.exec();
-  if (!ok) errore = q.lastError().text();
-  return ok;
+  QList<QPair<QString, QVariant>> nominati;
+  for (int k = 0; k < valori.size(); ++k) nominati.append({":P" + QString::number(k), valori[k]});
+  return ApriControllato(q, sql, ValoriSql::PerNome(std::move(nominati)), &errore);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ bool TDMDocumento_RK::NumeraInTransazione(const QDate& data, QString& suffisso, 
     while (blocco.next()) {
     }
     if (blocco.lastError().isValid()) {
-      errore_ = blocco.lastError().text();
+      errore_ = TestoErrore(blocco.lastError());
       conflitto = true;
       return false;
     }
@@ -134,23 +134,19 @@ bool TDMDocumento_RK::AssegnaNumero(const QDate& dataemissione, bool controlla_c
   int numero = 0;
   bool fatto = false;
   for (int tentativo = 0; tentativo < kTentativi && !fatto; ++tentativo) {
-    const bool propria = db.transaction();
+    TransazioneFb transazione(db);
     bool conflitto = false;
     fatto = NumeraInTransazione(data, suffisso, numero, conflitto);
-    if (!propria) {
+    if (!transazione.propria()) {
       // The caller's transaction: it commits number and save together, or starts again.
       if (!fatto) return false;
       break;
     }
-    if (fatto && !db.commit()) {
-      errore_ = db.lastError().text();
+    if (fatto && !transazione.conferma(&errore_)) {
       fatto = false;
       conflitto = true;
     }
-    if (!fatto) {
-      db.rollback();
-      if (!conflitto) return false;
-    }
+    if (!fatto && !conflitto) return false;
   }
   if (!fatto) return false;
   // 9. The head in memory, without its posting rules.

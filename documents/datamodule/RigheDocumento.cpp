@@ -10,6 +10,8 @@
 #include "core/util/Arrotondamenti.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/FormatoItaliano.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv {
@@ -290,7 +292,8 @@ bool TDMDocumento_RK::LeggiCollegamenti(qint64 articolo, QString& listino, int& 
   // statement's would be. Inside one, a row after another: the statement is kept. The driver
   // ties it to the transaction it was prepared in, so once that one is over it fails and is
   // prepared again in the present one.
-  const bool propria = db.transaction();
+  TransazioneFb lettura(db);
+  const bool propria = lettura.propria();
   QueryPtr singola;
   QueryPtr& q = propria ? singola : collegamenti_;
   if (propria) collegamenti_.reset();
@@ -304,7 +307,7 @@ bool TDMDocumento_RK::LeggiCollegamenti(qint64 articolo, QString& listino, int& 
   if (!letti) {
     errore_ = QStringLiteral("Impossibile leggere i collegamenti dell'articolo %1. %2")
                   .arg(articolo)
-                  .arg(q ? q->lastError().text() : db.lastError().text())
+                  .arg(TestoErrore(q ? q->lastError() : db.lastError()))
                   .trimmed();
   } else {
     while (collegamenti < 2 && q->next()) {
@@ -314,7 +317,7 @@ bool TDMDocumento_RK::LeggiCollegamenti(qint64 articolo, QString& listino, int& 
     q->finish();
   }
   singola.reset();
-  if (propria) db.commit();
+  lettura.conferma();
   return letti;
 }
 

@@ -11,6 +11,7 @@
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -447,7 +448,7 @@ void TDMDocumento_RK::ProcessaCondizioniCliente() {
                                QDate(2000, 1, 1),
                                QDate(2100, 1, 1)};
   for (int k = 0; k < valori.size(); ++k) q.bindValue(k, valori[k]);
-  if (!q.exec()) throw ErroreDati(q.lastError().text());
+  if (!q.exec()) throw ErroreDati(TestoErrore(q.lastError()));
 }
 
 }  // namespace orv

@@ -8,6 +8,8 @@
 #include "core/util/CopiaDataSet.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv {
@@ -34,7 +36,7 @@ bool AssegnaChiavi(MemTable& t, const QString& generatore, const QSqlDatabase& d
   if (!q.exec("select gen_id(" + generatore + ", " + QString::number(massimo) +
               ") from RDB$DATABASE") ||
       !q.next()) {
-    errore = q.lastError().text();
+    errore = TestoErrore(q.lastError());
     return false;
   }
   const qint64 base = q.value(0).toLongLong() - massimo;
@@ -63,9 +65,9 @@ qint64 TDMDocumento_RK::SalvaDocumento() {
   QSqlDatabase db = connessione();
   const qint64 prima = testa.Value("PROGRESSIVO").toLongLong();
   const bool nuovo = prima <= 0;
-  const bool propria = db.transaction();
+  TransazioneFb transazione(db);
   auto annulla = [&](const QString& errore) {
-    if (propria) db.rollback();
+    transazione.annulla();
     errore_ = errore;
     if (nuovo) {
       // The document stays new, as it was before the attempt.
@@ -102,7 +104,7 @@ qint64 TDMDocumento_RK::SalvaDocumento() {
       !SalvaDataSetSuDB(righe, "DOCD", db, chiave, &errore) ||
       !SalvaDataSetSuDB(fpa, "DOCPA", db, chiave, &errore))
     return annulla(errore);
-  if (propria && !db.commit()) return annulla(db.lastError().text());
+  if (!transazione.conferma(&errore)) return annulla(errore);
   if (LottoMinimoNonRispettato())
     interazione().Avviso(QStringLiteral("Possibile lotto minimo NON rispettato."));
   return id;

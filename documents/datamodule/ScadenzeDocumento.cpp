@@ -12,6 +12,8 @@
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -100,12 +102,12 @@ bool TDMDocumento_RK::ScriviScadenza(const QVariantHash& valori) {
   for (int k = 0; k < kColonne.size(); ++k) segnaposti << ":P" + QString::number(k);
   if (!q.prepare("insert into SCADENZE (" + kColonne.join(", ") + ") values (" +
                  segnaposti.join(", ") + ")")) {
-    errore_ = q.lastError().text();
+    errore_ = TestoErrore(q.lastError());
     return false;
   }
   for (int k = 0; k < kColonne.size(); ++k) q.bindValue(segnaposti[k], valori.value(kColonne[k]));
   if (!q.exec()) {
-    errore_ = q.lastError().text();
+    errore_ = TestoErrore(q.lastError());
     return false;
   }
   return true;
@@ -180,15 +182,10 @@ bool TDMDocumento_RK::GeneraScadenze(MemTable& Testa, bool forza) {
       emissione < QDate(2002, 1, 1))
     return true;
   QSqlDatabase db = connessione();
-  const bool propria = db.transaction();
+  TransazioneFb transazione(db);
   auto chiudi = [&](bool ok) {
-    if (propria) {
-      if (ok && !db.commit()) {
-        errore_ = db.lastError().text();
-        ok = false;
-      }
-      if (!ok) db.rollback();
-    }
+    ok = ok && transazione.conferma(&errore_);
+    transazione.annulla();
     return ok;
   };
   // 2. Instalments of an electronic invoice.
@@ -245,7 +242,7 @@ bool TDMDocumento_RK::GeneraScadenze(MemTable& Testa, bool forza) {
       "select sum(IMPORTO), sum(PROVVIGIONE), count(*) from SCADENZE where RIFDOC=:P0"));
   esistenti.bindValue(":P0", id);
   if (!esistenti.exec() || !esistenti.next()) {
-    errore_ = esistenti.lastError().text();
+    errore_ = TestoErrore(esistenti.lastError());
     return chiudi(false);
   }
   const double sommaImporti = esistenti.value(0).toDouble();

@@ -80,19 +80,6 @@ QString SezioneFPA(int tag) {
   }
 }
 
-}  // namespace
-
-LetturaInTransazione::LetturaInTransazione(QSqlDatabase db) : db_(std::move(db)) {
-  propria_ = db_.isOpen() && db_.transaction();
-}
-
-LetturaInTransazione::~LetturaInTransazione() {
-  // Nothing was written: the commit only ends the snapshot.
-  if (propria_ && !db_.commit()) db_.rollback();
-}
-
-namespace {
-
 const QString kQueryCacheArticoli = QStringLiteral(
     "Select A.* from ((Select distinct ARTICOLO as ARTDOCD from DOCD D where RIFTESTA=:P0) B "
     "left join ARTICOLI A on A.PROGRESSIVO=B.ARTDOCD)");

@@ -18,6 +18,7 @@
 #include "core/datamodule/ServiziDocumenti.h"
 #include "core/util/Query.h"
 #include "documents/datamodule/LetturaLocale.h"
+#include "platform/TransazioneFb.h"
 
 class QSqlQuery;
 
@@ -33,14 +34,12 @@ class TDM_RK;
 // statement outside a transaction commits by itself, and each commit reaches the disk.
 class LetturaInTransazione {
  public:
-  explicit LetturaInTransazione(QSqlDatabase db);
-  ~LetturaInTransazione();
-  LetturaInTransazione(const LetturaInTransazione&) = delete;
-  LetturaInTransazione& operator=(const LetturaInTransazione&) = delete;
+  explicit LetturaInTransazione(const QSqlDatabase& db) : transazione_(db) {}
+  // Nothing was written: the commit only ends the snapshot.
+  ~LetturaInTransazione() { transazione_.conferma(); }
 
  private:
-  QSqlDatabase db_;
-  bool propria_ = false;
+  TransazioneFb transazione_;
 };
 
 // What an item's card gives a row for a price list: 1 to 8 the list's sale price rounded to 5

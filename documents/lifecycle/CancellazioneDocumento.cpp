@@ -8,24 +8,11 @@
 #include "documents/lifecycle/CicloDocumento.h"
 #include "documents/lifecycle/CollegamentiDocumenti.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/QueryDataSet.h"
 
 namespace orv {
-
-namespace {
-
-bool Esegui(const QSqlDatabase& db, const QString& sql, qint64 id, QString* errore) {
-  QSqlQuery q(db);
-  bool ok = q.prepare(sql);
-  if (ok) {
-    q.bindValue(0, id);
-    ok = q.exec();
-  }
-  if (!ok && errore) *errore = q.lastError().text();
-  return ok;
-}
-
-}  // namespace
 
 // Anything paid, even less than a euro, or any payment row keeps a deadline: deleting it would
 // lose the payment.
@@ -44,7 +31,7 @@ bool CicloDocumento::CancellaScadenze(const QString& dove, qint64 id, bool soloS
   const bool cancellabili = q.value(0).toInt() == 0;
   q.finish();
   if (soloSeCancellabili || !cancellabili) return soloSeCancellabili && cancellabili;
-  return Esegui(db, "Delete from SCADENZE where " + dove + "=?", id, nullptr);
+  return EseguiControllato(db, "Delete from SCADENZE where " + dove + "=?", {id});
 }
 
 bool CicloDocumento::CancellaScadenzaSingola(qint64 id_scadenza, bool valuta_solo_se_cancellabile) {
@@ -102,7 +89,7 @@ bool CicloDocumento::CancellaDocumento(qint64 p, bool chiedi, QString* errore) {
                              TMDomanda, QStringLiteral("Sì;No")) != PrimoPulsante)
     return rifiuta(QStringLiteral("Cancellazione annullata."), false);
   // 7-9. All of it, or nothing.
-  const bool propria = db.transaction();
+  TransazioneFb transazione(db);
   QString e;
   bool ok = true;
   try {
@@ -122,15 +109,12 @@ bool CicloDocumento::CancellaDocumento(qint64 p, bool chiedi, QString* errore) {
   ok = ok && RimuoviCollegamentiDocumenti(db, doc.Value("TIPODOC").toString().trimmed() + "_" +
                                                   QString::number(p),
                                           0, &e);
-  ok = ok && Esegui(db, QStringLiteral("Delete from DOCPA where RIFTESTA=?"), p, &e) &&
-       Esegui(db, QStringLiteral("Delete from DOCD where RIFTESTA=?"), p, &e) &&
-       Esegui(db, QStringLiteral("Delete from DOCT where PROGRESSIVO=?"), p, &e);
-  if (ok && propria && !db.commit()) {
-    ok = false;
-    e = db.lastError().text();
-  }
+  ok = ok && EseguiControllato(db, QStringLiteral("Delete from DOCPA where RIFTESTA=?"), {p}, &e) &&
+       EseguiControllato(db, QStringLiteral("Delete from DOCD where RIFTESTA=?"), {p}, &e) &&
+       EseguiControllato(db, QStringLiteral("Delete from DOCT where PROGRESSIVO=?"), {p}, &e) &&
+       transazione.conferma(&e);
   if (!ok) {
-    if (propria) db.rollback();
+    transazione.annulla();
     return rifiuta(e, false);
   }
   // 10.

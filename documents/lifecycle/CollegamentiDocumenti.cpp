@@ -5,6 +5,7 @@
 
 #include "platform/FormatoItaliano.h"
 #include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv {
 
@@ -33,12 +34,13 @@ bool Fallisce(QString* errore, const QString& testo) {
 bool AggiungiUnaVolta(const QSqlDatabase& db, qint64 origine, const QString& voce,
                       QString& motivo) {
   QSqlDatabase c = db;
-  if (!c.transaction()) {
-    motivo = TestoErrore(c.lastError());
+  TransazioneFb transazione(c);
+  if (!transazione.aperta()) {
+    motivo = transazione.errore();
     return false;
   }
-  const auto annulla = [&c] {
-    c.rollback();
+  const auto annulla = [&transazione] {
+    transazione.annulla();
     return false;
   };
   QSqlQuery q(c);
@@ -64,11 +66,7 @@ bool AggiungiUnaVolta(const QSqlDatabase& db, qint64 origine, const QString& voc
                                    {origine, Testo(voci)}, &motivo);
     if (!ok) return annulla();
   }
-  if (!c.commit()) {
-    motivo = TestoErrore(c.lastError());
-    return annulla();
-  }
-  return true;
+  return transazione.conferma(&motivo);
 }
 
 }  // namespace
@@ -118,9 +116,9 @@ void EstraiDestinazione(const QSqlDatabase& db, const QString& stringa_origine,
 bool RimuoviCollegamentiDocumenti(const QSqlDatabase& db, const QString& estrai, qint64 dadove,
                                   QString* errore) {
   QSqlDatabase c = db;
-  const bool propria = c.transaction();
+  TransazioneFb transazione(c);
   const auto annulla = [&](const QString& motivo) {
-    if (propria) c.rollback();
+    transazione.annulla();
     return Fallisce(errore, motivo);
   };
   QString motivo;
@@ -158,7 +156,7 @@ bool RimuoviCollegamentiDocumenti(const QSqlDatabase& db, const QString& estrai,
                                         "DESTINAZIONE_T = ''"),
                          {}, &motivo))
     return annulla(motivo);
-  if (propria && !c.commit()) return annulla(TestoErrore(c.lastError()));
+  if (!transazione.conferma(&motivo)) return annulla(motivo);
   return true;
 }
 

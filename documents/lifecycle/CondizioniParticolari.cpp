@@ -10,6 +10,7 @@
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv {
@@ -84,13 +85,13 @@ QList<Condizione> Seleziona(const QSqlDatabase& db, const DataSet& testa, Genere
                  u + ") group by ARTICOLO) D1 left join (" + u +
                  ") D2 on ((D1.ART_1=D2.ARTICOLO) and (D1.MINPRIO_1=D2.PRIORITA)) order by "
                  "D2.PRIORITA, D2.ID")) {
-    if (errore) *errore = q.lastError().text();
+    if (errore) *errore = TestoErrore(q.lastError());
     return elenco;
   }
   for (int volta = 0; volta < 2; ++volta)
     for (const QVariant& v : valori) q.addBindValue(v);
   if (!q.exec()) {
-    if (errore) *errore = q.lastError().text();
+    if (errore) *errore = TestoErrore(q.lastError());
     return elenco;
   }
   while (q.next()) {

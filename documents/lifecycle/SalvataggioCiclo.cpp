@@ -13,6 +13,8 @@
 #include "documents/lifecycle/CicloDocumento.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -212,7 +214,7 @@ qint64 CicloDocumento::SalvaDaFinestra(TDMDocumento_RK& DBDoc, const OpzioniSalv
   stato.Fotografa(testa);
   qint64 id = testa.Value("PROGRESSIVO").toLongLong();
   for (int tentativo = 1;; ++tentativo) {
-    const bool propria = db.transaction();
+    TransazioneFb transazione(db);
     bool riprova = false;
     e.clear();
     bool ok = true;
@@ -231,16 +233,15 @@ qint64 CicloDocumento::SalvaDaFinestra(TDMDocumento_RK& DBDoc, const OpzioniSalv
       ok = false;
       riprova = Conflitto(e);
     }
-    if (ok && propria && !db.commit()) {
+    if (ok && !transazione.conferma(&e)) {
       ok = false;
-      e = db.lastError().text();
       riprova = true;
     }
     if (ok) break;
-    if (propria) db.rollback();
+    transazione.annulla();
     stato.Ripristina(DBDoc);
     id = testa.Value("PROGRESSIVO").toLongLong();
-    if (!propria || !riprova || tentativo >= kTentativi)
+    if (!transazione.propria() || !riprova || tentativo >= kTentativi)
       return rifiuta(e.isEmpty() ? QStringLiteral("Salvataggio non riuscito.") : e, true);
     QThread::msleep(5 + QRandomGenerator::global()->bounded(25 * (tentativo < 8 ? tentativo : 8)));
   }
@@ -262,11 +263,11 @@ double CicloDocumento::ControllaFido(qint64 cliente, double importoaggiuntivo,
   QSqlQuery q(dm_.Connessione);
   q.setForwardOnly(true);
   if (!q.prepare(QStringLiteral("Select * from GETFIDOCLI(:A, :B, :C)")))
-    throw ErroreDati(q.lastError().text());
+    throw ErroreDati(TestoErrore(q.lastError()));
   q.bindValue(":A", cliente);
   q.bindValue(":B", importoaggiuntivo);
   q.bindValue(":C", tipodoc);
-  if (!q.exec()) throw ErroreDati(q.lastError().text());
+  if (!q.exec()) throw ErroreDati(TestoErrore(q.lastError()));
   return q.next() ? q.value("FUORI_FIDO").toDouble() : 0.0;
 }
 

@@ -1,11 +1,12 @@
 // The lifecycle behind the row engine's interface, the document windows by name, and the
 // record a window's save leaves of a wholesaler's document.
-#include <QSqlQuery>
+#include <QSqlDatabase>
 
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv {
@@ -16,25 +17,15 @@ QString SetDocumentoImportato(TDM_RK& dm, const QString& _grossista, const QDate
   QSqlDatabase db = dm.ConnessioneDocGrossisti;
   if (!db.isOpen()) return errore;
   // One statement: the row is added only when the pair is not there yet.
-  QSqlQuery q(db);
-  const bool propria = db.transaction();
-  const bool ok =
-      q.prepare(QStringLiteral(
-          "insert into DOCIMPORTATI (GROSSISTA, CHIAVE, DATA, DESTINAZIONE) "
-          "select cast(? as varchar(25)), cast(? as varchar(100)), cast(? as date), "
-          "cast(? as bigint) from RDB$DATABASE where not exists (select 1 from DOCIMPORTATI "
-          "where GROSSISTA = cast(? as varchar(25)) and CHIAVE = cast(? as varchar(100)))")) &&
-      (q.addBindValue(_grossista), q.addBindValue(_chiave), q.addBindValue(_data),
-       q.addBindValue(_destinazione), q.addBindValue(_grossista), q.addBindValue(_chiave),
-       q.exec());
-  if (!ok) {
-    if (propria) db.rollback();
+  if (!EseguiControllato(
+          db,
+          QStringLiteral(
+              "insert into DOCIMPORTATI (GROSSISTA, CHIAVE, DATA, DESTINAZIONE) "
+              "select cast(? as varchar(25)), cast(? as varchar(100)), cast(? as date), "
+              "cast(? as bigint) from RDB$DATABASE where not exists (select 1 from DOCIMPORTATI "
+              "where GROSSISTA = cast(? as varchar(25)) and CHIAVE = cast(? as varchar(100)))"),
+          {_grossista, _chiave, _data, _destinazione, _grossista, _chiave}))
     return errore;
-  }
-  if (propria && !db.commit()) {
-    db.rollback();
-    return errore;
-  }
   return QStringLiteral("OK");
 }
 

@@ -2,11 +2,10 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
-#include <QSqlRecord>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <cmath>
 
 #include "core/util/Arrotondamenti.h"
@@ -15,6 +14,8 @@
 #include "platform/Excel.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv {
@@ -291,7 +292,7 @@ class ErroreImportazione {
 qint64 NuovoId(const QSqlDatabase& db, const QString& procedura) {
   QSqlQuery q(db);
   if (!q.exec("select * from " + procedura) || !q.next())
-    throw ErroreImportazione(q.lastError().text());
+    throw ErroreImportazione(TestoErrore(q.lastError()));
   return q.value(0).toLongLong();
 }
 
@@ -309,17 +310,17 @@ void Inserisci(const QSqlDatabase& db, const Record& r, const QHash<QString, QVa
   QSqlQuery q(db);
   if (!q.prepare("insert into " + t.nome + " (" + nomi.join(", ") + ") values (" +
                  segnaposti.join(", ") + ")"))
-    throw ErroreImportazione(q.lastError().text());
+    throw ErroreImportazione(TestoErrore(q.lastError()));
   for (int k = 0; k < valori.size(); ++k) q.bindValue(k, valori[k]);
-  if (!q.exec()) throw ErroreImportazione(q.lastError().text());
+  if (!q.exec()) throw ErroreImportazione(TestoErrore(q.lastError()));
 }
 
 QVariant Primo(const QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
   QSqlQuery q(db);
   q.setForwardOnly(true);
-  if (!q.prepare(sql)) throw ErroreImportazione(q.lastError().text());
+  if (!q.prepare(sql)) throw ErroreImportazione(TestoErrore(q.lastError()));
   for (int k = 0; k < valori.size(); ++k) q.bindValue(k, valori[k]);
-  if (!q.exec()) throw ErroreImportazione(q.lastError().text());
+  if (!q.exec()) throw ErroreImportazione(TestoErrore(q.lastError()));
   return q.next() ? q.value(0) : QVariant();
 }
 
@@ -458,12 +459,13 @@ bool XLSToDocumento(TDMDocumento_RK& doc, const QString& nf) {
   }
 
   // The master data in one transaction: a failure leaves none of it.
-  const bool propria = !db.driver()->hasFeature(QSqlDriver::Transactions) || db.transaction();
+  TransazioneFb transazione(db);
   try {
     ScriviAnagrafiche(db, soggetti, articoli, connessioni, commesse);
-    if (propria && !db.commit()) throw ErroreImportazione(db.lastError().text());
+    QString errore;
+    if (!transazione.conferma(&errore)) throw ErroreImportazione(errore);
   } catch (const ErroreImportazione& e) {
-    if (propria) db.rollback();
+    transazione.annulla();
     ui.Messaggio(QStringLiteral("Importazione del documento non riuscita.\r") + e.testo, TMErrore,
                  QStringLiteral("Ok"));
     return false;

@@ -13,6 +13,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Arrotondamenti.h"
 #include "platform/FormatoItaliano.h"
+#include "platform/IstruzioniFb.h"
 
 namespace orv {
 
@@ -47,7 +48,7 @@ QList<QVariantList> Leggi(const QSqlDatabase& db, const QString& sql, const QVar
   for (const QVariant& v : valori) q.addBindValue(v);
   if (!ok || !q.exec())
     throw ErroreDati(QStringLiteral("Impossibile leggere le conversioni dei codici: ") +
-                     q.lastError().text());
+                     TestoErrore(q.lastError()));
   QList<QVariantList> righe;
   while (q.next()) {
     QVariantList r;

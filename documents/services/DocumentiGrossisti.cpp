@@ -11,6 +11,7 @@
 #include "documents/lifecycle/CicloDocumento.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv {
@@ -85,7 +86,7 @@ qint64 ArticoloDaCodiceListino(TDM_RK& dm, const QString& listino, const QString
     q.addBindValue(c);
     if (!q.exec())
       throw ErroreDati(QStringLiteral("Impossibile cercare l'articolo del codice \"") + c +
-                       "\": " + q.lastError().text());
+                       "\": " + TestoErrore(q.lastError()));
     if (q.next() && q.value(0).toLongLong() > 0) return q.value(0).toLongLong();
   }
   return 0;

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 
 #include "core/util/PercorsiProcessi.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv {
 namespace {
@@ -93,7 +95,7 @@ class Scrittura {
 
  private:
   bool errore(const QSqlQuery& q) {
-    messaggio = q.lastError().text();
+    messaggio = TestoErrore(q.lastError());
     return false;
   }
 
@@ -107,7 +109,7 @@ bool Radice(const QSqlDatabase& db, QString& messaggio) {
   QSqlQuery q(db);
   if (!q.exec(QStringLiteral("select count(*) from ALBEROARTICOLI where TIPO_FAMART = 'N' and "
                              "CODICESTR2 = 'EC' and DESCRIZIONE = 'ELECTROCOD'"))) {
-    messaggio = q.lastError().text();
+    messaggio = TestoErrore(q.lastError());
     return false;
   }
   if (q.next() && q.value(0).toLongLong() > 0) return true;
@@ -117,7 +119,7 @@ bool Radice(const QSqlDatabase& db, QString& messaggio) {
   q.addBindValue(kRadice);
   q.addBindValue(kDescrizioneRadice);
   if (q.exec()) return true;
-  messaggio = q.lastError().text();
+  messaggio = TestoErrore(q.lastError());
   return false;
 }
 
@@ -137,13 +139,14 @@ EsitoElectroCod ImportaElectroCodFromCSV(const QSqlDatabase& db_, const QString&
   }
   const QString cifreLettere = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   const QString ammessiDescrizione = cifreLettere + QStringLiteral(" -_°'?^*");
-  if (!db.transaction()) {
-    esito.errore = db.lastError().text();
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) {
+    esito.errore = transazione.errore();
     return esito;
   }
   Scrittura s(db);
   bool ok = Radice(db, s.messaggio) && s.Prepara();
-  if (!ok && s.messaggio.isEmpty()) s.messaggio = db.lastError().text();
+  if (!ok && s.messaggio.isEmpty()) s.messaggio = TestoErrore(db.lastError());
   int numero = 0;
   int importati = 0;
   QString riga;
@@ -166,12 +169,9 @@ EsitoElectroCod ImportaElectroCodFromCSV(const QSqlDatabase& db_, const QString&
     ok = s.Scrivi(s.Percorso(n.percorsoPadre), n.codicePadre, n.parte, descrizione);
     if (ok) ++importati;
   }
-  if (ok && !db.commit()) {
-    ok = false;
-    s.messaggio = db.lastError().text();
-  }
+  ok = ok && transazione.conferma(&s.messaggio);
   if (!ok) {
-    db.rollback();
+    transazione.annulla();
     esito.errore = QStringLiteral("Importazione annullata alla riga %1: %2").arg(numero).arg(s.messaggio);
     esito.errori.clear();
     return esito;

@@ -14,6 +14,7 @@
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -358,21 +359,15 @@ bool RicalcoloDocumento::RicalcolaCostiDocumentoOffLine(bool chiedi_data, qint64
   }
   if (nuovi.empty()) return true;
 
-  const bool propria = db.transaction();
+  TransazioneFb transazione(db);
   for (const Costo& n : nuovi) {
     if (!EseguiControllato(db,
                            QStringLiteral("Update DOCD set COSTONETTOUNIT=?, TOTCOSTO=? where "
                                           "PROGRESSIVO=?"),
-                           {n.costo, n.totale, n.progressivo}, &motivo)) {
-      if (propria) db.rollback();
+                           {n.costo, n.totale, n.progressivo}, &motivo))
       return rifiuta(motivo);
-    }
   }
-  if (propria && !db.commit()) {
-    motivo = TestoErrore(db.lastError());
-    db.rollback();
-    return rifiuta(motivo);
-  }
+  if (!transazione.conferma(&motivo)) return rifiuta(motivo);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/CatalogoFb.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv {
@@ -282,21 +283,13 @@ bool ServiziRighe::ImpostaCampoSuRigheDocumentoDefinitivo(MemTable& Dett, const 
       if (q.value(0).toLongLong() > 0) id << q.value(0).toLongLong();
   }
   if (id.isEmpty()) return true;
-  const bool propria = db.transaction();
+  TransazioneFb transazione(db);
   const QString sql =
       QStringLiteral("UPDATE DOCD SET %1 = ? WHERE PROGRESSIVO = ?").arg(campo.toUpper());
-  for (qint64 p : id) {
-    QString motivo;
-    if (!EseguiControllato(db, sql, {tipizzato, p}, &motivo)) {
-      if (propria) db.rollback();
-      return rifiuta(motivo);
-    }
-  }
-  if (propria && !db.commit()) {
-    const QString motivo = TestoErrore(db.lastError());
-    db.rollback();
-    return rifiuta(motivo);
-  }
+  QString motivo;
+  for (qint64 p : id)
+    if (!EseguiControllato(db, sql, {tipizzato, p}, &motivo)) return rifiuta(motivo);
+  if (!transazione.conferma(&motivo)) return rifiuta(motivo);
   return true;
 }
 

@@ -88,9 +88,7 @@ InsePagRisc::InsePagRisc(TDM_RK& dm, QObject* parent) : QObject(parent), dm_(dm)
   }
 }
 
-InsePagRisc::~InsePagRisc() {
-  if (inTransazione_) ChiudiTransazione(false);
-}
+InsePagRisc::~InsePagRisc() = default;
 
 QVariant InsePagRisc::Scadenza(const QString& campo) const {
   return TScadenzaLocal ? TScadenzaLocal->Value(campo) : QVariant();
@@ -250,28 +248,16 @@ QDate InsePagRisc::ScadenzaVersamento(const QDate& pagamento) {
 }
 
 void InsePagRisc::ApriTransazione() {
-  if (inTransazione_) return;
-  QSqlDatabase db = dm_.Connessione;
-  // Refused: the caller holds one open, and the rows join it.
-  transazionePropria_ = db.transaction();
-  inTransazione_ = true;
+  if (!transazione_) transazione_.emplace(dm_.Connessione);
 }
 
 void InsePagRisc::ChiudiTransazione(bool conferma) {
-  if (!inTransazione_) return;
-  inTransazione_ = false;
-  if (!transazionePropria_) return;
-  transazionePropria_ = false;
-  QSqlDatabase db = dm_.Connessione;
-  if (conferma) {
-    if (!db.commit()) {
-      const QString e = TestoErrore(db.lastError());
-      db.rollback();
-      throw ErroreDati(e);
-    }
-  } else {
-    db.rollback();
-  }
+  if (!transazione_) return;
+  QString errore;
+  const bool ok = !conferma || transazione_->conferma(&errore);
+  // Not confirmed: rolled back as the scope ends.
+  transazione_.reset();
+  if (!ok) throw ErroreDati(errore);
 }
 
 void InsePagRisc::Fallito(const QString& motivo) {
@@ -490,7 +476,7 @@ void InsePagRisc::DopoIlPost(DataSet& t) {
 bool InsePagRisc::Posta() {
   postRiuscito_ = false;
   const bool postata = T.Post();
-  if (inTransazione_) {
+  if (transazione_) {
     // The row did not reach its after-post step: nothing of it may stay.
     try {
       ChiudiTransazione(false);

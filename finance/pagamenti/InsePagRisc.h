@@ -14,7 +14,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv {
@@ -100,8 +102,8 @@ class InsePagRisc : public QObject {
   bool testaVisibile_ = false;
   QList<Conto> conti_;
   QString ultimoErrore_;
-  bool transazionePropria_ = false;
-  bool inTransazione_ = false;
+  // From the row's before-post to its after-post step; inside a caller's transaction it joins it.
+  std::optional<TransazioneFb> transazione_;
   bool postRiuscito_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "masterdata/pricelists/ArticoloInModifica.h"
 #include "masterdata/prices/AggiornamentoManuale.h"
 #include "platform/FormatoItaliano.h"
+#include "platform/IstruzioniFb.h"
 
 namespace orv {
 
@@ -18,9 +19,9 @@ namespace {
 QSqlQuery Esegui(const QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
   QSqlQuery q(db);
   q.setForwardOnly(true);
-  if (!q.prepare(sql)) throw ErroreDati(q.lastError().text());
+  if (!q.prepare(sql)) throw ErroreDati(TestoErrore(q.lastError()));
   for (int i = 0; i < valori.size(); ++i) q.bindValue(i, valori[i]);
-  if (!q.exec()) throw ErroreDati(q.lastError().text());
+  if (!q.exec()) throw ErroreDati(TestoErrore(q.lastError()));
   return q;
 }
 

@@ -3,6 +3,7 @@
 #include <QSqlError>
 
 #include "core/datamodule/ServiziDM.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv {
 
@@ -25,17 +26,9 @@ void PostaEScrivi(DataSet& d, QSqlDatabase db) {
     throw ErroreDati(d.UltimoErrore());
   auto* cache = dynamic_cast<DataSetInCache*>(&d);
   if (!cache || !cache->Modificato()) return;
-  const bool propria = db.transaction();
+  TransazioneFb transazione(db);
   QString errore;
-  if (!cache->ApplicaModifiche(&errore)) {
-    if (propria) db.rollback();
-    throw ErroreDati(errore);
-  }
-  if (propria && !db.commit()) {
-    errore = db.lastError().text();
-    db.rollback();
-    throw ErroreDati(errore);
-  }
+  if (!cache->ApplicaModifiche(&errore) || !transazione.conferma(&errore)) throw ErroreDati(errore);
   cache->SegnaScritte();
 }
 

@@ -8,6 +8,7 @@
 #include "masterdata/pricelists/ArticoloInModifica.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/QueryDataSet.h"
 
 namespace orv {
@@ -21,7 +22,7 @@ std::unique_ptr<QueryDataSet> ArticoloUnico(TDM_RK& dm, const QString& listino,
   std::unique_ptr<QueryDataSet> q = dm.PreparaQueryArticoliSuPexoral(listino, codice);
   if (!q) throw ErroreDati(QStringLiteral("Servizio non disponibile in questa installazione."));
   if (!q->Open())
-    throw ErroreDati(q->UltimoErrore().isEmpty() ? dm.ConneListini.lastError().text()
+    throw ErroreDati(q->UltimoErrore().isEmpty() ? TestoErrore(dm.ConneListini.lastError())
                                                  : q->UltimoErrore());
   if (q->RecordCount() != 1) return nullptr;
   q->First();

@@ -9,6 +9,7 @@
 #include "core/util/Arrotondamenti.h"
 #include "masterdata/pricelists/ArticoloInModifica.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 
@@ -53,7 +54,7 @@ void AggiornamentoManuale::AggiornamentoManualeArticoli(MemTable& T) {
   if (scelta.quanti == 2) {
     QSqlQuery q(dm_.Connessione);
     if (!q.exec(QStringLiteral("Select PROGRESSIVO from ARTICOLI order by PROGRESSIVO")))
-      throw ErroreDati(q.lastError().text());
+      throw ErroreDati(TestoErrore(q.lastError()));
     articoli = Progressivi(q);
   } else {
     QSqlQuery q(T.Connessione());

@@ -5,6 +5,7 @@
 
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Arrotondamenti.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/DataSet.h"
 
 namespace orv {
@@ -106,7 +107,7 @@ QSqlQuery& Ricarichi::ricerca(Proprietario p) {
     q.emplace(dm_.Connessione);
     q->setForwardOnly(true);
     if (!q->prepare(sql)) {
-      const QString e = q->lastError().text();
+      const QString e = TestoErrore(q->lastError());
       q.reset();
       throw ErroreDati(e);
     }
@@ -140,7 +141,7 @@ qint64 Ricarichi::scegli(qint64 cliente, qint64 cantiere, const DataSet& Articol
     q.bindValue(QStringLiteral(":P5"), c);
     q.bindValue(QStringLiteral(":P6"), c);
     if (p != Proprietario::Generale) q.bindValue(QStringLiteral(":P7"), chi);
-    if (!q.exec()) throw ErroreDati(q.lastError().text());
+    if (!q.exec()) throw ErroreDati(TestoErrore(q.lastError()));
     if (colonneRicerca_[0] < 0) {
       // The driver knows the columns once the statement ran.
       const QSqlRecord r = q.record();
@@ -230,14 +231,14 @@ void Ricarichi::RiCalcolaPrezzo(DataSet& DS_Articolo, qint64 cliente, qint64 can
         schema_.emplace(dm_.Connessione);
         schema_->setForwardOnly(true);
         if (!schema_->prepare(QStringLiteral("Select * from RICARICHI where ID=:ID"))) {
-          const QString e = schema_->lastError().text();
+          const QString e = TestoErrore(schema_->lastError());
           schema_.reset();
           throw ErroreDati(e);
         }
         colonneSchema_[0] = -1;
       }
       schema_->bindValue(QStringLiteral(":ID"), s);
-      if (!schema_->exec()) throw ErroreDati(schema_->lastError().text());
+      if (!schema_->exec()) throw ErroreDati(TestoErrore(schema_->lastError()));
       if (colonneSchema_[0] < 0) colonneSchema_ = Colonne(schema_->record());
       if (schema_->next()) {
         const DatiSchema d = Dati(*schema_, colonneSchema_);

@@ -8,6 +8,8 @@
 #include "core/util/PercorsiProcessi.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/QueryDataSet.h"
 
 namespace orv {
@@ -22,13 +24,8 @@ constexpr char kNonRiba[] =
 
 QSqlQuery Esegui(const QSqlDatabase& db, const QString& sql, const QVariantList& valori) {
   QSqlQuery q(db);
-  q.setForwardOnly(true);
-  bool ok = q.prepare(sql);
-  if (ok) {
-    for (int k = 0; k < valori.size(); ++k) q.bindValue(k, valori[k]);
-    ok = q.exec();
-  }
-  if (!ok) throw ErroreDati(q.lastError().text());
+  QString errore;
+  if (!ApriControllato(q, sql, valori, &errore)) throw ErroreDati(errore);
   return q;
 }
 
@@ -248,22 +245,10 @@ QString QuerySorgente(int tipo) {
   }
 }
 
-// A transaction of ours unless the caller has one open; rolled back unless confirmed.
-class Transazione {
- public:
-  explicit Transazione(QSqlDatabase db) : db_(db), propria_(db_.transaction()) {}
-  ~Transazione() {
-    if (propria_) db_.rollback();
-  }
-  void Conferma() {
-    if (propria_ && !db_.commit()) throw ErroreDati(db_.lastError().text());
-    propria_ = false;
-  }
-
- private:
-  QSqlDatabase db_;
-  bool propria_;
-};
+void Conferma(TransazioneFb& transazione) {
+  QString errore;
+  if (!transazione.conferma(&errore)) throw ErroreDati(errore);
+}
 
 }  // namespace
 
@@ -337,7 +322,7 @@ void PrimaNota::ImportaPNConValori(const QDate& dal, const QDate& al, int cosa_s
                                    const QString& sql_specifico, qint64 id_pn_specifico,
                                    const QVariantList& valori) {
   QSqlDatabase db = dm_.Connessione;
-  Transazione transazione(db);
+  TransazioneFb transazione(db);
   // 1.
   if (!sql_specifico.isEmpty()) {
     QueryDataSet q(db);
@@ -354,7 +339,7 @@ void PrimaNota::ImportaPNConValori(const QDate& dal, const QDate& al, int cosa_s
     } else {
       for (bool r = q.First(); r; r = q.Next()) OperazioneSuPN(cosa_specifico, q, 1, false, 0);
     }
-    transazione.Conferma();
+    Conferma(transazione);
     return;
   }
   // 2. A cancel stops this step and the following ones; what was written stays.
@@ -385,7 +370,7 @@ void PrimaNota::ImportaPNConValori(const QDate& dal, const QDate& al, int cosa_s
     }
     if (annullato) break;
   }
-  transazione.Conferma();
+  Conferma(transazione);
 }
 
 }  // namespace orv

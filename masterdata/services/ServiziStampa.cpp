@@ -11,6 +11,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
 
 namespace orv {
@@ -95,7 +96,7 @@ int FinestrinaDiStampa(TDM_RK& dm, ISceltaTemplate& scelta, const DataSet* DTest
   q.addBindValue(scelto);
   if (!q.exec())
     ui.Messaggio(QStringLiteral("Impossibile impostare il template predefinito.\r") +
-                     q.lastError().text(),
+                     TestoErrore(q.lastError()),
                  TMErrore, QStringLiteral("Ok"));
   return esito;
 }

@@ -11,6 +11,7 @@
 #include "core/util/OggettiDB.h"
 #include "platform/CatalogoFb.h"
 #include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "pricelist/data/StrutturaListino.h"
 
 namespace orv::parole {
@@ -278,9 +279,10 @@ bool IndiceParole::Ricostruisci(QString* errore) {
   }
 
   QSqlDatabase db = db_;
-  if (!db.transaction()) return fallita(TestoErrore(db.lastError()), errore);
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) return fallita(transazione.errore(), errore);
   auto annulla = [&](const QString& testo) {
-    db.rollback();
+    transazione.annulla();
     return fallita(testo, errore);
   };
   QSqlQuery q(db);
@@ -352,7 +354,7 @@ bool IndiceParole::Ricostruisci(QString* errore) {
   q.addBindValue(static_cast<int>(indice.size()));
   if (!q.exec()) return annulla(TestoErrore(q.lastError()));
   q.finish();
-  if (!db.commit()) return annulla(TestoErrore(db.lastError()));
+  if (QString motivo; !transazione.conferma(&motivo)) return annulla(motivo);
   secondiRicostruzione_ = tempo.nsecsElapsed() / 1e9;
   return true;
 }

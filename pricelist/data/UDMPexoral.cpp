@@ -11,6 +11,7 @@
 #include "platform/ConnessioneFb.h"
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
 #include "pricelist/data/DatabaseIniziale.h"
 #include "pricelist/data/SqlListini.h"
@@ -271,7 +272,7 @@ bool TDMPexoral::DataModuleCreate() {
 bool TDMPexoral::manutenzioneListini() {
   QSqlQuery gruppi(connessione_);
   if (!gruppi.exec("Select distinct(GRUPPO) from ELENCOLIS")) {
-    ultimoErrore_ = gruppi.lastError().text();
+    ultimoErrore_ = TestoErrore(gruppi.lastError());
     return false;
   }
   QStringList elenco;

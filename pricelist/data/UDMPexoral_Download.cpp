@@ -20,6 +20,7 @@
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
+#include "platform/TransazioneFb.h"
 #include "platform/Zip.h"
 #include "pricelist/data/FirmaPacchetto.h"
 #include "pricelist/data/UDMPexoral.h"
@@ -346,7 +347,8 @@ int TDMPexoral::ScaricaMarcheMetel(BersaglioScaricamento* PB, int PBType, const 
   const QDate inizio(2000, 1, 1);
 
   QSqlDatabase db = connessione_;
-  if (!db.transaction()) return 113;
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) return 113;
   int esito = 0;
   for (int r = 2; r <= f.ultimaRiga(); ++r) {
     if (barra) PB->PosizionePannello(r - 1);
@@ -399,10 +401,7 @@ int TDMPexoral::ScaricaMarcheMetel(BersaglioScaricamento* PB, int PBType, const 
     }
   }
   // The rows already written stay, also when one failed.
-  if (!db.commit()) {
-    db.rollback();
-    return 113;
-  }
+  if (!transazione.conferma()) return 113;
   return esito;
 }
 

@@ -6,6 +6,8 @@
 #include "core/util/AllineaStruttura.h"
 #include "core/util/OggettiDB.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
@@ -96,23 +98,19 @@ bool TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
       QString prefisso;
       ~Riattiva() { dm->AttivaDisattivaIndiciTriggerListino(prefisso, true, nullptr, false); }
     } riattiva{this, prefisso};
-    if (!connessione_.transaction()) return false;
+    TransazioneFb azzera(connessione_);
+    if (!azzera.aperta()) return false;
     for (const QString& lettera : Lettere) {
       if (!sql::Esegui(connessione_,
                        QStringLiteral("Update %1_%2 set IMMAGINI=0 where ((IMMAGINI<>0) "
                                       "or (IMMAGINI is null))")
                            .arg(prefisso, lettera),
                        {}, &errore)) {
-        connessione_.rollback();
         ultimoErrore_ = errore;
         return false;
       }
     }
-    if (!connessione_.commit()) {
-      ultimoErrore_ = connessione_.lastError().text();
-      connessione_.rollback();
-      return false;
-    }
+    if (!azzera.conferma(&ultimoErrore_)) return false;
   }
 
   std::unique_ptr<Avanzamento> gauge;
@@ -128,11 +126,12 @@ bool TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
   immagini.prepare("Select CODICE, ESTENSIONE from IMMAGINI where LISTINO=?");
   immagini.addBindValue(gruppo);
   if (!immagini.exec()) {
-    ultimoErrore_ = immagini.lastError().text();
+    ultimoErrore_ = TestoErrore(immagini.lastError());
     return false;
   }
   // The flags of one run are written together.
-  if (!connessione_.transaction()) return false;
+  TransazioneFb transazione(connessione_);
+  if (!transazione.aperta()) return false;
   bool ok = true;
   while (ok && immagini.next()) {
     const QString codice = immagini.value(0).toString();
@@ -158,11 +157,8 @@ bool TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
     if (conBarra) barra->ImpostaPosizione(barra->Posizione() + 1);
     if (gauge) gauge->Avanza();
   }
-  if (ok && !connessione_.commit()) {
-    ultimoErrore_ = connessione_.lastError().text();
-    ok = false;
-  }
-  if (!ok) connessione_.rollback();
+  ok = ok && transazione.conferma(&ultimoErrore_);
+  if (!ok) transazione.annulla();
   if (gauge) gauge->Chiudi();
   return ok;
 }

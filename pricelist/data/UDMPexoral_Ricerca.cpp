@@ -223,7 +223,7 @@ bool QueryListino::apri(QSqlDatabase& db, QString* errore) {
     for (const QVariant& v : valori) query.addBindValue(v);
     ok = query.exec();
   }
-  if (!ok && errore) *errore = query.lastError().text();
+  if (!ok && errore) *errore = TestoErrore(query.lastError());
   aperta = ok;
   return ok;
 }

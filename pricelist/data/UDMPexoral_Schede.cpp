@@ -12,6 +12,7 @@
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
 
@@ -538,8 +539,9 @@ QString TDMPexoral::ImportaSchedaScontiDaXLS(const QString& nf) {
                           .arg(colonne.join(QStringLiteral(", ")), segni.join(QStringLiteral(", ")));
 
   QSqlDatabase db = connessione_;
-  if (!db.transaction()) {
-    avvisa(TestoErrore(db.lastError()));
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) {
+    avvisa(transazione.errore());
     return {};
   }
   Lotti lotti(db, 250, LottoEseguito);
@@ -590,15 +592,13 @@ QString TDMPexoral::ImportaSchedaScontiDaXLS(const QString& nf) {
   }
   ok = ok && lotti.concludi();
   if (gauge) gauge->Chiudi();
-  if (ok && !db.commit()) {
-    ok = false;
-    avvisa(TestoErrore(db.lastError()));
-    db.rollback();
+  if (!ok) {
+    transazione.annulla();
+    avvisa(QStringLiteral("Importazione della scheda sconti non riuscita.\r") + lotti.errore());
     return {};
   }
-  if (!ok) {
-    db.rollback();
-    avvisa(QStringLiteral("Importazione della scheda sconti non riuscita.\r") + lotti.errore());
+  if (QString motivo; !transazione.conferma(&motivo)) {
+    avvisa(motivo);
     return {};
   }
   // On Firebird 3 a sequence restarted at n gives n + 1 next: the next rule takes the highest
@@ -682,8 +682,9 @@ int TDMPexoral::CreaSchedaScontiAlVolo(const QString& ele) {
 
   // The rules go into the table in a transaction the sheet window keeps or drops.
   QSqlDatabase db = connessione_;
-  if (!db.transaction()) {
-    avvisa(TestoErrore(db.lastError()));
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) {
+    avvisa(transazione.errore());
     return 0;
   }
   QStringList colonne;
@@ -732,18 +733,14 @@ int TDMPexoral::CreaSchedaScontiAlVolo(const QString& ele) {
     }
   }
   if (!ok) {
-    db.rollback();
+    transazione.annulla();
     avvisa(errore);
     return 0;
   }
   const bool tieni = !Finestra.SchedeSconto || Finestra.SchedeSconto(nuova, TScheda1, scontiListino);
-  if (!tieni) {
-    db.rollback();
-    return 0;
-  }
-  if (!db.commit()) {
-    avvisa(TestoErrore(db.lastError()));
-    db.rollback();
+  if (!tieni) return 0;
+  if (!transazione.conferma(&errore)) {
+    avvisa(errore);
     return 0;
   }
   return 1;
@@ -782,7 +779,8 @@ QString TDMPexoral::InserisciSchedaSconti(const QString& scheda) {
           "(IDSCHEDA,LISTINO,SIGLA,FAMSCO,FAMSTAT,ARTICOLO)")
           .arg(parametri.join(QStringLiteral(", ")));
   QSqlDatabase db = connessione_;
-  if (!db.transaction()) return QStringLiteral("NO");
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) return QStringLiteral("NO");
   Lotti lotti(db, 1000, LottoEseguito);
   bool ok = lotti.prepara(sql);
   for (const QString& regola : scheda.split('|')) {
@@ -807,9 +805,7 @@ QString TDMPexoral::InserisciSchedaSconti(const QString& scheda) {
     ok = lotti.aggiungi(riga);
   }
   ok = ok && lotti.concludi();
-  if (ok && db.commit()) return QStringLiteral("OK");
-  db.rollback();
-  return QStringLiteral("NO");
+  return ok && transazione.conferma() ? QStringLiteral("OK") : QStringLiteral("NO");
 }
 
 bool TDMPexoral::EliminaSchedaSconti(const QString& scheda) {

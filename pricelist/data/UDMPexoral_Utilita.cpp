@@ -14,6 +14,7 @@
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
+#include "platform/TransazioneFb.h"
 #include "platform/Zip.h"
 #include "pricelist/data/UDMPexoral.h"
 
@@ -215,12 +216,13 @@ EsitoUploadTabella TDMPexoral::UploadTabella(DataSet& T, const QString& Tabella_
   }
   // Emptying and reloading are one transaction: a failure leaves the table as it was.
   QSqlDatabase db = connessione_;
-  if (!db.transaction()) {
-    e.errore = TestoErrore(db.lastError());
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) {
+    e.errore = transazione.errore();
     return e;
   }
   auto fallito = [&](const QString& testo) {
-    db.rollback();
+    transazione.annulla();
     e.ok = false;
     e.scritte = 0;
     e.errore = testo;
@@ -246,7 +248,7 @@ EsitoUploadTabella TDMPexoral::UploadTabella(DataSet& T, const QString& Tabella_
   }
   if (nelLotto > 0) ++e.lotti;
   if (PB) PB->ImpostaPosizione(100);
-  if (!db.commit()) return fallito(TestoErrore(db.lastError()));
+  if (QString motivo; !transazione.conferma(&motivo)) return fallito(motivo);
   e.ok = true;
   return e;
 }

@@ -6,6 +6,8 @@
 #include <QSqlRecord>
 
 #include "core/util/OggettiDB.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 #include "schema/TDMTracciati.h"
 
 namespace orv {
@@ -48,14 +50,11 @@ class Scrittore {
  private:
   bool esegui(QSqlQuery& q, const QString& sql, const QVariantList& valori,
               const QString& cosa) {
-    bool ok = q.prepare(sql);
-    if (ok) {
-      for (const QVariant& v : valori) q.addBindValue(v);
-      ok = q.exec();
-    }
+    QString errore;
+    const bool ok = ApriControllato(q, sql, valori, &errore);
     if (!ok && errori_)
-      *errori_ << QStringLiteral("Impossibile scrivere il record predefinito %1: %2")
-                      .arg(cosa, q.lastError().text());
+      *errori_
+          << QStringLiteral("Impossibile scrivere il record predefinito %1: %2").arg(cosa, errore);
     return ok;
   }
 
@@ -161,9 +160,9 @@ bool DoRecordPredefiniti(QSqlDatabase db, QStringList* errori) {
   }
   // The marker table is made (outside the transaction) before the rows that it certifies.
   AdeguaCampo(db, TabellaRecordPredefiniti, "VER", "STR_15", false);
-  if (!db.transaction()) {
-    if (errori)
-      *errori << "Impossibile scrivere i record predefiniti: " + db.lastError().text();
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) {
+    if (errori) *errori << "Impossibile scrivere i record predefiniti: " + transazione.errore();
     return false;
   }
   Scrittore s(db, errori);
@@ -173,22 +172,17 @@ bool DoRecordPredefiniti(QSqlDatabase db, QStringList* errori) {
       ok = false;
       break;
     }
+  QString errore;
   if (ok) {
-    QSqlQuery q(db);
-    ok = q.exec(QStringLiteral("delete from %1").arg(TabellaRecordPredefiniti)) &&
-         q.prepare(QStringLiteral("insert into %1 (VER) values (?)")
-                       .arg(TabellaRecordPredefiniti));
-    if (ok) {
-      q.addBindValue(versione());
-      ok = q.exec();
-    }
-    if (!ok && errori)
-      *errori << "Impossibile scrivere i record predefiniti: " + q.lastError().text();
+    ok = EseguiControllato(db, QStringLiteral("delete from %1").arg(TabellaRecordPredefiniti), {},
+                           &errore) &&
+         EseguiControllato(
+             db, QStringLiteral("insert into %1 (VER) values (?)").arg(TabellaRecordPredefiniti),
+             {versione()}, &errore);
+    if (!ok && errori) *errori << "Impossibile scrivere i record predefiniti: " + errore;
   }
-  if (ok && db.commit()) return true;
-  if (ok && errori)
-    *errori << "Impossibile scrivere i record predefiniti: " + db.lastError().text();
-  db.rollback();
+  if (ok && transazione.conferma(&errore)) return true;
+  if (ok && errori) *errori << "Impossibile scrivere i record predefiniti: " + errore;
   return false;
 }
 

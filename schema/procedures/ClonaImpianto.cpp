@@ -5,6 +5,8 @@
 #include <QVariant>
 
 #include "core/util/Query.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv {
 
@@ -173,8 +175,8 @@ qint64 ClonaImpianto(QSqlDatabase Connessione, const QSqlDatabase& ConnessioneDo
   const bool conDocumenti = ConnessioneDoc.isOpen();
   const DatabaseEsterno esterno =
       conDocumenti ? DatiDatabaseEsterno(ConnessioneDoc) : DatabaseEsterno{};
-  if (!Connessione.transaction())
-    return fallisci(Connessione.lastError().text());
+  TransazioneFb transazione(Connessione);
+  if (!transazione.aperta()) return fallisci(transazione.errore());
   qint64 nuovo = 0;
   {
     QSqlQuery q(Connessione);
@@ -193,18 +195,15 @@ qint64 ClonaImpianto(QSqlDatabase Connessione, const QSqlDatabase& ConnessioneDo
       q.addBindValue(conDocumenti ? QVariant(esterno.password) : QVariant(QMetaType(QMetaType::QString)));
     }
     if (!pronto || !q.exec() || !q.next()) {
-      const QString motivo = q.lastError().text();
+      const QString motivo = TestoErrore(q.lastError());
       q.finish();
-      Connessione.rollback();
+      transazione.annulla();
       return fallisci(motivo);
     }
     nuovo = q.value(0).toLongLong();
   }
-  if (!Connessione.commit()) {
-    const QString motivo = Connessione.lastError().text();
-    Connessione.rollback();
-    return fallisci(motivo);
-  }
+  QString motivo;
+  if (!transazione.conferma(&motivo)) return fallisci(motivo);
   return nuovo;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QElapsedTimer>
@@ -95,6 +96,38 @@ TEST(Programma, FinisceEntroCinqueSecondiDaSigterm) {
   c.close();
   c = QSqlDatabase();
   QSqlDatabase::removeDatabase("dopo_sigterm");
+}
+
+// A one-desk folder as the run command makes it, with the Generale defaults the main program
+// writes (Server=localhost): the main window opens on the embedded database, made at this start.
+TEST(Programma, ProtocolloLocaleApreLaFinestraPrincipaleSenzaConfigurazione) {
+  if (!QFileInfo(programma()).isExecutable()) GTEST_SKIP() << "LudrafinRK not built";
+  QTemporaryDir dir, casa;
+  QFile cfg(QDir(dir.path()).filePath("CFGDB.txt"));
+  ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+  cfg.write("[Generale]\nProtocol=Local\nUser_Name=SYSDBA\nServer=localhost\n");
+  cfg.close();
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", casa.path());
+  p.setProcessEnvironment(env);
+  p.start(programma(), {"--cartella", dir.path()});
+  QByteArray visto;
+  const bool avviato = QTest::qWaitFor(
+      [&] {
+        p.waitForReadyRead(50);
+        visto += p.readAllStandardError();
+        return visto.contains("LudrafinRK avviato") || p.state() == QProcess::NotRunning;
+      },
+      60000) && visto.contains("LudrafinRK avviato");
+  if (p.state() != QProcess::NotRunning) {
+    test::segnala(p, SIGTERM);
+    if (!p.waitForFinished(10000)) p.kill();
+    p.waitForFinished(5000);
+  }
+  ASSERT_TRUE(avviato) << visto.toStdString();
+  EXPECT_TRUE(QFileInfo(QDir(dir.path()).filePath("LUDRAFIN.FDB")).isFile());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "platform/CatalogoFb.h"
-#include "platform/FbClient.h"
+#include "platform/IstruzioniFb.h"
 #include "tests/support/DatabaseVuotoTest.h"
 
 namespace {
@@ -31,7 +31,7 @@ class Catalogo : public test::DatabaseVuotoTest {
              "CREATE PROCEDURE USA_ARTICOLI RETURNS (N INTEGER) AS BEGIN "
              "SELECT COUNT(*) FROM ARTICOLI INTO :N; SUSPEND; END",
          })
-      ASSERT_TRUE(EseguiInTransazionePropria(db_, s)) << s;
+      ASSERT_TRUE(EseguiControllato(db_, s)) << s;
   }
 };
 

@@ -2,7 +2,7 @@
 #include <QSqlQuery>
 #include <QTextStream>
 
-#include "platform/FbClient.h"
+#include "platform/IstruzioniFb.h"
 
 #include "tests/schema/DatabaseSchemaTest.h"
 
@@ -70,7 +70,7 @@ TEST_F(Adeguamento, SecondoAvvioNonEseguePassiNeAggiungeRighe) {
 // file, and the next run completes it.
 TEST_F(Adeguamento, TabellaDelleVersioniSenzaColonnaVaCompletata) {
   apriVuoto();
-  ASSERT_TRUE(EseguiInTransazionePropria(db, "CREATE TABLE TRACCIATI (ALTRO INTEGER)"));
+  ASSERT_TRUE(EseguiControllato(db, "CREATE TABLE TRACCIATI (ALTRO INTEGER)"));
   QString versione, errore;
   EXPECT_TRUE(tracciati->LeggiVersione(&versione, &errore)) << errore.toStdString();
   EXPECT_EQ(versione, "0.0");
@@ -88,7 +88,7 @@ TEST_F(Adeguamento, CorrenteRiceveICampiAllargatiSenzaNuovaVersione) {
   // value, the e-invoicing one missing.
   for (const char* sql : {"ALTER TABLE PARAMETRI DROP PWDINVIO", "ALTER TABLE PARAMETRI DROP FPA_PWD",
                           "ALTER TABLE PARAMETRI ADD PWDINVIO STR_100"})
-    ASSERT_TRUE(EseguiInTransazionePropria(db, sql)) << sql;
+    ASSERT_TRUE(EseguiControllato(db, sql)) << sql;
   ASSERT_TRUE(eseguiSql(db, "INSERT INTO PARAMETRI (CODDITTA, PWDINVIO) VALUES ('000', '$s1$abc')"));
   int eseguiti = 0;
   QList<Passo> passi = PassiAdeguamento();
@@ -177,7 +177,7 @@ TEST_F(Adeguamento, IstruzioneFallitaScriveLogENonAvanzaVersione) {
 // check does not repeat what a refused statement already told.
 TEST_F(Adeguamento, IstruzioneRifiutataRiportaIlMessaggioDelMotore) {
   apriCorrente();
-  ASSERT_TRUE(EseguiInTransazionePropria(db, "ALTER TABLE ALIVA DROP CONSTRAINT PK_ALIVA"));
+  ASSERT_TRUE(EseguiControllato(db, "ALTER TABLE ALIVA DROP CONSTRAINT PK_ALIVA"));
   ASSERT_TRUE(eseguiSql(db, "INSERT INTO ALIVA (CODICE, DESCALIQUOTA) VALUES ('22', 'Ordinaria')"));
   ASSERT_TRUE(eseguiSql(db, "INSERT INTO ALIVA (CODICE, DESCALIQUOTA) VALUES ('22', 'Doppia')"));
   creaMarker(FileForzaRistrutturazione);
@@ -224,7 +224,7 @@ TEST_F(Adeguamento, CampoMancanteAggiuntoInCoda) {
   apriCorrente();
   ASSERT_TRUE(eseguiSql(db, "INSERT INTO ALIVA (CODICE, DESCALIQUOTA) VALUES ('22', 'Ordinaria')"));
   // Structure changes through the upgrade's own runner: the driver would hide a failed commit.
-  ASSERT_TRUE(EseguiInTransazionePropria(db, "ALTER TABLE ALIVA DROP BOLLOVIRTUALE"));
+  ASSERT_TRUE(EseguiControllato(db, "ALTER TABLE ALIVA DROP BOLLOVIRTUALE"));
   const QStringList prima = campiTabella(db, "ALIVA");
   creaMarker(FileForzaRistrutturazione);
   EXPECT_TRUE(tracciati->ControlloTracciati());

@@ -11,6 +11,7 @@
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/Util.h"
 #include "platform/Interazione.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv::contabilita {
 
@@ -269,7 +270,8 @@ EsitoAzione PianoDeiConti::Cancella(const NodoPdc& n) {
                                     TMDomanda, QStringLiteral("Sì;No")) != PrimoPulsante)
     return {false, QString()};
   QSqlDatabase db = dm_.Conn();
-  if (!db.transaction()) return {false, db.lastError().text()};
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) return {false, transazione.errore()};
   try {
     if (n.livello == 2)
       EseguiContabile(db, "DELETE FROM PDC WHERE CONTO = ?", {n.conto});
@@ -278,9 +280,9 @@ EsitoAzione PianoDeiConti::Cancella(const NodoPdc& n) {
     else
       EseguiContabile(db, "DELETE FROM PDC WHERE CONTO = ? AND SOTTOCONTO = ? AND PARTITARIO = ?",
                       {n.conto, n.sottoconto, n.partitario});
-    if (!db.commit()) throw ErroreDatabase(db.lastError().text());
+    if (QString motivo; !transazione.conferma(&motivo)) throw ErroreDatabase(motivo);
   } catch (const ErroreDatabase& e) {
-    db.rollback();
+    transazione.annulla();
     return {false, e.testo()};
   }
   return {true, QString()};

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "accounting/core/ErroreDatabase.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv::contabilita {
 
@@ -150,7 +151,8 @@ QString EditoreCausali::Descrizione(const QString& csp) const {
 
 std::optional<QString> EditoreCausali::Salva() {
   QSqlDatabase db = dm_.Conn();
-  if (!db.transaction()) return db.lastError().text();
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) return transazione.errore();
   try {
     for (const QVariant& id : righeTolte_) EseguiContabile(db, "DELETE FROM CAUSALE WHERE MASTER_ID = ?", {id});
     for (const RigaCausale& r : righe_) {
@@ -177,9 +179,9 @@ std::optional<QString> EditoreCausali::Salva() {
                             "SEMPLIFICATA = ?, REVERSE = ?, LIBROIVA = ?, SEGNO = ?, TIPODOCPA = ? WHERE MASTER_ID = ?",
                         valori + QVariantList{c.masterId});
     }
-    if (!db.commit()) throw ErroreDatabase(db.lastError().text());
+    if (QString motivo; !transazione.conferma(&motivo)) throw ErroreDatabase(motivo);
   } catch (const ErroreDatabase& e) {
-    db.rollback();
+    transazione.annulla();
     return e.testo();
   }
   Carica();

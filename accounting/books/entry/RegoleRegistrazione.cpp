@@ -10,6 +10,7 @@
 #include "accounting/core/Periodo.h"
 #include "accounting/core/Util.h"
 #include "platform/Interazione.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/DataSetInCache.h"
 
 namespace orv::contabilita {
@@ -684,7 +685,8 @@ EsitoAzione AzzeraRegistrazione(TDM& dm, qint64 NReg, const QDate& Data) {
   }
   if (!domanda(QStringLiteral("Vuoi veramente azzerare la registrazione numero %1?").arg(NReg), TMAvviso))
     return {false, QString()};
-  if (!db.transaction()) return {false, db.lastError().text()};
+  TransazioneFb transazione(db);
+  if (!transazione.aperta()) return {false, transazione.errore()};
   try {
     EseguiContabile(db, "UPDATE FATT SET IMPONIBILE = 0, IVA = 0 WHERE NREG = ? AND ANNOREG = ?",
                     {NReg, Periodo::EstraiAnno(Data)});
@@ -694,9 +696,9 @@ EsitoAzione AzzeraRegistrazione(TDM& dm, qint64 NReg, const QDate& Data) {
                     {NReg, Data});
     EseguiContabile(db, "UPDATE REGISTRAZIONI SET DARE = 0, AVERE = 0 WHERE NREG = ? AND DATA = ?",
                     {NReg, Data});
-    if (!db.commit()) throw ErroreDatabase(db.lastError().text());
+    if (QString motivo; !transazione.conferma(&motivo)) throw ErroreDatabase(motivo);
   } catch (const ErroreDatabase& e) {
-    db.rollback();
+    transazione.annulla();
     return {false, e.testo()};
   }
   return {true, QString()};

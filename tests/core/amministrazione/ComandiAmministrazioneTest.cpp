@@ -148,7 +148,7 @@ TEST(ComandiAmministrazione, OgniVoceSiRiconosce) {
   EXPECT_FALSE(k.c.Esegui("Voce che non esiste"));
   k.c.Esegui(v::ProvvigioneMaturata);
   EXPECT_EQ(k.p.interazione.messaggi.size(), 1);  // no structure to take the body from
-  k.p.dm().setStrutturaDatabase(std::make_unique<StrutturaDatabase>(k.p.cartella()));
+  k.p.dm().registra<IStrutturaDatabase>(std::make_unique<StrutturaDatabase>(k.p.cartella()));
   k.c.Esegui(v::ProvvigioneMaturata);
   EXPECT_EQ(k.p.interazione.messaggi.size(), 1);
 }

@@ -32,7 +32,7 @@ struct Ambiente {
   Ambiente() {
     skin = std::make_unique<orv::TDMSkin>(utente.path());
     dm = std::make_unique<orv::TDM_RK>(skin.get(), programma.path(), utente.path());
-    dm->setFinestre(std::make_unique<orv::FinestreDM_RK>(*dm));
+    dm->registra<orv::IFinestreDM>(std::make_unique<orv::FinestreDM_RK>(*dm));
     dm->Cartella_Griglie = QDir(utente.path()).filePath("Griglie");
   }
   ~Ambiente() {

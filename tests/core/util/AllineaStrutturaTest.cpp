@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/util/AllineaStruttura.h"
-#include "platform/FbClient.h"
+#include "platform/IstruzioniFb.h"
 #include "tests/support/DatabaseVuotoTest.h"
 
 namespace {
@@ -42,7 +42,7 @@ class AllineaStrutturaTest : public test::DatabaseVuotoTest,
     for (const char* s : {"CREATE DOMAIN D_TESTO AS VARCHAR(20) DEFAULT ''",
                           "CREATE DOMAIN D_CORTO AS VARCHAR(10)",
                           "CREATE DOMAIN D_CHIAVE AS BIGINT DEFAULT 0"})
-      ASSERT_TRUE(EseguiInTransazionePropria(db_, s)) << s;
+      ASSERT_TRUE(EseguiControllato(db_, s)) << s;
   }
   QString valore(const QString& sql) {
     QSqlQuery q(db_);
@@ -86,7 +86,7 @@ void confronta(const QList<EsitoIstruzione>& trovati, const QList<ErroreAtteso>&
 
 TEST_P(AllineaStrutturaTest, AllineaEUnSecondoGiroNonCambiaNulla) {
   const CasoAllineamento& c = GetParam();
-  for (const QString& s : c.prima) ASSERT_TRUE(EseguiInTransazionePropria(db_, s)) << s.toStdString();
+  for (const QString& s : c.prima) ASSERT_TRUE(EseguiControllato(db_, s)) << s.toStdString();
   const QList<EsitoIstruzione> primo = AllineaStruttura(db_, c.tabelle, c.trigger);
   confronta(primo, c.errori);
   const QString tabella = c.tabelle.first().nome;
@@ -273,7 +273,7 @@ class AllineaNellaTransazione : public test::DatabaseVuotoTest {};
 
 // The accounting upgrade adds its columns inside its own transaction: they go or stay with it.
 TEST_F(AllineaNellaTransazione, LeColonneSeguonoLaTransazioneDelChiamante) {
-  ASSERT_TRUE(EseguiInTransazionePropria(db_, "CREATE TABLE T1 (A INTEGER)"));
+  ASSERT_TRUE(EseguiControllato(db_, "CREATE TABLE T1 (A INTEGER)"));
   const QList<Tabella> tabelle{{"T1", {CampoTabella::colonna("B", "CHAR(1) DEFAULT 'N'")}, {}}};
   auto colonne = [this] {
     QSqlQuery q(db_);
@@ -314,7 +314,7 @@ class Allargamento : public test::DatabaseVuotoTest,
     for (const char* s : {"CREATE DOMAIN D_TESTO AS VARCHAR(20) DEFAULT ''",
                           "CREATE DOMAIN D_CORTO AS VARCHAR(10)",
                           "CREATE DOMAIN D_CHIAVE AS BIGINT DEFAULT 0"})
-      ASSERT_TRUE(EseguiInTransazionePropria(db_, s)) << s;
+      ASSERT_TRUE(EseguiControllato(db_, s)) << s;
   }
   QStringList campi() {
     QStringList out;
@@ -333,7 +333,7 @@ class Allargamento : public test::DatabaseVuotoTest,
 
 TEST_P(Allargamento, SoloCioCheNonPerdeNulla) {
   const CasoAllargamento& c = GetParam();
-  for (const QString& s : c.prima) ASSERT_TRUE(EseguiInTransazionePropria(db_, s)) << s.toStdString();
+  for (const QString& s : c.prima) ASSERT_TRUE(EseguiControllato(db_, s)) << s.toStdString();
   int eseguite = -1;
   const QList<EsitoIstruzione> errori = orv::AllargaStruttura(db_, c.tabelle, &eseguite);
   EXPECT_EQ(!errori.isEmpty(), c.rifiutato) << (errori.isEmpty() ? "" : errori[0].RigaErrore().toStdString());

@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "platform/FbClient.h"
+#include "platform/IstruzioniFb.h"
 #include "schema/StrutturaDatabase.h"
 #include "schema/TDMTracciati.h"
 #include "tests/support/Modelli.h"
@@ -133,7 +133,7 @@ bool eseguiSql(QSqlDatabase& db, const QString& sql, const QVariantList& paramet
   static const QRegularExpression ddl("^\\s*(CREATE|ALTER|DROP|RECREATE)\\b",
                                       QRegularExpression::CaseInsensitiveOption);
   if (parametri.isEmpty() && ddl.match(sql).hasMatch()) {
-    const bool ok = EseguiInTransazionePropria(db, sql);
+    const bool ok = EseguiControllato(db, sql);
     if (!ok) ADD_FAILURE() << sql.toStdString();
     return ok;
   }
