@@ -165,7 +165,7 @@ int Scheda(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& r,
     dialoghi->risposte << qMakePair(d.toArray().at(0).toInt(), d.toArray().at(1).toVariant());
   }
   DialoghiDaRichiesta* chiesti = dialoghi.get();
-  dm.setFinestre(std::move(dialoghi));
+  dm.registra<IFinestreDM>(std::move(dialoghi));
   for (const QJsonValue& v : r.value("risposte").toArray()) interazione.risposte << v.toInt();
   if (r.contains("utente")) ImpostaUtente(dm, r.value("utente").toString());
 
