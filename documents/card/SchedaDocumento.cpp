@@ -52,7 +52,11 @@ SchedaDocumento::SchedaDocumento(TDM_RK& dm, QString nome, qint64 progressivo)
   stampaVietata_ = Utente("STAMPA_DOC") == QLatin1String("N");
 }
 
-SchedaDocumento::~SchedaDocumento() = default;
+SchedaDocumento::~SchedaDocumento() {
+  // The window shows the tables: it goes first.
+  vista_ = &nessunaVista_;
+  vistaPropria_.reset();
+}
 
 Interazione& SchedaDocumento::interazione() const { return doc_.interazione(); }
 

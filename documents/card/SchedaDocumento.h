@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
@@ -64,7 +65,13 @@ class SchedaDocumento : public IFinestraDocumento {
   void ImpostaPannelliFuoriFido(bool visibili) override;
   bool PannelliFuoriFido() const override { return fuoriFido_; }
 
-  void setVista(VistaScheda* v) { vista_ = v; }
+  void setVista(VistaScheda* v) { vista_ = v ? v : &nessunaVista_; }
+  // The window the card owns (the on-screen one), freed before the card's tables.
+  void setVista(std::unique_ptr<VistaScheda> v) {
+    vistaPropria_ = std::move(v);
+    setVista(vistaPropria_.get());
+  }
+  TDM_RK& dm() const { return dm_; }
   Interazione& interazione() const;
 
   // --- opening ----------------------------------------------------------------------------------
@@ -155,6 +162,7 @@ class SchedaDocumento : public IFinestraDocumento {
   mutable TDMDocumento_RK doc_;
   VistaScheda nessunaVista_;
   VistaScheda* vista_ = &nessunaVista_;
+  std::unique_ptr<VistaScheda> vistaPropria_;
   bool sto_salvando = false;
   bool autoEdit_ = true;
   bool fuoriFido_ = false;
