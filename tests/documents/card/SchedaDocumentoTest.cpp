@@ -3,11 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "documents/card/SchedaDocumento.h"
-#include "documents/RegistraDocumenti.h"
-#include "einvoice/ServiziFatturaElettronica.h"
-#include "masterdata/prices/RegistraPrezzi.h"
-#include "masterdata/services/RegistraAnagrafiche.h"
-#include "tests/documents/SupportoDocumenti.h"
+#include "tests/documents/card/SupportoScheda.h"
 
 namespace {
 
@@ -16,14 +12,7 @@ using namespace orv::test;
 
 class Scheda : public DocumentoSuDatabase {
  protected:
-  void SetUp() override {
-    RegistraServiziAnagrafiche(a.dm());
-    RegistraServiziFatturaElettronica(a.dm());
-    RegistraServiziDocumenti(a.dm());
-    RegistraServiziPrezzi(a.dm());
-    a.Esegui("insert into SOGGETTI (PROGRESSIVO, RAGSOC) values (70, 'Rossi')");
-    a.interazione().messaggi.clear();
-  }
+  void SetUp() override { PreparaScheda(a); }
   // A new card of that type for customer 70, shown.
   SchedaDocumento& Nuova(const QString& tipo, const Campi& testa = {}) {
     scheda = CreaSchedaDocumento(a.dm(), "NuovoDocumento_1", 0);
@@ -35,15 +24,7 @@ class Scheda : public DocumentoSuDatabase {
     scheda->Mostra();
     return *scheda;
   }
-  void Riga(double prezzo = 100) {
-    MemTable& r = *scheda->DBDoc().TMemDett();
-    ASSERT_TRUE(r.Append());
-    r.SetValue("DESCRIZIONE", "voce");
-    r.SetValue("QTA", 1);
-    r.SetValue("PREZZO", prezzo);
-    r.SetValue("CODIVAART", "022");
-    ASSERT_TRUE(r.Post()) << r.UltimoErrore().toStdString();
-  }
+  void Riga(double prezzo = 100) { RigaProva(scheda->DBDoc(), prezzo); }
   MemTable& Testa() { return *scheda->DBDoc().TMemTesta(); }
   // A stored invoice, saved through a card, opened in a fresh one.
   SchedaDocumento& Salvata(const Campi& testa = {}) {

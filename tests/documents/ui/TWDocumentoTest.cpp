@@ -10,12 +10,8 @@
 #include <QTableView>
 #include <QTest>
 
-#include "documents/RegistraDocumenti.h"
 #include "documents/ui/TWDocumento_RK.h"
-#include "einvoice/ServiziFatturaElettronica.h"
-#include "masterdata/prices/RegistraPrezzi.h"
-#include "masterdata/services/RegistraAnagrafiche.h"
-#include "tests/documents/SupportoDocumenti.h"
+#include "tests/documents/card/SupportoScheda.h"
 
 namespace {
 
@@ -25,13 +21,8 @@ using namespace orv::test;
 class FinestraScheda : public DocumentoSuDatabase {
  protected:
   void SetUp() override {
-    RegistraServiziAnagrafiche(a.dm());
-    RegistraServiziFatturaElettronica(a.dm());
-    RegistraServiziDocumenti(a.dm());
-    RegistraServiziPrezzi(a.dm());
+    PreparaScheda(a);
     RegistraSchedeDocumento(a.dm());
-    a.Esegui("insert into SOGGETTI (PROGRESSIVO, RAGSOC) values (70, 'Rossi')");
-    a.interazione().messaggi.clear();
   }
   ServiziCicloDocumento& servizi() { return *ServiziCicloDocumento::di(a.dm()); }
   // The card of a new document of that type, shown.
@@ -53,15 +44,7 @@ class FinestraScheda : public DocumentoSuDatabase {
     QWidget* w = Finestra(finestra);
     return w ? w->findChild<T*>(nome) : nullptr;
   }
-  void Riga(SchedaDocumento& s) {
-    MemTable& r = *s.DBDoc().TMemDett();
-    ASSERT_TRUE(r.Append());
-    r.SetValue("DESCRIZIONE", "voce");
-    r.SetValue("QTA", 1);
-    r.SetValue("PREZZO", 10);
-    r.SetValue("CODIVAART", "022");
-    ASSERT_TRUE(r.Post());
-  }
+  void Riga(SchedaDocumento& s) { RigaProva(s.DBDoc(), 10); }
 };
 
 TEST_F(FinestraScheda, UnNuovoAcquistoMostraMittenteERicevimentoSenzaSuffisso) {
