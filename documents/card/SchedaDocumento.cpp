@@ -441,8 +441,11 @@ bool SchedaDocumento::ControlliPrimaDelSalvataggio() {
       if (sogg.Open() && sogg.RecordCount() > 0 && Testo(sogg, "PARTITARIO").isEmpty())
         dm_.DoMastrinoCliFor(nullptr, sogg, conto, false, false);
     }
-    if (!InModifica(testa)) testa.Edit();
-    testa.SetValue("CONTO", conto.isEmpty() ? QVariant() : QVariant(conto));
+    // An empty account stays as it is: a stored document without changes is not written.
+    if (!conto.isEmpty()) {
+      if (!InModifica(testa)) testa.Edit();
+      testa.SetValue("CONTO", conto);
+    }
   }
   fuoco_.clear();
   return true;
