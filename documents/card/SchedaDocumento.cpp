@@ -239,13 +239,13 @@ int SchedaDocumento::SetPannelloConta(int nriga) {
   int selezionate = 0;
   if (righe.Active() && righe.RecordCount() > 0) {
     righe.DisableControls();
-    const DataSet::Bookmark qui = righe.GetBookmark();
-    for (bool r = righe.First(); r; r = righe.Next())
-      if (Testo(righe, "SELEZIONATO") == QLatin1String("S")) ++selezionate;
-    if (nriga > 0)
-      righe.Locate("NRIGA", nriga);
-    else
-      righe.GotoBookmark(qui);
+    QVariantList conta{QStringLiteral("TOTRIGHE")};
+    if (EseguiSQLSuDataSet(righe,
+                           QStringLiteral("select count(nriga) as TOTRIGHE from DATASET where "
+                                          "SELEZIONATO='S'"),
+                           QVariantList{}, QVariantList{}, conta, false))
+      selezionate = conta.value(0).toInt();
+    if (nriga > 0) righe.Locate("NRIGA", nriga);
     righe.EnableControls();
   }
   testoSelezione_ = selezionate > 0 ? QStringLiteral("NR. RIGHE SELEZIONATE: %1 SU %2")
