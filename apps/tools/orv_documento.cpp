@@ -53,7 +53,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/documento/ArticoliListino.h"
 #include "apps/tools/documento/Ciclo.h"
 #include "apps/tools/documento/DaRapportino.h"
@@ -66,6 +65,7 @@
 #include "apps/tools/documento/ServiziRighe.h"
 #include "apps/tools/documento/Stampa.h"
 #include "apps/tools/strumento/Json.h"
+#include "apps/tools/strumento/ModuloStrumento.h"
 #include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
@@ -190,7 +190,8 @@ class Righe {
         !doc->GeneraScadenze(testa, richiesta.value("scadenze").toObject().value("forza").toBool()))
       return Rifiuto("Scadenze non generate: " + doc->UltimoErrore());
 
-    uscita.insert("testa", testa.RecordCount() > 0 ? RecordJson(testa) : QJsonObject());
+    // A head left unposted ("posta_testa": false) is printed as it stands in edit.
+    uscita.insert("testa", testa.RecordCount() > 0 || InModifica(testa) ? RecordJson(testa) : QJsonObject());
     QJsonArray elenco;
     for (bool r = righe.First(); r; r = righe.Next()) elenco << RecordJson(righe);
     uscita.insert("righe", elenco);
@@ -289,13 +290,11 @@ int main(int argc, char** argv) {
   QJsonObject uscita;
   QJsonDocument risposta;  // a command's whole answer, when it is not `uscita`
   {
-    orv::TDM_RK dm(nullptr, strumento.CartellaProgramma());
-    dm.setInterazione(&interazione);
-    const orv::FbEsito aperto = strumento.Apri(dm.Connessione, argomenti.at(0));
-    if (!aperto.ok) {
-      esito = Rifiuto("Database non aperto: " + aperto.messaggio);
+    st::ModuloStrumento modulo(strumento, argomenti.at(0), interazione);
+    orv::TDM_RK& dm = modulo.dm();
+    if (!modulo.Aperto()) {
+      esito = Rifiuto(modulo.Errore());
     } else {
-      orv::RegistraServizi(dm);
       namespace d = orv::documento;
       const QStringList a = argomenti.mid(2);
       if (comando == QLatin1String("righe"))
