@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/datamodule/TDM_RK.h"
+#include "documents/card/ColoriRighe.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/MemTable.h"
 
@@ -32,6 +34,45 @@ QFrame* PannelloRosso(const QString& nome) {
   f->hide();
   return f;
 }
+
+QColor Colore(ColoreRiga c) {
+  switch (c) {
+    case ColoreRiga::Grigio: return Qt::gray;
+    case ColoreRiga::Giallo: return Qt::yellow;
+    case ColoreRiga::Argento: return QColor(192, 192, 192);
+    case ColoreRiga::Nero: return Qt::black;
+    case ColoreRiga::Verde: return Qt::green;
+    case ColoreRiga::Rosso: return Qt::red;
+    default: return {};
+  }
+}
+
+// The rows as the grid shows them: each cell coloured by the card's colour rule.
+class ModelloRighe : public QIdentityProxyModel {
+ public:
+  ModelloRighe(SchedaDocumento& scheda, QObject* parent)
+      : QIdentityProxyModel(parent), scheda_(scheda) {}
+  QVariant data(const QModelIndex& i, int ruolo) const override {
+    if (ruolo != Qt::ForegroundRole && ruolo != Qt::BackgroundRole)
+      return QIdentityProxyModel::data(i, ruolo);
+    QAbstractItemModel* m = sourceModel();
+    const auto campo = [&](int c) { return m->headerData(c, Qt::Horizontal).toString(); };
+    const auto valore = [&](const QString& nome) -> QVariant {
+      for (int c = 0; c < m->columnCount(); ++c)
+        if (campo(c) == nome) return m->data(m->index(i.row(), c), Qt::EditRole);
+      return {};
+    };
+    const ColoriCella c = ColoriCellaRiga(
+        campo(i.column()), valore,
+        scheda_.DBDoc().TMemTesta()->Value("TIPODOC").toString().trimmed());
+    const ColoreRiga scelto = ruolo == Qt::ForegroundRole ? c.testo : c.sfondo;
+    if (scelto == ColoreRiga::Invariato) return QIdentityProxyModel::data(i, ruolo);
+    return Colore(scelto);
+  }
+
+ private:
+  SchedaDocumento& scheda_;
+};
 
 }  // namespace
 
@@ -89,7 +130,9 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
   GrigliaDocumento = new QTableView;
   GrigliaDocumento->setObjectName("GrigliaDocumento");
   modelloRighe_ = new DataSetModel(scheda.DBDoc().TMemDett(), this);
-  GrigliaDocumento->setModel(modelloRighe_);
+  auto* colorate = new ModelloRighe(scheda, this);
+  colorate->setSourceModel(modelloRighe_);
+  GrigliaDocumento->setModel(colorate);
   LabelSelezionate = new QLabel;
   LabelSelezionate->setObjectName("LabelSelezionate");
   lr->addWidget(GrigliaDocumento);

@@ -122,4 +122,25 @@ TEST_F(FinestraScheda, UnDocumentoSalvatoSiApreInSolaLetturaEIlPulsanteLoSblocca
   EXPECT_EQ(a.Sql("select count(*) from DOCAPERTI").toInt(), 0);
 }
 
+TEST_F(FinestraScheda, UnaRigaCancellataEGiallaSuRosso) {
+  SchedaDocumento& s = Nuova("FAT");
+  Riga(s);
+  Riga(s);
+  MemTable& r = *s.DBDoc().TMemDett();
+  ASSERT_TRUE(r.Locate("NRIGA", 20));
+  ASSERT_TRUE(r.Edit());
+  r.SetValue("CANCELLATO", "S");
+  ASSERT_TRUE(r.Post());
+  QTableView* griglia = Parte<QTableView>("NuovoDocumento_1", "GrigliaDocumento");
+  auto* m = griglia->model();
+  ASSERT_EQ(m->rowCount(), 2);
+  for (int riga = 0; riga < 2; ++riga) {
+    const bool cancellata = riga == 1;
+    EXPECT_EQ(m->data(m->index(riga, 0), Qt::BackgroundRole).value<QColor>(),
+              cancellata ? QColor(Qt::red) : QColor());
+    EXPECT_EQ(m->data(m->index(riga, 0), Qt::ForegroundRole).value<QColor>(),
+              cancellata ? QColor(Qt::yellow) : QColor());
+  }
+}
+
 }  // namespace
