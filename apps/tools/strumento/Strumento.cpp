@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 
 namespace orv::strumento {
@@ -134,6 +135,13 @@ QString Strumento::Valore(const QString& nome, const QString& predefinito) const
   return predefinito;
 }
 
+QStringList Strumento::Valori(const QString& nome) const {
+  QStringList v;
+  for (const auto& d : dati_)
+    if (d.first == nome) v << d.second;
+  return v;
+}
+
 QString Strumento::CartellaProgramma() const {
   return Impostata(kCartella) ? QFileInfo(Valore(kCartella)).absoluteFilePath() : QString();
 }
@@ -169,6 +177,16 @@ FbEsito Strumento::Apri(QSqlDatabase& db, const QString& file, bool creaDatabase
   return ApriConnessione(db, d);
 }
 
+bool Strumento::ApriArchivio(QSqlDatabase& db, const QString& file, QString& motivo,
+                             bool creaDatabase) const {
+  const FbEsito e = Apri(db, file, creaDatabase);
+  if (e.ok) return true;
+  motivo = (e.tipo == FbEsito::Tipo::FileAssente ? QStringLiteral("Archivio non trovato: ")
+                                                 : QStringLiteral("Connessione non riuscita: ")) +
+           e.messaggio;
+  return false;
+}
+
 QString Strumento::Aiuto() const {
   QStringList righe = uso_.split('\n', Qt::SkipEmptyParts);
   const QList<Opzione> comuni = OpzioniComuni(comuni_);
@@ -197,6 +215,13 @@ ConnessioneNominata::~ConnessioneNominata() {
   db_.close();
   db_ = QSqlDatabase();
   QSqlDatabase::removeDatabase(nome_);
+}
+
+std::optional<QDate> LeggiData(const QString& testo) {
+  const QDate iso = QDate::fromString(testo.trimmed(), Qt::ISODate);
+  if (iso.isValid()) return iso;
+  const std::optional<QDate> it = leggiData(testo.trimmed());
+  return it && it->isValid() ? it : std::nullopt;
 }
 
 void Scrivi(const QString& riga) { Scrivi(stdout, (riga + '\n').toUtf8()); }
