@@ -26,7 +26,7 @@ double avvio(const QString& programma, const QString& utente) {
   t.start();
   orv::TDMSkin skin(utente);
   orv::TDM_RK dm(&skin, programma, utente);
-  dm.setStrutturaDatabase(std::make_unique<orv::StrutturaDatabase>(programma));
+  dm.registra<orv::IStrutturaDatabase>(std::make_unique<orv::StrutturaDatabase>(programma));
   if (!dm.AfterCreate()) {
     std::fprintf(stderr, "AfterCreate failed\n");
     return -1;

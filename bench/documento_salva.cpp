@@ -33,7 +33,7 @@ namespace {
 
 void Registra(orv::TDM_RK& dm) {
   orv::RegistraServiziAnagrafiche(dm);
-  dm.setServiziDocumentiDM(std::make_unique<orv::ServiziDocumenti>(dm));
+  dm.registra<orv::IServiziDocumentiDM>(std::make_unique<orv::ServiziDocumenti>(dm));
   orv::RegistraServiziDocumenti(dm);
 }
 

@@ -11,10 +11,10 @@ namespace orv {
 
 void RegistraServiziDocumenti(TDM_RK& dm) {
   dm.setFabbricaDocumenti([&dm] { return std::make_unique<TDMDocumento_RK>(dm); });
-  dm.setServiziDocumenti(std::make_unique<ServiziCicloDocumento>(dm));
-  dm.setRigheDocumento(std::make_unique<ServiziRighe>(dm));
-  dm.setArticoliListino(std::make_unique<ArticoliTarvessa>(dm));
-  dm.setDocumentiImportati(std::make_unique<DocumentiGrossisti>(dm));
+  dm.registra<IServiziDocumenti>(std::make_unique<ServiziCicloDocumento>(dm));
+  dm.registra<IRigheDocumento>(std::make_unique<ServiziRighe>(dm));
+  dm.registra<IArticoliListino>(std::make_unique<ArticoliTarvessa>(dm));
+  dm.registra<IDocumentiImportati>(std::make_unique<DocumentiGrossisti>(dm));
 }
 
 }  // namespace orv

@@ -7,8 +7,8 @@
 namespace orv {
 
 void RegistraServiziFatturaElettronica(TDM_RK& dm) {
-  dm.setDocumentiCondivisi(std::make_unique<DocumentiCondivisi>(dm));
-  dm.setConnessioniArticolo(std::make_unique<ConnessioniArticolo>(dm));
+  dm.registra<IDocumentiCondivisi>(std::make_unique<DocumentiCondivisi>(dm));
+  dm.registra<IConnessioniArticolo>(std::make_unique<ConnessioniArticolo>(dm));
 }
 
 }  // namespace orv

@@ -202,8 +202,6 @@ void PagamentiPrimaNota::CalcolaTotaliSuScadenza(qint64 id_scadenza,
 }
 
 void PagamentiPrimaNota::ApriContabilitaSuScrittura(qint64 id) {
-  IFinestreRighe* finestre = dm_.finestreRighe();
-  if (!finestre) return;
   RigheFinestra r;
   r.nomeFinestra = QStringLiteral("PN");
   r.quale = 80;
@@ -211,12 +209,10 @@ void PagamentiPrimaNota::ApriContabilitaSuScrittura(qint64 id) {
   r.sql = QStringLiteral("Select * from PN where PROGRESSIVO = :P0");
   r.valori = {id};
   r.caption = QStringLiteral("Estrazione registrazioni...");
-  finestre->MostraRighe(r);
+  dm_.servizio<IFinestreRighe>().MostraRighe(r);
 }
 
 void PagamentiPrimaNota::ApriScadenzeAccorpate(qint64 id_accorpamento) {
-  IFinestreRighe* finestre = dm_.finestreRighe();
-  if (!finestre) return;
   RigheFinestra r;
   r.nomeFinestra = QStringLiteral("WScadenzario_Dinamico");
   r.quale = 42;
@@ -233,7 +229,7 @@ void PagamentiPrimaNota::ApriScadenzeAccorpate(qint64 id_accorpamento) {
   r.valori = {id_accorpamento};
   r.caption = QStringLiteral("Caricamento scadenze...");
   r.ricalcolaTotali = true;
-  finestre->MostraRighe(r);
+  dm_.servizio<IFinestreRighe>().MostraRighe(r);
 }
 
 }  // namespace orv

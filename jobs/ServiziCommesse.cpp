@@ -10,10 +10,10 @@
 namespace orv {
 
 void RegistraServiziCommesse(TDM_RK& dm) {
-  dm.setTemplateDocumenti(std::make_unique<TemplateDocumenti>(dm));
-  dm.setPagamentiPrimaNota(std::make_unique<PagamentiPrimaNota>(dm));
-  dm.setServiziDocumentiDM(std::make_unique<ServiziDocumenti>(dm));
-  dm.setServiziVari(std::make_unique<ServiziVari>(dm));
+  dm.registra<ITemplateDocumenti>(std::make_unique<TemplateDocumenti>(dm));
+  dm.registra<IPagamentiPrimaNota>(std::make_unique<PagamentiPrimaNota>(dm));
+  dm.registra<IServiziDocumentiDM>(std::make_unique<ServiziDocumenti>(dm));
+  dm.registra<IServiziVariDM>(std::make_unique<ServiziVari>(dm));
 }
 
 }  // namespace orv

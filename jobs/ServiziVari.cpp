@@ -164,8 +164,7 @@ void ServiziVari::VisualizzaSchedaArticolo(qint64 progressivo_art, qint64 clona_
     nome = QStringLiteral("Visualizza_Articolo_%1").arg(progressivo_art);
   else
     nome = QStringLiteral("Nuovo_Articolo_%1").arg(secondi);
-  if (ISchedeAnagrafiche* schede = dm_.schedeAnagrafiche())
-    schede->SchedaArticolo(nome, progressivo_art, clona_articolo);
+  dm_.servizio<ISchedeAnagrafiche>().SchedaArticolo(nome, progressivo_art, clona_articolo);
 }
 
 void ServiziVari::ApriSchedaCliente(qint64 cli) {
@@ -182,9 +181,8 @@ void ServiziVari::ApriSchedaCliente(qint64 cli) {
                                                {"R", "CORRIERE"},
                                                {"A", "AGENTE"},
                                                {"L", "LIQUIDATORE"}};
-  if (ISchedeAnagrafiche* schede = dm_.schedeAnagrafiche())
-    schede->SchedaSoggetto(QStringLiteral("Visualizza_Soggetto_%1").arg(cli), cli,
-                           tipi.value(tiposogg));
+  dm_.servizio<ISchedeAnagrafiche>().SchedaSoggetto(
+      QStringLiteral("Visualizza_Soggetto_%1").arg(cli), cli, tipi.value(tiposogg));
 }
 
 void ServiziVari::ApriSchedaImpianto(qint64 imp) {

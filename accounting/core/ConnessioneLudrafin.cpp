@@ -75,7 +75,15 @@ void ConfigDB::CaricaPredefiniti() {
   NomeIstanza = leggi(cfg::InstanceName, QStringLiteral("DefaultInstance"));
   const QString db = ini.valore(SezioneLudrafin, cfg::Database, QString());
   Database = db.isEmpty() ? QDir(cartella_).filePath("LUDRAFIN.FDB") : db;
+  ParametriDb effettivi;
+  LeggiParametriLudrafin(fileConf_, &effettivi);
+  Protocollo = effettivi.valore(cfg::Protocol);
+  // On an embedded install Generale's Server names nobody's server: the file opens locally, as
+  // the connection itself does.
+  if (ProtocolloEmbedded(Protocollo) && ini.valore(SezioneLudrafin, cfg::Server, QString()).isEmpty())
+    Server.clear();
   TestOk = -1;
+  Motivo.clear();
 }
 
 int ConfigDB::GoTest(bool gui, Interazione& interazione) {
@@ -99,6 +107,7 @@ int ConfigDB::GoTest(bool gui, Interazione& interazione) {
     const Attesa cursore(interazione);
     return FbClient::provaConnessione(nome, Utente, Password);
   }();
+  Motivo = e.ok ? QString() : e.messaggio;
   if (e.ok) return 0;
   switch (e.tipo) {
     case FbEsito::Tipo::Login:
@@ -125,6 +134,10 @@ int ConfigDB::GoTest(bool gui, Interazione& interazione) {
              Database + QStringLiteral(" sia corretto."));
       return -5;
   }
+}
+
+bool ConfigDB::EmbeddedSenzaFile() const {
+  return Server.trimmed().isEmpty() && ProtocolloEmbedded(Protocollo) && !QFileInfo::exists(Database);
 }
 
 bool ConfigDB::SalvaImpostazioni() const {

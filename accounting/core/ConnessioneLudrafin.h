@@ -33,6 +33,10 @@ class ConfigDB {
   ConfigDB(QString cartellaProgramma, QString fileConf);
 
   QString Database, Utente, Password, Server, NomeIstanza;
+  // The effective Protocol of the connection (Generale's, or the section's with its server).
+  QString Protocollo;
+  // The engine's words of the last failed test.
+  QString Motivo;
   // Started from a network share: a local server cannot serve other desks.
   bool ProgrammaInRete = false;
   int TestOk = -1;
@@ -43,6 +47,8 @@ class ConfigDB {
   // -6 aborted; -7 client run with a local server. Messages only with `gui`, but the
   // installation question is asked in any case.
   int GoTest(bool gui, Interazione& interazione);
+  // A one-desk install whose database file is not there yet: the program creates it.
+  bool EmbeddedSenzaFile() const;
   // Writes section Ludrafin after a passed test; false when the file cannot be written.
   bool SalvaImpostazioni() const;
 

@@ -12,8 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "accounting/core/StrutturaLudrafin.h"
 #include "accounting/ui/UtilFinestre.h"
 #include "core/config/Configurazione.h"
+#include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 
 namespace orv::contabilita {
@@ -128,18 +130,29 @@ void TFConfigDB::showEvent(QShowEvent* event) {
 int ConfigDB_OK(const QString& cartellaProgramma, const std::function<void(TFConfigDB&)>& mostra) {
   const QString file = trovaFile(cartellaProgramma, cfg::FileConfigurazione);
   TFConfigDB finestra(cartellaProgramma, file);
+  ConfigDB& config = finestra.config();
+  // A one-desk start before any other program made the accounting database: it is made here,
+  // as the main program makes its own.
+  QString errore;
+  if (QFileInfo::exists(file) && config.EmbeddedSenzaFile() &&
+      !StrutturaLudrafin::CreaDatabase(config.Database, config.Utente, config.Password, &errore))
+    config.Motivo = errore;
   int risultato;
-  if (QFileInfo::exists(file) && finestra.config().GoTest(false, *finestra.interazione) >= 0) {
-    finestra.config().TestOk = 0;
+  if (QFileInfo::exists(file) && config.GoTest(false, *finestra.interazione) >= 0) {
+    config.TestOk = 0;
     risultato = 0;
   } else {
+    // The window comes only after a real failure, and says why first.
+    if (QFileInfo::exists(file) && !config.Motivo.isEmpty())
+      InterazioneAttiva().Avviso(QStringLiteral("Impossibile aprire il database LUDRAFIN.\r") +
+                                 config.Motivo);
     if (mostra)
       mostra(finestra);
     else
       finestra.exec();
     risultato = finestra.TestOk();
   }
-  if (finestra.TestOk() == 0) finestra.config().SalvaImpostazioni();
+  if (finestra.TestOk() == 0) config.SalvaImpostazioni();
   return risultato;
 }
 

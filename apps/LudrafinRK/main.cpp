@@ -26,6 +26,7 @@
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
+#include "platform/TraduzioniQt.h"
 #include "platform/SorveglianzaConnessione.h"
 
 ORV_BLOCCO_VERSIONE("Contabilita Orvilant", "LudrafinRK", "LudrafinRK");
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
                                       : orv::contabilita::EseguiScriptDaRiga(argomenti.mid(2));
   }
   QApplication app(argc, argv);
+  orv::CaricaTraduzioniQt(app);
   QApplication::setApplicationName("LudrafinRK");
   QCommandLineParser riga;
   riga.setApplicationDescription("Ludrafin RK");

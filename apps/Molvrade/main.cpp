@@ -32,6 +32,7 @@
 #include "platform/CanaleProgramma.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
+#include "platform/TraduzioniQt.h"
 #include "pricelist/data/UFunzioniUtili.h"
 
 ORV_BLOCCO_VERSIONE("Importatore listini", "Molvrade", "Molvrade");
@@ -149,6 +150,7 @@ bool senzaSchermo() { return QGuiApplication::platformName() == QLatin1String("o
 
 int conFinestra(int argc, char** argv) {
   QApplication app(argc, argv);
+  orv::CaricaTraduzioniQt(app);
   QApplication::setApplicationName(QStringLiteral("Molvrade"));
   orv::InterazioneFinestre finestre;
   std::optional<orv::InterazioneTemporanea> conFinestre;
@@ -166,9 +168,18 @@ int conFinestra(int argc, char** argv) {
 
   // 3-5. The data module, CFGDB.txt beside the executable and the price-list database.
   orv::TDMMolvrade dm;
-  if (!QFileInfo::exists(dm.FILE_CONFIGURAZIONE)) return 0;
-  if (!dm.ConnettiDB(dm.Connessione(), dm.FILE_CONFIGURAZIONE, QStringLiteral("Listini"), {}, {}, false))
-    return 0;
+  // Without its price-list database the importer has nowhere to write: said, not left silent.
+  if (!QFileInfo::exists(dm.FILE_CONFIGURAZIONE) ||
+      !dm.ConnettiDB(dm.Connessione(), dm.FILE_CONFIGURAZIONE, QStringLiteral("Listini"), {}, {}, false)) {
+    const QString archivio = dm.ArchivioListini();
+    orv::InterazioneAttiva().Messaggio(
+        (QFileInfo::exists(archivio) || archivio.contains(u':')
+             ? QStringLiteral("Impossibile aprire l'archivio listini: ")
+             : QStringLiteral("Archivio listini non trovato: ")) +
+            archivio,
+        orv::TMErrore, QStringLiteral("OK"));
+    return 1;
+  }
   // 6. The working folders.
   preparaCartelle(dm);
 

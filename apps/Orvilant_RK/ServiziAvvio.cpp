@@ -13,7 +13,7 @@
 namespace orv {
 
 void RegistraServizi(TDM_RK& dm) {
-  dm.setStrutturaDatabase(std::make_unique<StrutturaDatabase>(dm.Cartella_Programma));
+  dm.registra<IStrutturaDatabase>(std::make_unique<StrutturaDatabase>(dm.Cartella_Programma));
   RegistraServiziAnagrafiche(dm);
   RegistraServiziAllegati(dm);
   RegistraServiziCommesse(dm);

@@ -26,6 +26,7 @@
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
+#include "platform/TraduzioniQt.h"
 #include "platform/SorveglianzaConnessione.h"
 #include "core/config/Configurazione.h"
 
@@ -45,6 +46,7 @@ void avviso(const QString& testo) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  orv::CaricaTraduzioniQt(app);
   const bool interattivo = !senzaSchermo();
   orv::InterazioneFinestre finestre;
   std::optional<orv::InterazioneTemporanea> conFinestre;
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
   orv::ImpostaDM_RK(&dm);
   // Without a screen nobody can log in by hand or fix the connection settings.
   if (interattivo)
-    dm.setFinestre(std::make_unique<orv::FinestreDM_RK>(dm));
+    dm.registra<orv::IFinestreDM>(std::make_unique<orv::FinestreDM_RK>(dm));
   orv::RegistraServizi(dm);
   orv::RegistraEditorTabelle(dm);
   if (interattivo) orv::RegistraAggiornamentoManuale(dm);

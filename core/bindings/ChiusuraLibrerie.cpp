@@ -41,32 +41,18 @@ void TDM_RK::ChiudiLibrerie() {
   ListaGrossistiCODICE2.clear();
 }
 
-void TDM_RK::setImportazionePreventivi(std::unique_ptr<IImportazionePreventivi> s) {
-  preventivi_ = std::move(s);
-}
+void TDM_RK::ChiudiTabelleXQ5() { servizio<IImportazionePreventivi>().ChiudiTabelle(); }
 
-void TDM_RK::setPassaggioCodiciMef(std::unique_ptr<IPassaggioCodiciMef> s) {
-  codiciMef_ = std::move(s);
-}
-
-void TDM_RK::ChiudiTabelleXQ5() {
-  if (preventivi_) preventivi_->ChiudiTabelle();
-}
-
-void TDM_RK::CreaArticoliSpeciali() {
-  if (preventivi_) preventivi_->CreaArticoliSpeciali();
-}
+void TDM_RK::CreaArticoliSpeciali() { servizio<IImportazionePreventivi>().CreaArticoliSpeciali(); }
 
 void TDM_RK::PreImportXQ5(const QString& file) {
-  if (preventivi_) preventivi_->PreImportXQ5(file);
+  servizio<IImportazionePreventivi>().PreImportXQ5(file);
 }
 
-void TDM_RK::CreaDocumentiXQ5() {
-  if (preventivi_) preventivi_->CreaDocumentiXQ5();
-}
+void TDM_RK::CreaDocumentiXQ5() { servizio<IImportazionePreventivi>().CreaDocumentiXQ5(); }
 
 void TDM_RK::PassaggioNuoviCodiciMef() {
-  if (codiciMef_) codiciMef_->PassaggioNuoviCodiciMef();
+  servizio<IPassaggioCodiciMef>().PassaggioNuoviCodiciMef();
 }
 
 }  // namespace orv

@@ -8,6 +8,10 @@
 #include <Qt>
 #include <QtGlobal>
 
+#include <memory>
+
+#include "core/datamodule/RegistroServizi.h"
+
 class QObject;
 
 namespace orv {
@@ -50,6 +54,12 @@ class IXMLRecord {
   // parse, or has no rows, leaves T as it was.
   virtual void FromXMLToTabella(DataSet& T, const QString& xmlstring) = 0;
 };
+template <>
+struct Servizio<IXMLRecord> : Facoltativo {
+  static constexpr char nome[] = "IXMLRecord";
+  // Absent: no drag text (empty), the table left as it is.
+  static std::unique_ptr<IXMLRecord> predefinito(TDM_RK& dm);
+};
 
 // An item into a document's rows, priced from the head's list.
 class IInserimentoArticoli {
@@ -59,6 +69,12 @@ class IInserimentoArticoli {
                                      bool ChiediSeDistinta, bool Appendi, bool AutoPost,
                                      bool Edita_se_presente) = 0;
 };
+template <>
+struct Servizio<IInserimentoArticoli> : Facoltativo {
+  static constexpr char nome[] = "IInserimentoArticoli";
+  // Absent: nothing is inserted.
+  static std::unique_ptr<IInserimentoArticoli> predefinito(TDM_RK& dm);
+};
 
 // The first-note row of one source record. Throws ErroreDati on a database error.
 class IOperazioniPrimaNota {
@@ -67,6 +83,10 @@ class IOperazioniPrimaNota {
   // 0 done (or nothing to do), 2 the row is validated or sent to the accounting and was left.
   virtual int OperazioneSuPN(int tipo, const DataSet& D1, int operazione,
                              bool valuta_solo_se_cancellabili, qint64 nreg) = 0;
+};
+template <>
+struct Servizio<IOperazioniPrimaNota> : Obbligatorio {
+  static constexpr char nome[] = "IOperazioniPrimaNota";
 };
 
 // The key and button handlers of the data-aware button edits that pick a code or a subject.
@@ -79,6 +99,12 @@ class IEditorTabelle {
   virtual void DBButtonEditButtonClick_Tabelle(QObject* Sender, int AButtonIndex,
                                                QVariant& valori_campi_prelevati,
                                                const QVariant& campi_dest) = 0;
+};
+template <>
+struct Servizio<IEditorTabelle> : Facoltativo {
+  static constexpr char nome[] = "IEditorTabelle";
+  // Absent: a key picks nothing (valori_campi_prelevati 1), a button does nothing.
+  static std::unique_ptr<IEditorTabelle> predefinito(TDM_RK& dm);
 };
 
 // The subject picker and the reader of its answer.
@@ -94,6 +120,12 @@ class ISelezioneSoggetti {
                                 const QString& indirizzo) = 0;
   // The values of Preleva_Campi_Cliente read from a SOGGETTI text; every element empty first.
   virtual void GetSoggettoFromXMLSoggetti(QVariant& valori, const QString& xml) = 0;
+};
+template <>
+struct Servizio<ISelezioneSoggetti> : Facoltativo {
+  static constexpr char nome[] = "ISelezioneSoggetti";
+  // Absent: nobody is chosen (0) and every element read is empty.
+  static std::unique_ptr<ISelezioneSoggetti> predefinito(TDM_RK& dm);
 };
 
 }  // namespace orv

@@ -13,6 +13,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/datamodule/RegistroServizi.h"
+
 namespace orv {
 
 class DataSet;
@@ -64,6 +66,12 @@ class IArchivioDocExt {
     return false;
   }
 };
+template <>
+struct Servizio<IArchivioDocExt> : Facoltativo {
+  static constexpr char nome[] = "IArchivioDocExt";
+  // Absent: nothing is made or stored (false), the row write says why.
+  static std::unique_ptr<IArchivioDocExt> predefinito(TDM_RK& dm);
+};
 
 // Print templates, temporary names and attachments of records.
 class ITemplateDocumenti {
@@ -82,6 +90,12 @@ class ITemplateDocumenti {
   virtual bool VisualizzaDocumentoPDF(const DataSet& DOC, const QString& _NOME_TABELLA,
                                       qint64 _ID_OBJECT) = 0;
 };
+template <>
+struct Servizio<ITemplateDocumenti> : Facoltativo {
+  static constexpr char nome[] = "ITemplateDocumenti";
+  // Absent: no template, name or attachment (empty, false); registering a template throws.
+  static std::unique_ptr<ITemplateDocumenti> predefinito(TDM_RK& dm);
+};
 
 // Payments and collections against deadlines and the first note they feed. Throw ErroreDati.
 class IPagamentiPrimaNota {
@@ -98,6 +112,13 @@ class IPagamentiPrimaNota {
   virtual void ApriContabilitaSuScrittura(qint64 id) = 0;
   virtual void ApriScadenzeAccorpate(qint64 id_accorpamento) = 0;
 };
+template <>
+struct Servizio<IPagamentiPrimaNota> : Facoltativo {
+  static constexpr char nome[] = "IPagamentiPrimaNota";
+  // Absent: a payment has no first-note row (0, empty, -1) and no window opens; deleting a payment
+  // or totalling a deadline throws.
+  static std::unique_ptr<IPagamentiPrimaNota> predefinito(TDM_RK& dm);
+};
 
 // Letter of intent, order state, release flag, price display.
 class IServiziDocumentiDM {
@@ -108,6 +129,13 @@ class IServiziDocumentiDM {
   virtual QString GetStatoOrdine(qint64 id) = 0;
   virtual QString GetFlagDisimpegna(const QString& tipodoc) = 0;
   virtual void CampoFloatGetText(const QVariant& valore, QString& Text, bool DisplayText) = 0;
+};
+template <>
+struct Servizio<IServiziDocumentiDM> : Facoltativo {
+  static constexpr char nome[] = "IServiziDocumentiDM";
+  // Absent: no order state or release flag (empty), the text left as it is; the letter-of-intent
+  // check throws.
+  static std::unique_ptr<IServiziDocumentiDM> predefinito(TDM_RK& dm);
 };
 
 // Sectors, card openers, EAN-13 and the contacts reader.
@@ -124,6 +152,12 @@ class IServiziVariDM {
   virtual std::unique_ptr<MemTable> FromXMLContattiToMemTable(const QString& quale,
                                                               const QString& xml) = 0;
 };
+template <>
+struct Servizio<IServiziVariDM> : Facoltativo {
+  static constexpr char nome[] = "IServiziVariDM";
+  // Absent: no sectors (an empty table), no card opens, no code is valid, no contacts (null).
+  static std::unique_ptr<IServiziVariDM> predefinito(TDM_RK& dm);
+};
 
 // Documents shared between desks: the edit lock and the change of holder.
 class IDocumentiCondivisi {
@@ -138,6 +172,13 @@ class IDocumentiCondivisi {
                                            const QString& banca,
                                            const QString& banca_interna) = 0;
 };
+template <>
+struct Servizio<IDocumentiCondivisi> : Facoltativo {
+  static constexpr char nome[] = "IDocumentiCondivisi";
+  // Absent: nobody is told of the other desks, so editing stays allowed; a change of holder
+  // throws.
+  static std::unique_ptr<IDocumentiCondivisi> predefinito(TDM_RK& dm);
+};
 
 // Links of items to price-list rows and their barcodes. Throws ErroreDati.
 class IConnessioniArticolo {
@@ -146,6 +187,10 @@ class IConnessioniArticolo {
   virtual int ProcessaConnessioniArticolo(qint64 progr_articolo, const QString& listini,
                                           int operazione, bool forza_barcode_se_non_esiste,
                                           const QString& listino_sigla_di_partenza) = 0;
+};
+template <>
+struct Servizio<IConnessioniArticolo> : Obbligatorio {
+  static constexpr char nome[] = "IConnessioniArticolo";
 };
 
 // --- services that arrive with later subsystems -------------------------------------------
@@ -160,6 +205,12 @@ class IArticoliListino {
                                        const QString& valore_campo_ricerca,
                                        const QString& listino_sigla_di_partenza,
                                        const QString& scheda_sconto) = 0;
+};
+template <>
+struct Servizio<IArticoliListino> : Facoltativo {
+  static constexpr char nome[] = "IArticoliListino";
+  // Absent: no article (-1).
+  static std::unique_ptr<IArticoliListino> predefinito(TDM_RK& dm);
 };
 
 // The first-note import: turns the rows of a query into first-note rows of a kind (7: grouped
@@ -179,6 +230,10 @@ class IImportaPrimaNota {
     ImportaPN(dal, al, tipo, query_specifica, id_pn);
   }
 };
+template <>
+struct Servizio<IImportaPrimaNota> : Obbligatorio {
+  static constexpr char nome[] = "IImportaPrimaNota";
+};
 
 // The item and subject cards: the card named `nome` is brought forward when open, otherwise
 // made with these fields.
@@ -187,6 +242,12 @@ class ISchedeAnagrafiche {
   virtual ~ISchedeAnagrafiche() = default;
   virtual void SchedaArticolo(const QString& nome, qint64 articolo, qint64 clone_di) = 0;
   virtual void SchedaSoggetto(const QString& nome, qint64 soggetto, const QString& tipo) = 0;
+};
+template <>
+struct Servizio<ISchedeAnagrafiche> : Facoltativo {
+  static constexpr char nome[] = "ISchedeAnagrafiche";
+  // Absent: no card opens.
+  static std::unique_ptr<ISchedeAnagrafiche> predefinito(TDM_RK& dm);
 };
 
 // Rows to show in a frame-host window: the window of that name (made with the code and
@@ -205,6 +266,12 @@ class IFinestreRighe {
  public:
   virtual ~IFinestreRighe() = default;
   virtual void MostraRighe(const RigheFinestra& righe) = 0;
+};
+template <>
+struct Servizio<IFinestreRighe> : Facoltativo {
+  static constexpr char nome[] = "IFinestreRighe";
+  // Absent: no window shows the rows.
+  static std::unique_ptr<IFinestreRighe> predefinito(TDM_RK& dm);
 };
 
 }  // namespace orv

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/datamodule/RegistroServizi.h"
+
 namespace orv {
 
 class MemTable;
@@ -68,6 +70,13 @@ class IServiziDocumenti {
   // below 1.
   virtual void VisualizzaDocumento(qint64 /*id_doc*/) {}
 };
+template <>
+struct Servizio<IServiziDocumenti> : Facoltativo {
+  static constexpr char nome[] = "IServiziDocumenti";
+  // Absent: the head is not totalled, a kit parent keeps its price, no special condition applies,
+  // stored deadlines count as not deletable and no window opens.
+  static std::unique_ptr<IServiziDocumenti> predefinito(TDM_RK& dm);
+};
 
 // The row services the row engine calls while a row is posted (the document's row tools
 // implement them, apart from the document's lifecycle above).
@@ -78,6 +87,12 @@ class IRigheDocumento {
   // a row is being posted: they read the table without posting it.
   virtual int GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale) = 0;
   virtual int GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale) = 0;
+};
+template <>
+struct Servizio<IRigheDocumento> : Facoltativo {
+  static constexpr char nome[] = "IRigheDocumento";
+  // Absent: a free row number is taken after the highest one.
+  static std::unique_ptr<IRigheDocumento> predefinito(TDM_RK& dm);
 };
 
 // The item pricing engine: an item as its linked price-list article priced with a discount
@@ -92,6 +107,12 @@ class IPrezziArticoli {
                                                   const QString& codice2,
                                                   const QString& scheda_sconto,
                                                   MemTable& TMemoArticolo) = 0;
+};
+template <>
+struct Servizio<IPrezziArticoli> : Facoltativo {
+  static constexpr char nome[] = "IPrezziArticoli";
+  // Absent: no item is priced.
+  static std::unique_ptr<IPrezziArticoli> predefinito(TDM_RK& dm);
 };
 
 // The import window of wholesalers' documents, registered by the e-invoice import. Its tables
@@ -118,6 +139,12 @@ class IDocumentiImportati {
                                          const QString& cliente, int id_grossista) = 0;
   virtual QString SetDocumentoImportato(const QString& _grossista, const QDate& _data,
                                         const QString& _chiave, qint64 _destinazione) = 0;
+};
+template <>
+struct Servizio<IDocumentiImportati> : Facoltativo {
+  static constexpr char nome[] = "IDocumentiImportati";
+  // Absent: every answer is empty, SetDocumentoImportato's "ERR:".
+  static std::unique_ptr<IDocumentiImportati> predefinito(TDM_RK& dm);
 };
 
 }  // namespace orv

@@ -10,6 +10,8 @@
 #include <array>
 #include <memory>
 
+#include "core/datamodule/RegistroServizi.h"
+
 namespace orv {
 
 class Avanzamento;
@@ -31,6 +33,12 @@ class IRicarichi {
                                bool usa_scheda, bool solo_ottieni_prezzi, array8prezzi& prezzi,
                                qint64 forzascheda, double prezzo_bloccato, int decimali) = 0;
 };
+template <>
+struct Servizio<IRicarichi> : Facoltativo {
+  static constexpr char nome[] = "IRicarichi";
+  // Absent: no markup scheme (0); pricing an item throws.
+  static std::unique_ptr<IRicarichi> predefinito(TDM_RK& dm);
+};
 
 class IQueryPexoral {
  public:
@@ -42,6 +50,12 @@ class IQueryPexoral {
   // current article of `QArticoloListino`; PRIORITA 10 on that row: no rule applies.
   virtual std::unique_ptr<QueryDataSet> PreparaQuerySchedeScontoSuPexoral(
       const QString& listino, const QString& scheda, const DataSet& QArticoloListino) = 0;
+};
+template <>
+struct Servizio<IQueryPexoral> : Facoltativo {
+  static constexpr char nome[] = "IQueryPexoral";
+  // Absent: no query (null).
+  static std::unique_ptr<IQueryPexoral> predefinito(TDM_RK& dm);
 };
 
 // The current prices of an item's price-list links, position by position (positions 0..n for
@@ -81,6 +95,10 @@ class ICostiArticoli {
                                                   const QString& listino, int scegli_conne,
                                                   int quando) = 0;
 };
+template <>
+struct Servizio<ICostiArticoli> : Obbligatorio {
+  static constexpr char nome[] = "ICostiArticoli";
+};
 
 // Items kept in step with the articles of their price lists. Database failures throw
 // ErroreDati; items already posted stay posted.
@@ -97,6 +115,10 @@ class ISincronizzaListini {
                                   int prezzolis_from_metel, const QString& scheda_sconto,
                                   qint64 articolo, Avanzamento* PB) = 0;
 };
+template <>
+struct Servizio<ISincronizzaListini> : Obbligatorio {
+  static constexpr char nome[] = "ISincronizzaListini";
+};
 
 // Items made from the articles of a price list (an article text of one or more rows).
 class IArticoliDaXML {
@@ -112,6 +134,10 @@ class IArticoliDaXML {
   // The descriptions of the levels of a goods-group code, one per line ("\r").
   virtual QString GetDescrizioneGruppoMerc(const QString& codicegm) = 0;
 };
+template <>
+struct Servizio<IArticoliDaXML> : Obbligatorio {
+  static constexpr char nome[] = "IArticoliDaXML";
+};
 
 // The manual update of many items' costs and prices.
 class IAggiornamentoManuale {
@@ -124,6 +150,12 @@ class IAggiornamentoManuale {
   // 1 up, 2 down, 3 nearest. Throws ErroreDati when the item cannot be read or written.
   virtual void RicalcolaCostiPrezziArticolo(qint64 progr, int cosa, int politica, int tipoarr,
                                             int ncifre, bool is_percentuale, double v) = 0;
+};
+template <>
+struct Servizio<IAggiornamentoManuale> : Facoltativo {
+  static constexpr char nome[] = "IAggiornamentoManuale";
+  // Absent: the manual update does nothing; recomputing one item throws.
+  static std::unique_ptr<IAggiornamentoManuale> predefinito(TDM_RK& dm);
 };
 
 }  // namespace orv

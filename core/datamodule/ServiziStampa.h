@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
+
+#include "core/datamodule/RegistroServizi.h"
+
 class QTextDocument;
 
 namespace orv {
@@ -65,6 +69,12 @@ class IStampaDocumenti {
   virtual QString ModificaTemplate(IDocumentoDM& DBDoc, const QString& file,
                                    QStringList& modelli) = 0;
 };
+template <>
+struct Servizio<IStampaDocumenti> : Facoltativo {
+  static constexpr char nome[] = "IStampaDocumenti";
+  // Absent: the report engine's (StampaDocumentoReport).
+  static std::unique_ptr<IStampaDocumenti> predefinito(TDM_RK& dm);
+};
 
 // The exchange with the e-invoicing service.
 class IInvioSDI {
@@ -74,6 +84,12 @@ class IInvioSDI {
   virtual QString Doc_Inviabile_A_SDI(qint64 progressivo, bool ignora_clausola_3) = 0;
   // Sends the loaded document; "OK" or the text of the anomalies.
   virtual QString Invia_A_SDI_Documento_Singolo(IDocumentoDM& DBDoc) = 0;
+};
+template <>
+struct Servizio<IInvioSDI> : Facoltativo {
+  static constexpr char nome[] = "IInvioSDI";
+  // Absent: no document can be sent: the answers are errors.
+  static std::unique_ptr<IInvioSDI> predefinito(TDM_RK& dm);
 };
 
 // Printers, preview and designer: what the windows know.
@@ -90,6 +106,12 @@ class IDispositiviStampa {
   // Edits the template file modally; false when no designer could be shown.
   virtual bool Designer(const QString& file) = 0;
 };
+template <>
+struct Servizio<IDispositiviStampa> : Facoltativo {
+  static constexpr char nome[] = "IDispositiviStampa";
+  // Absent: no printer, no preview, no designer.
+  static std::unique_ptr<IDispositiviStampa> predefinito(TDM_RK& dm);
+};
 
 // The print settings windows, opened by the data module for documents of a list or a card.
 class IFinestreStampa {
@@ -99,6 +121,12 @@ class IFinestreStampa {
   virtual void LanciaStampaDocumenti(const QStringList& documenti) = 0;
   // The single window on a document already loaded (not owned), shown again when open.
   virtual void LanciaStampaDocumentoSingolo(IDocumentoDM& DBDoc) = 0;
+};
+template <>
+struct Servizio<IFinestreStampa> : Facoltativo {
+  static constexpr char nome[] = "IFinestreStampa";
+  // Absent: no print window is shown.
+  static std::unique_ptr<IFinestreStampa> predefinito(TDM_RK& dm);
 };
 
 }  // namespace orv

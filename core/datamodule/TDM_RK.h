@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/bindings/RuoliConti.h"
+#include "core/datamodule/RegistroServizi.h"
 #include "core/datamodule/ServiziAnagrafiche.h"
 #include "core/datamodule/ServiziDM.h"
 #include "core/datamodule/ServiziDocumenti.h"
@@ -39,12 +40,24 @@ class IImportazionePreventivi {
   virtual void PreImportXQ5(const QString& file) = 0;
   virtual void CreaDocumentiXQ5() = 0;
 };
+template <>
+struct Servizio<IImportazionePreventivi> : Facoltativo {
+  static constexpr char nome[] = "IImportazionePreventivi";
+  // Absent: nothing is imported or closed.
+  static std::unique_ptr<IImportazionePreventivi> predefinito(TDM_RK& dm);
+};
 
 // The migration of the items to the MEF wholesaler's new codes (implemented with the items).
 class IPassaggioCodiciMef {
  public:
   virtual ~IPassaggioCodiciMef() = default;
   virtual void PassaggioNuoviCodiciMef() = 0;
+};
+template <>
+struct Servizio<IPassaggioCodiciMef> : Facoltativo {
+  static constexpr char nome[] = "IPassaggioCodiciMef";
+  // Absent: nothing is migrated.
+  static std::unique_ptr<IPassaggioCodiciMef> predefinito(TDM_RK& dm);
 };
 
 // Structure check and upgrade of the databases (implemented with the database structure).
@@ -67,6 +80,12 @@ class IStrutturaDatabase {
     Q_UNUSED(nome);
     return {};
   }
+};
+template <>
+struct Servizio<IStrutturaDatabase> : Facoltativo {
+  static constexpr char nome[] = "IStrutturaDatabase";
+  // Absent: no check, no upgrade, no stored script.
+  static std::unique_ptr<IStrutturaDatabase> predefinito(TDM_RK& dm);
 };
 
 // What DoDialogs hands the choice dialog.
@@ -123,6 +142,13 @@ class IFinestreDM {
     Q_UNUSED(ForzataSeEsiste);
     return {};
   }
+};
+template <>
+struct Servizio<IFinestreDM> : Facoltativo {
+  static constexpr char nome[] = "IFinestreDM";
+  // Absent: nothing is shown: the login takes only the credentials given, the choice dialog
+  // answers 0, positions read as not stored.
+  static std::unique_ptr<IFinestreDM> predefinito(TDM_RK& dm);
 };
 
 // The account roles (RuoliConti) are fields of the module, filled by the accounting bridge.
@@ -208,39 +234,38 @@ class TDM_RK : public QObject, public RuoliConti {
   QVariant Lancia_DLL_GoogleContacts(const QString& nomedll, const QString& quale,
                                      const QVariant& par1, const QVariant& par2,
                                      const QVariant& par3);
-  // The quote import and the MEF code migration: nothing until registered.
-  void setImportazionePreventivi(std::unique_ptr<IImportazionePreventivi> s);
-  void setPassaggioCodiciMef(std::unique_ptr<IPassaggioCodiciMef> s);
+  // The quote import and the MEF code migration.
   void ChiudiTabelleXQ5();
   void CreaArticoliSpeciali();
   void PreImportXQ5(const QString& file);
   void CreaDocumentiXQ5();
   void PassaggioNuoviCodiciMef();
 
-  // --- registration by the other subsystems at start-up -----------------------------------
-  void setStrutturaDatabase(std::unique_ptr<IStrutturaDatabase> s);
-  IStrutturaDatabase* strutturaDatabase() const { return struttura_.get(); }
+  // --- services of the other subsystems, registered at start-up ----------------------------
+  // One per interface (RegistroServizi.h): registering again replaces it, a null one removes it.
+  template <class I>
+  void registra(std::unique_ptr<I> s) {
+    servizi_.registra<I>(std::move(s));
+  }
+  // The one registered; absent, a required interface throws ErroreDati naming it and an
+  // optional one answers with its documented default.
+  template <class I>
+  I& servizio() {
+    return servizi_.servizio<I>(*this);
+  }
+  // The one registered, null when none was: for callers that act otherwise without it.
+  template <class I>
+  I* registrato() const {
+    return servizi_.registrato<I>();
+  }
+  IStrutturaDatabase* strutturaDatabase() const { return registrato<IStrutturaDatabase>(); }
+  IFinestreDM* finestreDM() const { return registrato<IFinestreDM>(); }
   void setConnettore(Connettore c) { connettore_ = std::move(c); }
-  void setFinestre(std::unique_ptr<IFinestreDM> f);
-  IFinestreDM* finestreDM() const { return finestreDM_.get(); }
   // Where messages go; null: the process's interaction.
   void setInterazione(Interazione* i) { interazione_ = i; }
   Interazione& interazione() const;
   TabelleFPA& tabelleFPA() { return *tabelleFPA_; }
   TDMSkin* skin() const { return skin_; }
-  void setArchivioDocExt(std::unique_ptr<IArchivioDocExt> s);
-  void setTemplateDocumenti(std::unique_ptr<ITemplateDocumenti> s);
-  void setPagamentiPrimaNota(std::unique_ptr<IPagamentiPrimaNota> s);
-  void setServiziDocumentiDM(std::unique_ptr<IServiziDocumentiDM> s);
-  void setServiziVari(std::unique_ptr<IServiziVariDM> s);
-  void setDocumentiCondivisi(std::unique_ptr<IDocumentiCondivisi> s);
-  void setConnessioniArticolo(std::unique_ptr<IConnessioniArticolo> s);
-  void setArticoliListino(std::unique_ptr<IArticoliListino> s);
-  void setImportaPrimaNota(std::unique_ptr<IImportaPrimaNota> s);
-  void setSchedeAnagrafiche(std::unique_ptr<ISchedeAnagrafiche> s);
-  void setFinestreRighe(std::unique_ptr<IFinestreRighe> s);
-  ISchedeAnagrafiche* schedeAnagrafiche() const { return schede_.get(); }
-  IFinestreRighe* finestreRighe() const { return finestreRighe_.get(); }
 
   // Opens ConneDocExt when it is closed, as the start does; true when it is open.
   bool ConnettiDocExt();
@@ -323,18 +348,13 @@ class TDM_RK : public QObject, public RuoliConti {
                                const QString& valore_campo_ricerca,
                                const QString& listino_sigla_di_partenza = QString(),
                                const QString& scheda_sconto = QString());
-  void setServiziDocumenti(std::unique_ptr<IServiziDocumenti> s);
-  IServiziDocumenti* serviziDocumenti() const { return serviziDocumenti_.get(); }
-  void setRigheDocumento(std::unique_ptr<IRigheDocumento> r);
-  void setPrezziArticoli(std::unique_ptr<IPrezziArticoli> p);
+  IServiziDocumenti* serviziDocumenti() const { return registrato<IServiziDocumenti>(); }
   void setFabbricaDocumenti(FabbricaDocumenti f);
 
   // --- documents ------------------------------------------------------------------------------
   // A new headless document data module; null until the documents registered their factory.
   std::unique_ptr<IDocumentoDM> CreaDocumentoDM() const;
-  // Documents imported from wholesalers. Without the service every answer is empty, and
-  // SetDocumentoImportato's is "ERR:"; without the window's factory nothing is chosen.
-  void setDocumentiImportati(std::unique_ptr<IDocumentiImportati> s);
+  // Documents imported from wholesalers; without the window's factory nothing is chosen.
   void setFabbricaImportaDoc(FabbricaImportaDoc f) { fabbricaImportaDoc_ = std::move(f); }
   const FabbricaImportaDoc& fabbricaImportaDoc() const { return fabbricaImportaDoc_; }
   QString GetLicenzeImportaDoc();
@@ -343,56 +363,44 @@ class TDM_RK : public QObject, public RuoliConti {
                                  const QString& cliente, int id_grossista);
   QString SetDocumentoImportato(const QString& _grossista, const QDate& _data,
                                 const QString& _chiave, qint64 _destinazione);
-  // The document services. Until they are registered the head is not totalled, a kit parent
-  // keeps its price, no special condition applies, stored deadlines count as not deletable
-  // and a free row number is taken after the highest one.
+  // The document services.
   void CalcolaTotaleDocumento(IDocumentoDM& DBDoc);
   void CalcolaRigaPadre(int riga, MemTable& Dett);
   void CaricaCondizioniParticolari(IDocumentoDM& DBDoc);
   bool CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili);
-  // The stored document in its window; nothing for an id of 0 or less, or before the document
-  // services are registered.
+  // The stored document in its window; nothing for an id of 0 or less.
   void VisualizzaDocumento(qint64 id_doc);
   int GetRigaDocumentoprecedenteA(IDocumentoDM& DBDoc, int nriga, int quale);
   int GetRigaDocumentoSuccessivaA(IDocumentoDM& DBDoc, int nriga, int quale);
   qint64 SalvaDocumento(IDocumentoDM& DBDoc);
-  // Empties TMemoArticolo, then lets the item pricing fill it (it stays empty without one).
+  // Empties TMemoArticolo, then lets the item pricing fill it.
   void GetArticoloPrezzatoConSchedaSconto(qint64 articolo, const QString& listino,
                                           const QString& codice2, const QString& scheda_sconto);
   // The item priced last, at most one row (the item columns and ID_PROGR_SCHEDA).
   MemTable& TMemoArticolo();
 
   // --- price policy of the items (registered by the master data) ----------------------------
-  void setRicarichi(std::unique_ptr<IRicarichi> r);
-  void setQueryPexoral(std::unique_ptr<IQueryPexoral> q);
-  // 0 without the service.
   qint64 GetSchedaRicarichi(qint64 cliente, qint64 cantiere, const DataSet& Articolo);
-  // Throws ErroreDati (also when the service is missing).
+  // Throws ErroreDati.
   void RiCalcolaPrezzo(DataSet& DS_Articolo, qint64 cliente, qint64 cantiere, bool usa_scheda,
                        bool solo_ottieni_prezzi, array8prezzi& prezzi, qint64 forzascheda,
                        double prezzo_bloccato, int decimali);
-  // Null without the service.
   std::unique_ptr<QueryDataSet> PreparaQueryArticoliSuPexoral(const QString& listino,
                                                               const QString& codice);
   std::unique_ptr<QueryDataSet> PreparaQuerySchedeScontoSuPexoral(
       const QString& listino, const QString& scheda, const DataSet& QArticoloListino);
   // Opens ConneListini when it is closed; true when it is open.
   bool ConnettiListini();
-  void setCostiArticoli(std::unique_ptr<ICostiArticoli> c);
-  void setSincronizzaListini(std::unique_ptr<ISincronizzaListini> s);
-  void setAggiornamentoManuale(std::unique_ptr<IAggiornamentoManuale> a);
-  void setArticoliDaXML(std::unique_ptr<IArticoliDaXML> a);
-  // Throw ErroreDati (also when the service is missing).
+  // Throw ErroreDati.
   int InserisciArticoliDaXML(const QString& xml, bool crea_connessione, QStringList& L,
                              double imponi_costo_netto);
   QString ElaboraElectrocod(const QString& ec, const QString& gm);
   QString GetDescrizioneGruppoMerc(const QString& codicegm);
-  // Nothing without the service.
   void AggiornamentoManualeArticoli(MemTable& T);
-  // Throws ErroreDati (also when the service is missing).
+  // Throws ErroreDati.
   void RicalcolaCostiPrezziArticolo(qint64 progr, int cosa, int politica, int tipoarr,
                                     int ncifre, bool is_percentuale, double v);
-  // Throw ErroreDati (also when the service is missing).
+  // Throw ErroreDati.
   void AggiornaArticoliDaDoc(qint64 documento);
   void AggiornaArticoloDaUltimoDoc(qint64 articolo, const QString& arr1, int arr2);
   bool GetUltimoPrezzoCostoArticolo(const QString& tipoflag, qint64 progressivo_documento,
@@ -411,27 +419,19 @@ class TDM_RK : public QObject, public RuoliConti {
                           qint64 articolo, Avanzamento* PB);
 
   // --- shared services of the master data ---------------------------------------------------
-  void setXMLRecord(std::unique_ptr<IXMLRecord> s);
-  void setInserimentoArticoli(std::unique_ptr<IInserimentoArticoli> s);
-  void setOperazioniPrimaNota(std::unique_ptr<IOperazioniPrimaNota> s);
-  void setEditorTabelle(std::unique_ptr<IEditorTabelle> s);
-  void setSelezioneSoggetti(std::unique_ptr<ISelezioneSoggetti> s);
-  // Empty / nothing until registered.
   QString FromTabellaToXML(DataSet& T, const QString& cosa_draggo, int tipo);
   void FromXMLToTabella(DataSet& T, const QString& xmlstring);
   void InseArticoloPerCodice(qint64 articolo, DataSet& Testa, DataSet& Dett, double Qta,
                              bool ChiediSeDistinta, bool Appendi, bool AutoPost,
                              bool Edita_se_presente);
-  // Throws ErroreDati (also when the service is missing).
+  // Throws ErroreDati.
   int OperazioneSuPN(int tipo, const DataSet& D1, int operazione, bool valuta_solo_se_cancellabili,
                      qint64 nreg);
-  // Without the editors: valori_campi_prelevati 1, nothing picked.
   void DBButtonEditKeyDown_Tabelle(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift,
                                    QVariant& valori_campi_prelevati, const QVariant& campi_dest);
   void DBButtonEditButtonClick_Tabelle(QObject* Sender, int AButtonIndex,
                                        QVariant& valori_campi_prelevati,
                                        const QVariant& campi_dest);
-  // 0 without the picker; the reader leaves every element empty without its service.
   int SelezionaSoggetto(const QVariant& flags, const QString& ragsoc = QString(),
                         const QString& telefono = QString(), const QString& provincia = QString(),
                         const QString& citta = QString(), const QString& cap = QString(),
@@ -444,14 +444,8 @@ class TDM_RK : public QObject, public RuoliConti {
   std::unique_ptr<MemTable> TListaDocDM, TDettDocDM, TMemAppoggioRighe, TMemDocSuDB;
 
   // --- printing documents and the e-invoicing exchange --------------------------------------
-  // The documents' report; until it is registered, the report engine's (StampaDocumentoReport).
-  void setStampaDocumenti(std::unique_ptr<IStampaDocumenti> s);
-  IStampaDocumenti& stampaDocumenti();
-  void setInvioSDI(std::unique_ptr<IInvioSDI> s);
   // Printers, preview and designer of the windows; null without windows.
-  void setDispositiviStampa(std::unique_ptr<IDispositiviStampa> d);
-  IDispositiviStampa* dispositiviStampa() const { return dispositiviStampa_.get(); }
-  void setFinestreStampa(std::unique_ptr<IFinestreStampa> f);
+  IDispositiviStampa* dispositiviStampa() const { return registrato<IDispositiviStampa>(); }
   void PreparaStampaDocumento(IDocumentoDM& DBDoc, const OpzioniStampaDocumento& opzioni);
   QString StampaDocumento(IDocumentoDM& DBDoc, const RichiestaStampaDocumento& richiesta);
   void DocumentoToStampaXLS(IDocumentoDM& DBDoc);
@@ -459,12 +453,11 @@ class TDM_RK : public QObject, public RuoliConti {
                  QString& nr_trasmissione, QString& nomefile);
   QString ModificaTemplateDocumento(IDocumentoDM& DBDoc, const QString& file,
                                     QStringList& modelli);
-  // Without the exchange no document can be sent: the answer is an error.
   QString Doc_Inviabile_A_SDI(qint64 progressivo, bool ignora_clausola_3);
   QString Invia_A_SDI_Documento_Singolo(IDocumentoDM& DBDoc);
-  // The printers the report knows, each once; none without windows.
+  // The printers the report knows, each once.
   QStringList Stampanti() const;
-  // The print settings windows; nothing is shown without them.
+  // The print settings windows.
   void LanciaStampaDocumenti(const QStringList& documenti);
   void LanciaStampaDocumentoSingolo(IDocumentoDM& DBDoc);
 
@@ -537,45 +530,12 @@ class TDM_RK : public QObject, public RuoliConti {
   QString cartellaUtente_;
   Connettore connettore_;
   QString motivoConnessione_;  // filled by the default connector
-  std::unique_ptr<IFinestreDM> finestreDM_;
   Interazione* interazione_ = nullptr;
-  std::unique_ptr<IStrutturaDatabase> struttura_;
   std::unique_ptr<TabelleFPA> tabelleFPA_;
   std::unique_ptr<LibrerieEsterne> librerie_;
-  std::unique_ptr<IImportazionePreventivi> preventivi_;
-  std::unique_ptr<IPassaggioCodiciMef> codiciMef_;
-  std::unique_ptr<IArchivioDocExt> archivioDocExt_;
-  std::unique_ptr<ITemplateDocumenti> templateDocumenti_;
-  std::unique_ptr<IPagamentiPrimaNota> pagamenti_;
-  std::unique_ptr<IServiziDocumentiDM> serviziDocumentiDM_;
-  std::unique_ptr<IServiziVariDM> serviziVari_;
-  std::unique_ptr<IDocumentiCondivisi> documentiCondivisi_;
-  std::unique_ptr<IConnessioniArticolo> connessioniArticolo_;
-  std::unique_ptr<IArticoliListino> articoliListino_;
-  std::unique_ptr<IImportaPrimaNota> importaPN_;
-  std::unique_ptr<ISchedeAnagrafiche> schede_;
-  std::unique_ptr<IFinestreRighe> finestreRighe_;
-  std::unique_ptr<IServiziDocumenti> serviziDocumenti_;
-  std::unique_ptr<IDocumentiImportati> documentiImportati_;
+  RegistroServizi servizi_;
   FabbricaImportaDoc fabbricaImportaDoc_;
-  std::unique_ptr<IRigheDocumento> righeDocumento_;
-  std::unique_ptr<IPrezziArticoli> prezziArticoli_;
-  std::unique_ptr<IRicarichi> ricarichi_;
-  std::unique_ptr<IQueryPexoral> queryPexoral_;
-  std::unique_ptr<ICostiArticoli> costiArticoli_;
-  std::unique_ptr<ISincronizzaListini> sincronizzaListini_;
-  std::unique_ptr<IAggiornamentoManuale> aggiornamentoManuale_;
-  std::unique_ptr<IArticoliDaXML> articoliDaXML_;
-  std::unique_ptr<IXMLRecord> xmlRecord_;
-  std::unique_ptr<IInserimentoArticoli> inserimentoArticoli_;
-  std::unique_ptr<IOperazioniPrimaNota> operazioniPN_;
-  std::unique_ptr<IEditorTabelle> editorTabelle_;
-  std::unique_ptr<ISelezioneSoggetti> selezioneSoggetti_;
   FabbricaDocumenti fabbricaDocumenti_;
-  std::unique_ptr<IStampaDocumenti> stampaDocumenti_;
-  std::unique_ptr<IInvioSDI> invioSDI_;
-  std::unique_ptr<IDispositiviStampa> dispositiviStampa_;
-  std::unique_ptr<IFinestreStampa> finestreStampa_;
   std::unique_ptr<MemTable> memoArticolo_;
 };
 

@@ -110,8 +110,8 @@ void FinestreStampa::LanciaStampaDocumenti(const QStringList& documenti) {
 }
 
 void RegistraFinestreStampa(TDM_RK& dm) {
-  dm.setDispositiviStampa(std::make_unique<DispositiviStampaFinestre>());
-  dm.setFinestreStampa(std::make_unique<FinestreStampa>(dm));
+  dm.registra<IDispositiviStampa>(std::make_unique<DispositiviStampaFinestre>());
+  dm.registra<IFinestreStampa>(std::make_unique<FinestreStampa>(dm));
 }
 
 }  // namespace orv

@@ -1,13 +1,16 @@
 #include "core/ui/InterazioneFinestre.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProgressBar>
 #include <QUrl>
+#include <QWidget>
 
 #include "core/ui/MostraMessaggio.h"
+#include "core/ui/TWDialogs_RK.h"
 #include "core/ui/TWGauge_RK.h"
 #include "core/ui/TWIntro.h"
 
@@ -85,6 +88,43 @@ std::unique_ptr<Avanzamento> InterazioneFinestre::ApriAvanzamento(
     return std::make_unique<AvanzamentoIntro>(intro);
   }
   return std::make_unique<AvanzamentoGauge>(CreaGauge(nullptr, r.massimo, r.annullabile, r.titolo));
+}
+
+// The one value dialog of the program: a date, a text, or one entry of a list (answered by the
+// entry's text), the question as its caption.
+bool InterazioneFinestre::ChiediValore(const DomandaValore& domanda, QVariant& risultato) {
+  TWDialogs_RK dialogo(qobject_cast<QWidget*>(proprietario_));
+  const QString caption = domanda.contenuto.isEmpty() ? domanda.istruzione : domanda.contenuto;
+  const QVariantList voci = domanda.iniziale.toList();
+  switch (domanda.tipo) {
+    case DomandaValore::Data:
+      dialogo.valore_default = QVariantList{domanda.iniziale};
+      dialogo.SetTipo(TWDialogs_RK::Data);
+      break;
+    case DomandaValore::Testo:
+      dialogo.valore_default = QVariantList{domanda.iniziale};
+      dialogo.SetTipo(TWDialogs_RK::Testo);
+      break;
+    case DomandaValore::Scelta:
+      dialogo.lista_input = voci;
+      dialogo.valore_default = QVariantList{0};
+      dialogo.SetTipo(TWDialogs_RK::Lista);
+      break;
+    default:
+      return false;
+  }
+  dialogo.SetCaption(caption);
+  if (dialogo.Esegui() != 1) return false;
+  const QVariant v = dialogo.risultato.toList().value(0);
+  if (domanda.tipo == DomandaValore::Scelta) {
+    const int i = v.toInt();
+    if (i < 0 || i >= voci.size()) return false;
+    risultato = voci.at(i).toString();
+    return true;
+  }
+  if (domanda.tipo == DomandaValore::Data && !v.toDate().isValid()) return false;
+  risultato = v;
+  return true;
 }
 
 void InterazioneFinestre::MostraFile(const QString& percorso) {

@@ -20,6 +20,7 @@ class InterazioneFinestre : public Interazione {
   int Messaggio(const QString& testo, int tipo, const QString& pulsanti,
                 const QString& titolo = QString()) override;
   std::unique_ptr<Avanzamento> ApriAvanzamento(const RichiestaAvanzamento& richiesta) override;
+  bool ChiediValore(const DomandaValore& domanda, QVariant& risultato) override;
   void MostraFile(const QString& percorso) override;
   void IniziaAttesa() override;
   void FineAttesa() override;

@@ -153,6 +153,10 @@ void TFConfigDB::PreShow(bool embedded, const QString& fileConfigurazione, const
     if (!v.isEmpty()) return v;
     return IniLeggiValore(fileConfigurazione, cfg::Generale, chiave, fisso);
   };
+  // The effective Protocol, as the connection routine applies Generale's: an embedded section
+  // is tested and saved as embedded.
+  protocollo_ = leggi(cfg::Protocol, QString());
+  if (protocollo_.isEmpty()) protocollo_ = QStringLiteral("TCPIP");
   edUtente_->setText(leggi(cfg::UserName, cfg::UtenteAmministratore));
   edPassword_->setText(leggi(cfg::Password, cfg::PasswordAmministratore));
   edServer_->setText(leggi(cfg::Server, QStringLiteral("127.0.0.1")));
@@ -177,13 +181,17 @@ void TFConfigDB::PreShow(bool embedded, const QString& fileConfigurazione, const
   }
 }
 
+QString TFConfigDB::protocolloFinestra() const {
+  return ProtocolloEmbedded(protocollo_) ? protocollo_ : QStringLiteral("TCPIP");
+}
+
 ParametriDb TFConfigDB::parametriFinestra(bool crea) const {
   ParametriDb p;
   p.imposta(cfg::UserName, edUtente_->text());
   p.imposta(cfg::Password, edPassword_->text());
   p.imposta(cfg::Server, edServer_->text());
   p.imposta(cfg::InstanceName, edIstanza_->text());
-  p.imposta(cfg::Protocol, QStringLiteral("TCPIP"));  // the window tests the server only
+  p.imposta(cfg::Protocol, protocolloFinestra());
   p.imposta(cfg::DriverID, QStringLiteral("IB"));
   p.imposta(cfg::Database, edDatabase_->text());
   if (crea) p.imposta(chiavidb::CreateDatabase, QStringLiteral("True"));
@@ -234,7 +242,7 @@ void TFConfigDB::Test() {
 void TFConfigDB::Salva() {
   if (!Prova(true, false)) return;
   const ParametriConnessione valori{edUtente_->text(),  edPassword_->text(),
-                                    QStringLiteral("TCPIP"), edServer_->text(),
+                                    protocolloFinestra(), edServer_->text(),
                                     edIstanza_->text(), nomeDriver_,
                                     edDatabase_->text()};
   // Closing as if saved when the file could not be written would lose the user's settings.

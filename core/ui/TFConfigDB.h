@@ -55,10 +55,12 @@ class TFConfigDB : public QDialog {
 
  private:
   ParametriDb parametriFinestra(bool crea) const;
+  // "TCPIP" for a server; an embedded section keeps its own value ("Local" or empty).
+  QString protocolloFinestra() const;
   int messaggio(const QString& testo, int tipo, const QString& titolo = QString());
 
   QString cartellaProgramma_;
-  QString fileConfigurazione_, sezione_, fileDefault_, nomeDriver_;
+  QString fileConfigurazione_, sezione_, fileDefault_, nomeDriver_, protocollo_;
   bool embedded_ = false;
   QString nomeConnessione_;
 

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHostInfo>
 #include <QLabel>
@@ -21,26 +22,86 @@
 
 #include "core/config/Connessioni.h"
 #include "core/datamodule/TDM_RK.h"
+#include "core/datamodule/TabelleFPA.h"
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TFConfigDB.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv {
+
+// One row of a company page: its label and the fields it holds side by side.
+struct RigaPagina {
+  const char* etichetta;
+  QStringList campi;
+};
+struct GruppoPagina {
+  const char* titolo;  // nullptr: rows without a frame
+  QList<RigaPagina> righe;
+};
+
 namespace {
 
-const QStringList& campiPagina0() {
-  static const QStringList c{"CODDITTA", "RAGSOC", "TITOLO", "NOME", "COGNOME", "INDIRIZZO", "CAP",
-                             "CITTA", "PROV", "NAZIONE", "PIVA", "CFISC", "TELEF", "FAX", "EMAIL",
-                             "ESENZIONEIVA", "CODSIA", "PEC", "ALBO_DENOM", "ALBO_ISCR", "ALBO_DATA",
-                             "ALBO_PROV", "REA_UFF", "REA_NUM", "REA_CAPSOC", "REA_SU", "REA_LIQ",
-                             "FPA_PROGR", "FPA_CODUNIVOCO", "FPA_URL", "FPA_UTENTE", "ALBO_REGFISC"};
-  return c;
+const QList<GruppoPagina>& gruppiPagina0() {
+  static const QList<GruppoPagina> g{
+      {nullptr,
+       {{"CODICE AZIENDA", {"CODDITTA"}},
+        {"RAGIONE SOCIALE", {"RAGSOC"}},
+        {"TITOLO/NOME/COGNOME", {"TITOLO", "NOME", "COGNOME"}},
+        {"INDIRIZZO", {"INDIRIZZO"}},
+        {"CAP/CITTA'/PROV.", {"CAP", "CITTA", "PROV"}},
+        {"SIGLA NAZ./PART.IVA/C.FISC.", {"NAZIONE", "PIVA", "CFISC"}},
+        {"TEL./FAX/E-MAIL", {"TELEF", "FAX", "EMAIL"}},
+        {"CODICE IVA (SE FISSO)", {"ESENZIONEIVA"}},
+        {"COD. SIA (x RI.BA)", {"CODSIA"}},
+        {"PEC", {"PEC"}}}},
+      {"ISCRIZIONE ALBO PROFESSIONALE",
+       {{"DENOMINAZIONE", {"ALBO_DENOM"}},
+        {"NR. ISCR.", {"ALBO_ISCR"}},
+        {"DATA ISCR. (AAAA-MM-GG)", {"ALBO_DATA"}},
+        {"PROV.", {"ALBO_PROV"}}}},
+      {"ISCRIZIONE REGISTRO IMPRESE (REA)",
+       {{"UFFICIO", {"REA_UFF"}},
+        {"NUMERO REA", {"REA_NUM"}},
+        {"CAP. SOC.", {"REA_CAPSOC"}},
+        {"", {"REA_SU", "REA_LIQ"}}}},
+      {"FATTURAZIONE ELETTRONICA",
+       {{"PROGR. INVIO", {"FPA_PROGR"}},
+        {"Codice UNIVOCO", {"FPA_CODUNIVOCO"}},
+        {"URL INTERMEDIARIO", {"FPA_URL"}},
+        {"UTENTE", {"FPA_UTENTE"}},
+        {"PASSWORD", {"FPA_PWD"}},
+        {"REGIME FISCALE", {"ALBO_REGFISC"}}}}};
+  return g;
 }
 
-const QStringList& campiPagina2() {
-  static const QStringList c{"EMAILINVIO", "HOSTSMTP", "PORTASMTP", "SICUREZZASMTP",
-                             "METODOSMTP", "USERINVIO", "MSGINVIO"};
-  return c;
+const QList<GruppoPagina>& gruppiPagina2() {
+  static const QList<GruppoPagina> g{
+      {nullptr,
+       {{"CASELLA DI POSTA", {"EMAILINVIO"}},
+        {"NOME DEL SERVER", {"HOSTSMTP"}},
+        {"PORTA SMTP", {"PORTASMTP"}},
+        {"SICUREZZA CONNESSIONE", {"SICUREZZASMTP"}},
+        {"METODO DI AUT.", {"METODOSMTP"}},
+        {"NOME UTENTE", {"USERINVIO"}},
+        {"PASSWORD", {"PWDINVIO"}},
+        {"MESSAGGIO", {"MSGINVIO"}}}}};
+  return g;
+}
+
+// The check boxes of the companies register store the e-invoice codes, not S/N.
+struct SpuntaCodificata {
+  const char* campo;
+  const char* testo;
+  const char* si;
+  const char* no;
+};
+constexpr SpuntaCodificata SpunteRea[] = {{"REA_SU", "SOCIO UNICO", "SU", "SM"},
+                                         {"REA_LIQ", "IN LIQUIDAZIONE", "LS", "LN"}};
+
+const SpuntaCodificata* spuntaRea(const QString& campo) {
+  for (const SpuntaCodificata& s : SpunteRea)
+    if (campo == QLatin1String(s.campo)) return &s;
+  return nullptr;
 }
 
 }  // namespace
@@ -66,18 +127,11 @@ TWParametri::TWParametri(TDM_RK& dm, QWidget* parent)
     s->setWidgetResizable(true);
     pagine_->addTab(s, t);
   }
-  creaPaginaAzienda(p[0], campiPagina0());
-  pwdFPA_ = new QLineEdit(p[0]);
-  pwdFPA_->setObjectName(QStringLiteral("EdFPA_PWD"));
-  pwdFPA_->setEchoMode(QLineEdit::Password);
-  static_cast<QFormLayout*>(p[0]->layout())->addRow(QStringLiteral("PASSWORD"), pwdFPA_);
-  creaPaginaAzienda(p[2], campiPagina2());
-  pwdPosta_ = new QLineEdit(p[2]);
-  pwdPosta_->setObjectName(QStringLiteral("EdPWDINVIO"));
-  pwdPosta_->setEchoMode(QLineEdit::Password);
-  static_cast<QFormLayout*>(p[2]->layout())->addRow(QStringLiteral("PASSWORD"), pwdPosta_);
+  creaPaginaAzienda(p[0], gruppiPagina0());
+  creaPaginaAzienda(p[2], gruppiPagina2());
   for (QLineEdit* pwd : {pwdFPA_, pwdPosta_})
     connect(pwd, &QLineEdit::textEdited, this, [this] {
+      if (caricando_) return;
       azienda_->Modifica();
       aggiornaPulsanti();
     });
@@ -199,27 +253,90 @@ TWParametri::TWParametri(TDM_RK& dm, QWidget* parent)
 
 TWParametri::~TWParametri() = default;
 
-void TWParametri::creaPaginaAzienda(QWidget* pagina, const QStringList& campi) {
-  auto* f = new QFormLayout(pagina);
-  for (const QString& c : campi) {
-    auto* e = new QLineEdit(pagina);
-    e->setObjectName(QStringLiteral("Ed") + c);
-    f->addRow(c, e);
-    campiAzienda_.insert(c, e);
-    connect(e, &QLineEdit::textEdited, this, [this, c](const QString& t) {
-      if (caricando_) return;
-      azienda_->Modifica();
-      azienda_->QParametri().SetValue(c, t);
-      aggiornaPulsanti();
-    });
+void TWParametri::creaPaginaAzienda(QWidget* pagina, const QList<GruppoPagina>& gruppi) {
+  auto* v = new QVBoxLayout(pagina);
+  const auto modificato = [this](const QString& campo, const QVariant& valore) {
+    if (caricando_) return;
+    azienda_->Modifica();
+    azienda_->QParametri().SetValue(campo, valore);
+    aggiornaPulsanti();
+  };
+  for (const GruppoPagina& g : gruppi) {
+    QWidget* contenitore = g.titolo ? new QGroupBox(QString::fromUtf8(g.titolo), pagina)
+                                    : new QWidget(pagina);
+    auto* f = new QFormLayout(contenitore);
+    for (const RigaPagina& r : g.righe) {
+      auto* riga = new QHBoxLayout;
+      for (const QString& c : r.campi) {
+        QWidget* w = nullptr;
+        if (c == QLatin1String("FPA_PWD") || c == QLatin1String("PWDINVIO")) {
+          auto* e = new QLineEdit(contenitore);
+          e->setEchoMode(QLineEdit::Password);
+          (c == QLatin1String("FPA_PWD") ? pwdFPA_ : pwdPosta_) = e;
+          w = e;
+        } else if (const SpuntaCodificata* s = spuntaRea(c)) {
+          auto* b = new QCheckBox(QString::fromUtf8(s->testo), contenitore);
+          connect(b, &QCheckBox::toggled, this, [modificato, c, s](bool si) {
+            modificato(c, QString::fromLatin1(si ? s->si : s->no));
+          });
+          caricatori_.insert(c, [b, s](const QVariant& v) {
+            b->setChecked(v.toString().trimmed() == QLatin1String(s->si));
+          });
+          w = b;
+        } else if (c == QLatin1String("ALBO_REGFISC") || c == QLatin1String("SICUREZZASMTP")) {
+          auto* b = new QComboBox(contenitore);
+          if (c == QLatin1String("SICUREZZASMTP"))
+            for (const char* t : {"nessuna", "STARTTLS", "SSL/TLS"}) b->addItem(t, t);
+          connect(b, &QComboBox::activated, this, [modificato, c, b] {
+            modificato(c, b->currentData());
+          });
+          caricatori_.insert(c, [b](const QVariant& v) {
+            b->setCurrentIndex(b->findData(v.toString().trimmed()));
+          });
+          if (c == QLatin1String("ALBO_REGFISC")) regimeFiscale_ = b;
+          w = b;
+        } else if (c == QLatin1String("MSGINVIO")) {
+          auto* e = new QPlainTextEdit(contenitore);
+          connect(e, &QPlainTextEdit::textChanged, this,
+                  [modificato, c, e] { modificato(c, e->toPlainText()); });
+          caricatori_.insert(c, [e](const QVariant& v) { e->setPlainText(v.toString()); });
+          w = e;
+        } else {
+          auto* e = new QLineEdit(contenitore);
+          connect(e, &QLineEdit::textEdited, this,
+                  [modificato, c](const QString& t) { modificato(c, t); });
+          caricatori_.insert(c, [e](const QVariant& v) { e->setText(v.toString().trimmed()); });
+          w = e;
+        }
+        w->setObjectName(QStringLiteral("Ed") + c);
+        controlli_.insert(c, w);
+        // The short codes (title, postcode, province, country) keep narrow boxes.
+        const bool corto = c == QLatin1String("TITOLO") || c == QLatin1String("CAP") ||
+                           c == QLatin1String("PROV") || c == QLatin1String("NAZIONE");
+        if (qobject_cast<QCheckBox*>(w))
+          riga->addWidget(w);
+        else
+          riga->addWidget(w, corto ? 1 : 3);
+      }
+      if (r.campi.size() > 1 && qobject_cast<QCheckBox*>(controlli_.value(r.campi.first())))
+        riga->addStretch(1);
+      f->addRow(QString::fromUtf8(r.etichetta), riga);
+    }
+    v->addWidget(contenitore);
   }
+  v->addStretch(1);
 }
 
 void TWParametri::caricaCampi() {
   caricando_ = true;
+  if (regimeFiscale_) {
+    regimeFiscale_->clear();
+    regimeFiscale_->addItem(QString(), QString());
+    for (const CodiceDescrizione& r : dm_.tabelleFPA().tabella(TabelleFPA::TRegimeFiscale))
+      regimeFiscale_->addItem(r.CODICE + QStringLiteral("  ") + r.DESCRIZIONE, r.CODICE);
+  }
   MemTable& q = azienda_->QParametri();
-  for (auto it = campiAzienda_.begin(); it != campiAzienda_.end(); ++it)
-    it.value()->setText(q.Value(it.key()).toString().trimmed());
+  for (auto it = caricatori_.begin(); it != caricatori_.end(); ++it) it.value()(q.Value(it.key()));
   for (QLineEdit* pwd : {pwdFPA_, pwdPosta_}) pwd->clear();
   pwdFPA_->setPlaceholderText(azienda_->PasswordPresente(ParametriAzienda::CampoPasswordFPA)
                                   ? QStringLiteral("(memorizzata)") : QString());

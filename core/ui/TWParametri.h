@@ -4,11 +4,13 @@
 // ParametriFunzionamento and ParametriAzienda; this window binds them to its controls.
 #include <QDialog>
 #include <QHash>
+#include <functional>
 #include <memory>
 
 #include "core/amministrazione/ParametriConfigurazione.h"
 
 class QButtonGroup;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -18,6 +20,7 @@ namespace orv {
 
 class TDM_RK;
 class TFConfigDB;
+struct GruppoPagina;
 
 class TWParametri : public QDialog {
   Q_OBJECT
@@ -47,7 +50,7 @@ class TWParametri : public QDialog {
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  void creaPaginaAzienda(QWidget* pagina, const QStringList& campi);
+  void creaPaginaAzienda(QWidget* pagina, const QList<GruppoPagina>& gruppi);
   void paginaCambiata(int nuova);
   void aggiornaPulsanti();
   void caricaCampi();
@@ -57,7 +60,9 @@ class TWParametri : public QDialog {
   std::unique_ptr<ParametriAzienda> azienda_;
   QTabWidget* pagine_ = nullptr;
   QHash<QString, QWidget*> controlli_;
-  QHash<QString, QLineEdit*> campiAzienda_;
+  // Per field of PARAMETRI, how its control shows the stored value.
+  QHash<QString, std::function<void(const QVariant&)>> caricatori_;
+  QComboBox* regimeFiscale_ = nullptr;
   QLineEdit* pwdPosta_ = nullptr;
   QLineEdit* pwdFPA_ = nullptr;
   QPlainTextEdit* memoAssociazioni_ = nullptr;

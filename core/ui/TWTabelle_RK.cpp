@@ -72,15 +72,26 @@ void TWTabelle_RK::showEvent(QShowEvent* e) {
   tabelle_->Carica();
 }
 
+// The new row takes the page's initial values first, so the code question proposes the page's
+// own default ("AUTOMATICO" for the bank accounts); a cancelled question adds nothing.
 void TWTabelle_RK::Nuovo() {
-  DomandaValore d;
-  d.contenuto = QStringLiteral("Codice");
-  d.tipo = DomandaValore::Testo;
-  QVariant codice;
-  if (!dm_.interazione().ChiediValore(d, codice)) return;
   if (!tabelle_->Nuovo()) return;
-  if (!codice.toString().trimmed().isEmpty()) tabelle_->dati().SetValue(QStringLiteral("CODICE"), codice);
-  tabelle_->dati().Post();
+  MemTable& d = tabelle_->dati();
+  DomandaValore domanda;
+  domanda.contenuto = QStringLiteral("Codice");
+  domanda.tipo = DomandaValore::Testo;
+  domanda.iniziale = d.Value(QStringLiteral("CODICE"));
+  QVariant codice;
+  // A row without a code could never be written nor found again: a blank answer adds nothing.
+  if (!dm_.interazione().ChiediValore(domanda, codice) || codice.toString().trimmed().isEmpty()) {
+    d.Cancel();
+    return;
+  }
+  d.SetValue(QStringLiteral("CODICE"), codice.toString().trimmed());
+  if (!d.Post()) return;
+  const QModelIndex i = modello_->index(d.RecNo(), 0);
+  griglia_->setCurrentIndex(i);
+  griglia_->scrollTo(i);
 }
 
 void TWTabelle_RK::Modifica() {

@@ -164,22 +164,34 @@ bool SalvaTestoSuFile(const QString& testo, const QString& nomeFile) {
   return ScriviFileAtomico(fi.absoluteFilePath(), testo.toUtf8()) && fi.exists();
 }
 
-bool InternetConnesso() {
-  if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-    if (const QNetworkInformation* ni = QNetworkInformation::instance();
-        ni && ni->reachability() != QNetworkInformation::Reachability::Unknown)
-      return ni->reachability() == QNetworkInformation::Reachability::Online;
-  }
+bool InternetConnessoDa(QNetworkInformation::Reachability raggiungibilita,
+                        const QList<InterfacciaRete>& interfacce) {
+  if (raggiungibilita != QNetworkInformation::Reachability::Unknown)
+    return raggiungibilita == QNetworkInformation::Reachability::Online;
   // No reachability service: an active interface with a global address is the best we know.
-  for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
-    const auto f = i.flags();
-    if (!f.testFlag(QNetworkInterface::IsUp) || !f.testFlag(QNetworkInterface::IsRunning) ||
-        f.testFlag(QNetworkInterface::IsLoopBack))
-      continue;
-    for (const QNetworkAddressEntry& e : i.addressEntries())
-      if (e.ip().isGlobal() && !e.ip().isLinkLocal()) return true;
+  for (const InterfacciaRete& i : interfacce) {
+    if (!i.attiva || i.loopback) continue;
+    for (const QHostAddress& a : i.indirizzi)
+      if (a.isGlobal() && !a.isLinkLocal()) return true;
   }
   return false;
+}
+
+bool InternetConnesso() {
+  auto raggiungibilita = QNetworkInformation::Reachability::Unknown;
+  if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+    if (const QNetworkInformation* ni = QNetworkInformation::instance())
+      raggiungibilita = ni->reachability();
+  QList<InterfacciaRete> interfacce;
+  if (raggiungibilita == QNetworkInformation::Reachability::Unknown)
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+      const auto f = i.flags();
+      InterfacciaRete r{f.testFlag(QNetworkInterface::IsUp) && f.testFlag(QNetworkInterface::IsRunning),
+                        f.testFlag(QNetworkInterface::IsLoopBack), {}};
+      for (const QNetworkAddressEntry& e : i.addressEntries()) r.indirizzi << e.ip();
+      interfacce << r;
+    }
+  return InternetConnessoDa(raggiungibilita, interfacce);
 }
 
 // ---- CSV -------------------------------------------------------------------------------

@@ -3,9 +3,11 @@
 // Excel exports of tables, an Excel sheet read into a table, CSV line splitting, fixed-width
 // bank-record fields, and small folder, text-file and connection helpers.
 // None shows a message: failures come back as false, an empty text or a negative code.
+#include <QHostAddress>
 #include <QIcon>
 #include <QList>
 #include <QMetaType>
+#include <QNetworkInformation>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -68,7 +70,19 @@ void ElencoFile(const QString& percorsoConJolly, QStringList& lista);
 // Writes the text (UTF-8) replacing the file; the folder is created when missing.
 bool SalvaTestoSuFile(const QString& testo, const QString& nomeFile);
 
+// Whether the computer is online, as the system reports it (see the rule below).
 bool InternetConnesso();
+
+// The rule of InternetConnesso on given facts: a reachability the system knows decides (only
+// Online is online); when it is unknown, an interface that is up and running and not the
+// loopback, holding a global address that is not link-local, means online.
+struct InterfacciaRete {
+  bool attiva = false;  // up and running
+  bool loopback = false;
+  QList<QHostAddress> indirizzi;
+};
+bool InternetConnessoDa(QNetworkInformation::Reachability raggiungibilita,
+                        const QList<InterfacciaRete>& interfacce);
 
 // ---- CSV -------------------------------------------------------------------------------
 

@@ -61,7 +61,7 @@ class ArchivioDocExt : public IArchivioDocExt {
 }  // namespace
 
 void RegistraServiziAllegati(TDM_RK& dm) {
-  dm.setArchivioDocExt(std::make_unique<ArchivioDocExt>(dm));
+  dm.registra<IArchivioDocExt>(std::make_unique<ArchivioDocExt>(dm));
 }
 
 }  // namespace orv

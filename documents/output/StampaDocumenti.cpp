@@ -68,7 +68,7 @@ void StampaDocumentiDM::DocumentoToStampaXLS(IDocumentoDM& DBDoc) {
 }
 
 void RegistraServiziStampaDocumenti(TDM_RK& dm) {
-  dm.setStampaDocumenti(std::make_unique<StampaDocumentiDM>(dm));
+  dm.registra<IStampaDocumenti>(std::make_unique<StampaDocumentiDM>(dm));
 }
 
 }  // namespace orv

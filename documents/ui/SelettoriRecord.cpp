@@ -99,7 +99,7 @@ int SelettoriRecord::SelezionaArticolo(const QVariant& quali) {
 }
 
 void RegistraSelettoriRecord(TDM_RK& dm) {
-  dm.setSelezioneSoggetti(std::make_unique<SelezioneSoggetti>(dm));
+  dm.registra<ISelezioneSoggetti>(std::make_unique<SelezioneSoggetti>(dm));
 }
 
 }  // namespace orv

@@ -11,14 +11,14 @@
 namespace orv {
 
 void RegistraServiziPrezzi(TDM_RK& dm) {
-  dm.setRicarichi(std::make_unique<Ricarichi>(dm));
-  dm.setPrezziArticoli(std::make_unique<PrezziSchedaSconto>(dm));
-  dm.setQueryPexoral(std::make_unique<QueryPexoral>(dm));
-  dm.setCostiArticoli(std::make_unique<CostiArticoli>(dm));
-  dm.setSincronizzaListini(std::make_unique<SincronizzaListini>(dm));
-  dm.setArticoliDaXML(std::make_unique<ArticoliDaXML>(dm));
+  dm.registra<IRicarichi>(std::make_unique<Ricarichi>(dm));
+  dm.registra<IPrezziArticoli>(std::make_unique<PrezziSchedaSconto>(dm));
+  dm.registra<IQueryPexoral>(std::make_unique<QueryPexoral>(dm));
+  dm.registra<ICostiArticoli>(std::make_unique<CostiArticoli>(dm));
+  dm.registra<ISincronizzaListini>(std::make_unique<SincronizzaListini>(dm));
+  dm.registra<IArticoliDaXML>(std::make_unique<ArticoliDaXML>(dm));
   // Without windows the manual update asks nothing and changes nothing.
-  dm.setAggiornamentoManuale(std::make_unique<AggiornamentoManuale>(dm));
+  dm.registra<IAggiornamentoManuale>(std::make_unique<AggiornamentoManuale>(dm));
 }
 
 }  // namespace orv

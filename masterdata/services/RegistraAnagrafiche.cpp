@@ -9,11 +9,11 @@
 namespace orv {
 
 void RegistraServiziAnagrafiche(TDM_RK& dm) {
-  dm.setXMLRecord(std::make_unique<XMLRecord>(dm));
-  dm.setInserimentoArticoli(std::make_unique<InserimentoArticolo>(dm));
+  dm.registra<IXMLRecord>(std::make_unique<XMLRecord>(dm));
+  dm.registra<IInserimentoArticoli>(std::make_unique<InserimentoArticolo>(dm));
   // One first note: the same rules behind the single operation and the import.
-  dm.setOperazioniPrimaNota(std::make_unique<PrimaNota>(dm));
-  dm.setImportaPrimaNota(std::make_unique<PrimaNota>(dm));
+  dm.registra<IOperazioniPrimaNota>(std::make_unique<PrimaNota>(dm));
+  dm.registra<IImportaPrimaNota>(std::make_unique<PrimaNota>(dm));
   PreparaTabelleDM(dm);
 }
 

@@ -125,6 +125,8 @@ void EditorTabelle::DBButtonEditButtonClick_Tabelle(QObject* Sender, int AButton
   }
 }
 
-void RegistraEditorTabelle(TDM_RK& dm) { dm.setEditorTabelle(std::make_unique<EditorTabelle>(dm)); }
+void RegistraEditorTabelle(TDM_RK& dm) {
+  dm.registra<IEditorTabelle>(std::make_unique<EditorTabelle>(dm));
+}
 
 }  // namespace orv

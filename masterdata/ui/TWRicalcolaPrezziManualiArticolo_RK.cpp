@@ -105,7 +105,7 @@ void TWRicalcolaPrezziManualiArticolo_RK::showEvent(QShowEvent* e) {
 
 void RegistraAggiornamentoManuale(TDM_RK& dm) {
   TDMSkin* skin = dm.skin();
-  dm.setAggiornamentoManuale(std::make_unique<AggiornamentoManuale>(
+  dm.registra<IAggiornamentoManuale>(std::make_unique<AggiornamentoManuale>(
       dm, [skin](const QStringList& quanti, SceltaRicalcoloManuale& scelta) {
         TWRicalcolaPrezziManualiArticolo_RK finestra(quanti, scelta.quanti, skin);
         if (finestra.exec() != QDialog::Accepted) return false;

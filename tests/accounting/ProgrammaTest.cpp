@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QElapsedTimer>
@@ -24,6 +25,24 @@ int esegui(const QStringList& argomenti, QString* uscita = nullptr) {
   if (!p.waitForFinished(120000)) return -1;
   if (uscita) *uscita = QString::fromLocal8Bit(p.readAll());
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Starts the program with its window (offscreen) on the folder; true once it says it started,
+// false when it ended first or did not within a minute. `visto`: its error stream meanwhile.
+bool avviaConFinestra(QProcess& p, const QString& cartella, const QString& casa, QByteArray* visto) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", casa);
+  p.setProcessEnvironment(env);
+  p.start(programma(), {"--cartella", cartella});
+  return QTest::qWaitFor(
+             [&] {
+               p.waitForReadyRead(50);
+               *visto += p.readAllStandardError();
+               return visto->contains("LudrafinRK avviato") || p.state() == QProcess::NotRunning;
+             },
+             60000) &&
+         visto->contains("LudrafinRK avviato");
 }
 
 TEST(Programma, CreaAggiornaSalvaERipristinaSenzaFinestra) {
@@ -65,20 +84,8 @@ TEST(Programma, FinisceEntroCinqueSecondiDaSigterm) {
   QTemporaryDir dir, casa;
   ASSERT_EQ(esegui({"--crea-aggiorna", dir.path()}), 0);
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("HOME", casa.path());
-  p.setProcessEnvironment(env);
-  p.start(programma(), {"--cartella", dir.path()});
   QByteArray visto;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        p.waitForReadyRead(50);
-        visto += p.readAllStandardError();
-        return visto.contains("LudrafinRK avviato") || p.state() == QProcess::NotRunning;
-      },
-      60000) && visto.contains("LudrafinRK avviato"))
-      << visto.toStdString();
+  ASSERT_TRUE(avviaConFinestra(p, dir.path(), casa.path(), &visto)) << visto.toStdString();
   QElapsedTimer tempo;
   tempo.start();
   ASSERT_TRUE(test::segnala(p, SIGTERM));
@@ -95,6 +102,27 @@ TEST(Programma, FinisceEntroCinqueSecondiDaSigterm) {
   c.close();
   c = QSqlDatabase();
   QSqlDatabase::removeDatabase("dopo_sigterm");
+}
+
+// A one-desk folder as the run command makes it, with the Generale defaults the main program
+// writes (Server=localhost): the main window opens on the embedded database, made at this start.
+TEST(Programma, ProtocolloLocaleApreLaFinestraPrincipaleSenzaConfigurazione) {
+  if (!QFileInfo(programma()).isExecutable()) GTEST_SKIP() << "LudrafinRK not built";
+  QTemporaryDir dir, casa;
+  QFile cfg(QDir(dir.path()).filePath("CFGDB.txt"));
+  ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+  cfg.write("[Generale]\nProtocol=Local\nUser_Name=SYSDBA\nServer=localhost\n");
+  cfg.close();
+  QProcess p;
+  QByteArray visto;
+  const bool avviato = avviaConFinestra(p, dir.path(), casa.path(), &visto);
+  if (p.state() != QProcess::NotRunning) {
+    test::segnala(p, SIGTERM);
+    if (!p.waitForFinished(10000)) p.kill();
+    p.waitForFinished(5000);
+  }
+  ASSERT_TRUE(avviato) << visto.toStdString();
+  EXPECT_TRUE(QFileInfo(QDir(dir.path()).filePath("LUDRAFIN.FDB")).isFile());
 }
 
 }  // namespace

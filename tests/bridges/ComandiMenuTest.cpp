@@ -113,7 +113,7 @@ TEST_F(ComandiMenu, ListiniEsterniAlPostoMemorizzato) {
 
 TEST_F(ComandiMenu, IlGemelloMancanteDelPreventivoVieneNominato) {
   QStringList passi;
-  dm->setImportazionePreventivi(std::make_unique<ImportazioneRegistrata>(passi));
+  dm->registra<IImportazionePreventivi>(std::make_unique<ImportazioneRegistrata>(passi));
   const QString qvx = cartella.file("preventivo.qvx");
   QFile(qvx).open(QIODevice::WriteOnly);
   comandi->ImportazionePreventivoXQ5(qvx);

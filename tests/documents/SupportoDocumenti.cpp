@@ -99,7 +99,7 @@ Ambiente::Ambiente(bool conDatabase, const ServerFirebird* server) {
     EXPECT_TRUE(DoRecordPredefiniti(db(), &errori)) << errori.join('\n').toStdString();
   }
   // The price texts are the data module's own service.
-  dm_->setServiziDocumentiDM(std::make_unique<ServiziDocumenti>(*dm_));
+  dm_->registra<IServiziDocumentiDM>(std::make_unique<ServiziDocumenti>(*dm_));
   doc_ = std::make_unique<TDMDocumento_RK>(*dm_);
   // What the preparation said (the template's build) is not the test's.
   interazione_.messaggi.clear();
@@ -115,8 +115,8 @@ ServiziDiProva* Ambiente::RegistraServizi() {
   auto s = std::make_unique<ServiziDiProva>();
   s->db = db();
   ServiziDiProva* p = s.get();
-  dm_->setServiziDocumenti(std::move(s));
-  dm_->setRigheDocumento(std::make_unique<RigheDiProva>());
+  dm_->registra<IServiziDocumenti>(std::move(s));
+  dm_->registra<IRigheDocumento>(std::make_unique<RigheDiProva>());
   return p;
 }
 

@@ -28,7 +28,7 @@ class Connessioni : public ::testing::Test {
     ASSERT_TRUE(listini->CreaTabellaListino("SONEPAR"));
     orv::test::InserisciArticoli(listini->Connessione(), "SONEPAR", kListino);
     orv::RegistraServiziFatturaElettronica(p.dm());
-    p.dm().setArticoliListino(std::make_unique<orv::ArticoliDaListino>(*listini));
+    p.dm().registra<orv::IArticoliListino>(std::make_unique<orv::ArticoliDaListino>(*listini));
   }
   void articolo(qint64 id, const QString& codart, const QString& codforn = QString(),
                 const QString& ean = QString()) {

@@ -210,7 +210,7 @@ class DocumentiAperti : public orv::IServiziDocumenti {
 
 TEST_F(FinestrePagamenti, ApriDocumentoCollegatoArrivaAiServiziDeiDocumenti) {
   QList<qint64> aperti;
-  p.dm().setServiziDocumenti(std::make_unique<DocumentiAperti>(aperti));
+  p.dm().registra<orv::IServiziDocumenti>(std::make_unique<DocumentiAperti>(aperti));
   p.sql("insert into SCADENZE (PROGRESSIVO, TIPOSCAD, IMPORTO, RIFDOC) values (1, 'A', 10, 44)");
   p.sql("insert into SCADENZE (PROGRESSIVO, TIPOSCAD, IMPORTO, RIFDOC) values (2, 'A', 10, 0)");
   for (qint64 id : {1, 2}) {

@@ -216,7 +216,7 @@ TEST_F(Pagamenti, UnMovimentoAccorpatoSenzaPrimaNotaAggiornabileNonSiCancella) {
   EXPECT_THROW(cancella(51), orv::ErroreDati);
   auto finta = std::make_unique<ImportaFinta>(p, true);
   ImportaFinta* vista = finta.get();
-  p.dm().setImportaPrimaNota(std::move(finta));
+  p.dm().registra<orv::IImportaPrimaNota>(std::move(finta));
   EXPECT_THROW(cancella(51), orv::ErroreDati);
   EXPECT_EQ(vista->chiamate.size(), 1);
   // Nothing of either attempt stayed.
@@ -235,7 +235,7 @@ TEST_F(Pagamenti, UnMovimentoAccorpatoRicostruisceLaPrimaNotaDelGruppo) {
   primaNota(801, "PAC", 8, "");
   auto finta = std::make_unique<ImportaFinta>(p, false);
   ImportaFinta* vista = finta.get();
-  p.dm().setImportaPrimaNota(std::move(finta));
+  p.dm().registra<orv::IImportaPrimaNota>(std::move(finta));
   cancella(61);
   EXPECT_EQ(vista->chiamate, QStringList{"2000-01-01 2100-01-01 7 801"});
   EXPECT_EQ(vista->righe, 1);  // the group's other payment, not the other group's
@@ -287,7 +287,7 @@ TEST_F(Pagamenti, LeFinestreDellaPrimaNotaEDelleScadenzeAccorpate) {
   movimento(101, 10, 70, "A", "", -4);
   auto finte = std::make_unique<FinestreFinte>();
   FinestreFinte* viste = finte.get();
-  p.dm().setFinestreRighe(std::move(finte));
+  p.dm().registra<orv::IFinestreRighe>(std::move(finte));
   p.dm().ApriContabilitaSuScrittura(44);
   p.dm().ApriScadenzeAccorpate(-3);
   ASSERT_EQ(viste->richieste.size(), 2);

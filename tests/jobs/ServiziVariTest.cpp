@@ -46,7 +46,7 @@ TEST(Schede, NomiDelleSchedeDiArticoliESoggetti) {
   p.dm().VisualizzaSchedaArticolo(25, 0, true);  // no factory yet: nothing opens, nothing fails
   auto finte = std::make_unique<SchedeFinte>();
   SchedeFinte* viste = finte.get();
-  p.dm().setSchedeAnagrafiche(std::move(finte));
+  p.dm().registra<orv::ISchedeAnagrafiche>(std::move(finte));
   p.dm().VisualizzaSchedaArticolo(25, 0, false);
   p.dm().VisualizzaSchedaArticolo(25, 0, true);
   p.dm().VisualizzaSchedaArticolo(25, 9, false);

@@ -96,7 +96,7 @@ class Ciclo : public Manuale {
   }
   // The manual update with a window that confirms `scelta` (quanti -1: the proposed one).
   void conFinestra(SceltaRicalcoloManuale scelta) {
-    dm.setAggiornamentoManuale(std::make_unique<orv::AggiornamentoManuale>(
+    dm.registra<orv::IAggiornamentoManuale>(std::make_unique<orv::AggiornamentoManuale>(
         dm, [this, scelta](const QStringList& q, SceltaRicalcoloManuale& s) {
           quanti = q;
           proposta = s.quanti;

@@ -36,7 +36,7 @@ class DaXML : public orv::test::SuDatabase {
     orv::RegistraServiziPrezzi(dm);
     auto l = std::make_unique<LegamiChiesti>();
     legami = l.get();
-    dm.setConnessioniArticolo(std::move(l));
+    dm.registra<orv::IConnessioniArticolo>(std::move(l));
     dm.GrossistiAttivi = "MEF;;SONEPAR";
     dm.FlagAggioCosti = "S";
     dm.FlagAggioPrezzi = "N";

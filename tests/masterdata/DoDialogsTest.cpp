@@ -23,7 +23,7 @@ using orv::TipoDialogs;
 class Dialoghi : public ::testing::Test {
  protected:
   Dialoghi() : dm(nullptr, dir.path(), QDir(dir.path()).filePath("utente")) {
-    dm.setFinestre(std::make_unique<orv::FinestreDM_RK>(dm));
+    dm.registra<orv::IFinestreDM>(std::make_unique<orv::FinestreDM_RK>(dm));
   }
   // Asks the dialog; `azione` acts on it while it is shown, then "Conferma" (or "Annulla").
   int Chiedi(TipoDialogs tipo, const QVariant& input_1, const QVariant& input_2,

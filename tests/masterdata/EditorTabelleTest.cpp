@@ -45,7 +45,7 @@ class Editor : public orv::test::SuDatabase {
     orv::RegistraEditorTabelle(dm);
     auto s = std::make_unique<SoggettoScelto>(dm);
     soggetti = s.get();
-    dm.setSelezioneSoggetti(std::move(s));
+    dm.registra<orv::ISelezioneSoggetti>(std::move(s));
     for (const char* c : {"BANCA", "LIQUIDATORE", "RAGSOCLIQ"})
       scheda.AggiungiCampo(c, TipoDato::Testo, 100);
     scheda.AggiungiCampo("PROVV", TipoDato::Reale);

@@ -91,7 +91,7 @@ class StampaComponente : public SuDatabase {
   void SetUp() override {
     auto a = std::make_unique<AnteprimaDiProva>();
     anteprima = a.get();
-    dm.setDispositiviStampa(std::move(a));
+    dm.registra<IDispositiviStampa>(std::move(a));
     dm.Cartella_Griglie = dir.filePath("griglie");
     modello.setHorizontalHeaderLabels({"Codice", "Descrizione"});
     auto* padre = new QStandardItem("F1");  // owned by the model

@@ -33,7 +33,7 @@ class SuPrezzi : public SuDatabase {
     RegistraServiziPrezzi(dm);
     auto f = std::make_unique<FonteArticoli>();
     fonte = f.get();
-    dm.setArticoliListino(std::move(f));
+    dm.registra<IArticoliListino>(std::move(f));
     dm.ConneListini.setDatabaseName(cartella.database());
     dm.ConneListini.setUserName("SYSDBA");
     dm.ConneListini.setPassword("masterkey");

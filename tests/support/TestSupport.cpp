@@ -37,14 +37,6 @@ QSqlDatabase apriDatabase(const QString& percorso, const QString& nomeConnession
   return db;
 }
 
-QString datiTest(const QString& nome) {
-#ifdef ORV_TEST_DATA
-  return QDir(QStringLiteral(ORV_TEST_DATA)).filePath(nome);
-#else
-  return nome;
-#endif
-}
-
 QString refdata(const QString& nome) {
 #ifdef ORV_REFDATA
   return QDir(QStringLiteral(ORV_REFDATA)).filePath(nome);

@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures of the test programs: a QApplication on the offscreen platform, the embedded
 // Firebird engine prepared once per run, and fresh databases in temporary folders.
+#include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QString>
@@ -20,8 +21,15 @@ void scrittureAsincrone(const QString& percorso);
 // A QIBASE connection named `nomeConnessione` on an embedded file, opened (UTF8, SYSDBA).
 QSqlDatabase apriDatabase(const QString& percorso, const QString& nomeConnessione);
 
-// Data folder of the current test program's fixtures (tests/<folder>/data).
-QString datiTest(const QString& nome);
+// A file of the current test program's fixtures (tests/<folder>/data): inline, for the folder is
+// the test program's own definition, which this library is not built with.
+inline QString datiTest(const QString& nome) {
+#ifdef ORV_TEST_DATA
+  return QDir(QStringLiteral(ORV_TEST_DATA)).filePath(nome);
+#else
+  return nome;
+#endif
+}
 // The third-party reference files beside the project (shared/refdata).
 QString refdata(const QString& nome);
 

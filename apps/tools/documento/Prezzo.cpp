@@ -143,7 +143,7 @@ int ComandoPrezzo(TDM_RK& dm, const strumento::Strumento& strumento, const QJson
       uscita.insert("articolo", Record(copia));
     } else {
       const QString listino = o.value("listino").toString();
-      dm.setArticoliListino(
+      dm.registra<IArticoliListino>(
           std::make_unique<ArticoloDato>(listino, o.value("articolo_listino").toString()));
       dm.GetArticoloPrezzatoConSchedaSconto(id, listino, o.value("codice2").toString(),
                                             o.value("scheda").toString());

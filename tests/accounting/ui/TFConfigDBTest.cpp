@@ -102,3 +102,63 @@ TEST(ConfigDB_OK, SenzaCfgdbLaFinestraDecide) {
 
 }  // namespace
 }  // namespace orv::contabilita
+
+namespace orv::contabilita {
+namespace {
+
+// A one-desk folder as the run command makes it, after the main program wrote its Generale
+// defaults (Server=localhost among them): no window, the embedded file made and opened.
+TEST(ConfigDB_OK, ProtocolloLocaleApreEmbeddedSenzaFinestra) {
+  for (const char* protocollo : {"Local", "local", ""}) {
+    QTemporaryDir dir;
+    QFile f(QDir(dir.path()).filePath("CFGDB.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("[Generale]\nProtocol=") + protocollo +
+            "\nUser_Name=SYSDBA\nPassword=quorbelin\nDriverID=IB\nInstanceName=DefaultInstance\n"
+            "Server=localhost\n");
+    f.close();
+    bool mostrata = false;
+    EXPECT_EQ(ConfigDB_OK(dir.path(), [&mostrata](TFConfigDB& w) {
+                mostrata = true;
+                w.pulsanteAnnulla()->click();
+              }),
+              0)
+        << protocollo;
+    EXPECT_FALSE(mostrata) << protocollo;
+    EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath("LUDRAFIN.FDB"))) << protocollo;
+    // The next start finds it again without asking.
+    EXPECT_EQ(ConfigDB_OK(dir.path(), [&mostrata](TFConfigDB& w) {
+                mostrata = true;
+                w.pulsanteAnnulla()->click();
+              }),
+              0);
+    EXPECT_FALSE(mostrata);
+  }
+}
+
+// A server that does not answer still brings the window, after the engine's reason.
+TEST(ConfigDB_OK, ServerMutoMostraLaFinestra) {
+  QTemporaryDir dir;
+  QFile f(QDir(dir.path()).filePath("CFGDB.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[Generale]\nProtocol=TCPIP\nServer=127.0.0.1/1\n");
+  f.close();
+  InterazioneRegistrata registrata;
+  const InterazioneTemporanea attiva(registrata);
+  InterazioneRegistrata muta;
+  bool mostrata = false;
+  EXPECT_NE(ConfigDB_OK(dir.path(), [&](TFConfigDB& w) {
+              mostrata = true;
+              w.interazione = &muta;
+              w.config().ProgrammaInRete = false;
+              w.pulsanteAnnulla()->click();
+            }),
+            0);
+  EXPECT_TRUE(mostrata);
+  ASSERT_EQ(registrata.testi().size(), 1);
+  EXPECT_TRUE(registrata.testi()[0].startsWith("Impossibile aprire il database LUDRAFIN.\r"));
+  EXPECT_GT(registrata.testi()[0].size(), QString("Impossibile aprire il database LUDRAFIN.\r").size());
+}
+
+}  // namespace
+}  // namespace orv::contabilita

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ostream>
+#include <vector>
 
 #include "core/amministrazione/ComandiAmministrazione.h"
 #include "core/config/Configurazione.h"
@@ -77,6 +79,8 @@ TEST(ComandiAmministrazione, MovimentiDaTipoDocumentoDaData) {
   k.p.sql("update DOCT set MOVMAG = 'xx' where PROGRESSIVO = 2");
   k.p.interazione.valori = {QDate(2024, 2, 1)};
   k.c.Esegui(v::MovmagDaData);
+  ASSERT_FALSE(k.p.interazione.messaggi.isEmpty());
+  EXPECT_EQ(k.p.interazione.messaggi.last().testo, EsitoOperazioneOk);
   EXPECT_EQ(k.movimento(1), "nessuno");
   EXPECT_EQ(k.movimento(1, "DOCD"), "nessuno");
   EXPECT_EQ(k.movimento(2), "xx");
@@ -107,8 +111,9 @@ TEST(ComandiAmministrazione, DocDestinazioneSenzaDoppioniEConDestinazionePiena) 
   EXPECT_EQ(k.p.valore("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T = 10").toString(), "FAT_11|");
   // The full one is kept as it was, and said.
   EXPECT_EQ(k.p.valore("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T = 12").toString(), QString(97, 'X'));
-  ASSERT_FALSE(k.p.interazione.messaggi.isEmpty());
-  EXPECT_TRUE(k.p.interazione.messaggi.last().testo.contains("12 (FAT_11)"));
+  ASSERT_GE(k.p.interazione.messaggi.size(), 2);
+  EXPECT_TRUE(k.p.interazione.messaggi[k.p.interazione.messaggi.size() - 2].testo.contains("12 (FAT_11)"));
+  EXPECT_EQ(k.p.interazione.messaggi.last().testo, EsitoOperazioneOk);
 }
 
 TEST(ComandiAmministrazione, DocumentiEsterniSenzaCartella) {
@@ -142,15 +147,99 @@ TEST(ComandiAmministrazione, TemplateRispondendoNoTieneGliAltri) {
   EXPECT_EQ(k.p.valore("select count(*) from MODSTTABELLE").toInt(), 2);
 }
 
+// Procedures that end without a word: their writes are committed as they end, nothing stays
+// open on the connection.
+struct CasoSenzaEsito {
+  const char* nome;
+  const char* voce;
+  std::vector<const char*> dati;
+  const char* lettura;
+  const char* atteso;
+};
+void PrintTo(const CasoSenzaEsito& c, std::ostream* os) { *os << c.nome; }
+
+class SenzaEsito : public ::testing::TestWithParam<CasoSenzaEsito> {};
+
+TEST_P(SenzaEsito, ScrittureConfermateAllaFine) {
+  const CasoSenzaEsito& c = GetParam();
+  Comandi k;
+  for (const char* sql : c.dati) k.p.sql(sql);
+  k.c.Esegui(c.voce);
+  QSqlDatabase db = k.p.dm().Connessione;
+  ASSERT_TRUE(db.transaction());
+  db.rollback();
+  EXPECT_EQ(k.p.valore(c.lettura).toString().trimmed(), c.atteso);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ComandiAmministrazione, SenzaEsito,
+    ::testing::Values(
+        CasoSenzaEsito{"IndirizziFigli", v::IndirizziFigli,
+                       {"insert into SOGGETTI (PROGRESSIVO, RAGSOC, IDPADRE) values (5, 'Padre', 9)",
+                        "insert into SOGGETTI (PROGRESSIVO, RAGSOC, IDPADRE) values (6, 'Figlio', 5)"},
+                       "select IDPADRE from SOGGETTI where PROGRESSIVO = 5", "0"},
+        CasoSenzaEsito{"AgenteSuDocumenti", v::AgenteSuDocumenti,
+                       {"insert into SOGGETTI (PROGRESSIVO, RAGSOC) values (21, 'Agente')",
+                        "insert into SOGGETTI (PROGRESSIVO, RAGSOC, AGENTE) values (20, 'Cliente', 21)",
+                        "insert into DOCT (PROGRESSIVO, TIPODOC, FILIDESTDOC) values (40, 'FAT', 20)"},
+                       "select RAGSOCAGENTE from DOCT where PROGRESSIVO = 40", "Agente"},
+        CasoSenzaEsito{"Liquidatori", v::Liquidatori,
+                       {"insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG) values (30, 'Liquidatore', 'L')",
+                        "insert into SOGGETTI (PROGRESSIVO, RAGSOC, IDLIQUIDATORE) values (31, 'Ente', 30)"},
+                       "select RAGSOC_DV from SOGGETTI where PROGRESSIVO = 31", "Liquidatore"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
 TEST(ComandiAmministrazione, OgniVoceSiRiconosce) {
   Comandi k;
   EXPECT_EQ(ComandiAmministrazione::Voci().size(), 18);
   EXPECT_FALSE(k.c.Esegui("Voce che non esiste"));
   k.c.Esegui(v::ProvvigioneMaturata);
   EXPECT_EQ(k.p.interazione.messaggi.size(), 1);  // no structure to take the body from
-  k.p.dm().setStrutturaDatabase(std::make_unique<StrutturaDatabase>(k.p.cartella()));
+  k.p.dm().registra<IStrutturaDatabase>(std::make_unique<StrutturaDatabase>(k.p.cartella()));
   k.c.Esegui(v::ProvvigioneMaturata);
-  EXPECT_EQ(k.p.interazione.messaggi.size(), 1);
+  ASSERT_EQ(k.p.interazione.messaggi.size(), 2);
+  EXPECT_EQ(k.p.interazione.messaggi.last().testo, EsitoOperazioneOk);
+}
+
+// The procedures that used to end silently say how they went, each as its last message.
+TEST(ComandiAmministrazione, OgniProceduraTerminaConLEsito) {
+  for (const char* voce : {v::IndirizziFigli, v::AgenteSuDocumenti, v::Liquidatori,
+                           v::CodificaArticoli, v::DocDestinazione}) {
+    Comandi k;
+    k.c.Esegui(voce);
+    ASSERT_FALSE(k.p.interazione.messaggi.isEmpty()) << voce;
+    EXPECT_EQ(k.p.interazione.messaggi.last().testo, EsitoOperazioneOk) << voce;
+  }
+  // A cancelled date runs nothing and says nothing more.
+  Comandi k;
+  k.testa(1, "FAT", "VEN", QDate(2023, 12, 1), QDate(2023, 12, 31));
+  k.c.Esegui(v::MovmagDaData);
+  EXPECT_TRUE(k.p.interazione.messaggi.isEmpty());
+  ASSERT_EQ(k.p.interazione.domande.size(), 1);
+  EXPECT_EQ(k.p.interazione.domande[0].tipo, DomandaValore::Data);
+  EXPECT_EQ(k.movimento(1), "scarico");
+}
+
+// A folder holding the program itself: only the template kinds are imported, and the end says
+// how many were imported and skipped (the files with an extension: a bare name is not listed).
+TEST(ComandiAmministrazione, TemplateSoloDeiTipiPrevistiConIConteggi) {
+  Comandi k;
+  QTemporaryDir dir;
+  for (const char* n : {"fattura.rtm", "Lettera.RTF", "listino.xlsx", "libTarvessa.so", "CFGDB.txt",
+                        "Orvilant_RK", "OVRK.FDB"}) {
+    QFile f(dir.filePath(n));
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray("contenuto ") + n);
+  }
+  k.c.scegliCartella = [&dir] { return dir.path(); };
+  k.p.interazione.risposte = {PrimoPulsante + 1};
+  k.c.Esegui(v::TemplateStampa);
+  EXPECT_EQ(k.p.valore("select count(*) from MODSTTABELLE").toInt(), 3);
+  EXPECT_EQ(k.p.valore("select count(*) from MODSTTABELLE where MODULOSTAMPA in ('FATTURA.RTM', "
+                       "'LETTERA.RTF', 'LISTINO.XLSX')").toInt(), 3);
+  ASSERT_FALSE(k.p.interazione.messaggi.isEmpty());
+  EXPECT_EQ(k.p.interazione.messaggi.last().testo.toStdString(),
+            "Importazione dei template terminata.\rTemplate importati: 3\rFile saltati: 3");
 }
 
 }  // namespace

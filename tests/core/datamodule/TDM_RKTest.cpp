@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/TDMSkin.h"
@@ -192,7 +194,7 @@ TEST(TDM_RK, AprifileSceltaDelFile) {
   Ambiente a;
   auto f = std::make_unique<FileScelto>();
   FileScelto* finestre = f.get();
-  a.dm->setFinestre(std::move(f));
+  a.dm->registra<orv::IFinestreDM>(std::move(f));
   const QString esistente = QDir(a.dati.path()).filePath("listino.txt");
   QFile file(esistente);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -222,6 +224,217 @@ TEST(TDM_RK, AprifileSceltaDelFile) {
   EXPECT_EQ(a.dm->Aprifile("/cartella", "", "Scegli", ".csv", "", false, 1), "");
   EXPECT_EQ(a.dm->Aprifile("/cartella", "", "Scegli", ".csv", "", false, 7), "");
   EXPECT_EQ(finestre->richieste.size(), 2);
+}
+
+// A service nobody registered: a required interface refuses, naming itself; an optional one
+// answers with its documented default, and refuses only the changes it cannot make.
+struct CasoServizio {
+  const char* nome;
+  std::function<QVariant(TDM_RK&)> chiamata;
+  QVariant atteso;          // the default answered
+  const char* interfaccia;  // or the interface the refusal names
+};
+void PrintTo(const CasoServizio& c, std::ostream* os) { *os << c.nome; }
+
+class ServizioAssente : public ::testing::TestWithParam<CasoServizio> {};
+
+TEST_P(ServizioAssente, ObbligatorioRifiutaFacoltativoDaIlPredefinito) {
+  const CasoServizio& c = GetParam();
+  Ambiente a;
+  if (!c.interfaccia) {
+    EXPECT_EQ(c.chiamata(*a.dm), c.atteso);
+    return;
+  }
+  try {
+    c.chiamata(*a.dm);
+    ADD_FAILURE() << "no refusal";
+  } catch (const orv::ErroreDati& e) {
+    EXPECT_EQ(e.testo(), QStringLiteral("Servizio non disponibile in questa installazione: ") +
+                             c.interfaccia + '.');
+  }
+}
+
+QVariant Nulla() { return {}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    TDM_RK, ServizioAssente,
+    ::testing::Values(
+        // Required.
+        CasoServizio{"CostiArticoli",
+                     [](TDM_RK& dm) {
+                       dm.AggiornaArticoliDaDoc(1);
+                       return Nulla();
+                     },
+                     {},
+                     "ICostiArticoli"},
+        CasoServizio{
+            "ConnessioniArticolo",
+            [](TDM_RK& dm) { return QVariant(dm.ProcessaConnessioniArticolo(1, "MEF", 0, false)); },
+            {},
+            "IConnessioniArticolo"},
+        CasoServizio{"ImportaPrimaNota",
+                     [](TDM_RK& dm) {
+                       dm.ImportaPN(QDate(2024, 1, 1), QDate(2024, 12, 31), 7, "", 5);
+                       return Nulla();
+                     },
+                     {},
+                     "IImportaPrimaNota"},
+        CasoServizio{"ArticoliDaXML",
+                     [](TDM_RK& dm) { return QVariant(dm.ElaboraElectrocod("EC", "GM")); },
+                     {},
+                     "IArticoliDaXML"},
+        // Optional: the default.
+        CasoServizio{"StatoOrdine", [](TDM_RK& dm) { return QVariant(dm.GetStatoOrdine(1)); },
+                     QString(), nullptr},
+        CasoServizio{"BloccoDocumento",
+                     [](TDM_RK& dm) { return QVariant(dm.TryLockDocumento(1, true)); }, true,
+                     nullptr},
+        CasoServizio{"DocumentoImportato",
+                     [](TDM_RK& dm) {
+                       return QVariant(dm.SetDocumentoImportato("MEF", QDate(2024, 1, 1), "K", 1));
+                     },
+                     "ERR:", nullptr},
+        CasoServizio{"InviabileSDI",
+                     [](TDM_RK& dm) { return QVariant(dm.Doc_Inviabile_A_SDI(1, false)); },
+                     "ERRORE: _GETDOCPA_ errore generico", nullptr},
+        CasoServizio{"ArticoloDaListino",
+                     [](TDM_RK& dm) {
+                       QString xml = "vecchio";
+                       const int r = dm.GetArticoloXMLDaTarvessa(xml, "MEF", "CODICE", "A1");
+                       return QVariant(QVariantList{r, xml});
+                     },
+                     QVariantList{-1, QString()}, nullptr},
+        CasoServizio{"SoggettoDaXML",
+                     [](TDM_RK& dm) {
+                       QVariant v;
+                       dm.GetSoggettoFromXMLSoggetti(v, "<SOGGETTI/>");
+                       return v;
+                     },
+                     QVariantList(18, QString()), nullptr},
+        CasoServizio{"EditorTabelle",
+                     [](TDM_RK& dm) {
+                       int tasto = Qt::Key_F2;
+                       QVariant prelevati;
+                       dm.DBButtonEditKeyDown_Tabelle(nullptr, tasto, Qt::NoModifier, prelevati,
+                                                      {});
+                       return prelevati;
+                     },
+                     1, nullptr},
+        CasoServizio{"Stampanti", [](TDM_RK& dm) { return QVariant(dm.Stampanti()); },
+                     QStringList(), nullptr},
+        // Optional: a change it cannot make.
+        CasoServizio{"FuoriPlafond",
+                     [](TDM_RK& dm) { return QVariant(dm.FuoriPlafond(1)); },
+                     {},
+                     "IServiziDocumentiDM"},
+        CasoServizio{"CambiaIntestatario",
+                     [](TDM_RK& dm) {
+                       dm.CambiaIntestatarioDocumento(1, 2, 3, 4, "", "", "", "", "", "");
+                       return Nulla();
+                     },
+                     {},
+                     "IDocumentiCondivisi"},
+        CasoServizio{
+            "RegistraTemplate",
+            [](TDM_RK& dm) { return QVariant(dm.RegistraTemplate("FAT", "/t.html", false)); },
+            {},
+            "ITemplateDocumenti"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// The lock of the other desks, as a registered service answers it.
+class BloccoNegato : public orv::IDocumentiCondivisi {
+ public:
+  explicit BloccoNegato(int* distrutti) : distrutti_(distrutti) {}
+  ~BloccoNegato() override { ++*distrutti_; }
+  bool TryLockDocumento(qint64, bool) override { return false; }
+  void CambiaIntestatarioDocumento(int, qint64, qint64, qint64, const QString&, const QString&,
+                                   const QString&, const QString&, const QString&,
+                                   const QString&) override {}
+
+ private:
+  int* distrutti_;
+};
+
+TEST(TDM_RK, IlServizioRegistratoSostituisceIlPredefinito) {
+  Ambiente a;
+  TDM_RK& dm = *a.dm;
+  EXPECT_TRUE(dm.TryLockDocumento(1, true));
+  EXPECT_EQ(dm.registrato<orv::IDocumentiCondivisi>(), nullptr);  // the default does not count
+  int distrutti = 0;
+  dm.registra<orv::IDocumentiCondivisi>(std::make_unique<BloccoNegato>(&distrutti));
+  EXPECT_FALSE(dm.TryLockDocumento(1, true));
+  EXPECT_NE(dm.registrato<orv::IDocumentiCondivisi>(), nullptr);
+  // Registering again replaces it; a null one takes it away and the default answers again.
+  dm.registra<orv::IDocumentiCondivisi>(std::make_unique<BloccoNegato>(&distrutti));
+  EXPECT_EQ(distrutti, 1);
+  dm.registra<orv::IDocumentiCondivisi>(nullptr);
+  EXPECT_EQ(distrutti, 2);
+  EXPECT_EQ(dm.registrato<orv::IDocumentiCondivisi>(), nullptr);
+  EXPECT_TRUE(dm.TryLockDocumento(1, true));
+  dm.registra<orv::IDocumentiCondivisi>(std::make_unique<BloccoNegato>(&distrutti));
+  a.dm.reset();
+  EXPECT_EQ(distrutti, 3);  // the module's services go with it
+}
+
+// Every value AfterCreate takes from CFGDB.txt, read from one file holding all of them and from
+// one holding none (their defaults).
+struct CasoChiave {
+  const char* riga;  // under its section
+  const char* sezione;
+  std::function<QVariant(const TDM_RK&)> campo;
+  QVariant scritto, predefinito;
+};
+
+TEST(TDM_RK, AfterCreatePrendeOgniChiaveDallaConfigurazione) {
+  const QList<CasoChiave> casi = {
+      {"ModuliDiStampa=/moduli", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.Cartella_Stampa_Old); }, "/moduli", ""},
+      {"Cartella_Doc_Ext=/docext", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.Cartella_Doc_Ext); }, "/docext", ""},
+      {"Articoli_Aggio_Costi=S", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.FlagAggioCosti); }, "S", "N"},
+      {"Articoli_Aggio_Prezzi=S", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.FlagAggioPrezzi); }, "S", "N"},
+      {"ObsolescenzaPrezzi=30", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.ObsolescenzaPrezzi); }, 30, 45},
+      {"SchedaScontiDefault=SK1", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.SchedaScontiPredefinita); }, "SK1", ""},
+      {"DragCosto=N", "Generale", [](const TDM_RK& d) { return QVariant(d.DragCosto); }, false,
+       true},
+      {"RiferimentiAutomatici=N", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.Do_RigheRiferimento_Auto); }, false, true},
+      {"CampiTotalizzazioni=QTA", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.CampoTotalizzazioni); }, "QTA", ""},
+      {"NoteCommessa=/note.txt", "Generale",
+       [](const TDM_RK& d) { return QVariant(QFileInfo(d.NoteCommessa).fileName()); }, "note.txt",
+       "NoteCommessa.txt"},
+      {"VoceMenuRapportini=S", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.Voce_Menu_Rapportini); }, "S", "N"},
+      {"ForzaKQ=1", "Generale", [](const TDM_RK& d) { return QVariant(d.ForzaKQ); }, true, false},
+      {"PoliticaSconti=CGM", "Generale", [](const TDM_RK& d) { return QVariant(d.ScontiCGM); },
+       "CGM", ""},
+      {"ConversioneArticoli=CONV", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.Conversioni2); }, "CONV", ""},
+      {"ABC7385=conv.db", "Estensioni", [](const TDM_RK& d) { return QVariant(d.Conversioni); },
+       "conv.db", ""},
+      {"ABC9872=MEF;SON", "Estensioni", [](const TDM_RK& d) { return QVariant(d.GrossistiAttivi); },
+       "MEF;SON", ""},
+  };
+  for (const bool pieno : {true, false}) {
+    QByteArray cfg = "[Generale]\n";
+    if (pieno) {
+      for (const CasoChiave& c : casi)
+        if (QByteArray(c.sezione) == "Generale") cfg += QByteArray(c.riga) + '\n';
+      cfg += "[Estensioni]\n";
+      for (const CasoChiave& c : casi)
+        if (QByteArray(c.sezione) == "Estensioni") cfg += QByteArray(c.riga) + '\n';
+    }
+    Ambiente a(cfg);
+    a.dm->setConnettore(connettoreDiProva(a.dati.path()));
+    ASSERT_TRUE(a.dm->AfterCreate());
+    for (const CasoChiave& c : casi)
+      EXPECT_EQ(c.campo(*a.dm), pieno ? c.scritto : c.predefinito) << c.riga << " " << pieno;
+  }
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(ReportDocumento, UnaStampanteCheNonCeLoDiceEIlPdfRestaAlDocumento) {
 }
 
 TEST_F(ReportDocumento, SenzaFinestreLAnteprimaEIlPdfMostrato) {
-  a.dm().setDispositiviStampa(nullptr);
+  a.dm().registra<IDispositiviStampa>(nullptr);
   a.dm().StampaDocumento(*doc_, Richiesta("Anteprima"));
   ASSERT_EQ(a.interazione().fileMostrati, QStringList{Temporaneo()});
   QProcess testo;

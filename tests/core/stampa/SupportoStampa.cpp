@@ -72,18 +72,18 @@ AmbienteStampa::AmbienteStampa(bool conStampaRegistrata) {
   if (conStampaRegistrata) {
     auto s = std::make_unique<StampaRegistrata>();
     stampa = s.get();
-    p.dm().setStampaDocumenti(std::move(s));
+    p.dm().registra<IStampaDocumenti>(std::move(s));
   }
   auto i = std::make_unique<SdiRegistrato>();
   sdi = i.get();
-  p.dm().setInvioSDI(std::move(i));
+  p.dm().registra<IInvioSDI>(std::move(i));
   auto d = std::make_unique<DispositiviRegistrati>();
   dispositivi = d.get();
   d->stampanti = {"Ufficio", "Magazzino", "Ufficio"};
-  p.dm().setDispositiviStampa(std::move(d));
+  p.dm().registra<IDispositiviStampa>(std::move(d));
   auto f = std::make_unique<DialoghiRegistrati>();
   dialoghi = f.get();
-  p.dm().setFinestre(std::move(f));
+  p.dm().registra<IFinestreDM>(std::move(f));
   p.sql("insert into PARAMETRI (CODDITTA, RAGSOC) values ('000', 'Impianti Rossi')");
 }
 

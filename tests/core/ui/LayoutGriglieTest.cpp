@@ -413,7 +413,7 @@ struct ModuloConFinestre {
   TDM_RK dm{nullptr, dir.path(), dir.filePath("utente")};
   ModuloConFinestre() {
     dm.Cartella_Griglie = dir.filePath("Griglie");
-    dm.setFinestre(std::make_unique<orv::FinestreDM_RK>(dm));
+    dm.registra<orv::IFinestreDM>(std::make_unique<orv::FinestreDM_RK>(dm));
   }
 };
 

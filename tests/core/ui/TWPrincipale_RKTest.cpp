@@ -54,7 +54,7 @@ struct Ambiente {
     skin->LeggiConfigurazione();
     skin->Posizione_Menu = posizione;
     dm = std::make_unique<orv::TDM_RK>(skin.get(), programma.path(), utente.path());
-    dm->setFinestre(std::make_unique<orv::FinestreDM_RK>(*dm));
+    dm->registra<orv::IFinestreDM>(std::make_unique<orv::FinestreDM_RK>(*dm));
     dm->setConnettore([this](QSqlDatabase&, const QString&, bool, const QString&, const QString&,
                              const QString& sezione) {
       sezioni << sezione;

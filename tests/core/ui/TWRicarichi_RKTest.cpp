@@ -21,6 +21,11 @@
 
 namespace {
 
+// The host's texts as the user reads them.
+constexpr char kCaptionDesign[] = "Impostazione di ricarichi per il calcolo dei prezzi di vendita";
+constexpr char kDomandaPendenti[] =
+    "Ci sono operazioni non confermate.\nSi desidera salvare inserimenti/modifiche pendenti?";
+
 using orv::RegistroFrame;
 using orv::TWRicarichi_RK;
 
@@ -32,7 +37,7 @@ struct Ambiente {
   Ambiente() {
     skin = std::make_unique<orv::TDMSkin>(utente.path());
     dm = std::make_unique<orv::TDM_RK>(skin.get(), programma.path(), utente.path());
-    dm->setFinestre(std::make_unique<orv::FinestreDM_RK>(*dm));
+    dm->registra<orv::IFinestreDM>(std::make_unique<orv::FinestreDM_RK>(*dm));
     dm->Cartella_Griglie = QDir(utente.path()).filePath("Griglie");
   }
   ~Ambiente() {
@@ -141,8 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "FramePagamentiRiscossioni"},
         CasoAspetto{180, {0, 0, v}, "Scadenze su contratti/manutenzioni", 1024, 700,
                     "FrameScadManut00"},
-        CasoAspetto{999, {}, "", TWRicarichi_RK::LarghezzaDesign, TWRicarichi_RK::AltezzaDesign,
-                    ""}));
+        CasoAspetto{999, {}, "", 664, 524, ""}));
 
 // ---- hosts opened through the window opener ---------------------------------------------------
 
@@ -194,7 +198,9 @@ TEST(TWRicarichi_RK, MemorizzaPosizioneEIlNuovoHostSiApreLi) {
   ASSERT_NE(h, nullptr);
   h->move(100, 50);
   h->resize(700, 300);
-  h->azioneMemorizza()->trigger();  // "Memorizza posizione"
+  EXPECT_EQ(h->azioneMemorizza()->text(), "Memorizza posizione");
+  EXPECT_EQ(h->azioneAnnulla()->text(), "Annulla memorizzazione della posizione");
+  h->azioneMemorizza()->trigger();
   orv::IniFile ini(a.filePosizione(42));
   ASSERT_TRUE(ini.carica());
   EXPECT_EQ(ini.valore("POSIZIONE", "T", ""), "50");
@@ -214,7 +220,7 @@ TEST(TWRicarichi_RK, MemorizzaPosizioneEIlNuovoHostSiApreLi) {
   EXPECT_EQ(nuovo->pos(), QPoint(100, 50));
   EXPECT_EQ(nuovo->size(), QSize(1024, 500));  // the kind's fixed size wins over the stored one
 
-  EXPECT_TRUE(nuovo->WMSysCommand(TWRicarichi_RK::AnnullaPosizione));
+  EXPECT_TRUE(nuovo->WMSysCommand(1026));  // "Annulla memorizzazione della posizione"
   EXPECT_FALSE(QFile::exists(a.filePosizione(42)));
   EXPECT_FALSE(nuovo->WMSysCommand(61536));  // any other command: default handling
 }
@@ -264,7 +270,7 @@ TEST(TWRicarichi_RK, DimensioneDiDesignConservaQuellaMemorizzata) {
   TWRicarichi_RK h(*a.dm);
   h.InitFrameRicarichi(41, QVariant());
   EXPECT_EQ(h.size(), QSize(444, 333));
-  EXPECT_EQ(h.windowTitle(), QString::fromUtf8(TWRicarichi_RK::CaptionDesign));
+  EXPECT_EQ(h.windowTitle(), QString::fromUtf8(kCaptionDesign));
 }
 
 TEST(TWRicarichi_RK, InventarioGiaPresenteNonCambiaNulla) {
@@ -287,7 +293,7 @@ TEST(TWRicarichi_RK, CodiceSconosciutoLasciaIlDesign) {
   h.InitFrameRicarichi(999, QVariant());
   EXPECT_EQ(h.frame(), nullptr);
   EXPECT_EQ(h.Quale, 999);
-  EXPECT_EQ(h.windowTitle(), QString::fromUtf8(TWRicarichi_RK::CaptionDesign));
+  EXPECT_EQ(h.windowTitle(), QString::fromUtf8(kCaptionDesign));
   EXPECT_EQ(h.size(), QSize(664, 524));
 }
 
@@ -330,7 +336,9 @@ TEST(TWRicarichi_RK, IlFrameRiceveIParametriDelCodice) {
     ASSERT_EQ(hostAperti().size(), 1) << quale;
     const auto* f = static_cast<FrameDiProva*>(hostAperti().first()->frame());
     EXPECT_EQ(f->parametri, orv::TDM_RK::ParametriFinestra(quale, dati)) << quale;
-    if (quale == 42) EXPECT_EQ(f->parametri, dati);
+    if (quale == 42) {
+      EXPECT_EQ(f->parametri, dati);
+    }
     for (TWRicarichi_RK* h : hostAperti()) h->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -375,7 +383,7 @@ TEST_P(Chiusura, DomandaSuModifichePendenti) {
   h->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (c.risposta >= 0) {
-    EXPECT_EQ(domanda, QString(orv::DomandaOperazioniPendenti).replace('\r', '\n'));
+    EXPECT_EQ(domanda, QString::fromUtf8(kDomandaPendenti));
   }
   ASSERT_EQ(hostAperti().size(), 1);  // hidden, never freed
   EXPECT_EQ(h->isVisible(), c.restaVisibile);

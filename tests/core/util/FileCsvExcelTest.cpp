@@ -307,10 +307,48 @@ TEST(Combo, UnaVocePerImmagine) {
   }
 }
 
-TEST(Internet, RispondeSenzaBloccare) {
-  (void)InternetConnesso();  // no network assumption: it must answer, either way
-  SUCCEED();
+namespace {
+
+struct CasoInternet {
+  const char* nome;
+  QNetworkInformation::Reachability raggiungibilita;
+  QList<InterfacciaRete> interfacce;
+  bool atteso;
+};
+void PrintTo(const CasoInternet& c, std::ostream* os) { *os << c.nome; }
+
+class Internet : public testing::TestWithParam<CasoInternet> {};
+
+TEST_P(Internet, ConnessoSecondoIlSistema) {
+  EXPECT_EQ(InternetConnessoDa(GetParam().raggiungibilita, GetParam().interfacce), GetParam().atteso);
 }
+
+using R = QNetworkInformation::Reachability;
+const QHostAddress kPubblico("93.184.216.34"), kPubblico6("2a00:1450:4001:82a::200e"),
+    kLan("192.168.1.10"), kLinkLocale("169.254.7.1"), kLinkLocale6("fe80::1"), kLocale("127.0.0.1");
+const InterfacciaRete kAttiva{true, false, {kPubblico}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, Internet,
+    testing::Values(
+        // What the system knows of its reachability decides, whatever the interfaces.
+        CasoInternet{"raggiungibile", R::Online, {}, true},
+        CasoInternet{"scollegato", R::Disconnected, {kAttiva}, false},
+        CasoInternet{"solo_rete_locale", R::Local, {kAttiva}, false},
+        CasoInternet{"solo_sito", R::Site, {kAttiva}, false},
+        // Unknown: an interface up and running, not the loopback, with a global address.
+        CasoInternet{"ignoto_indirizzo_pubblico", R::Unknown, {kAttiva}, true},
+        CasoInternet{"ignoto_indirizzo_pubblico_v6", R::Unknown, {{true, false, {kPubblico6}}}, true},
+        CasoInternet{"ignoto_lan_dietro_un_router", R::Unknown, {{true, false, {kLan}}}, true},
+        CasoInternet{"ignoto_nessuna_interfaccia", R::Unknown, {}, false},
+        CasoInternet{"ignoto_interfaccia_spenta", R::Unknown, {{false, false, {kPubblico}}}, false},
+        CasoInternet{"ignoto_loopback", R::Unknown, {{true, true, {kPubblico, kLocale}}}, false},
+        CasoInternet{"ignoto_solo_link_locale", R::Unknown, {{true, false, {kLinkLocale, kLinkLocale6}}}, false},
+        CasoInternet{"ignoto_seconda_interfaccia", R::Unknown,
+                     {{true, true, {kLocale}}, {true, false, {kLinkLocale6, kPubblico}}}, true}),
+    [](const testing::TestParamInfo<CasoInternet>& i) { return std::string(i.param.nome); });
+
+}  // namespace
 
 // ---- Excel ----
 

@@ -137,7 +137,7 @@ TEST_P(PrezzoDaScheda, ListinoDelCollegamentoESchedaDellaTesta) {
   auto prezzi = std::make_unique<PrezziDiProva>();
   PrezziDiProva* p = prezzi.get();
   p->przQta = c.przQta;
-  a.dm().setPrezziArticoli(std::move(prezzi));
+  a.dm().registra<IPrezziArticoli>(std::move(prezzi));
   a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART) values (5, 'A5')");
   a.Esegui("insert into CONNESSIONI (ID, PROGRESSIVOART, LISTINO) values (0, 5, 'MEF')");
   a.Nuovo({{"TIPODOC", "FAT"}, {"LISTINO", c.listinoTesta}, {"RIFSCHEDASCONTO", "SK1"}});

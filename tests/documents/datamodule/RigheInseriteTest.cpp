@@ -327,7 +327,7 @@ TEST_P(CondizioniCliente, ChiedeSoloPerUnArticoloNuovoDelCliente) {
   const CasoCondizione& c = GetParam();
   auto finestre = std::make_unique<DialogoImporto>();
   DialogoImporto* dialogo = finestre.get();
-  a.dm().setFinestre(std::move(finestre));
+  a.dm().registra<IFinestreDM>(std::move(finestre));
   if (*c.esistente)
     ASSERT_TRUE(a.Esegui("insert into FORZAVOCI (ID, CLIFOR, CANTIERE, TIPO, TIPODOC, ARTICOLO) "
                          "values (0, 77, 0, 'A', ?, 41)",

@@ -16,8 +16,8 @@ class Ciclo : public DocumentoSuDatabase {
  protected:
   void SetUp() override {
     RegistraServiziAnagrafiche(a.dm());
-    a.dm().setServiziDocumenti(std::make_unique<ServiziCicloDocumento>(a.dm()));
-    a.dm().setRigheDocumento(std::make_unique<RigheDiProva>());
+    a.dm().registra<IServiziDocumenti>(std::make_unique<ServiziCicloDocumento>(a.dm()));
+    a.dm().registra<IRigheDocumento>(std::make_unique<RigheDiProva>());
     a.interazione().messaggi.clear();
   }
   // A new invoice of 2024 with rows of (amount, VAT code).

@@ -61,7 +61,7 @@ class StampaSuDocExt : public DocumentoSuDatabase {
     orv::RegistraServiziAllegati(a.dm());
     auto disp = std::make_unique<DispositivoDiProva>();
     dispositivo = disp.get();
-    a.dm().setDispositiviStampa(std::move(disp));
+    a.dm().registra<orv::IDispositiviStampa>(std::move(disp));
     a.Esegui("insert into DOCT (PROGRESSIVO, TIPODOC, NUMERO, SUFFISSO, DATAEMISS, RAGSOC1) "
              "values (50, 'FAT', 12, '/A', DATE '2024-03-05', 'Rossi Impianti')");
     for (int r = 1; r <= 3; ++r)
@@ -198,7 +198,7 @@ TEST_F(StampaSuDocExt, TitoloEMarginiDelDocumento) {
   Stampa("Anteprima");
   EXPECT_EQ(dispositivo->titoli, (QStringList{"FATTURA_12/A", "FATTURA_12/A"}));
 
-  a.dm().setDispositiviStampa(nullptr);  // the preview is then the PDF itself, kept and shown
+  a.dm().registra<orv::IDispositiviStampa>(nullptr);  // the preview is then the PDF itself, kept and shown
   const orv::EsitoStampaDocumento e = Stampa("Anteprima");
   ASSERT_FALSE(e.pdf.isEmpty()) << e.errore.toStdString();
   QProcess info;

@@ -118,8 +118,8 @@ class Grossisti : public DocumentoSuDatabase {
     RegistraServiziAnagrafiche(a.dm());
     auto s = std::make_unique<ServiziCicloDocumento>(a.dm());
     ciclo = s.get();
-    a.dm().setServiziDocumenti(std::move(s));
-    a.dm().setRigheDocumento(std::make_unique<ServiziRighe>(a.dm()));
+    a.dm().registra<IServiziDocumenti>(std::move(s));
+    a.dm().registra<IRigheDocumento>(std::make_unique<ServiziRighe>(a.dm()));
     a.dm().setFabbricaDocumenti([this] { return std::make_unique<TDMDocumento_RK>(a.dm()); });
     // The imported-documents database as the start makes it.
     QSqlDatabase& importati = a.dm().ConnessioneDocGrossisti;
@@ -291,7 +291,7 @@ TEST_F(Grossisti, DalModuloDatiPrincipale) {
   EXPECT_EQ(a.dm().SelezionaDocumentiDaImportare("G1"), "");  // nothing registered
   EXPECT_EQ(a.dm().SetDocumentoImportato("G1", QDate(2024, 5, 2), "D1", 5), "ERR:");
   Importazione();
-  a.dm().setDocumentiImportati(std::make_unique<DocumentiGrossisti>(a.dm()));
+  a.dm().registra<IDocumentiImportati>(std::make_unique<DocumentiGrossisti>(a.dm()));
   ASSERT_EQ(a.dm().SelezionaDocumentiDaImportare("G1"), "OK");
   const int prima = a.Sql("select count(*) from DOCT").toInt();
   EXPECT_EQ(a.dm().CreaDocumentoImportato("FAT", "", "77", 0), "");
@@ -380,7 +380,7 @@ TEST_P(DateAsked, LeDateChiestePerTipo) {
   const CasoDate& c = GetParam();
   QStringList domande;
   // Only the first question is confirmed: the second keeps the wholesaler's date.
-  a.dm().setFinestre(std::make_unique<DateScelte>(
+  a.dm().registra<IFinestreDM>(std::make_unique<DateScelte>(
       domande, QMap<QString, QDate>{{c.domande.first(), QDate(2024, 7, 1)}}));
   DocumentiGrossisti imp = Importazione();
   ASSERT_EQ(imp.SelezionaDocumentiDaImportare("G1"), "OK");

@@ -265,11 +265,11 @@ class RicalcoloDaiDocumenti : public Ricalcolo, public ::testing::WithParamInter
 
 TEST_P(RicalcoloDaiDocumenti, UltimoPrezzoOCostoNelPeriodo) {
   const CasoUltimi& c = GetParam();
-  a.dm().setCostiArticoli(std::make_unique<CostiArticoli>(a.dm()));
+  a.dm().registra<ICostiArticoli>(std::make_unique<CostiArticoli>(a.dm()));
   auto f = std::make_unique<DateDaScript>(
       QList<QPair<int, QDate>>{{1, QDate(2025, 1, 1)}, {1, QDate(2025, 12, 31)}});
   DateDaScript* date = f.get();
-  a.dm().setFinestre(std::move(f));
+  a.dm().registra<IFinestreDM>(std::move(f));
   a.Esegui(
       "insert into ARTICOLI (PROGRESSIVO, CODART, DESCRIZIONE, PRZQTA, COSTOLORDO, COSTONETTO, "
       "COSTONETTISSIMO, PV1) values (45, 'A45', 'x', 1, 25, 25, 25, 50)");
@@ -317,17 +317,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Ricalcolo, UnaDataNonConfermataNonCambiaNulla) {
-  a.dm().setCostiArticoli(std::make_unique<CostiArticoli>(a.dm()));
+  a.dm().registra<ICostiArticoli>(std::make_unique<CostiArticoli>(a.dm()));
   Documento({{10, 41, "N", "S"}});
   Carica();
   for (const auto& risposte :
        {QList<QPair<int, QDate>>{{2, QDate(2025, 1, 1)}},
         QList<QPair<int, QDate>>{{1, QDate(2025, 1, 1)}, {2, QDate(2025, 12, 31)}}}) {
-    a.dm().setFinestre(std::make_unique<DateDaScript>(risposte));
+    a.dm().registra<IFinestreDM>(std::make_unique<DateDaScript>(risposte));
     const EsitoRicalcolo e = RicalcoloDocumento(a.dm()).RicalcolaDocumento(a.doc(), 10, false);
     EXPECT_FALSE(e.eseguito);
     EXPECT_TRUE(e.errore.isEmpty());
-    a.dm().setFinestre(std::make_unique<DateDaScript>(risposte));
+    a.dm().registra<IFinestreDM>(std::make_unique<DateDaScript>(risposte));
     EXPECT_FALSE(RicalcoloDocumento(a.dm()).RicalcolaCostiDocumentoOffLine(true, 50, 1));
   }
   EXPECT_TRUE(a.interazione().messaggi.isEmpty());
@@ -365,7 +365,7 @@ TEST_F(Ricalcolo, CostiGiaAllineatiNonRiscrivonoNulla) {
 }
 
 TEST_F(Ricalcolo, CostiDallUltimoAcquistoFinoAllaDataDelDocumento) {
-  a.dm().setCostiArticoli(std::make_unique<CostiArticoli>(a.dm()));
+  a.dm().registra<ICostiArticoli>(std::make_unique<CostiArticoli>(a.dm()));
   a.Esegui(
       "insert into ARTICOLI (PROGRESSIVO, CODART, DESCRIZIONE, COSTOLORDO, COSTONETTO, "
       "COSTONETTISSIMO) values (46, 'A46', 'x', 5, 5, 5)");

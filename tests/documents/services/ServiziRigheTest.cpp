@@ -64,7 +64,7 @@ TEST_F(DocumentoInMemoria, LeUltimeSenzaCancellateLeggonoLaSecondaTabella) {
 }
 
 TEST_F(DocumentoInMemoria, IlPostDiMenoUnoUsaINumeriRegistrati) {
-  a.dm().setRigheDocumento(std::make_unique<ServiziRighe>(a.dm()));
+  a.dm().registra<IRigheDocumento>(std::make_unique<ServiziRighe>(a.dm()));
   a.Nuovo({{"TIPODOC", "OFF"}});
   ASSERT_TRUE(a.Riga({{"NRIGA", 10}}));
   ASSERT_TRUE(a.Riga({{"NRIGA", 11}}));
@@ -244,7 +244,7 @@ class SceltaFissa : public IFinestreDM {
 TEST_F(DocumentoInMemoria, SchedaScontoSceltaSoloFraAlmenoDue) {
   auto f = std::make_unique<SceltaFissa>(1, QVariantList{1});
   SceltaFissa* finestre = f.get();
-  a.dm().setFinestre(std::move(f));
+  a.dm().registra<IFinestreDM>(std::move(f));
   ServiziRighe s(a.dm());
   EXPECT_EQ(s.ScegliSchedaDaElenco(QString("DEFAULT;PROMO;")), "PROMO");
   ASSERT_EQ(finestre->richieste.size(), 1);
@@ -263,7 +263,7 @@ TEST_F(DocumentoInMemoria, SchedaScontoSceltaSoloFraAlmenoDue) {
 TEST_F(DocumentoInMemoria, SubtotaleESconti) {
   auto f = std::make_unique<SceltaFissa>(1, QVariantList{25});
   SceltaFissa* finestre = f.get();
-  a.dm().setFinestre(std::move(f));
+  a.dm().registra<IFinestreDM>(std::move(f));
   a.Nuovo({{"TIPODOC", "OFF"}});
   for (int n : {10, 20}) ASSERT_TRUE(a.Riga({{"NRIGA", n}, {"QTA", 2}, {"PREZZO", 10.0}}));
   const auto seleziona = [&] {

@@ -66,8 +66,8 @@ class NuovoDocumento : public DocumentoSuDatabase {
     RegistraServiziDocumenti(a.dm());
     auto f = std::make_unique<TipoScelto>(esito, "FAT");
     finestre = f.get();
-    a.dm().setFinestre(std::move(f));
-    a.dm().setSelezioneSoggetti(std::make_unique<SoggettoScelto>(a.dm()));
+    a.dm().registra<IFinestreDM>(std::move(f));
+    a.dm().registra<ISelezioneSoggetti>(std::make_unique<SoggettoScelto>(a.dm()));
     RegistraFinestreDocumenti(a.dm());
   }
   // The window of that name, if the document services hold one.
