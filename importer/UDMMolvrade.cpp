@@ -1,5 +1,6 @@
 #include "importer/UDMMolvrade.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 
@@ -66,6 +67,33 @@ void TDMMolvrade::LeggiImpostazioni() {
 
 // --- connection ----------------------------------------------------------------------------
 
+namespace {
+
+ParametriDb parametri(const IniFile& ini, const QString& sezione, const QString& nome_file_1,
+                      const QString& nome_file_2) {
+  ParametriDb p(ini.righeSezione(sezione));
+  // Generale wins with every value it gives; nothing is made up for what nobody gives.
+  for (const char* chiave : {cfg::UserName, cfg::Password, cfg::Protocol, cfg::Server,
+                             cfg::DriverID, cfg::InstanceName}) {
+    const QString v = ini.valore(cfg::Generale, QString::fromLatin1(chiave), QString()).trimmed();
+    if (!v.isEmpty()) p.imposta(QString::fromLatin1(chiave), v);
+  }
+  p.imposta(cfg::DriverID, QStringLiteral("FB"));
+  if (nome_file_1 != nome_file_2)
+    p.imposta(cfg::Database, SostituisciNomeFile(p.valore(cfg::Database), nome_file_1, nome_file_2));
+  return p;
+}
+
+}  // namespace
+
+QString TDMMolvrade::ArchivioListini() const {
+  IniFile ini(FILE_CONFIGURAZIONE);
+  ini.carica();
+  const QString database = parametri(ini, kListini, {}, {}).valore(cfg::Database);
+  return database.isEmpty() ? QDir(cartellaProgramma_).filePath(QStringLiteral("Archivio/PEXORAL.FDB"))
+                            : database;
+}
+
 bool TDMMolvrade::ConnettiDB(QSqlDatabase& connessione, const QString& file_conf,
                              const QString& sezione, const QString& nome_file_1,
                              const QString& nome_file_2, bool crea_db) {
@@ -78,18 +106,7 @@ bool TDMMolvrade::ConnettiDB(QSqlDatabase& connessione, const QString& file_conf
     if (connessione.isOpen()) connessione.close();
     IniFile ini(file);
     if (!ini.carica()) return false;
-    ParametriDb parametri(ini.righeSezione(sezione));
-    // Generale wins with every value it gives; nothing is made up for what nobody gives.
-    for (const char* chiave : {cfg::UserName, cfg::Password, cfg::Protocol, cfg::Server,
-                               cfg::DriverID, cfg::InstanceName}) {
-      const QString v = ini.valore(cfg::Generale, QString::fromLatin1(chiave), QString()).trimmed();
-      if (!v.isEmpty()) parametri.imposta(QString::fromLatin1(chiave), v);
-    }
-    parametri.imposta(cfg::DriverID, QStringLiteral("FB"));
-    if (nome_file_1 != nome_file_2)
-      parametri.imposta(cfg::Database,
-                        SostituisciNomeFile(parametri.valore(cfg::Database), nome_file_1, nome_file_2));
-    DestinazioneDb destinazione = DestinazioneDa(parametri);
+    DestinazioneDb destinazione = DestinazioneDa(parametri(ini, sezione, nome_file_1, nome_file_2));
     destinazione.creaDatabase = crea_db;
     const FbEsito esito = ApriConnessione(connessione, destinazione);
     if (!esito.ok) connessione.close();

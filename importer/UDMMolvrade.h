@@ -65,6 +65,9 @@ class TDMMolvrade : public QObject {
   QString UltimoErrore() const;
   QString CartellaProgramma() const { return cartellaProgramma_; }
 
+  // The price-list database the [Listini] section names (with Generale's keys), as ConnettiDB
+  // opens it; the default place when the file names none.
+  QString ArchivioListini() const;
   // Reads the [Listini] settings above from FILE_CONFIGURAZIONE.
   void LeggiImpostazioni();
 

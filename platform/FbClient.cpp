@@ -124,17 +124,17 @@ QByteArray quotato(const QString& s) {
 
 }  // namespace
 
-QString preparaFirebirdEmbedded(const QString& cartella) {
+namespace {
+
+QString preparaRadice(const QString& cartella, const char* nomePredefinito, QByteArray voluto) {
+  // A server that takes the connection and never answers is given up after the suite's waiting
+  // time, whatever opens it (without it the client waits 180 s).
+  voluto += "ConnectionTimeout = " + QByteArray::number(AttesaConnessionePredefinita) + "\n";
   const QString dir = cartella.isEmpty()
-                          ? QDir(QCoreApplication::applicationDirPath()).filePath("firebird")
+                          ? QDir(QCoreApplication::applicationDirPath()).filePath(nomePredefinito)
                           : cartella;
   if (!QDir().mkpath(dir)) return {};
   const QString conf = QDir(dir).filePath("firebird.conf");
-  // A server that takes the connection and never answers is given up after the suite's waiting
-  // time, whatever opens it (without it the client waits 180 s).
-  const QByteArray voluto = "# Written by the suite: several programs share one database file.\n"
-                            "ServerMode = Classic\nConnectionTimeout = " +
-                            QByteArray::number(AttesaConnessionePredefinita) + "\n";
   QFile esistente(conf);
   if (!esistente.open(QIODevice::ReadOnly) || esistente.readAll() != voluto) {
     esistente.close();
@@ -153,6 +153,23 @@ QString preparaFirebirdEmbedded(const QString& cartella) {
   }
   qputenv("FIREBIRD", QFile::encodeName(dir));
   return dir;
+}
+
+}  // namespace
+
+QString preparaFirebirdEmbedded(const QString& cartella) {
+  return preparaRadice(cartella, "firebird",
+                       "# Written by the suite: several programs share one database file.\n"
+                       "ServerMode = Classic\n");
+}
+
+QString preparaFirebirdCarichi(const QString& cartella) {
+  return preparaRadice(cartella, "firebird-carichi",
+                       "# Written by the suite: several programs share one database file; the bulk\n"
+                       "# loads of this root get a page cache that fits a load.\n"
+                       "ServerMode = Classic\n"
+                       "DefaultDbCachePages = " +
+                           QByteArray::number(PagineCacheCarichi) + "\n");
 }
 
 FbEsito FbClient::creaDatabase(const QString& nome, const QString& utente,

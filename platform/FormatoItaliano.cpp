@@ -52,6 +52,35 @@ std::optional<double> leggiNumero(const QString& testo) {
   return v;
 }
 
+std::optional<double> leggiImportoDigitato(const QString& testo) {
+  QString t = testo.trimmed();
+  t.remove(' ');
+  bool negativo = false;
+  if (t.startsWith('-') || t.startsWith('+')) {
+    negativo = t.startsWith('-');
+    t.remove(0, 1);
+  }
+  if (t.isEmpty() || t.contains('-') || t.contains('+')) return std::nullopt;
+  static const QRegularExpression migliaia(QStringLiteral(R"(^[1-9]\d{0,2}(\.\d{3})+$)"));
+  static const QRegularExpression conVirgola(
+      QStringLiteral(R"(^(\d{1,3}(\.\d{3})+|\d*),\d*$)"));
+  if (t.contains(',')) {
+    if (!conVirgola.match(t).hasMatch() || t == QLatin1String(",")) return std::nullopt;
+    t.remove('.');
+    t.replace(',', '.');
+  } else if (migliaia.match(t).hasMatch()) {
+    t.remove('.');
+  } else if (t.count('.') > 1) {
+    return std::nullopt;
+  }
+  for (const QChar c : t)
+    if (!c.isDigit() && c != '.') return std::nullopt;
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return negativo ? -v : v;
+}
+
 namespace {
 
 // The plain forms ("-12,50", "7", ",5") without the expression: a mantissa below 2^53 over an

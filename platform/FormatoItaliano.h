@@ -16,6 +16,11 @@ QString formatoDataOra(const QDateTime& d);     // dd/mm/yyyy hh:mm:ss
 std::optional<QDate> leggiData(const QString& testo);  // dd/mm/yyyy, d/m/yy, dd-mm-yyyy, ddmmyyyy
 QString formatoNumero(double v, int decimali, bool migliaia = true);
 std::optional<double> leggiNumero(const QString& testo);  // "1.234,56", "1234,56", "1234.56"
+// An amount as the user types it: a comma is the decimal separator and the points beside it
+// group thousands ("1.250,00"); without a comma the points group thousands only before groups
+// of three digits ("1.250", "1.250.000"), else one point is the decimal point ("12.5",
+// "0.125"). A leading minus is kept. None when it is no number.
+std::optional<double> leggiImportoDigitato(const QString& testo);
 // Strictly as the regional setting writes a number typed or shown without grouping: "12,5",
 // "-3", "1,5E+3"; a point or any other character makes it no number ("12.5" is none).
 std::optional<double> leggiNumeroRegionale(const QString& testo);

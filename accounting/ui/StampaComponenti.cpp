@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QPrinter>
 #include <QTextDocument>
 #include <QTreeView>
@@ -68,7 +70,19 @@ void StampaComponenti(QWidget* componente, const QString& titolo) {
                      const QSize misura = immagine.size().scaled(pagina.size(), Qt::KeepAspectRatio);
                      pittore.drawPixmap(QRect(pagina.topLeft(), misura), immagine);
                    });
-  anteprima.showMaximized();
+  // A window of most of the screen, the page fitted to its width: readable at once, whatever
+  // the window manager does with a maximise request.
+  if (QScreen* schermo = componente->screen()) {
+    const QRect area = schermo->availableGeometry();
+    anteprima.resize(area.width() * 4 / 5, area.height() * 4 / 5);
+    anteprima.move(area.center() - anteprima.rect().center());
+  }
+  if (auto* pagina = anteprima.findChild<QPrintPreviewWidget*>()) {
+    pagina->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    QObject::connect(&anteprima, &QPrintPreviewDialog::paintRequested, pagina,
+                     [pagina] { pagina->setZoomMode(QPrintPreviewWidget::FitToWidth); },
+                     Qt::QueuedConnection);
+  }
   anteprima.exec();
 }
 

@@ -99,6 +99,9 @@ void TFFattura::showEvent(QShowEvent* e) {
   Intestazione->setText(dm_.GetDescrCausale(t_.Causale));
   if (!doc_.ApriNuovo()) InterazioneAttiva().Messaggio(QStringLiteral("Errore nell'apertura della registrazione!"),
                                                       TMErrore, QStringLiteral("OK"));
+  setWindowTitle(doc_.Titolo());
+  TestaDocumento proposta = testaDocumento();
+  if (doc_.ProponiCorrispettivi(proposta, true)) mostraTesta(proposta);
   EDataDoc->setText(t_.DataDoc.isValid() ? t_.DataDoc.toString("dd/MM/yyyy") : QString());
   ENumDoc->setText(t_.NDoc);
   ENumProt->setText(t_.NProt);

@@ -350,11 +350,23 @@ void TFPDC::BitBtn1Click() {
     d->SottoConto = n->sottoconto;
     d->CEPP = n->tipo;
   }
-  if (MostraDettaglio(*d) != QDialog::Accepted || item->childCount() == 0) return;
+  if (MostraDettaglio(*d) != QDialog::Accepted) return;
   NodoPdc nuovo{n->livello + 1, n->livello == 1 ? d->CEPP : n->tipo, d->Conto, d->SottoConto,
                 d->Partitario, d->Descr, d->PartitaIva, d->CodiceFiscale};
-  aggiungi(item, nuovo);
-  item->sortChildren(0, Qt::AscendingOrder);
+  // A parent not opened yet reads its children, the new one among them; an open one takes it.
+  QTreeWidgetItem* aggiunto = nullptr;
+  if (item->childCount() == 0) {
+    Carica(item);
+    aggiunto = Trova(item, nuovo.Testo());
+  } else {
+    aggiunto = aggiungi(item, nuovo);
+    item->sortChildren(0, Qt::AscendingOrder);
+  }
+  item->setExpanded(true);
+  if (aggiunto) {
+    TreeView1->setCurrentItem(aggiunto);
+    TreeView1->scrollToItem(aggiunto);
+  }
 }
 
 void TFPDC::BitBtn2Click() {
@@ -439,7 +451,10 @@ void TFPDC::BitBtn5Click() {
     informa(QStringLiteral("Non posso stampare la voce selezionata."));
     return;
   }
-  auto* anteprima = new TWAnte(cartellaImpostazioni_, dm_.cartellaProgramma());
+  // The chart may itself be modal: its preview is its own window, modal above it, so the
+  // preview takes the input until it is closed.
+  auto* anteprima = new TWAnte(cartellaImpostazioni_, dm_.cartellaProgramma(), this);
+  anteprima->setWindowModality(Qt::ApplicationModal);
   TFImpStampa impostazioni(dm_, anteprima, this);
   if (impostazioni.exec() != QDialog::Accepted) {
     delete anteprima;

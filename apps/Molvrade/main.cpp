@@ -108,7 +108,7 @@ int senzaFinestra(const QStringList& argomenti) {
 
   orv::IstanzaUnica istanza(QStringLiteral("Molvrade"));
   if (!istanza.acquisisci()) return errore(QString::fromUtf8(kGiaInCorso));
-  if (orv::preparaFirebirdEmbedded().isEmpty())
+  if (orv::preparaFirebirdCarichi().isEmpty())
     return errore(QStringLiteral("Impossibile preparare il motore database incorporato."));
   // Before the first connection: a signal stops the import, the list left as it was.
   const orv::ArrestoSuSegnale arresto(QStringLiteral("Molvrade"));
@@ -167,7 +167,7 @@ int conFinestra(int argc, char** argv) {
     orv::AttivaIstanzaPrecedente(QString::fromLatin1(orv::TWMolvrade::ClasseFinestra));
     return 0;
   }
-  if (orv::preparaFirebirdEmbedded().isEmpty()) return 0;
+  if (orv::preparaFirebirdCarichi().isEmpty()) return 0;
   // Ended by a signal as the other programs are: the loop stops, the import in course is
   // rolled back, the exit code tells the signal.
   orv::ArrestoSuSegnale arresto(QStringLiteral("Molvrade"));
@@ -176,9 +176,18 @@ int conFinestra(int argc, char** argv) {
 
   // 3-5. The data module, CFGDB.txt beside the executable and the price-list database.
   orv::TDMMolvrade dm;
-  if (!QFileInfo::exists(dm.FILE_CONFIGURAZIONE)) return 0;
-  if (!dm.ConnettiDB(dm.Connessione(), dm.FILE_CONFIGURAZIONE, QStringLiteral("Listini"), {}, {}, false))
-    return 0;
+  // Without its price-list database the importer has nowhere to write: said, not left silent.
+  if (!QFileInfo::exists(dm.FILE_CONFIGURAZIONE) ||
+      !dm.ConnettiDB(dm.Connessione(), dm.FILE_CONFIGURAZIONE, QStringLiteral("Listini"), {}, {}, false)) {
+    const QString archivio = dm.ArchivioListini();
+    orv::InterazioneAttiva().Messaggio(
+        (QFileInfo::exists(archivio) || archivio.contains(u':')
+             ? QStringLiteral("Impossibile aprire l'archivio listini: ")
+             : QStringLiteral("Archivio listini non trovato: ")) +
+            archivio,
+        orv::TMErrore, QStringLiteral("OK"));
+    return 1;
+  }
   // 6. The working folders.
   preparaCartelle(dm);
 

@@ -15,7 +15,6 @@
 //     first column -> {"pdf": F, "pagine": n}
 //
 // The data module's services are registered as Orvilant_RK registers them.
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDir>
@@ -23,12 +22,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlError>
 #include <QTextDocument>
-#include <iostream>
 #include <memory>
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
+#include "apps/tools/strumento/Json.h"
+#include "apps/tools/strumento/Strumento.h"
 #include "core/amministrazione/ComandiAmministrazione.h"
 #include "core/amministrazione/ImportazioneFoglio.h"
 #include "core/amministrazione/TabelleAmministrate.h"
@@ -42,7 +41,6 @@
 #include "platform/FbClient.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
-#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
 #include "platform/report/MotoreReport.h"
@@ -50,29 +48,14 @@
 namespace {
 
 using namespace orv;
+namespace st = orv::strumento;
 
-constexpr int Ok = 0, Rifiutato = 1, ArgomentiErrati = 2;
+constexpr int Ok = st::Fatto, Rifiutato = st::Rifiutato, ArgomentiErrati = st::ArgomentiErrati;
 
-void stampa(const QJsonObject& o) {
-  std::cout << QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString() << '\n' << std::flush;
-}
+void stampa(const QJsonObject& o) { st::ScriviJson(o); }
 
 int errore(int codice, const QString& testo) {
-  stampa(QJsonObject{{"errore", RigheDaMostrare(testo)}});
-  return codice;
-}
-
-QJsonValue json(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return QJsonValue::Null;
-  switch (v.typeId()) {
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    case QMetaType::Bool: return v.toBool();
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: return v.toLongLong();
-    case QMetaType::Double: case QMetaType::Float: return v.toDouble();
-    case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray().toBase64());
-    default: return v.toString();
-  }
+  return st::RifiutaJson({}, RigheDaMostrare(testo), codice);
 }
 
 // Questions answered with their first button ("Sì"), or with "No" when asked so.
@@ -88,44 +71,29 @@ class InterazioneStrumento : public InterazioneRegistrata {
   }
 };
 
-bool apriFile(QSqlDatabase& db, const QString& percorso, QString& err) {
-  if (!QFileInfo::exists(percorso)) {
-    err = QStringLiteral("Archivio non trovato: ") + percorso;
-    return false;
-  }
-  db.setDatabaseName(QFileInfo(percorso).absoluteFilePath());
-  db.setUserName(qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA")));
-  db.setPassword(qEnvironmentVariable("ISC_PASSWORD", QStringLiteral("masterkey")));
-  db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-  if (db.open()) return true;
-  err = QStringLiteral("Connessione non riuscita: ") + TestoErrore(db.lastError());
-  return false;
-}
+
 
 // A data module on the program folder; with an archive, the main database is that file and
 // the external documents sit beside it.
-std::unique_ptr<TDM_RK> modulo(const QString& cartella, const QString& archivio,
-                               Interazione& interazione, QString& err) {
+std::unique_ptr<TDM_RK> modulo(const st::Strumento& p, const QString& cartella,
+                               const QString& archivio, Interazione& interazione, QString& err) {
   auto dm = std::make_unique<TDM_RK>(nullptr, cartella);
   dm->setInterazione(&interazione);
   if (!archivio.isEmpty()) {
-    if (!QFileInfo::exists(archivio)) {
+    const DestinazioneDb d = p.Destinazione(archivio);
+    if (d.embedded && !QFileInfo::exists(d.percorso)) {
       err = QStringLiteral("Archivio non trovato: ") + archivio;
       return nullptr;
     }
-    const QString file = QFileInfo(archivio).absoluteFilePath();
-    dm->setConnettore([file](QSqlDatabase& conn, const QString&, bool, const QString&,
-                             const QString&, const QString& sezione) {
-      QString percorso = file;
-      if (sezione.compare(QLatin1String(cfg::DocExt.sezione), Qt::CaseInsensitive) == 0) {
-        percorso = QFileInfo(file).dir().filePath(QString::fromLatin1(cfg::DocExt.file));
-        if (!QFileInfo::exists(percorso))
-          FbClient::creaDatabase(percorso, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-      } else if (sezione.compare(QLatin1String(cfg::Archivio.sezione), Qt::CaseInsensitive) != 0) {
-        return false;
-      }
-      QString e;
-      return apriFile(conn, percorso, e);
+    const QString file = d.percorso;
+    dm->setConnettore([&p, file](QSqlDatabase& conn, const QString&, bool, const QString&,
+                                 const QString&, const QString& sezione) {
+      if (sezione.compare(QLatin1String(cfg::DocExt.sezione), Qt::CaseInsensitive) == 0)
+        return p.Apri(conn, QFileInfo(file).dir().filePath(QString::fromLatin1(cfg::DocExt.file)),
+                      true)
+            .ok;
+      return sezione.compare(QLatin1String(cfg::Archivio.sezione), Qt::CaseInsensitive) == 0 &&
+             p.Apri(conn, file).ok;
     });
   }
   RegistraServizi(*dm);
@@ -145,22 +113,22 @@ QJsonArray detti(const InterazioneRegistrata& i) {
 
 // ---- tabella ----------------------------------------------------------------------------------
 
-int tabella(const QCommandLineParser& p) {
+int tabella(const st::Strumento& p) {
   bool ok = false;
-  const int pagina = p.value("pagina").toInt(&ok);
-  if (!p.isSet("archivio") || !ok || !PaginaTabella(pagina) || !p.isSet("riga"))
+  const int pagina = p.Valore("pagina").toInt(&ok);
+  if (!p.Impostata("archivio") || !ok || !PaginaTabella(pagina) || !p.Impostata("riga"))
     return errore(ArgomentiErrati, QStringLiteral("uso: tabella --archivio DB --pagina 0..10 --riga JSON"));
   QJsonParseError je;
-  const QJsonDocument doc = QJsonDocument::fromJson(p.value("riga").toUtf8(), &je);
+  const QJsonDocument doc = QJsonDocument::fromJson(p.Valore("riga").toUtf8(), &je);
   if (!doc.isObject()) return errore(ArgomentiErrati, QStringLiteral("--riga non è un oggetto JSON"));
   const QJsonObject riga = doc.object();
   InterazioneStrumento interazione;
-  const QString nome = QStringLiteral("orv_amministrazione_tabella");
   int esito = Ok;
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
+    st::ConnessioneNominata connessione(QStringLiteral("orv_amministrazione_tabella"));
+    QSqlDatabase& db = connessione.db();
     QString err;
-    if (!apriFile(db, p.value("archivio"), err)) return errore(ArgomentiErrati, err);
+    if (!p.ApriArchivio(db, p.Valore("archivio"), err)) return errore(ArgomentiErrati, err);
     TabelleAmministrate t(db, interazione, pagina);
     if (!t.Carica()) return errore(Rifiutato, t.UltimoErrore());
     MemTable& d = t.dati();
@@ -192,7 +160,7 @@ int tabella(const QCommandLineParser& p) {
     QJsonObject out;
     if (letto.Open() && !letto.IsEmpty())
       for (int c = 0; c < letto.FieldCount(); ++c)
-        out.insert(letto.Field(c).Nome, json(letto.Value(c)));
+        out.insert(letto.Field(c).Nome, st::InJson(letto.Value(c)));
     letto.Close();
     if (esito == Ok) {
       stampa(out);
@@ -200,47 +168,47 @@ int tabella(const QCommandLineParser& p) {
       stampa(QJsonObject{{"azione", azione}, {"errore", detti(interazione)}});
     }
   }
-  QSqlDatabase::removeDatabase(nome);
   return esito;
 }
 
 // ---- importa-foglio ---------------------------------------------------------------------------
 
-int importaFoglio(const QCommandLineParser& p) {
-  if (!p.isSet("archivio") || !p.isSet("tabella") || !p.isSet("foglio"))
+int importaFoglio(const st::Strumento& p) {
+  if (!p.Impostata("archivio") || !p.Impostata("tabella") || !p.Impostata("foglio"))
     return errore(ArgomentiErrati,
                   QStringLiteral("uso: importa-foglio --archivio DB --tabella T --foglio F "
                                  "[--configurazione CFG] [--chiavi \"A;B\"] [--azzera]"));
   InterazioneStrumento interazione;
-  const QString nome = QStringLiteral("orv_amministrazione_foglio");
   int esito = Ok;
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
+    st::ConnessioneNominata connessione(QStringLiteral("orv_amministrazione_foglio"));
+    QSqlDatabase& db = connessione.db();
     QString err;
-    if (!apriFile(db, p.value("archivio"), err)) return errore(ArgomentiErrati, err);
+    if (!p.ApriArchivio(db, p.Valore("archivio"), err)) return errore(ArgomentiErrati, err);
     CartellaExcel excel;
     std::optional<QList<RegolaFoglio>> regole;
-    if (excel.apri(p.value("foglio"))) regole = RegoleDaTabella(db, p.value("tabella"), excel);
+    if (excel.apri(p.Valore("foglio"))) regole = RegoleDaTabella(db, p.Valore("tabella"), excel);
     if (!regole) return errore(Rifiutato, QString::fromUtf8(MsgTabellaNonImpostata));
     ConfigurazioneFoglio cfg;
     cfg.regole = *regole;
-    if (p.isSet("configurazione")) {
+    if (p.Impostata("configurazione")) {
       ConfigurazioneFoglio letta;
-      switch (CaricaConfigurazioneFoglio(p.value("configurazione"), letta)) {
+      switch (CaricaConfigurazioneFoglio(p.Valore("configurazione"), letta)) {
         case EsitoCaricamento::Caricata: cfg = letta; break;
         case EsitoCaricamento::Vuota: break;
         case EsitoCaricamento::Illeggibile:
           // The rules stay as the table and the header row give them.
           interazione.Messaggio(QStringLiteral("File di configurazione non leggibile: ") +
-                                    p.value("configurazione"),
+                                    p.Valore("configurazione"),
                                 TMAvviso, QStringLiteral("Ok"));
           break;
       }
     }
-    if (p.isSet("chiavi")) cfg.campiChiave = p.value("chiavi");
-    if (p.isSet("azzera")) cfg.azzera = true;
+    if (p.Impostata("chiavi")) cfg.campiChiave = p.Valore("chiavi");
+    if (p.Impostata("azzera")) cfg.azzera = true;
     ImportazioneFoglio importa(db, interazione);
-    const EsitoImportazioneFoglio e = importa.Importa(p.value("tabella"), *excel.foglioAttivo(), cfg);
+    const EsitoImportazioneFoglio e =
+        importa.Importa(p.Valore("tabella"), *excel.foglioAttivo(), cfg);
     if (e.ok) {
       stampa(QJsonObject{{"righe", e.righe}, {"lotti", e.lotti}});
     } else {
@@ -250,33 +218,33 @@ int importaFoglio(const QCommandLineParser& p) {
       esito = Rifiutato;
     }
   }
-  QSqlDatabase::removeDatabase(nome);
   return esito;
 }
 
 // ---- comando ----------------------------------------------------------------------------------
 
-int comando(const QCommandLineParser& p, const QStringList& posizionali) {
+int comando(const st::Strumento& p, const QStringList& posizionali) {
   const QString voce = posizionali.value(1);
-  if (!p.isSet("cartella-programma") || posizionali.size() != 2 ||
+  if (!p.Impostata("cartella-programma") || posizionali.size() != 2 ||
       !ComandiAmministrazione::Voci().contains(voce))
     return errore(ArgomentiErrati,
                   QStringLiteral("uso: comando --cartella-programma DIR [--archivio DB] \"<voce>\" "
                                  "[--data gg/mm/aaaa] [--cartella DIR] [--risposta No]\nvoci:\n") +
                       ComandiAmministrazione::Voci().join(u'\n'));
-  const QString cartella = QDir(p.value("cartella-programma")).absolutePath();
+  const QString cartella = QDir(p.Valore("cartella-programma")).absolutePath();
   if (!QFileInfo(cartella).isDir())
     return errore(ArgomentiErrati, QStringLiteral("cartella inesistente: ") + cartella);
   InterazioneStrumento interazione;
-  if (p.isSet("risposta")) {
-    if (p.value("risposta").compare(QLatin1String("No"), Qt::CaseInsensitive) != 0 &&
-        p.value("risposta").compare(QLatin1String("Sì"), Qt::CaseInsensitive) != 0)
+  if (p.Impostata("risposta")) {
+    if (p.Valore("risposta").compare(QLatin1String("No"), Qt::CaseInsensitive) != 0 &&
+        p.Valore("risposta").compare(QLatin1String("Sì"), Qt::CaseInsensitive) != 0)
       return errore(ArgomentiErrati, QStringLiteral("--risposta vuole Sì o No"));
-    interazione.rispondiNo = p.value("risposta").compare(QLatin1String("No"), Qt::CaseInsensitive) == 0;
+    interazione.rispondiNo =
+        p.Valore("risposta").compare(QLatin1String("No"), Qt::CaseInsensitive) == 0;
   }
-  if (p.isSet("data")) {
-    const std::optional<QDate> d = leggiData(p.value("data"));
-    if (!d) return errore(ArgomentiErrati, QStringLiteral("data non valida: ") + p.value("data"));
+  if (p.Impostata("data")) {
+    const std::optional<QDate> d = leggiData(p.Valore("data"));
+    if (!d) return errore(ArgomentiErrati, QStringLiteral("data non valida: ") + p.Valore("data"));
     interazione.valori << *d;
   }
   // Only the marker files need no database.
@@ -284,16 +252,16 @@ int comando(const QCommandLineParser& p, const QStringList& posizionali) {
                              voce == QLatin1String(voci_utilita::RicostruzioneArchivi);
   QString err;
   std::unique_ptr<TDM_RK> dm;
-  if (senzaArchivio && !p.isSet("archivio")) {
+  if (senzaArchivio && !p.Impostata("archivio")) {
     dm = std::make_unique<TDM_RK>(nullptr, cartella);
     dm->setInterazione(&interazione);
   } else {
-    dm = modulo(cartella, p.value("archivio"), interazione, err);
+    dm = modulo(p, cartella, p.Valore("archivio"), interazione, err);
   }
   if (!dm) return errore(Rifiutato, err);
   ComandiAmministrazione comandi(*dm);
-  if (p.isSet("cartella")) {
-    const QString scelta = p.value("cartella");
+  if (p.Impostata("cartella")) {
+    const QString scelta = p.Valore("cartella");
     comandi.scegliCartella = [scelta] { return scelta; };
   }
   comandi.Esegui(voce);
@@ -306,29 +274,31 @@ int comando(const QCommandLineParser& p, const QStringList& posizionali) {
 
 // ---- stampa -----------------------------------------------------------------------------------
 
-int stampaReport(const QCommandLineParser& p) {
-  if (!p.isSet("archivio") || !p.isSet("modulo") || !p.isSet("dettaglio") || !p.isSet("pdf"))
+int stampaReport(const st::Strumento& p) {
+  if (!p.Impostata("archivio") || !p.Impostata("modulo") || !p.Impostata("dettaglio") ||
+      !p.Impostata("pdf"))
     return errore(ArgomentiErrati,
                   QStringLiteral("uso: stampa --archivio DB --modulo NOME --dettaglio TABELLA --pdf F"));
-  const QString tabella = p.value("dettaglio").trimmed().toUpper();
+  const QString tabella = p.Valore("dettaglio").trimmed().toUpper();
   if (!IdentificatoreValido(tabella))
-    return errore(ArgomentiErrati, QStringLiteral("nome di tabella non valido: ") + p.value("dettaglio"));
+    return errore(ArgomentiErrati,
+                  QStringLiteral("nome di tabella non valido: ") + p.Valore("dettaglio"));
   InterazioneStrumento interazione;
   QString err;
-  std::unique_ptr<TDM_RK> dm = modulo(QCoreApplication::applicationDirPath(), p.value("archivio"),
-                                      interazione, err);
+  std::unique_ptr<TDM_RK> dm = modulo(p, QCoreApplication::applicationDirPath(),
+                                      p.Valore("archivio"), interazione, err);
   if (!dm) return errore(ArgomentiErrati, err);
   int esito = Ok;
   {
     CatalogoFb catalogo(dm->Connessione);
     const QString nomeTabella = catalogo.NomeTabella(tabella);
     if (nomeTabella.isEmpty()) return errore(Rifiutato, QStringLiteral("Tabella non trovata: ") + tabella);
-    const QString file = dm->ScaricaTemplate(p.value("modulo"), true);
+    const QString file = dm->ScaricaTemplate(p.Valore("modulo"), true);
     const std::optional<ModelloReport> modello =
         file.isEmpty() ? std::nullopt : ModelloReport::DaFile(file);
     if (!modello)
       return errore(Rifiutato, QStringLiteral("Template di stampa non trovato.\rNome del file: \"") +
-                                   (file.isEmpty() ? p.value("modulo") : file) + u'"');
+                                   (file.isEmpty() ? p.Valore("modulo") : file) + u'"');
     QueryDataSet testa(dm->Connessione), dettaglio(dm->Connessione);
     testa.SetSQL(QStringLiteral("SELECT * FROM PARAMETRI"));
     testa.MaxRows = 1;
@@ -339,11 +309,11 @@ int stampaReport(const QCommandLineParser& p) {
     const std::unique_ptr<QTextDocument> doc = motore.Documento(&testa, &dettaglio);
     int pagine = 0;
     const QString autore = testa.IsEmpty() ? QString() : testa.Value(QStringLiteral("RAGSOC")).toString().trimmed();
-    if (!ScriviPdfReport(*doc, p.value("pdf"), autore, p.value("modulo"), &pagine, &err)) {
+    if (!ScriviPdfReport(*doc, p.Valore("pdf"), autore, p.Valore("modulo"), &pagine, &err)) {
       esito = Rifiutato;
       stampa(QJsonObject{{"errore", err}});
     } else {
-      stampa(QJsonObject{{"pdf", p.value("pdf")}, {"pagine", pagine}});
+      stampa(QJsonObject{{"pdf", p.Valore("pdf")}, {"pagine", pagine}});
     }
   }
   dm.reset();
@@ -357,29 +327,39 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Orvilant_RK"));
-  QCommandLineParser p;
-  p.addPositionalArgument("comando", "tabella | importa-foglio | comando | stampa");
-  p.addOptions({{"archivio", "main database (OVRK.FDB)", "DB"},
-                {"pagina", "page of the tables window, 0..10", "N"},
-                {"riga", "the row's fields as a JSON object", "JSON"},
-                {"tabella", "destination table", "T"},
-                {"foglio", "the .xls or .xlsx sheet", "F"},
-                {"configurazione", "a saved rules file", "CFG"},
-                {"chiavi", "key fields separated by ;", "A;B"},
-                {"azzera", "empty the table first"},
-                {"cartella-programma", "the program's folder", "DIR"},
-                {"data", "the date dialog's answer", "dd/mm/yyyy"},
-                {"cartella", "the folder dialog's answer", "DIR"},
-                {"risposta", "how questions are answered: Sì (default) or No", "No"},
-                {"modulo", "the print template's name", "NAME"},
-                {"dettaglio", "the detail table", "TABLE"},
-                {"pdf", "the PDF to write", "F"}});
-  if (!p.parse(QCoreApplication::arguments())) return errore(ArgomentiErrati, p.errorText());
+  st::Strumento p(
+      QStringLiteral("orv_amministrazione"),
+      QStringLiteral(
+          "uso: orv_amministrazione tabella --archivio DB --pagina N --riga JSON\n"
+          "     orv_amministrazione importa-foglio --archivio DB --tabella T --foglio F "
+          "[--configurazione CFG] [--chiavi \"A;B\"] [--azzera]\n"
+          "     orv_amministrazione comando --cartella-programma DIR [--archivio DB] \"<voce>\" "
+          "[--data gg/mm/aaaa] [--cartella DIR] [--risposta No]\n"
+          "     orv_amministrazione stampa --archivio DB --modulo NOME --dettaglio TABELLA "
+          "--pdf F"),
+      st::TutteLeComuni,
+      {{"archivio", "DB", "main database (OVRK.FDB)"},
+       {"pagina", "N", "page of the tables window, 0..10"},
+       {"riga", "JSON", "the row's fields as a JSON object"},
+       {"tabella", "T", "destination table"},
+       {"foglio", "F", "the .xls or .xlsx sheet"},
+       {"configurazione", "CFG", "a saved rules file"},
+       {"chiavi", "A;B", "key fields separated by ;"},
+       {"azzera", QString(), "empty the table first"},
+       {"data", "dd/mm/yyyy", "the date dialog's answer"},
+       {"cartella", "DIR", "the folder dialog's answer"},
+       {"risposta", "No", "how questions are answered: Sì (default) or No"},
+       {"modulo", "NAME", "the print template's name"},
+       {"dettaglio", "TABLE", "the detail table"},
+       {"pdf", "F", "the PDF to write"}});
+  // Bad arguments are told as every answer: one JSON object.
+  p.scriviSbagliato = [](const QString& motivo) { errore(ArgomentiErrati, motivo); };
+  if (const auto fine = p.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   if (preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD")).isEmpty())
     return errore(ArgomentiErrati, QStringLiteral("Impossibile preparare il motore database incorporato."));
   // A signal ends the tool with a message and 128 + the signal, its attachments left alone.
   const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_amministrazione"));
-  const QStringList pos = p.positionalArguments();
+  const QStringList pos = p.Posizionali();
   const QString c = pos.value(0);
   if (c == QLatin1String("tabella") && pos.size() == 1) return tabella(p);
   if (c == QLatin1String("importa-foglio") && pos.size() == 1) return importaFoglio(p);

@@ -36,6 +36,12 @@
 //   prezzo <JSON>  prices a copy of one item (markups or a discount sheet), writes nothing
 //   da-rapportino <JSON>  a work report made into a new document, unsaved (documento/DaRapportino.h)
 //   ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi] a stored document repriced, not saved
+//   scheda <JSON>  the document card's rules without a screen: carica (id) or salva's new-document
+//     keys; utente (the logged user); azioni in order, one key each (sblocca, testa {fields},
+//     riga (a righe row operation), clicca_selezione [NRIGA...], digita [head field, text],
+//     accorpa [art, mano, auto, gen] (four choices each), salva, annulla, chiudi); risposte as righe; dialoghi the choice dialogs' answers
+//     [esito, risultato] in order (none left: cancelled). Prints {"testa", "righe",
+//     "messaggi", "dialoghi", "esiti", "scheda"}; an action not listed exits 2
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
 // the reason on the error stream), 2 on bad arguments or an unknown field.
 #include <QCoreApplication>
@@ -47,17 +53,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/documento/ArticoliListino.h"
 #include "apps/tools/documento/Ciclo.h"
 #include "apps/tools/documento/DaRapportino.h"
+#include "apps/tools/documento/OperazioniRiga.h"
 #include "apps/tools/documento/Decimali.h"
 #include "apps/tools/documento/ElectroCod.h"
 #include "apps/tools/documento/Prezzo.h"
 #include "apps/tools/documento/Ricalcola.h"
+#include "apps/tools/documento/Scheda.h"
 #include "apps/tools/documento/ServiziRighe.h"
 #include "apps/tools/documento/Stampa.h"
 #include "apps/tools/strumento/Json.h"
+#include "apps/tools/strumento/ModuloStrumento.h"
 #include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
@@ -71,49 +79,13 @@ namespace {
 
 using orv::DataSet;
 using orv::MemTable;
+using orv::documento::ControllaCampi;
+using orv::documento::ImpostaCampi;
 using orv::strumento::RecordJson;
 
 using orv::strumento::Esito;
 using orv::strumento::Rifiuto;
 constexpr auto ArgomentoErrato = orv::strumento::Errato;
-
-QVariant DaJson(const QJsonValue& v) {
-  if (v.isNull() || v.isUndefined()) return {};
-  if (v.isDouble()) {
-    const double d = v.toDouble();
-    if (d == static_cast<double>(static_cast<qint64>(d))) return static_cast<qint64>(d);
-    return d;
-  }
-  return v.toVariant();
-}
-
-// The fields of `oggetto` that the table may take, each with a value of its type (an empty
-// text counts as none); `speciali` are keys that are not fields.
-Esito ControllaCampi(const DataSet& t, const QJsonObject& oggetto, const QStringList& speciali) {
-  for (auto it = oggetto.begin(); it != oggetto.end(); ++it) {
-    const QString& k = it.key();
-    if (speciali.contains(k)) continue;
-    const int i = t.FindField(k);
-    if (i < 0 || t.Field(i).Calcolato) return ArgomentoErrato("Campo sconosciuto: " + k);
-    const QJsonValue v = it.value();
-    const bool vuoto = v.isString() && v.toString().trimmed().isEmpty();
-    if (v.isArray() || v.isObject() || (!vuoto && !DataSet::Convertibile(DaJson(v), t.Field(i).Tipo)))
-      return ArgomentoErrato(
-          QStringLiteral("Valore non valido per il campo %1: %2")
-              .arg(k, v.isString() ? v.toString()
-                                   : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(
-                                                           QJsonDocument::Compact))
-                                         .mid(1)
-                                         .chopped(1)));
-  }
-  return {};
-}
-
-void ImpostaCampi(DataSet& t, const QJsonObject& oggetto, const QStringList& speciali) {
-  // QJsonObject keeps its keys in alphabetical order.
-  for (auto it = oggetto.begin(); it != oggetto.end(); ++it)
-    if (!speciali.contains(it.key())) t.SetValue(it.key(), DaJson(it.value()));
-}
 
 bool InModifica(const DataSet& d) {
   return d.State() == orv::StatoDataSet::Modifica || d.State() == orv::StatoDataSet::Inserimento;
@@ -129,7 +101,6 @@ class Righe {
     static const QStringList chiavi = {"carica",   "testa",    "righe",     "posta_testa",
                                        "numera",   "scadenze", "risposte",  "condizioni",
                                        "prima_nota"};
-    static const QStringList speciali = {"modifica", "inserisci_articolo", "qta", "manuale"};
     for (const QString& k : richiesta.keys())
       if (!chiavi.contains(k) && !(estensione && estensione->chiavi.contains(k)))
         return ArgomentoErrato("Chiave sconosciuta: " + k);
@@ -147,16 +118,8 @@ class Righe {
     const QJsonValue listaRighe = richiesta.value("righe");
     if (!listaRighe.isUndefined() && !listaRighe.isArray())
       return ArgomentoErrato(QStringLiteral("\"righe\" deve essere un elenco."));
-    for (const QJsonValue& r : listaRighe.toArray()) {
-      if (!r.isObject()) return ArgomentoErrato(QStringLiteral("Ogni riga è un oggetto."));
-      const QJsonObject o = r.toObject();
-      if (Esito e = ControllaCampi(righe, o, speciali); e.codice) return e;
-      if (o.contains("manuale") && (!o.value("manuale").isArray() ||
-                                    o.value("manuale").toArray().size() != 19))
-        return ArgomentoErrato(QStringLiteral("\"manuale\" vuole 19 valori."));
-      if (o.contains("inserisci_articolo") && !o.value("inserisci_articolo").isDouble())
-        return ArgomentoErrato(QStringLiteral("\"inserisci_articolo\" vuole l'id di un articolo."));
-    }
+    for (const QJsonValue& r : listaRighe.toArray())
+      if (Esito e = orv::documento::ControllaRiga(righe, r); e.codice) return e;
     const QJsonValue primaNota = richiesta.value("prima_nota");
     const int operazionePN = primaNota.toObject().value("operazione").toInt();
     if (!primaNota.isUndefined() && operazionePN != 1 && operazionePN != 2)
@@ -195,49 +158,8 @@ class Righe {
       modulo->LeggiCondizioniIntestatario(testa.Value("FILIDESTDOC"));
     // righe
     int n = 0;
-    for (const QJsonValue& r : listaRighe.toArray()) {
-      ++n;
-      const QJsonObject riga = r.toObject();
-      try {
-        if (riga.contains("manuale")) {
-          QVariantList valori;
-          for (const QJsonValue& v : riga.value("manuale").toArray()) valori << DaJson(v);
-          modulo->InserisciRigaManuale(testa, righe, valori, true);
-          continue;
-        }
-        if (riga.contains("inserisci_articolo")) {
-          const qint64 articolo = riga.value("inserisci_articolo").toInteger();
-          const int prima = righe.RecordCount();
-          dm_.InseArticoloPerCodice(articolo, testa, righe, riga.value("qta").toDouble(1), false,
-                                    true, false, false);
-          if (righe.RecordCount() == prima && !InModifica(righe))
-            return Rifiuto(QStringLiteral("Articolo %1 non trovato.").arg(articolo));
-          modulo->ProcessaArticoliFissi();
-          ImpostaCampi(righe, riga, speciali);
-          if (!righe.Post())
-            return Rifiuto(QStringLiteral("Riga %1 non registrata: %2")
-                               .arg(n)
-                               .arg(doc->UltimoErrore().isEmpty() ? righe.UltimoErrore()
-                                                                  : doc->UltimoErrore()));
-          continue;
-        }
-      } catch (const orv::ErroreDati& e) {
-        return Rifiuto(QStringLiteral("Riga %1 non registrata: %2").arg(n).arg(e.testo()));
-      }
-      if (riga.contains("modifica")) {
-        const int nriga = riga.value("modifica").toInt();
-        if (!righe.Locate("NRIGA", nriga) || !righe.Edit())
-          return Rifiuto(QStringLiteral("Riga %1 non trovata.").arg(nriga));
-      } else if (!righe.Append()) {
-        return Rifiuto(QStringLiteral("Riga %1 non aggiunta.").arg(n));
-      }
-      ImpostaCampi(righe, riga, speciali);
-      if (!righe.Post())
-        return Rifiuto(
-            QStringLiteral("Riga %1 non registrata: %2")
-                .arg(n)
-                .arg(doc->UltimoErrore().isEmpty() ? righe.UltimoErrore() : doc->UltimoErrore()));
-    }
+    for (const QJsonValue& r : listaRighe.toArray())
+      if (Esito e = orv::documento::EseguiRiga(dm_, *modulo, r.toObject(), ++n); e.codice) return e;
     // posta_testa
     if (richiesta.value("posta_testa").toBool(true) && InModifica(testa) && !testa.Post())
       return Rifiuto("Testata non registrata: " + doc->UltimoErrore());
@@ -268,7 +190,8 @@ class Righe {
         !doc->GeneraScadenze(testa, richiesta.value("scadenze").toObject().value("forza").toBool()))
       return Rifiuto("Scadenze non generate: " + doc->UltimoErrore());
 
-    uscita.insert("testa", testa.RecordCount() > 0 ? RecordJson(testa) : QJsonObject());
+    // A head left unposted ("posta_testa": false) is printed as it stands in edit.
+    uscita.insert("testa", testa.RecordCount() > 0 || InModifica(testa) ? RecordJson(testa) : QJsonObject());
     QJsonArray elenco;
     for (bool r = righe.First(); r; r = righe.Next()) elenco << RecordJson(righe);
     uscita.insert("righe", elenco);
@@ -321,7 +244,8 @@ int main(int argc, char** argv) {
           "     orv_documento <OVRK.FDB> articoli-listino <file> [listino_provenienza]\n"
           "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n"
           "     orv_documento [--cartella-programma DIR] <OVRK.FDB> da-rapportino <JSON>|-\n"
-          "     orv_documento <OVRK.FDB> ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi]"),
+          "     orv_documento <OVRK.FDB> ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi]\n"
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> scheda <JSON>|-"),
       st::TutteLeComuni, {orv::documento::OpzioneSoloCosti()});
   if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   const QStringList argomenti = strumento.Posizionali();
@@ -333,6 +257,7 @@ int main(int argc, char** argv) {
       QStringLiteral("stampa"),
       QStringLiteral("prezzo"),
       QStringLiteral("da-rapportino"),
+      QStringLiteral("scheda"),
   };
   // The document services' commands take their own arguments instead of one JSON request.
   int argomentiServizio = orv::documento::ArgomentiServizio(comando);
@@ -365,13 +290,11 @@ int main(int argc, char** argv) {
   QJsonObject uscita;
   QJsonDocument risposta;  // a command's whole answer, when it is not `uscita`
   {
-    orv::TDM_RK dm(nullptr, strumento.CartellaProgramma());
-    dm.setInterazione(&interazione);
-    const orv::FbEsito aperto = strumento.Apri(dm.Connessione, argomenti.at(0));
-    if (!aperto.ok) {
-      esito = Rifiuto("Database non aperto: " + aperto.messaggio);
+    st::ModuloStrumento modulo(strumento, argomenti.at(0), interazione);
+    orv::TDM_RK& dm = modulo.dm();
+    if (!modulo.Aperto()) {
+      esito = Rifiuto(modulo.Errore());
     } else {
-      orv::RegistraServizi(dm);
       namespace d = orv::documento;
       const QStringList a = argomenti.mid(2);
       if (comando == QLatin1String("righe"))
@@ -410,6 +333,8 @@ int main(int argc, char** argv) {
         esito.codice = d::ComandoPrezzo(dm, strumento, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("da-rapportino"))
         esito.codice = d::DaRapportino(dm, richiesta.object(), uscita, esito.motivo);
+      if (comando == QLatin1String("scheda"))
+        esito.codice = d::Scheda(dm, interazione, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("ricalcola"))
         esito.codice = d::Ricalcola(dm, a, strumento.Impostata(QStringLiteral("solo-costi")), risposta, esito.motivo);
     }

@@ -17,14 +17,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
+#include "apps/tools/strumento/Strumento.h"
 #include "core/config/Connessioni.h"
 #include "core/util/Arrotondamenti.h"
 #include "importer/UDMMolvrade.h"
@@ -37,29 +36,27 @@
 namespace {
 
 using orv::TDMMolvrade;
+namespace st = orv::strumento;
 
 constexpr char kUso[] =
     "uso: orv_importatore_db <cartella> connessione [--rinomina VECCHIO NUOVO]\n"
     "     orv_importatore_db <cartella> crea-gruppo GRUPPO\n"
     "     orv_importatore_db <cartella> immagini GRUPPO\n"
-    "     orv_importatore_db [<cartella>] calcola   (righe sull'ingresso)";
+    "     orv_importatore_db [<cartella>] calcola   (righe sull'ingresso)\n"
+    "     (la cartella anche come --cartella-programma; il database e la sua connessione: il "
+    "CFGDB.txt della cartella)";
 
-void scrivi(const QJsonObject& o) {
-  std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
-  std::fflush(stdout);
-}
+void scrivi(const QJsonObject& o) { st::ScriviJson(o); }
 
+// Every refusal is one JSON object on the output too, and its reason on the error stream.
 int argomentiErrati(const QString& motivo) {
-  scrivi(QJsonObject{{"errore", motivo}});
-  std::fprintf(stderr, "%s\n%s\n", qPrintable(motivo), kUso);
-  return 2;
+  st::RifiutaJson({}, motivo, st::ArgomentiErrati);
+  return st::Rifiuta(motivo + '\n' + QString::fromUtf8(kUso), st::ArgomentiErrati);
 }
 
-int fallito(QJsonObject o, const QString& motivo) {
-  o.insert("errore", motivo);
-  scrivi(o);
-  orv::ScriviSuErrori(motivo);
-  return 1;
+int fallito(const QJsonObject& o, const QString& motivo) {
+  st::RifiutaJson(o, motivo);
+  return st::Rifiuta(motivo);
 }
 
 bool connetti(TDMMolvrade& dm, const QString& vecchio = QString(), const QString& nuovo = QString()) {
@@ -67,14 +64,9 @@ bool connetti(TDMMolvrade& dm, const QString& vecchio = QString(), const QString
                        nuovo, false);
 }
 
-int connessione(TDMMolvrade& dm, const QStringList& resto) {
-  QString vecchio, nuovo;
-  if (!resto.isEmpty()) {
-    if (resto.size() != 3 || resto[0] != QLatin1String("--rinomina"))
-      return argomentiErrati(QStringLiteral("Argomenti di connessione non validi."));
-    vecchio = resto[1];
-    nuovo = resto[2];
-  }
+// `rinomina`: the old name and the new one, or nothing.
+int connessione(TDMMolvrade& dm, const QStringList& rinomina) {
+  const QString vecchio = rinomina.value(0), nuovo = rinomina.value(1);
   const bool connesso = connetti(dm, vecchio, nuovo);
   // What the connection was set up with, whether it opened or not.
   const orv::DestinazioneDb d = orv::DestinazioneDa(dm.Connessione());
@@ -211,35 +203,45 @@ int calcola() {
     const std::optional<double> r = calcolaRiga(parti);
     if (!r) {
       righeErrate = true;
-      std::fprintf(stderr, "Riga non valida: %s\n", qPrintable(riga));
+      orv::ScriviSuErrori(QStringLiteral("Riga non valida: ") + riga);
     }
-    std::printf("%s\n", qPrintable(r ? testoNumero(*r) : QStringLiteral("null")));
-    std::fflush(stdout);
+    st::Scrivi(r ? testoNumero(*r) : QStringLiteral("null"));
   }
-  return righeErrate ? 2 : 0;
+  return righeErrate ? st::ArgomentiErrati : st::Fatto;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QStringList a = app.arguments().mid(1);
-  if (a.size() == 1 && a[0] == QLatin1String("calcola")) return calcola();
+  st::Strumento strumento(QStringLiteral("orv_importatore_db"), QString::fromUtf8(kUso),
+                          st::Comune::CartellaProgramma,
+                          {{"rinomina", "VECCHIO", "connessione: the file renamed (then NUOVO)"}});
+  strumento.scriviSbagliato = [](const QString& motivo) { argomentiErrati(motivo); };
+  if (const auto fine = strumento.Leggi(app.arguments().mid(1))) return *fine;
+  QStringList a = strumento.Posizionali();
+  if (strumento.Impostata(QStringLiteral("cartella-programma")))
+    a.prepend(strumento.CartellaProgramma());
+  const bool rinomina = strumento.Impostata(QStringLiteral("rinomina"));
+  if (a.size() == 1 && a[0] == QLatin1String("calcola") && !rinomina) return calcola();
   if (a.size() < 2) return argomentiErrati(QStringLiteral("Argomenti mancanti."));
   const QString cartella = QFileInfo(a[0]).absoluteFilePath();
   const QString comando = a[1];
   const QStringList resto = a.mid(2);
   if (comando == QLatin1String("calcola")) {
-    if (!resto.isEmpty()) return argomentiErrati(QStringLiteral("calcola non vuole argomenti."));
+    if (!resto.isEmpty() || rinomina)
+      return argomentiErrati(QStringLiteral("calcola non vuole argomenti."));
     return calcola();
   }
+  if (comando == QLatin1String("connessione") && resto.size() != (rinomina ? 1 : 0))
+    return argomentiErrati(QStringLiteral("Argomenti di connessione non validi."));
   const bool noto = comando == QLatin1String("connessione") ||
                     ((comando == QLatin1String("crea-gruppo") || comando == QLatin1String("immagini")) &&
-                     resto.size() == 1);
+                     resto.size() == 1 && !rinomina);
   if (!noto) return argomentiErrati(QStringLiteral("Comando non valido: %1").arg(comando));
   if (!QFileInfo(cartella).isDir())
     return argomentiErrati(QStringLiteral("Cartella inesistente: %1").arg(cartella));
-  if (orv::preparaFirebirdEmbedded().isEmpty())
+  if (orv::preparaFirebirdCarichi().isEmpty())
     return fallito({}, QStringLiteral("Impossibile preparare il motore Firebird incorporato."));
   // A signal ends the tool with a message and 128 + the signal, its attachments left alone.
   const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_importatore_db"));
@@ -250,7 +252,10 @@ int main(int argc, char** argv) {
   const orv::InterazioneTemporanea attiva(interazione);
   TDMMolvrade dm(cartella);
   dm.Listini().setInterazione(&interazione);
-  if (comando == QLatin1String("connessione")) return connessione(dm, resto);
+  if (comando == QLatin1String("connessione"))
+    return connessione(dm, rinomina ? QStringList{strumento.Valore(QStringLiteral("rinomina")),
+                                                  resto.value(0)}
+                                    : QStringList());
   if (comando == QLatin1String("crea-gruppo")) return creaGruppo(dm, resto[0]);
   return immagini(dm, resto[0]);
 }

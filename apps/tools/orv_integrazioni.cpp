@@ -11,7 +11,7 @@
 //       ["xmldataset", ELEMENT, XML]    -> risultato, righe or errore
 //       ["mastrino", PROGRESSIVO]       -> risultato, newcsp, messaggi (stored into SOGGETTI;
 //                                          needs --archivio)
-//     one JSON object per line on the standard output; date-times as yyyy-MM-ddTHH:mm:ss.
+//     one JSON object per line on the standard output; date-times ISO 8601.
 //     Exit code 0, or 2 when a line could not be read (the other lines are still answered).
 //
 //   orv_integrazioni email (--impostazioni FILE | --archivio OVRK.FDB) --oggetto T
@@ -21,21 +21,19 @@
 //
 // The libraries are looked for in DIR (default: this program's folder), whose CFGDB.txt also
 // names the accounting database and holds the key of stored passwords.
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlError>
-#include <QTextStream>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
+#include "apps/tools/strumento/Json.h"
+#include "apps/tools/strumento/Strumento.h"
 #include "core/bindings/InviaEmail.h"
 #include "core/bindings/RuoliConti.h"
 #include "core/bindings/XMLToDataSet.h"
@@ -44,7 +42,6 @@
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
-#include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
@@ -53,37 +50,8 @@ namespace {
 
 using namespace orv;
 
-QJsonValue json(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return QJsonValue::Null;
-  switch (v.typeId()) {
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-      QJsonArray a;
-      for (const QVariant& e : v.toList()) a.append(json(e));
-      return a;
-    }
-    case QMetaType::QDateTime:
-      return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    case QMetaType::QDate:
-      return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime:
-      return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::QByteArray:
-      return QString::fromLatin1(v.toByteArray().toBase64());
-    case QMetaType::Bool:
-      return v.toBool();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-      return v.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return v.toDouble();
-    default:
-      return v.toString();
-  }
-}
+namespace st = orv::strumento;
+using st::InJson;
 
 QVariant variante(const QJsonValue& v) {
   switch (v.type()) {
@@ -107,40 +75,13 @@ QVariant variante(const QJsonValue& v) {
   }
 }
 
-QJsonArray righe(DataSet& t) {
-  QJsonArray a;
-  if (!t.Active()) return a;
-  for (int r = 0; r < t.RecordCount(); ++r) {
-    QJsonObject riga;
-    for (int c = 0; c < t.FieldCount(); ++c) riga.insert(t.Field(c).Nome, json(t.ValoreRiga(r, c)));
-    a.append(riga);
-  }
-  return a;
-}
-
 QJsonArray testi(const QStringList& l) {
   QJsonArray a;
   for (const QString& s : l) a.append(s);
   return a;
 }
 
-void stampa(const QJsonObject& o) {
-  std::cout << QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString() << '\n' << std::flush;
-}
-
-bool apriArchivio(QSqlDatabase& db, const QString& percorso, QString& errore) {
-  db.setDatabaseName(QFileInfo(percorso).absoluteFilePath());
-  db.setUserName(qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA")));
-  db.setPassword(qEnvironmentVariable("ISC_PASSWORD", QStringLiteral("masterkey")));
-  db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-  if (!QFileInfo::exists(percorso)) {
-    errore = QStringLiteral("Archivio non trovato: ") + percorso;
-    return false;
-  }
-  if (db.open()) return true;
-  errore = QStringLiteral("Connessione non riuscita: ") + TestoErrore(db.lastError());
-  return false;
-}
+void stampa(const QJsonObject& o) { st::ScriviJson(o); }
 
 QJsonObject chiamata(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonArray& a,
                      bool& leggibile) {
@@ -149,14 +90,14 @@ QJsonObject chiamata(TDM_RK& dm, InterazioneRegistrata& interazione, const QJson
   QJsonObject r;
   const qsizetype detti = interazione.messaggi.size();
   if (tipo == QLatin1String("listini")) {
-    r.insert("risultato",
-             json(dm.Lancia_DLL_Listini(QString(), nome, variante(a.at(2)), dm._Handle_Listini)));
+    r.insert("risultato", InJson(dm.Lancia_DLL_Listini(QString(), nome, variante(a.at(2)),
+                                                       dm._Handle_Listini)));
     r.insert("caricata", dm._Handle_Listini != 0);
     r.insert("listaGrossisti", testi(dm.ListaGrossistiLISTINI));
   } else if (tipo == QLatin1String("ludrafin")) {
     try {
-      r.insert("risultato", json(dm.Lancia_DLL_Ludrafin(QString(), nome, variante(a.at(2)),
-                                                        dm.TMemLudrafinTemporanea.get())));
+      r.insert("risultato", InJson(dm.Lancia_DLL_Ludrafin(QString(), nome, variante(a.at(2)),
+                                                          dm.TMemLudrafinTemporanea.get())));
     } catch (const ErroreXMLToDataSet& e) {
       r.insert("risultato", QJsonValue::Null);
       r.insert("errore", e.testo());
@@ -166,20 +107,21 @@ QJsonObject chiamata(TDM_RK& dm, InterazioneRegistrata& interazione, const QJson
       ruoli.insert(QString::fromLatin1(ruolo.elemento), dm.*ruolo.campo);
     ruoli.insert("Protocollo_Automatico", dm.Protocollo_Automatico);
     r.insert("ruoli", ruoli);
-    r.insert("righe", righe(*dm.TMemLudrafinTemporanea));
+    r.insert("righe", st::RigheJson(*dm.TMemLudrafinTemporanea));
   } else if (tipo == QLatin1String("fe")) {
-    r.insert("risultato", json(dm.Lancia_DLL_FE(QString(), nome, variante(a.at(2)))));
+    r.insert("risultato", InJson(dm.Lancia_DLL_FE(QString(), nome, variante(a.at(2)))));
   } else if (tipo == QLatin1String("contatti")) {
-    r.insert("risultato", json(dm.Lancia_DLL_GoogleContacts(QString(), nome, variante(a.at(2)),
-                                                            variante(a.at(3)), variante(a.at(4)))));
-    r.insert("nomi", json(dm.v_fiels_gcontacts));
-    r.insert("valori", json(dm.v_values_gcontacts));
+    r.insert("risultato",
+             InJson(dm.Lancia_DLL_GoogleContacts(QString(), nome, variante(a.at(2)),
+                                                 variante(a.at(3)), variante(a.at(4)))));
+    r.insert("nomi", InJson(dm.v_fiels_gcontacts));
+    r.insert("valori", InJson(dm.v_values_gcontacts));
   } else if (tipo == QLatin1String("xmldataset")) {
     MemTable tabella;
     r.insert("risultato", QJsonValue::Null);
     try {
       XMLToDataSet(a.at(2).toString(), nome, true, tabella);
-      r.insert("righe", righe(tabella));
+      r.insert("righe", st::RigheJson(tabella));
     } catch (const ErroreXMLToDataSet& e) {
       r.insert("errore", e.testo());
     }
@@ -213,7 +155,7 @@ QJsonObject chiamata(TDM_RK& dm, InterazioneRegistrata& interazione, const QJson
   return r;
 }
 
-int chiamate(const QString& cartella, const QString& archivio) {
+int chiamate(const st::Strumento& s, const QString& cartella, const QString& archivio) {
   InterazioneRegistrata interazione;
   InterazioneTemporanea installata(interazione);
   int esito = 0;
@@ -224,10 +166,8 @@ int chiamate(const QString& cartella, const QString& archivio) {
     dm.Logato = true;
     if (!archivio.isEmpty()) {
       QString errore;
-      if (!apriArchivio(dm.Connessione, archivio, errore)) {
-        std::cerr << errore.toStdString() << '\n';
-        return 2;
-      }
+      if (!s.ApriArchivio(dm.Connessione, archivio, errore))
+        return st::Rifiuta(errore, st::ArgomentiErrati);
     }
     std::string riga;
     while (!ArrestoSuSegnale::Richiesto() && std::getline(std::cin, riga)) {
@@ -251,7 +191,7 @@ int chiamate(const QString& cartella, const QString& archivio) {
   return esito;
 }
 
-int email(const QCommandLineParser& p, const QString& cartella) {
+int email(const st::Strumento& p, const QString& cartella) {
   InterazioneRegistrata interazione;
   const auto fine = [&interazione](bool inviato, int codice, const QString& errore = QString()) {
     QJsonArray messaggi;
@@ -260,8 +200,8 @@ int email(const QCommandLineParser& p, const QString& cartella) {
     stampa(QJsonObject{{"inviato", inviato}, {"messaggi", messaggi}});
     return codice;
   };
-  const bool conFile = p.isSet("impostazioni"), conArchivio = p.isSet("archivio");
-  if (conFile == conArchivio || p.value("oggetto").isEmpty() || p.value("destinatario").isEmpty())
+  const bool conFile = p.Impostata("impostazioni"), conArchivio = p.Impostata("archivio");
+  if (conFile == conArchivio || p.Valore("oggetto").isEmpty() || p.Valore("destinatario").isEmpty())
     return fine(
         false, 2,
         QStringLiteral("Uso: orv_integrazioni email (--impostazioni FILE | --archivio "
@@ -269,33 +209,32 @@ int email(const QCommandLineParser& p, const QString& cartella) {
   const QString configurazione = trovaFile(cartella, QString::fromLatin1(cfg::FileConfigurazione));
   ClientSmtp smtp;
   if (conFile) {
-    if (!QFileInfo::exists(p.value("impostazioni")))
+    if (!QFileInfo::exists(p.Valore("impostazioni")))
       return fine(false, 2,
-                  QStringLiteral("File di impostazioni non trovato: ") + p.value("impostazioni"));
-    const bool inviato = InviaEmail(nullptr, p.value("impostazioni"), &smtp, p.value("oggetto"),
-                                    p.value("allegato"), p.value("destinatario"), false, false,
-                                    p.value("corpo"), configurazione, interazione);
+                  QStringLiteral("File di impostazioni non trovato: ") + p.Valore("impostazioni"));
+    const bool inviato = InviaEmail(nullptr, p.Valore("impostazioni"), &smtp, p.Valore("oggetto"),
+                                    p.Valore("allegato"), p.Valore("destinatario"), false, false,
+                                    p.Valore("corpo"), configurazione, interazione);
     return fine(inviato, inviato ? 0 : 1);
   }
-  const QString nome = QStringLiteral("orv_integrazioni_email");
   bool inviato = false;
   QString errore;
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
-    if (apriArchivio(db, p.value("archivio"), errore)) {
+    st::ConnessioneNominata connessione(QStringLiteral("orv_integrazioni_email"));
+    QSqlDatabase& db = connessione.db();
+    if (p.ApriArchivio(db, p.Valore("archivio"), errore)) {
       QueryDataSet parametri(db);
       parametri.SetSQL(QStringLiteral("SELECT * FROM PARAMETRI"));
       if (parametri.Open() && !parametri.IsEmpty())
-        inviato = InviaEmail(&parametri, QString(), &smtp, p.value("oggetto"), p.value("allegato"),
-                             p.value("destinatario"), false, false, p.value("corpo"),
+        inviato = InviaEmail(&parametri, QString(), &smtp, p.Valore("oggetto"),
+                             p.Valore("allegato"),
+                             p.Valore("destinatario"), false, false, p.Valore("corpo"),
                              configurazione, interazione);
       else
         errore = QStringLiteral("Parametri azienda non trovati nell'archivio.");
       parametri.Close();
-      db.close();
     }
   }
-  QSqlDatabase::removeDatabase(nome);
   if (!errore.isEmpty()) return fine(false, 2, errore);
   return fine(inviato, inviato ? 0 : 1);
 }
@@ -305,35 +244,32 @@ int email(const QCommandLineParser& p, const QString& cartella) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Orvilant_RK"));
-  QCommandLineParser p;
-  p.addHelpOption();
-  p.addPositionalArgument("comando", "chiamate | email");
-  p.addOptions({{"cartella-programma", "folder of the libraries and of CFGDB.txt", "DIR"},
-                {"archivio", "main database (OVRK.FDB)", "FILE"},
-                {"impostazioni", "mail settings file (section Posta)", "FILE"},
-                {"oggetto", "subject (the document's name)", "T"},
-                {"destinatario", "recipient address", "A"},
-                {"allegato", "PDF to attach", "F"},
-                {"corpo", "message body", "T"}});
-  p.process(app);
-  const QStringList posizionali = p.positionalArguments();
-  const QString cartella =
-      QDir(p.isSet("cartella-programma") ? p.value("cartella-programma")
-                                         : QCoreApplication::applicationDirPath())
-          .absolutePath();
-  if (preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD")).isEmpty()) {
-    std::cerr << "Impossibile preparare il motore database incorporato.\n";
-    return 2;
-  }
+  st::Strumento p(
+      QStringLiteral("orv_integrazioni"),
+      QStringLiteral(
+          "uso: orv_integrazioni chiamate [--cartella-programma DIR] [--archivio OVRK.FDB]\n"
+          "     orv_integrazioni email (--impostazioni FILE | --archivio OVRK.FDB) --oggetto T "
+          "--destinatario A [--allegato F] [--corpo T]"),
+      st::TutteLeComuni,
+      {{"archivio", "FILE", "main database (OVRK.FDB)"},
+       {"impostazioni", "FILE", "mail settings file (section Posta)"},
+       {"oggetto", "T", "subject (the document's name)"},
+       {"destinatario", "A", "recipient address"},
+       {"allegato", "F", "PDF to attach"},
+       {"corpo", "T", "message body"}});
+  if (const auto fine = p.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
+  const QStringList posizionali = p.Posizionali();
+  const QString cartella = p.Impostata("cartella-programma")
+                               ? p.CartellaProgramma()
+                               : QDir(QCoreApplication::applicationDirPath()).absolutePath();
+  if (preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD")).isEmpty())
+    return st::Rifiuta(QStringLiteral("Impossibile preparare il motore database incorporato."),
+                       st::ArgomentiErrati);
   // Waiting on its input, the tool ends on a signal through the watchdog's message and code.
   const ArrestoSuSegnale arresto(QStringLiteral("orv_integrazioni"));
   if (posizionali.size() == 1 && posizionali.first() == QLatin1String("chiamate"))
-    return chiamate(cartella, p.value("archivio"));
+    return chiamate(p, cartella, p.Valore("archivio"));
   if (posizionali.size() == 1 && posizionali.first() == QLatin1String("email"))
     return email(p, cartella);
-  std::cerr
-      << "uso: orv_integrazioni chiamate [--cartella-programma DIR] [--archivio OVRK.FDB]\n"
-         "     orv_integrazioni email (--impostazioni FILE | --archivio OVRK.FDB) --oggetto T "
-         "--destinatario A [--allegato F] [--corpo T]\n";
-  return 2;
+  return p.Sbagliato();
 }

@@ -13,12 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cstdio>
 
+#include "apps/tools/strumento/Strumento.h"
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
@@ -27,16 +27,13 @@
 
 namespace {
 
-void scrivi(const QString& riga) { std::printf("%s\n", qPrintable(riga)); }
+namespace st = orv::strumento;
+using st::Scrivi;
 
-int fallito(const QString& motivo) {
-  orv::ScriviSuErrori(motivo);
-  return 1;
-}
+int fallito(const QString& motivo) { return st::Rifiuta(motivo); }
 
 int argomentiErrati(const QString& uso) {
-  orv::ScriviSuErrori(QStringLiteral("uso: ") + uso);
-  return 2;
+  return st::Rifiuta(QStringLiteral("uso: ") + uso, st::ArgomentiErrati);
 }
 
 // Warnings on the error stream, each progress announced on the output as it opens.
@@ -46,7 +43,7 @@ class InterazioneStrumento : public orv::InterazioneRegistrata {
     eco = orv::ScriviSuErrori;
   }
   std::unique_ptr<orv::Avanzamento> ApriAvanzamento(const orv::RichiestaAvanzamento& r) override {
-    if (annuncia_) scrivi(QStringLiteral("%1 (%2 listini)").arg(r.titolo).arg(r.massimo));
+    if (annuncia_) Scrivi(QStringLiteral("%1 (%2 listini)").arg(r.titolo).arg(r.massimo));
     return InterazioneRegistrata::ApriAvanzamento(r);
   }
 
@@ -65,16 +62,16 @@ int stato(orv::TDMPexoral& dm) {
     int colonne = 52;
     if (dm.EsisteTabella("MET_" + l, colonne)) ++metel;
   }
-  scrivi(QStringLiteral("Database listini: %1 (%2)")
+  Scrivi(QStringLiteral("Database listini: %1 (%2)")
              .arg(dm.PercorsoDatabase(), dbEsisteva ? "aperto" : "nuovo"));
-  scrivi(QStringLiteral("Versione archivi: %1").arg(versione));
-  scrivi(QStringLiteral("Tabelle Metel complete: %1 di 27").arg(metel));
-  scrivi(QStringLiteral("Listini presenti: %1")
+  Scrivi(QStringLiteral("Versione archivi: %1").arg(versione));
+  Scrivi(QStringLiteral("Tabelle Metel complete: %1 di 27").arg(metel));
+  Scrivi(QStringLiteral("Listini presenti: %1")
              .arg(dm.ListiniPresenti.isEmpty() ? QStringLiteral("nessuno")
                                                : dm.ListiniPresenti.join(", ")));
-  scrivi(QStringLiteral("Schede sconto: %1").arg(dm.ListaSchedeSconto.join(", ")));
-  scrivi(QStringLiteral("Scheda attiva: %1").arg(dm.Scheda_Sconto_Attiva));
-  scrivi(QStringLiteral("Database immagini: %1")
+  Scrivi(QStringLiteral("Schede sconto: %1").arg(dm.ListaSchedeSconto.join(", ")));
+  Scrivi(QStringLiteral("Scheda attiva: %1").arg(dm.Scheda_Sconto_Attiva));
+  Scrivi(QStringLiteral("Database immagini: %1")
              .arg(dm.ImmaginiArticoli ? dm.Connessione_Immagini().databaseName()
                                       : QStringLiteral("non disponibile")));
   return 0;
@@ -101,7 +98,7 @@ int cerca(orv::TDMPexoral& dm, const QString& gruppo, const QString& testo, cons
   QJsonObject esito;
   esito.insert(QStringLiteral("conteggio"), n);
   esito.insert(QStringLiteral("righe"), righe);
-  std::printf("%s\n", QJsonDocument(esito).toJson(QJsonDocument::Compact).constData());
+  st::ScriviJson(esito);
   return 0;
 }
 
@@ -160,32 +157,33 @@ namespace {
 
 int esegui(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QString progetto, codice;
+  st::Strumento strumento(
+      QStringLiteral("orv_listini_db"),
+      QStringLiteral(
+          "uso: orv_listini_db [cartella] [--progetto CODICE]\n"
+          "     orv_listini_db <cartella> cerca <gruppo> <testo> [--codice CODICE]\n"
+          "     orv_listini_db <cartella> carrello <gruppo> <SIGLACODICE>[=<QTA>]... "
+          "[--schede S1,S2]\n"
+          "     orv_listini_db <cartella> esporta-scheda <scheda>\n"
+          "     orv_listini_db <cartella> inserisci-scheda < testo\n"
+          "     orv_listini_db <cartella> elimina-scheda <scheda>\n"
+          "     orv_listini_db <cartella> marche-metel\n"
+          "     (la cartella anche come --cartella-programma; il database e la sua connessione: il "
+          "CFGDB.txt della cartella)"),
+      st::Comune::CartellaProgramma,
+      {{"progetto", "CODICE", "the project whose price lists are opened"},
+       {"codice", "CODICE", "cerca: the exact code"},
+       {"schede", "S1,S2", "carrello: the discount sheets applied, comma separated"}});
+  if (const auto fine = strumento.Leggi(app.arguments().mid(1))) return *fine;
+  const QString progetto = strumento.Valore(QStringLiteral("progetto"));
+  const QString codice = strumento.Valore(QStringLiteral("codice"));
   QStringList schede;
-  QStringList posizionali;
-  const QStringList argomenti = app.arguments().mid(1);
-  for (int i = 0; i < argomenti.size(); ++i) {
-    const QString& a = argomenti[i];
-    if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
-      scrivi("uso: orv_listini_db [cartella] [--progetto CODICE]");
-      return 0;
-    }
-    const bool conValore = a == QLatin1String("--progetto") || a == QLatin1String("--codice") ||
-                           a == QLatin1String("--schede");
-    if (conValore) {
-      if (i + 1 >= argomenti.size()) return argomentiErrati(a + QStringLiteral(" senza valore"));
-      const QString v = argomenti[++i];
-      if (a == QLatin1String("--progetto"))
-        progetto = v;
-      else if (a == QLatin1String("--codice"))
-        codice = v;
-      else
-        for (const QString& s : v.split(',', Qt::SkipEmptyParts))
-          if (!schede.contains(s.trimmed())) schede << s.trimmed();
-      continue;
-    }
-    posizionali << a;
-  }
+  for (const QString& v : strumento.Valori(QStringLiteral("schede")))
+    for (const QString& s : v.split(',', Qt::SkipEmptyParts))
+      if (!schede.contains(s.trimmed())) schede << s.trimmed();
+  QStringList posizionali = strumento.Posizionali();
+  if (strumento.Impostata(QStringLiteral("cartella-programma")))
+    posizionali.prepend(strumento.CartellaProgramma());
   const QString cartella = posizionali.isEmpty() ? QDir::currentPath()
                                                  : QFileInfo(posizionali.takeFirst()).absoluteFilePath();
   const QString comando = posizionali.isEmpty() ? QString() : posizionali.takeFirst();
@@ -223,10 +221,10 @@ int esegui(int argc, char** argv) {
       }
   }
 
-  if (orv::preparaFirebirdEmbedded().isEmpty()) {
+  if (orv::preparaFirebirdCarichi().isEmpty()) {
     if (!comando.isEmpty())
       return fallito(QStringLiteral("Impossibile preparare il motore Firebird incorporato."));
-    scrivi("Impossibile preparare il motore Firebird incorporato.");
+    Scrivi("Impossibile preparare il motore Firebird incorporato.");
     return 2;
   }
   const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_listini_db"));
@@ -237,13 +235,13 @@ int esegui(int argc, char** argv) {
   const orv::InterazioneTemporanea attiva(interazione);
   orv::TDMPexoral dm(orv::AvvioListini{cartella, progetto, QString()});
   if (comando.isEmpty()) {
-    scrivi(QStringLiteral("Cartella del programma: %1").arg(cartella));
-    scrivi(QStringLiteral("CFGDB.txt: %1").arg(cfgEsisteva ? "letto" : "creato"));
+    Scrivi(QStringLiteral("Cartella del programma: %1").arg(cartella));
+    Scrivi(QStringLiteral("CFGDB.txt: %1").arg(cfgEsisteva ? "letto" : "creato"));
   }
   if (!dm.DataModuleCreate()) {
     // A start cut short by a signal ends with the signal's code, after its message.
     const int codice = comando.isEmpty()
-                           ? (scrivi(QStringLiteral("Avvio non riuscito.")), 1)
+                           ? (Scrivi(QStringLiteral("Avvio non riuscito.")), 1)
                            : fallito(QStringLiteral("Avvio non riuscito: ") + dm.UltimoErrore());
     return orv::ArrestoSuSegnale::CodiceFine(codice);
   }
@@ -253,7 +251,7 @@ int esegui(int argc, char** argv) {
   if (comando == QLatin1String("carrello"))
     return carrello(dm, posizionali[0], posizionali.mid(1), schede);
   if (comando == QLatin1String("esporta-scheda")) {
-    scrivi(dm.EsportaSchedaSconti(posizionali[0]));
+    Scrivi(dm.EsportaSchedaSconti(posizionali[0]));
     return 0;
   }
   if (comando == QLatin1String("inserisci-scheda")) {
@@ -262,15 +260,14 @@ int esegui(int argc, char** argv) {
     const QString testo = QString::fromUtf8(ingresso.readAll());
     // A signal while the text was awaited: nothing is inserted.
     if (orv::ArrestoSuSegnale::Richiesto()) return 1;
-    const QString esito = dm.InserisciSchedaSconti(testo);
-    scrivi(esito);
+    Scrivi(dm.InserisciSchedaSconti(testo));
     return esito == QLatin1String("OK") ? 0 : fallito(QStringLiteral("Scheda sconti non inserita."));
   }
   if (comando == QLatin1String("elimina-scheda"))
     return dm.EliminaSchedaSconti(posizionali[0]) ? 0 : fallito(QStringLiteral("Eliminazione della scheda sconti non riuscita."));
   // marche-metel
   const int esito = dm.ScaricaMarcheMetel();
-  scrivi(QString::number(esito));
+  Scrivi(QString::number(esito));
   return esito == 0 ? 0 : fallito(QStringLiteral("Aggiornamento delle marche Metel non riuscito (codice %1).").arg(esito));
 }
 

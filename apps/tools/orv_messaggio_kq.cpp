@@ -12,57 +12,43 @@
 #include <QDate>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
 #include <QTimer>
-#include <cstdio>
 #include <optional>
 
+#include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/TDM_RK.h"
 #include "platform/CanaleProgramma.h"
-#include "platform/FormatoItaliano.h"
 
 namespace {
 
-void Riga(const QJsonObject& o) {
-  std::fputs(QJsonDocument(o).toJson(QJsonDocument::Compact).constData(), stdout);
-  std::fputs("\n", stdout);
-  std::fflush(stdout);
-}
+namespace st = orv::strumento;
 
-std::optional<QDate> Data(const QString& testo) {
-  QDate d = QDate::fromString(testo.trimmed(), Qt::ISODate);
-  if (!d.isValid()) {
-    const std::optional<QDate> it = orv::leggiData(testo.trimmed());
-    if (it) d = *it;
-  }
-  return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
-}
+void Riga(const QJsonObject& o) { st::ScriviJson(o); }
+
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("orv_messaggio_kq"));
-  QTextStream err(stderr);
-  const char* uso =
-      "uso: orv_messaggio_kq invia '{\"nreg\":N,\"data\":\"dd/mm/yyyy\"}'\n"
-      "     orv_messaggio_kq ascolta <secondi>\n";
-  const QStringList a = QCoreApplication::arguments().mid(1);
-  if (a.size() != 2) {
-    err << uso;
-    return 2;
-  }
+  st::Strumento strumento(
+      QStringLiteral("orv_messaggio_kq"),
+      QStringLiteral("uso: orv_messaggio_kq invia '{\"nreg\":N,\"data\":\"dd/mm/yyyy\"}'\n"
+                     "     orv_messaggio_kq ascolta <secondi>"),
+      {});
+  if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
+  const QStringList a = strumento.Posizionali();
+  if (a.size() != 2) return strumento.Sbagliato();
   if (a.at(0) == QLatin1String("invia")) {
     QJsonParseError e;
     const QJsonDocument d = QJsonDocument::fromJson(a.at(1).toUtf8(), &e);
     const QJsonObject o = d.object();
     const QJsonValue nreg = o.value("nreg");
-    const std::optional<QDate> data = Data(o.value("data").toString());
+    const std::optional<QDate> data = st::LeggiData(o.value("data").toString());
     if (e.error != QJsonParseError::NoError || !d.isObject() || !nreg.isDouble() ||
-        nreg.toDouble() != static_cast<double>(static_cast<qint64>(nreg.toDouble())) || !data) {
-      err << "Richiesta non valida: servono \"nreg\" intero e \"data\".\n" << uso;
-      return 2;
-    }
+        nreg.toDouble() != static_cast<double>(static_cast<qint64>(nreg.toDouble())) || !data)
+      return strumento.Sbagliato(
+          QStringLiteral("Richiesta non valida: servono \"nreg\" intero e \"data\"."));
     const bool inviato =
         orv::TDM_RK::InviaMessaggio_KQ(static_cast<qint64>(nreg.toDouble()), *data);
     Riga(QJsonObject{{"inviato", inviato}});
@@ -71,16 +57,12 @@ int main(int argc, char** argv) {
   if (a.at(0) == QLatin1String("ascolta")) {
     bool ok = false;
     const int secondi = a.at(1).toInt(&ok);
-    if (!ok || secondi <= 0) {
-      err << uso;
-      return 2;
-    }
+    if (!ok || secondi <= 0) return strumento.Sbagliato();
     orv::CanaleProgramma canale;
-    if (!canale.ascolta(QString::fromLatin1(orv::ClasseFinestraLudrafin))) {
-      err << "Impossibile ascoltare come " << orv::ClasseFinestraLudrafin
-          << ": un'altra finestra è già in ascolto.\n";
-      return 1;
-    }
+    if (!canale.ascolta(QString::fromLatin1(orv::ClasseFinestraLudrafin)))
+      return st::Rifiuta(
+          QStringLiteral("Impossibile ascoltare come %1: un'altra finestra è già in ascolto.")
+              .arg(QString::fromLatin1(orv::ClasseFinestraLudrafin)));
     QObject::connect(&canale, &orv::CanaleProgramma::messaggioRicevuto,
                      [](quint32 tipo, const QByteArray& dati) {
                        Riga(QJsonObject{{"tipo", static_cast<qint64>(tipo)},
@@ -90,6 +72,5 @@ int main(int argc, char** argv) {
     QTimer::singleShot(secondi * 1000, &app, &QCoreApplication::quit);
     return app.exec();
   }
-  err << uso;
-  return 2;
+  return strumento.Sbagliato();
 }

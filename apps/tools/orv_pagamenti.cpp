@@ -18,8 +18,8 @@
 #include <QJsonObject>
 #include <optional>
 
-#include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/strumento/Json.h"
+#include "apps/tools/strumento/ModuloStrumento.h"
 #include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/TDM_RK.h"
 #include "finance/pagamenti/ElencoPagRisc.h"
@@ -40,14 +40,7 @@ using orv::strumento::Rifiuto;
 using orv::strumento::RecordJson;
 
 std::optional<QDate> Data(const QJsonValue& v) {
-  if (!v.isString()) return std::nullopt;
-  const QString t = v.toString().trimmed();
-  QDate d = QDate::fromString(t, Qt::ISODate);
-  if (!d.isValid()) {
-    const std::optional<QDate> it = orv::leggiData(t);
-    if (it) d = *it;
-  }
-  return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+  return v.isString() ? orv::strumento::LeggiData(v.toString()) : std::nullopt;
 }
 
 std::optional<double> Importo(const QJsonValue& v) {
@@ -224,13 +217,11 @@ int main(int argc, char** argv) {
   Esito esito;
   QJsonDocument uscita;
   {
-    orv::TDM_RK dm(nullptr, strumento.CartellaProgramma());
-    dm.setInterazione(&interazione);
-    const orv::FbEsito aperto = strumento.Apri(dm.Connessione, a.at(0));
-    if (!aperto.ok) {
-      esito = Rifiuto("Database non aperto: " + aperto.messaggio);
+    s::ModuloStrumento modulo(strumento, a.at(0), interazione);
+    orv::TDM_RK& dm = modulo.dm();
+    if (!modulo.Aperto()) {
+      esito = Rifiuto(modulo.Errore());
     } else {
-      orv::RegistraServizi(dm);
       if (comando == QLatin1String("elenco")) {
         QJsonArray righe;
         esito = Elenco(dm, json, righe);

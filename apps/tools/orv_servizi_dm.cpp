@@ -7,16 +7,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlField>
 #include <QSqlRecord>
-#include <QTextStream>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "apps/tools/ArticoliDaListino.h"
+#include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/CopiaDataSet.h"
 #include "documents/attachments/ServiziAllegati.h"
@@ -36,6 +34,8 @@ namespace {
 using orv::ErroreDati;
 using orv::QueryDati;
 
+namespace st = orv::strumento;
+
 constexpr char kUso[] =
     "uso: orv_servizi_dm <cartella-programma> [--risposta si|no] [--utente NOME] <comando> ...\n"
     "  allega <TABELLA> <id> <file> [--origine T] [--copertina]\n"
@@ -47,7 +47,9 @@ constexpr char kUso[] =
     "  totali-scadenza <id>\n"
     "  cancella-pagamento <movimento>\n"
     "  blocca|sblocca <documento>\n"
-    "  connessioni <articolo> <listino> <operazione> [--forza-barcode]\n";
+    "  connessioni <articolo> <listino> <operazione> [--forza-barcode]\n"
+    "  (la cartella anche come --cartella-programma; i database e le loro connessioni: il "
+    "CFGDB.txt della cartella)";
 
 struct Argomenti {
   QString cartella, risposta = QStringLiteral("no"), utente, origine;
@@ -61,37 +63,22 @@ struct ErroreArgomenti {
   QString testo;
 };
 
-// Options may stand anywhere; a token such as "-3.14" is a value, not an option.
-Argomenti LeggiArgomenti(const QStringList& argv) {
+// The arguments as the toolkit read them (options anywhere, "-3.14" a value), checked together.
+Argomenti LeggiArgomenti(const st::Strumento& s) {
   Argomenti a;
-  QStringList posizionali;
-  for (int i = 1; i < argv.size(); ++i) {
-    const QString& t = argv[i];
-    auto valore = [&]() {
-      if (i + 1 >= argv.size()) throw ErroreArgomenti{t + QStringLiteral(" senza valore")};
-      return argv[++i];
-    };
-    if (t == QLatin1String("--risposta")) {
-      a.risposta = valore().toLower();
-      if (a.risposta != QLatin1String("si") && a.risposta != QLatin1String("no"))
-        throw ErroreArgomenti{QStringLiteral("--risposta vuole si o no")};
-    } else if (t == QLatin1String("--utente")) {
-      a.utente = valore();
-    } else if (t == QLatin1String("--origine")) {
-      a.origine = valore();
-      a.conOrigine = true;
-    } else if (t == QLatin1String("--copertina")) {
-      a.copertina = true;
-    } else if (t == QLatin1String("--prima-accanto")) {
-      a.primaAccanto = true;
-    } else if (t == QLatin1String("--forza-barcode")) {
-      a.forzaBarcode = true;
-    } else if (t.startsWith(QLatin1String("--"))) {
-      throw ErroreArgomenti{QStringLiteral("opzione sconosciuta: ") + t};
-    } else {
-      posizionali << t;
-    }
+  QStringList posizionali = s.Posizionali();
+  if (s.Impostata(QStringLiteral("cartella-programma"))) posizionali.prepend(s.CartellaProgramma());
+  if (s.Impostata(QStringLiteral("risposta"))) {
+    a.risposta = s.Valore(QStringLiteral("risposta")).toLower();
+    if (a.risposta != QLatin1String("si") && a.risposta != QLatin1String("no"))
+      throw ErroreArgomenti{QStringLiteral("--risposta vuole si o no")};
   }
+  a.utente = s.Valore(QStringLiteral("utente"));
+  a.conOrigine = s.Impostata(QStringLiteral("origine"));
+  a.origine = s.Valore(QStringLiteral("origine"));
+  a.copertina = s.Impostata(QStringLiteral("copertina"));
+  a.primaAccanto = s.Impostata(QStringLiteral("prima-accanto"));
+  a.forzaBarcode = s.Impostata(QStringLiteral("forza-barcode"));
   if (posizionali.size() < 2) throw ErroreArgomenti{QStringLiteral("argomenti mancanti")};
   a.cartella = posizionali.takeFirst();
   a.comando = posizionali.takeFirst();
@@ -331,18 +318,23 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   // The structure check runs for the main program only: the tool opens the folder as it does.
   QCoreApplication::setApplicationName(QString::fromLatin1(orv::TitoloProgrammaPrincipale));
-  QTextStream out(stdout), err(stderr);
+  st::Strumento strumento(
+      QStringLiteral("orv_servizi_dm"), QString::fromUtf8(kUso), st::Comune::CartellaProgramma,
+      {{"risposta", "si|no", "how questions are answered (default no)"},
+       {"utente", "NOME", "the logged user the services play"},
+       {"origine", "T", "allega: the attachment's origin"},
+       {"copertina", QString(), "allega: the attachment is the cover"},
+       {"prima-accanto", QString(), "template-scarica: the file beside the program first"},
+       {"forza-barcode", QString(), "connessioni: the barcode rewritten"}});
+  if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   Argomenti a;
   try {
-    a = LeggiArgomenti(QCoreApplication::arguments());
+    a = LeggiArgomenti(strumento);
   } catch (const ErroreArgomenti& e) {
-    err << e.testo << "\n" << kUso;
-    return 2;
+    return strumento.Sbagliato(e.testo);
   }
-  if (orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD")).isEmpty()) {
-    err << "Impossibile preparare il motore database incorporato.\n";
-    return 1;
-  }
+  if (orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD")).isEmpty())
+    return st::Rifiuta(QStringLiteral("Impossibile preparare il motore database incorporato."));
   // A signal ends the tool with a message and 128 + the signal, its attachments left alone.
   const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_servizi_dm"));
   orv::InterazioneRegistrata interazione;
@@ -358,20 +350,16 @@ int main(int argc, char** argv) {
       QString errore;
       const std::optional<QJsonObject> r = e.esegui(errore);
       if (r) {
-        out << QJsonDocument(*r).toJson(QJsonDocument::Compact) << "\n";
+        st::ScriviJson(*r);
       } else {
-        err << errore << "\n";
-        esito = 1;
+        esito = st::Rifiuta(errore);
       }
     } catch (const ErroreArgomenti& x) {
-      err << x.testo << "\n" << kUso;
-      esito = 2;
+      esito = strumento.Sbagliato(x.testo);
     } catch (const ErroreDati& x) {
-      err << x.testo() << "\n";
-      esito = 1;
+      esito = st::Rifiuta(x.testo());
     } catch (const std::exception& x) {
-      err << x.what() << "\n";
-      esito = 1;
+      esito = st::Rifiuta(QString::fromLocal8Bit(x.what()));
     }
   }
   for (const QString& n : QSqlDatabase::connectionNames()) QSqlDatabase::removeDatabase(n);

@@ -108,6 +108,12 @@ bool ComandiAmministrazione::Esegui(const QString& voce) {
   }
 }
 
+const QStringList& ComandiAmministrazione::EstensioniTemplate() {
+  // The report, rich-text and workbook templates the print settings choose from.
+  static const QStringList e{"RTM", "RTF", "XLS", "XLSX"};
+  return e;
+}
+
 QDate ComandiAmministrazione::DataProposta() const {
   const QDate d = QDate(oggi().year(), 12, 31).addDays(-370);
   return QDate(d.year(), d.month(), d.daysInMonth());
@@ -131,6 +137,13 @@ struct Contesto {
     QVariant r;
     if (!i.ChiediValore(d, r) || !r.toDate().isValid()) return std::nullopt;
     return r.toDate();
+  }
+  // Every procedure ends saying how it went.
+  void esito(bool ok) {
+    if (ok)
+      i.Messaggio(QString::fromUtf8(EsitoOperazioneOk), TMInformazione, QStringLiteral("Ok"));
+    else
+      i.Messaggio(QString::fromUtf8(EsitoOperazioneErrore), TMErrore, QStringLiteral("Ok"));
   }
   std::unique_ptr<Avanzamento> avanzamento(int massimo, const QString& caption) {
     RichiestaAvanzamento r;
@@ -302,10 +315,7 @@ void ComandiAmministrazione::ReimpostaMagazzino(int variante) {
     default:
       break;
   }
-  if (ok)
-    c.i.Messaggio(QString::fromUtf8(EsitoOperazioneOk), TMInformazione, QStringLiteral("Ok"));
-  else
-    c.i.Messaggio(QString::fromUtf8(EsitoOperazioneErrore), TMErrore, QStringLiteral("Ok"));
+  c.esito(ok);
 }
 
 void ComandiAmministrazione::MovimentiDaTipoDocumentoDaData() {
@@ -319,6 +329,7 @@ void ComandiAmministrazione::MovimentiDaTipoDocumentoDaData() {
   const auto barra = c.avanzamento(int(teste.size()) / 100, QStringLiteral("Operazione in corso..."));
   TransazioneFb t(c.db);
   int aggiornate = 0;
+  bool ok = true;
   for (const QVariantList& h : teste) {
     if (barra && barra->Annullato()) break;
     const QString flag = Trim(h.value(5));
@@ -329,18 +340,19 @@ void ComandiAmministrazione::MovimentiDaTipoDocumentoDaData() {
         emissione.isValid() && emissione >= *d ? Trim(h.value(4)) : QStringLiteral("nessuno");
     // The head with its own trigger, its rows in bulk mode: no row trigger switched off.
     ModoMassivo(c.db, false);
-    Scrivi(c.db, QStringLiteral("UPDATE DOCT SET MOVMAG = ?, TIPODOC_FLAG = ?, ANNO = ? WHERE "
-                                "PROGRESSIVO = ?"),
-           {movimento, flag, riferimento.year(), h.value(0)});
+    ok = Scrivi(c.db, QStringLiteral("UPDATE DOCT SET MOVMAG = ?, TIPODOC_FLAG = ?, ANNO = ? "
+                                     "WHERE PROGRESSIVO = ?"),
+                {movimento, flag, riferimento.year(), h.value(0)}) && ok;
     ModoMassivo(c.db, true);
-    Scrivi(c.db, QStringLiteral("UPDATE DOCD SET MOVMAG = ?, LTIPODOC = ?, ANNO = ? WHERE "
-                                "RIFTESTA = ?"),
-           {movimento, Trim(h.value(1)), riferimento.year(), h.value(0)});
+    ok = Scrivi(c.db, QStringLiteral("UPDATE DOCD SET MOVMAG = ?, LTIPODOC = ?, ANNO = ? WHERE "
+                                     "RIFTESTA = ?"),
+                {movimento, Trim(h.value(1)), riferimento.year(), h.value(0)}) && ok;
     if (++aggiornate % 100 == 0 && barra) barra->Avanza();
   }
   ModoMassivo(c.db, false);
-  t.conferma();
+  ok = t.conferma() && ok;
   if (barra) barra->Chiudi();
+  c.esito(ok);
 }
 
 void ComandiAmministrazione::RicalcoloDocDestinazione() {
@@ -366,6 +378,7 @@ void ComandiAmministrazione::RicalcoloDocDestinazione() {
   QHash<qint64, QString> destinazioni;
   for (const QVariantList& h : teste) destinazioni.insert(h.value(0).toLongLong(), h.value(3).toString());
   QStringList tenuti;
+  bool ok = true;
   TransazioneFb t(c.db);
   for (const QVariantList& h : teste) {
     const qint64 origine = h.value(0).toLongLong();
@@ -380,15 +393,16 @@ void ComandiAmministrazione::RicalcoloDocDestinazione() {
         destinazioni.insert(origine, dest);
       }
     }
-    Scrivi(c.db, QStringLiteral("UPDATE OR INSERT INTO DEST_TESTA (ORIGINE_T, DESTINAZIONE_T) "
-                                "VALUES (?, ?) MATCHING (ORIGINE_T)"),
-           {origine, dest});
+    ok = Scrivi(c.db, QStringLiteral("UPDATE OR INSERT INTO DEST_TESTA (ORIGINE_T, "
+                                     "DESTINAZIONE_T) VALUES (?, ?) MATCHING (ORIGINE_T)"),
+                {origine, dest}) && ok;
   }
-  t.conferma();
+  ok = t.conferma() && ok;
   if (!tenuti.isEmpty())
     c.i.Messaggio(QStringLiteral("Collegamenti non registrati: la destinazione del documento è "
                                  "già piena.\r") + tenuti.join(QStringLiteral("\r")),
                   TMAvviso, QStringLiteral("Ok"));
+  c.esito(ok);
 }
 
 void ComandiAmministrazione::RicalcoloDocumentiCommesse() {
@@ -411,13 +425,19 @@ void ComandiAmministrazione::RicalcoloIndirizziFigli() {
       c.db, QStringLiteral("SELECT PROGRESSIVO FROM SOGGETTI WHERE PROGRESSIVO IN (SELECT DISTINCT "
                            "IDPADRE FROM SOGGETTI)"));
   const auto barra = c.avanzamento(int(teste.size()), QStringLiteral("Adeguamento..."));
-  TransazioneFb t(c.db);
-  for (const QVariantList& s : teste) {
-    if (barra && barra->Annullato()) break;
-    Scrivi(c.db, QStringLiteral("UPDATE SOGGETTI SET IDPADRE = 0 WHERE PROGRESSIVO = ?"), {s.value(0)});
-    if (barra) barra->Avanza();
+  bool ok = true;
+  {
+    TransazioneFb t(c.db);
+    for (const QVariantList& s : teste) {
+      if (barra && barra->Annullato()) break;
+      ok = Scrivi(c.db, QStringLiteral("UPDATE SOGGETTI SET IDPADRE = 0 WHERE PROGRESSIVO = ?"),
+                  {s.value(0)}) && ok;
+      if (barra) barra->Avanza();
+    }
+    ok = t.conferma() && ok;
   }
-  t.conferma();
+  if (barra) barra->Chiudi();
+  c.esito(ok);
 }
 
 void ComandiAmministrazione::RiallineaAgenteSuDocumenti() {
@@ -451,19 +471,25 @@ void ComandiAmministrazione::RiallineaAgenteSuDocumenti() {
       "  end",
       "  R = rdb$set_context('USER_TRANSACTION', 'bulkload', :BULK);",
       "end"};
-  if (!EseguiScriptSQL(procedura, c.db))
+  bool ok = EseguiScriptSQL(procedura, c.db);
+  if (!ok)
     c.i.Messaggio(QStringLiteral("Errore nella creazione stored procedure"), TMDomanda,
                   QString::fromUtf8(kSiNo));
   const QList<QVariantList> soggetti = Righe(
       c.db, QStringLiteral("SELECT PROGRESSIVO, AGENTE FROM SOGGETTI WHERE AGENTE > 0"));
   const auto barra = c.avanzamento(int(soggetti.size()), QStringLiteral("Riallinamento in corso..."));
-  TransazioneFb t(c.db);
-  for (const QVariantList& s : soggetti) {
-    if (barra && barra->Annullato()) break;
-    Scrivi(c.db, QStringLiteral("EXECUTE PROCEDURE ASSEGNA_AGE_SU_DOC(?, ?)"), {s.value(0), s.value(1)});
-    if (barra) barra->Avanza();
+  {
+    TransazioneFb t(c.db);
+    for (const QVariantList& s : soggetti) {
+      if (barra && barra->Annullato()) break;
+      ok = Scrivi(c.db, QStringLiteral("EXECUTE PROCEDURE ASSEGNA_AGE_SU_DOC(?, ?)"),
+                  {s.value(0), s.value(1)}) && ok;
+      if (barra) barra->Avanza();
+    }
+    ok = t.conferma() && ok;
   }
-  t.conferma();
+  if (barra) barra->Chiudi();
+  c.esito(ok);
 }
 
 void ComandiAmministrazione::RiallineaLiquidatori() {
@@ -488,13 +514,14 @@ void ComandiAmministrazione::RiallineaLiquidatori() {
       "      CITTA_DV = :CITTA, PROV_DV = :PROV, EMAIL = :EMAIL, IPA = :IPA",
       "      where IDLIQUIDATORE = :ID;",
       "end"};
-  if (!EseguiScriptSQL(dv, c.db))
+  bool ok = EseguiScriptSQL(dv, c.db);
+  if (!ok)
     c.i.Messaggio(QStringLiteral("Impossibile creare stored procedure 1."), TMAvviso,
                   QStringLiteral("Ok"));
   {
     TransazioneFb t(c.db);
-    Scrivi(c.db, QStringLiteral("EXECUTE PROCEDURE ADEGUA_DV"));
-    t.conferma();
+    ok = Scrivi(c.db, QStringLiteral("EXECUTE PROCEDURE ADEGUA_DV")) && ok;
+    ok = t.conferma() && ok;
   }
   const QStringList scad{
       QString(),
@@ -510,12 +537,17 @@ void ComandiAmministrazione::RiallineaLiquidatori() {
       "      into :ID, :LIQ, :NOME do",
       "    update SCADENZE set LIQUIDATORE = :LIQ, RS_LIQ = :NOME where RIFSOGG = :ID;",
       "end"};
-  if (!EseguiScriptSQL(scad, c.db))
+  if (!EseguiScriptSQL(scad, c.db)) {
+    ok = false;
     c.i.Messaggio(QStringLiteral("Impossibile creare stored procedure 2."), TMAvviso,
                   QStringLiteral("Ok"));
-  TransazioneFb t(c.db);
-  Scrivi(c.db, QStringLiteral("EXECUTE PROCEDURE ADEGUALIQSCAD"));
-  t.conferma();
+  }
+  {
+    TransazioneFb t(c.db);
+    ok = Scrivi(c.db, QStringLiteral("EXECUTE PROCEDURE ADEGUALIQSCAD")) && ok;
+    ok = t.conferma() && ok;
+  }
+  c.esito(ok);
 }
 
 void ComandiAmministrazione::RicalcoloCodificaArticoli() {
@@ -525,19 +557,20 @@ void ComandiAmministrazione::RicalcoloCodificaArticoli() {
   const auto barra =
       c.avanzamento(int(articoli.size()) / 100, QStringLiteral("Operazione in corso..."));
   TransazioneFb t(c.db);
-  ModoMassivo(c.db, true);
+  bool ok = ModoMassivo(c.db, true);
   int n = 0;
   for (const QVariantList& a : articoli) {
     if (barra && barra->Annullato()) break;
     // A null code on a row compares as unknown: such rows stay as they are.
-    Scrivi(c.db, QStringLiteral("UPDATE DOCD SET CODCOMPOSTO = ? WHERE ARTICOLO = ? AND "
-                                "CODCOMPOSTO <> ?"),
-           {a.value(0), a.value(1), a.value(0)});
+    ok = Scrivi(c.db, QStringLiteral("UPDATE DOCD SET CODCOMPOSTO = ? WHERE ARTICOLO = ? AND "
+                                     "CODCOMPOSTO <> ?"),
+                {a.value(0), a.value(1), a.value(0)}) && ok;
     if (++n % 100 == 0 && barra) barra->Avanza();
   }
   ModoMassivo(c.db, false);
-  t.conferma();
+  ok = t.conferma() && ok;
   if (barra) barra->Chiudi();
+  c.esito(ok);
 }
 
 void ComandiAmministrazione::ImportazioneDocumentiEsterni() {
@@ -547,7 +580,9 @@ void ComandiAmministrazione::ImportazioneDocumentiEsterni() {
                   TMAvviso, QStringLiteral("Ok"));
     return;
   }
-  if (dm_.ConnettiDocExt()) {
+  const bool connesso = dm_.ConnettiDocExt();
+  int archiviati = 0;
+  if (connesso) {
     CreaDomini(dm_.ConneDocExt);
     const auto barra = c.avanzamento(6, QStringLiteral("Importazione documenti esterni 1 di 5..."));
     const QStringList cartelle{"Articoli", "Soggetti", "Documenti", "Cantieri", "Impianti"};
@@ -576,16 +611,23 @@ void ComandiAmministrazione::ImportazioneDocumentiEsterni() {
         bool ok = false;
         const qint64 chiave =
             sottolineato > 1 ? nome.mid(1, sottolineato - 1).toLongLong(&ok) : 0;
-        if (ok && chiave > 0)
-          dm_.InserisciDocumentoSuDBCompresso(tabella.toUpper(), chiave,
-                                              QDir(cartella).filePath(nome), QString(),
-                                              QStringLiteral("N"));
+        if (ok && chiave > 0 &&
+            dm_.InserisciDocumentoSuDBCompresso(tabella.toUpper(), chiave,
+                                                QDir(cartella).filePath(nome), QString(),
+                                                QStringLiteral("N")))
+          ++archiviati;
         if (barra) barra->Avanza();
       }
     }
     if (barra) barra->Chiudi();
   }
   dm_.ConneDocExt.close();
+  if (connesso)
+    c.i.Messaggio(QString::fromUtf8(EsitoOperazioneOk) +
+                      QStringLiteral("\rDocumenti archiviati: %1").arg(archiviati),
+                  TMInformazione, QStringLiteral("Ok"));
+  else
+    c.esito(false);
 }
 
 void ComandiAmministrazione::ImportazioneTemplateStampa() {
@@ -597,8 +639,12 @@ void ComandiAmministrazione::ImportazioneTemplateStampa() {
                                    "\rTutti i template personalizzati andranno perduti."),
                     TMDomanda, QString::fromUtf8(kSiNo)) == PrimoPulsante;
   const auto barra = c.avanzamento(6, QStringLiteral("Importazione dei template"));
-  QStringList file;
-  ElencoFile(QDir(cartella).filePath(QStringLiteral("*.*")), file);
+  QStringList tutti, file;
+  ElencoFile(QDir(cartella).filePath(QStringLiteral("*.*")), tutti);
+  // Only print templates: the folder may be the program's own, libraries and settings included.
+  for (const QString& nome : tutti)
+    if (EstensioniTemplate().contains(QFileInfo(nome).suffix().toUpper())) file << nome;
+  const qsizetype saltati = tutti.size() - file.size();
   if (barra) {
     barra->ImpostaPosizione(0);
     barra->ImpostaMassimo(int(file.size()) - 1);
@@ -613,10 +659,12 @@ void ComandiAmministrazione::ImportazioneTemplateStampa() {
   QString errore;
   bool ok =
       !cancella || EseguiControllato(c.db, QStringLiteral("DELETE FROM MODSTTABELLE"), {}, &errore);
+  int importati = 0;
   for (const QString& nome : file) {
     if (!ok || (barra && barra->Annullato())) break;
     try {
       dm_.RegistraTemplate(QString(), QDir(cartella).filePath(nome), false);
+      ++importati;
     } catch (const ErroreDati& e) {
       errore = nome + QStringLiteral(": ") + e.testo();
       ok = false;
@@ -631,6 +679,12 @@ void ComandiAmministrazione::ImportazioneTemplateStampa() {
                   TMErrore, QStringLiteral("Ok"));
   }
   if (barra) barra->Chiudi();
+  if (ok)
+    c.i.Messaggio(QStringLiteral("Importazione dei template terminata.\rTemplate importati: %1\r"
+                                 "File saltati: %2")
+                      .arg(importati)
+                      .arg(file.size() - importati + saltati),
+                  TMInformazione, QStringLiteral("Ok"));
 }
 
 void ComandiAmministrazione::CreaProvvigioneMaturata() {
@@ -642,6 +696,8 @@ void ComandiAmministrazione::CreaProvvigioneMaturata() {
   if (righe.isEmpty() || !EseguiScriptSQL(righe, c.db))
     c.i.Messaggio(QStringLiteral("Impossibile creare stored procedure CALCPROVVMATURATA."),
                   TMAvviso, QStringLiteral("Ok"));
+  else
+    c.esito(true);
 }
 
 bool ComandiAmministrazione::AlternaFileSegnale(const QString& nomeFile) {

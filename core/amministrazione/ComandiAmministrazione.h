@@ -51,6 +51,8 @@ class ComandiAmministrazione {
 
   // The eighteen entries, in menu order.
   static const QStringList& Voci();
+  // Extensions (upper case) of the files the print templates import takes from a folder.
+  static const QStringList& EstensioniTemplate();
   // Runs the procedure of an entry; false when the caption is not one of them.
   bool Esegui(const QString& voce);
 

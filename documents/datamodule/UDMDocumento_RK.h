@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <map>
 #include <memory>
+#include <array>
 #include <optional>
 
 #include "core/datamodule/ServiziDocumenti.h"
@@ -148,6 +149,18 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   // --- agent and VAT code on every row --------------------------------------------------------
   void ReimpostaAgente(qint64 age, double provvbase);
   void ReimpostaIVA(const QString& codiceiva);
+
+  // --- merging rows -----------------------------------------------------------------------------
+  // The four option sets of a merge (items, labour, vehicles, generic rows), each of four
+  // choices: condition, mode, CALCOLALO flag, STAMPALO flag.
+  using OpzioniAccorpa = std::array<int, 4>;
+  // Rewrites the rows into fewer grouped ones, built whole in TMemDett2 and then put in place
+  // of the old ones (flagged deleted, or dropped when never saved). False, the rows exactly as
+  // they were, when the merge cannot be made (reason in UltimoErrore).
+  bool AccorpaDocumento(const OpzioniAccorpa& art, const OpzioniAccorpa& mano,
+                        const OpzioniAccorpa& autom, const OpzioniAccorpa& gen);
+  // The merge group of T's current row and the item the group merges into (0 when none).
+  void GetGruppo(DataSet& T, QString& gruppo, qint64& to_articolo);
 
   // TMemFPA shows the section of its Tag (10 to 16) while filtered; any other Tag shows all.
   void ImpostaTagFPA(int tag);

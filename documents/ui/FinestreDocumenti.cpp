@@ -3,6 +3,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/ApriFinestre.h"
 #include "documents/lifecycle/CicloDocumento.h"
+#include "documents/ui/TWDocumento_RK.h"
 
 namespace orv {
 
@@ -14,6 +15,8 @@ void RegistraFinestreDocumenti(TDM_RK& dm) {
       servizi->NuovoDocumentoUtente();
   };
   ApriFinestre::di(dm).registra(60, nuovo);
+  // Every document window the services open is the card.
+  RegistraSchedeDocumento(dm);
 }
 
 }  // namespace orv

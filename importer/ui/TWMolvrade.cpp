@@ -236,10 +236,22 @@ void TWMolvrade::BImportaClick() {
   if (!esito_.ok) {
     codiceUscita_ = 1;
     InterazioneAttiva().Messaggio(esito_.messaggio, TMErrore, QStringLiteral("OK"));
-  } else if (esito_.righeScartate > 0 || !esito_.avvisi.isEmpty()) {
+  } else {
     for (const QString& a : esito_.avvisi) ScriviSuErrori(a);
+    InterazioneAttiva().Messaggio(TestoEsito(esito_), TMInformazione, QStringLiteral("OK"));
   }
   close();
+}
+
+QString TWMolvrade::TestoEsito(const EsitoImportazione& e) {
+  QString t = QStringLiteral("Importazione terminata.\rRighe scritte: %1\rRighe scartate: %2\r"
+                             "Righe saltate: %3")
+                  .arg(e.righeScritte)
+                  .arg(e.righeScartate)
+                  .arg(e.righeSaltate);
+  if (!e.avvisi.isEmpty())
+    t += QStringLiteral("\rAvvisi: %1 (il primo: %2)").arg(e.avvisi.size()).arg(e.avvisi.first());
+  return t;
 }
 
 void TWMolvrade::importa(int cosa) {
@@ -248,6 +260,8 @@ void TWMolvrade::importa(int cosa) {
   if (!esito_.ok) {
     codiceUscita_ = 1;
     InterazioneAttiva().Messaggio(esito_.messaggio, TMErrore, QStringLiteral("OK"));
+  } else {
+    InterazioneAttiva().Messaggio(TestoEsito(esito_), TMInformazione, QStringLiteral("OK"));
   }
   close();
 }

@@ -36,6 +36,8 @@ class TWMolvrade : public QWidget, public VistaMolvrade {
   // 0, or 1 when an import failed (the program's exit code).
   int CodiceUscita() const { return codiceUscita_; }
   const EsitoImportazione& UltimoEsito() const { return esito_; }
+  // What a finished import tells the user before the window closes.
+  static QString TestoEsito(const EsitoImportazione& e);
 
   // VistaMolvrade
   void Importazione() override;

@@ -93,6 +93,27 @@ TEST_F(Registra, FatturaDiVenditaComeInserisci) {
   EXPECT_EQ(valore("SELECT COUNT(*) FROM REGISTRAZIONI").toInt(), 3);
 }
 
+// A receipts registration with no account given books on the receipts account of the settings.
+TEST_F(Registra, CorrispettiviSenzaContoSulContoCorrispettivi) {
+  {
+    auto dm = cartella->apriTDM();
+    EseguiContabile(dm->Conn(), "INSERT INTO PDC (CONTO, SOTTOCONTO, CEPP, DESCR) VALUES "
+                                "('1301', '0001', 'P', 'Corrispettivi')");
+    dm->WriteStringIniFile("Conti", "Corrispettivi", "1301-0001");
+    dm->SaveIniFile();
+  }
+  const Uscita u = registra(R"({"data":"2024-03-15","causale":2,"data_documento":"2024-03-15",
+    "righe_iva":[{"codice_iva":"22","imponibile":1000}],"righe":[{"conto":"1101-0001"}]})");
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString() << u.json["errore"].toString().toStdString();
+  const QJsonArray righe = u.json["righe"].toArray();
+  ASSERT_EQ(righe.size(), 3);
+  EXPECT_EQ(righe[0]["conto"].toString(), "1301-0001");
+  EXPECT_DOUBLE_EQ(righe[0]["avere"].toDouble(), 1000.0);
+  EXPECT_DOUBLE_EQ(righe[1]["avere"].toDouble(), 220.0);
+  EXPECT_EQ(righe[2]["conto"].toString(), "1101-0001");
+  EXPECT_DOUBLE_EQ(righe[2]["dare"].toDouble(), 1220.0);
+}
+
 struct CasoRifiuto {
   const char* json;
   int codice;

@@ -29,7 +29,8 @@ Uscita Esegui(const QString& programma, const QStringList& argomenti, const QByt
           QString::fromUtf8(p.readAllStandardError())};
 }
 
-// The common options' lines, literal: a tool that reaches a database file takes them all.
+// The common options' lines, literal: a tool that opens a database file takes them all, a tool
+// whose databases are its folder's CFGDB.txt the folder only.
 const QStringList kComuni = {
     "  --cartella-programma DIR     the program's folder (CFGDB.txt, libraries, marker files)",
     "  --server HOST/PORTA          a Firebird server instead of the embedded engine",
@@ -41,14 +42,19 @@ const QStringList kComuni = {
 const QString kUsoPassword =
     "password del database: ISC_PASSWORD o --password-stdin (una --password si legge in ps)";
 
+enum class Comuni { Tutte, Cartella, Nessuna };
 struct Strumento {
   const char* nome;
-  bool conDatabase;  // false: its databases are the folder's CFGDB.txt, or none
+  Comuni comuni;
 };
 void PrintTo(const Strumento& s, std::ostream* os) { *os << s.nome; }
 
 const Strumento kStrumenti[] = {
-    {"orv_documento", true}, {"orv_pagamenti", true},
+    {"orv_aggiorna_struttura", Comuni::Tutte}, {"orv_documento", Comuni::Tutte},
+    {"orv_pagamenti", Comuni::Tutte},          {"orv_amministrazione", Comuni::Tutte},
+    {"orv_integrazioni", Comuni::Tutte},       {"orv_listini_db", Comuni::Cartella},
+    {"orv_servizi_dm", Comuni::Cartella},      {"orv_importatore_db", Comuni::Cartella},
+    {"orv_messaggio_kq", Comuni::Nessuna},
 };
 
 class AiutoDegliStrumenti : public ::testing::TestWithParam<Strumento> {};
@@ -60,14 +66,18 @@ TEST_P(AiutoDegliStrumenti, ElencaLeOpzioniComuniAlloStessoModo) {
   EXPECT_TRUE(righe.value(0).startsWith(QStringLiteral("uso: ") + GetParam().nome))
       << u.uscita.toStdString();
   const qsizetype comuni = righe.indexOf(QStringLiteral("Opzioni comuni:"));
-  if (!GetParam().conDatabase) {
+  const QString uso = u.uscita.left(u.uscita.indexOf(QStringLiteral("\n\n")));
+  if (GetParam().comuni == Comuni::Nessuna) {
     EXPECT_LT(comuni, 0) << u.uscita.toStdString();
     return;
   }
   ASSERT_GE(comuni, 0) << u.uscita.toStdString();
-  EXPECT_EQ(righe.mid(comuni + 1, kComuni.size()), kComuni) << u.uscita.toStdString();
+  const QStringList attese = GetParam().comuni == Comuni::Tutte ? kComuni : kComuni.mid(0, 1);
+  // The block ends with a blank line: no other common option is listed.
+  EXPECT_EQ(righe.mid(comuni + 1, attese.size() + 1), attese + QStringList{QString()})
+      << u.uscita.toStdString();
   // The usage itself points to the safe ways of giving the password.
-  EXPECT_TRUE(u.uscita.left(u.uscita.indexOf(QStringLiteral("Opzioni"))).contains(kUsoPassword))
+  EXPECT_EQ(uso.contains(kUsoPassword), GetParam().comuni == Comuni::Tutte)
       << u.uscita.toStdString();
 }
 
@@ -76,7 +86,8 @@ TEST_P(AiutoDegliStrumenti, UnOpzioneSconosciutaEsceConDue) {
   EXPECT_EQ(u.codice, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Strumenti, AiutoDegliStrumenti, ::testing::ValuesIn(kStrumenti));
+INSTANTIATE_TEST_SUITE_P(Strumenti, AiutoDegliStrumenti, ::testing::ValuesIn(kStrumenti),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 // --- the password ----------------------------------------------------------------------------
 
@@ -102,13 +113,21 @@ struct ModoPassword {
 // password reaches the file (and is told it is missing), a wrong one is refused at the login.
 TEST_F(PasswordDegliStrumenti, DallAmbienteDallIngressoODallaRiga) {
   const QString assente = QDir(server_->cartellaDati()).filePath("ASSENTE.FDB");
+  // orv_aggiorna_struttura creates a missing file: its folder is missing too.
+  const QString nonCreabile = QDir(server_->cartellaDati()).filePath("manca/ASSENTE.FDB");
   struct Chiamata {
     const char* strumento;
     QStringList argomenti;
+    int codice;
   };
   const Chiamata chiamate[] = {
-      {"orv_pagamenti", {assente, "proposta", "1"}},
-      {"orv_documento", {assente, "decimali", "[1]"}},
+      {"orv_pagamenti", {assente, "proposta", "1"}, 1},
+      {"orv_documento", {assente, "decimali", "[1]"}, 1},
+      {"orv_aggiorna_struttura", {nonCreabile}, 2},
+      {"orv_amministrazione",
+       {"tabella", "--archivio", assente, "--pagina", "0", "--riga", "{}"},
+       2},
+      {"orv_integrazioni", {"chiamate", "--archivio", assente}, 2},
   };
   const ModoPassword modi[] = {
       {"ambiente giusta", true, {}, nullptr, "<giusta>"},
@@ -134,11 +153,13 @@ TEST_F(PasswordDegliStrumenti, DallAmbienteDallIngressoODallaRiga) {
       const Uscita u = Esegui(QString::fromLatin1(c.strumento), argomenti + c.argomenti,
                               m.ingresso ? (password(m.ingresso) + '\n').toUtf8() : QByteArray(),
                               ambiente);
-      EXPECT_EQ(u.codice, 1) << u.errori.toStdString();
-      EXPECT_EQ(u.errori.contains(QStringLiteral("user name and password")), !m.giusta)
-          << u.errori.toStdString();
+      // Some tools answer in JSON on the output, others on the error stream.
+      const QString detto = u.uscita + u.errori;
+      EXPECT_EQ(u.codice, c.codice) << detto.toStdString();
+      EXPECT_EQ(detto.contains(QStringLiteral("user name and password")), !m.giusta)
+          << detto.toStdString();
       if (m.giusta) {
-        EXPECT_TRUE(u.errori.contains(QStringLiteral("ASSENTE.FDB"))) << u.errori.toStdString();
+        EXPECT_TRUE(detto.contains(QStringLiteral("ASSENTE.FDB"))) << detto.toStdString();
       }
     }
 }

@@ -206,10 +206,16 @@ TEST(FinestraMolvradeImporta, OkImportaCaricaEChiude) {
   imp.inviaAvvio = [&] { messaggi << "avvio"; };
   imp.inviaAvanzamento = [&](const QString& t) { messaggi << t; };
   orv::TWMolvrade w(imp);
+  orv::InterazioneRegistrata detto;
+  const orv::InterazioneTemporanea conDetto(detto);
   w.show();
   ASSERT_EQ(w.Stato(), 2);
   w.EdGruppo->setText("EV2");
   QTest::mouseClick(w.BImporta, Qt::LeftButton);
+  // The outcome is told before the window goes.
+  ASSERT_EQ(detto.testi().size(), 1);
+  EXPECT_EQ(detto.testi()[0],
+            "Importazione terminata.\rRighe scritte: 2\rRighe scartate: 0\rRighe saltate: 0");
   EXPECT_EQ(w.Stato(), 3);
   EXPECT_EQ(w.size(), QSize(1, 1));  // NO_GAUGE: the library's window shows the progress
   EXPECT_FALSE(w.isVisible());       // closed when the reader returned

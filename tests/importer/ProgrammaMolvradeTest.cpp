@@ -190,6 +190,19 @@ TEST_F(ProgrammaMolvrade, FinestraInAnteprimaUnaSolaCopiaNonIdentificatoEsce) {
   EXPECT_EQ(QString::fromUtf8(terza->readAllStandardError()), "");
 }
 
+// Started with its window when the price-list database is not there: it says so and which file.
+TEST_F(ProgrammaMolvrade, SenzaArchivioListiniLoDice) {
+  const QString archivio = orv::TDMMolvrade(cartella.cartella()).ArchivioListini();
+  ASSERT_TRUE(QFile::exists(archivio)) << archivio.toStdString();
+  ASSERT_TRUE(QFile::rename(archivio, archivio + ".altrove"));
+  auto p = avvia({file({riga("ABB", "X1")}), "NON_III", "", "", "", "NO_GAUGE"});
+  ASSERT_TRUE(finito(*p, 60000));
+  EXPECT_EQ(p->exitCode(), 1);
+  const QString errori = QString::fromUtf8(p->readAllStandardError());
+  EXPECT_TRUE(errori.contains("Archivio listini non trovato: " + archivio)) << errori.toStdString();
+  EXPECT_FALSE(QFile::exists(archivio)) << "nothing made in its place";
+}
+
 struct CasoSenzaFinestra {
   const char* nome;
   QStringList prima;  // arguments before the file ("<f>" the file, "<t>" the truncated file)

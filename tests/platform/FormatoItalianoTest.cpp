@@ -40,6 +40,37 @@ INSTANTIATE_TEST_SUITE_P(Tabella, LeggiNumero,
                                            CasoNumero{"", false, 0},
                                            CasoNumero{"abc", false, 0}));
 
+class LeggiImportoDigitato : public ::testing::TestWithParam<CasoNumero> {};
+
+TEST_P(LeggiImportoDigitato, Casi) {
+  const auto v = orv::leggiImportoDigitato(GetParam().testo);
+  ASSERT_EQ(v.has_value(), GetParam().valido) << GetParam().testo;
+  if (v) {
+    EXPECT_DOUBLE_EQ(*v, GetParam().atteso) << GetParam().testo;
+  }
+}
+
+// A point is a thousands separator only beside a comma or before groups of three digits.
+INSTANTIATE_TEST_SUITE_P(Tabella, LeggiImportoDigitato,
+                         ::testing::Values(CasoNumero{"12.5", true, 12.5},
+                                           CasoNumero{"1.250,00", true, 1250},
+                                           CasoNumero{"1.250", true, 1250},
+                                           CasoNumero{"1.250.000", true, 1250000},
+                                           CasoNumero{"0.125", true, 0.125},
+                                           CasoNumero{"1.2345", true, 1.2345},
+                                           CasoNumero{"12,5", true, 12.5},
+                                           CasoNumero{",5", true, 0.5},
+                                           CasoNumero{" 7 ", true, 7},
+                                           CasoNumero{"-12.5", true, -12.5},
+                                           CasoNumero{"-1.250,00", true, -1250},
+                                           CasoNumero{"1.25.3", false, 0},
+                                           CasoNumero{"12.50,1", false, 0},
+                                           CasoNumero{"1,2,3", false, 0},
+                                           CasoNumero{"1-2", false, 0},
+                                           CasoNumero{"", false, 0},
+                                           CasoNumero{"-", false, 0},
+                                           CasoNumero{"abc", false, 0}));
+
 TEST(FormatoItaliano, LeggiData) {
   EXPECT_EQ(orv::leggiData("05/03/2024"), QDate(2024, 3, 5));
   EXPECT_EQ(orv::leggiData("5/3/24"), QDate(2024, 3, 5));

@@ -188,6 +188,8 @@ int registra(TDM& dm, InterazioneSi& io, const QJsonObject& j) {
       QString errore;
       if (!doc.AggiungiRiga(riga, &errore)) return rifiuto(errore);
     }
+    // As the window opens: a receipts book proposes its account and name.
+    doc.ProponiCorrispettivi(d, false);
     // The boxes' exits: by VAT number or fiscal code, then by account.
     doc.CompletaDaPartitaIva(d);
     doc.CompletaDaConto(d);

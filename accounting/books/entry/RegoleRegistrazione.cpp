@@ -264,6 +264,19 @@ void DocumentoIva::CompletaDaConto(TestaDocumento& d) {
   if (d.codiceFiscale.trimmed().isEmpty()) d.codiceFiscale = c.codiceFiscale;
 }
 
+QString DocumentoIva::Titolo() const {
+  return QStringLiteral("Inserimento / modifica ") + dm_.GetDescrCausale(t_.Causale).trimmed().toUpper();
+}
+
+bool DocumentoIva::ProponiCorrispettivi(TestaDocumento& d, bool sostituisci) const {
+  if (dm_.GetTipoLibro(t_.Causale) != QLatin1String("C")) return false;
+  if (sostituisci || d.conto.trimmed().isEmpty())
+    d.conto = dm_.ReadStringIniFile("Conti", "Corrispettivi", "").trimmed();
+  if (sostituisci || d.ragioneSociale.trimmed().isEmpty())
+    d.ragioneSociale = dm_.GetDescrCausale(t_.Causale).trimmed().toUpper();
+  return true;
+}
+
 std::optional<Rifiuto> DocumentoIva::Conferma(const TestaDocumento& d) {
   DataSetInCache& f = dm_.LocFatt();
   DataSetInCache& r = dm_.TUnaReg();

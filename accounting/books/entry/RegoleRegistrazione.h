@@ -94,6 +94,12 @@ class DocumentoIva {
   // Boxes left blank take the chart row found by VAT number or fiscal code, then by account.
   void CompletaDaPartitaIva(TestaDocumento& d);
   void CompletaDaConto(TestaDocumento& d);
+  // "Inserimento / modifica " and the causal's description in upper case.
+  QString Titolo() const;
+  // A receipts book (TIPO "C") books on the setting Conti/Corrispettivi under the causal's
+  // description in upper case: the boxes take them (`sostituisci`), or only where blank.
+  // False for any other book.
+  bool ProponiCorrispettivi(TestaDocumento& d, bool sostituisci) const;
   // "OK": checks, the duplicate test (before any row is written) and the two rows.
   std::optional<Rifiuto> Conferma(const TestaDocumento& d);
   double T() const { return T_; }

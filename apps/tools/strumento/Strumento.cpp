@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 
 namespace orv::strumento {
@@ -24,8 +25,7 @@ QList<Opzione> OpzioniComuni(Comuni comuni) {
   if (comuni & Comune::CartellaProgramma)
     o << Opzione{kCartella, "DIR", "the program's folder (CFGDB.txt, libraries, marker files)"};
   if (comuni & Comune::Server)
-    o << Opzione{kServer, "HOST/PORTA",
-                 "a Firebird server instead of the embedded engine"};
+    o << Opzione{kServer, "HOST/PORTA", "a Firebird server instead of the embedded engine"};
   if (comuni & Comune::Utente)
     o << Opzione{kUtente, "NOME", "database user (default: ISC_USER or SYSDBA)"};
   if (comuni & Comune::Password) {
@@ -49,12 +49,6 @@ void Scrivi(std::FILE* f, const QByteArray& testo) {
 }
 
 }  // namespace
-
-QStringList AiutoComuni(Comuni comuni) {
-  QStringList righe;
-  for (const Opzione& o : OpzioniComuni(comuni)) righe << RigaAiuto(o);
-  return righe;
-}
 
 Strumento::Strumento(QString nome, QString uso, Comuni comuni, QList<Opzione> proprie)
     : nome_(std::move(nome)), uso_(std::move(uso)), comuni_(comuni), opzioni_(std::move(proprie)) {
@@ -134,6 +128,13 @@ QString Strumento::Valore(const QString& nome, const QString& predefinito) const
   return predefinito;
 }
 
+QStringList Strumento::Valori(const QString& nome) const {
+  QStringList v;
+  for (const auto& d : dati_)
+    if (d.first == nome) v << d.second;
+  return v;
+}
+
 QString Strumento::CartellaProgramma() const {
   return Impostata(kCartella) ? QFileInfo(Valore(kCartella)).absoluteFilePath() : QString();
 }
@@ -169,6 +170,16 @@ FbEsito Strumento::Apri(QSqlDatabase& db, const QString& file, bool creaDatabase
   return ApriConnessione(db, d);
 }
 
+bool Strumento::ApriArchivio(QSqlDatabase& db, const QString& file, QString& motivo,
+                             bool creaDatabase) const {
+  const FbEsito e = Apri(db, file, creaDatabase);
+  if (e.ok) return true;
+  motivo = (e.tipo == FbEsito::Tipo::FileAssente ? QStringLiteral("Archivio non trovato: ")
+                                                 : QStringLiteral("Connessione non riuscita: ")) +
+           e.messaggio;
+  return false;
+}
+
 QString Strumento::Aiuto() const {
   QStringList righe = uso_.split('\n', Qt::SkipEmptyParts);
   const QList<Opzione> comuni = OpzioniComuni(comuni_);
@@ -177,7 +188,10 @@ QString Strumento::Aiuto() const {
     righe << QString() << QStringLiteral("Opzioni:");
     for (qsizetype i = 0; i < proprie; ++i) righe << RigaAiuto(opzioni_[i]);
   }
-  if (!comuni.isEmpty()) righe << QString() << QStringLiteral("Opzioni comuni:") << AiutoComuni(comuni_);
+  if (!comuni.isEmpty()) {
+    righe << QString() << QStringLiteral("Opzioni comuni:");
+    for (const Opzione& o : comuni) righe << RigaAiuto(o);
+  }
   righe << QString() << RigaAiuto({QStringLiteral("help"), QString(), QStringLiteral("this help")});
   return righe.join('\n');
 }
@@ -197,6 +211,13 @@ ConnessioneNominata::~ConnessioneNominata() {
   db_.close();
   db_ = QSqlDatabase();
   QSqlDatabase::removeDatabase(nome_);
+}
+
+std::optional<QDate> LeggiData(const QString& testo) {
+  const QDate iso = QDate::fromString(testo.trimmed(), Qt::ISODate);
+  if (iso.isValid()) return iso;
+  const std::optional<QDate> it = leggiData(testo.trimmed());
+  return it && it->isValid() ? it : std::nullopt;
 }
 
 void Scrivi(const QString& riga) { Scrivi(stdout, (riga + '\n').toUtf8()); }

@@ -2,6 +2,7 @@
 // What every headless tool of apps/tools/ shares: its arguments (options anywhere, the common
 // ones declared once), the opening of a database file through ConnessioneFb, the printer, the
 // refusals and the exit codes. A tool keeps only its commands.
+#include <QDate>
 #include <QFlags>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,12 +43,8 @@ struct Opzione {
 enum class Comune { CartellaProgramma = 1, Server = 2, Utente = 4, Password = 8 };
 Q_DECLARE_FLAGS(Comuni, Comune)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Comuni)
-inline constexpr Comuni Connessione{Comune::Server, Comune::Utente, Comune::Password};
 inline constexpr Comuni TutteLeComuni{Comune::CartellaProgramma, Comune::Server, Comune::Utente,
                                       Comune::Password};
-
-// The help lines of the common options, as every tool prints them.
-QStringList AiutoComuni(Comuni comuni);
 
 class Strumento {
  public:
@@ -64,6 +61,8 @@ class Strumento {
   bool Impostata(const QString& nome) const;
   // The last value given (an option given twice keeps its last), or `predefinito`.
   QString Valore(const QString& nome, const QString& predefinito = QString()) const;
+  // Every value given, in order.
+  QStringList Valori(const QString& nome) const;
   const QStringList& Posizionali() const { return posizionali_; }
 
   // --cartella-programma as an absolute path; empty when not given.
@@ -74,6 +73,10 @@ class Strumento {
   // Opens `db` (a QIBASE connection) on the file through ApriConnessione. A missing embedded
   // file that is not to be created is not attached: tipo FileAssente, messaggio its path.
   FbEsito Apri(QSqlDatabase& db, const QString& file, bool creaDatabase = false) const;
+  // Apri, with the reason of a failure in `motivo`: "Archivio non trovato: " and the path, or
+  // "Connessione non riuscita: " and the engine's words.
+  bool ApriArchivio(QSqlDatabase& db, const QString& file, QString& motivo,
+                    bool creaDatabase = false) const;
 
   const QString& Nome() const { return nome_; }
   const QString& Uso() const { return uso_; }
@@ -111,6 +114,9 @@ class ConnessioneNominata {
   QString nome_;
   QSqlDatabase db_;
 };
+
+// A date as a tool takes it: yyyy-mm-dd, or as typed in Italian (dd/mm/yyyy and the like).
+std::optional<QDate> LeggiData(const QString& testo);
 
 // --- printer and refusals ---------------------------------------------------------------------
 

@@ -69,6 +69,38 @@ TEST_F(FinestreInserimento, FatturaDiVenditaDallaFinestra) {
   EXPECT_GT(t.Registrazione, 0);
 }
 
+// A receipts book: the window proposes the receipts account and the causal's name, titles
+// itself after the causal, and books without a document number.
+TEST_F(FinestreInserimento, CorrispettiviSulContoDellImpostazione) {
+  EseguiContabile(dm->Conn(), "INSERT INTO PDC (CONTO, SOTTOCONTO, CEPP, DESCR) VALUES "
+                              "('1301', '0001', 'P', 'Corrispettivi')");
+  dm->WriteStringIniFile("Conti", "Corrispettivi", "1301-0001");
+  t.Causale = 2;
+  t.CodiceRegistro = dm->GetLibroIva(2);
+  ASSERT_EQ(dm->GetTipoLibro(2), "C");
+  const QString descrizione = dm->GetDescrCausale(2).trimmed().toUpper();
+  TFFattura w(*dm, t);
+  w.show();
+  EXPECT_EQ(w.windowTitle(), "Inserimento / modifica " + descrizione);
+  EXPECT_EQ(w.EConto->text(), "1301-0001");
+  EXPECT_EQ(w.ERagioneSociale->text(), descrizione);
+  w.EDataDoc->setText("15/03/2024");
+  w.NuovaRiga->click();
+  w.Righe->setItem(0, 0, new QTableWidgetItem("1.000,00"));
+  auto* codice = qobject_cast<QComboBox*>(w.Righe->cellWidget(0, 1));
+  ASSERT_NE(codice, nullptr);
+  codice->setCurrentIndex(codice->findData("22"));
+  w.BitBtn1Click();
+  ASSERT_EQ(w.result(), QDialog::Accepted) << io.testi().join(" | ").toStdString();
+  DataSetInCache& r = dm->TUnaReg();
+  ASSERT_EQ(r.RecordCount(), 2);
+  r.First();
+  EXPECT_EQ(r.Value("CONTOSOTTOCONTO").toString().trimmed(), "1301-0001");
+  EXPECT_DOUBLE_EQ(r.Value("AVERE").toDouble(), 1000.0);
+  EXPECT_DOUBLE_EQ(r.Value("TFATT").toDouble(), 1220.0);
+  EXPECT_EQ(r.Value("RAGSOC").toString().trimmed(), descrizione);
+}
+
 TEST_F(FinestreInserimento, GuidataDallaFinestra) {
   EseguiContabile(dm->Conn(), "INSERT INTO TUTTECAUSALI (CAUSALE, DESCR) VALUES (30, 'Incasso')");
   for (auto [dare, avere, flag] : {std::tuple{"1001-0001", "", "+"}, std::tuple{"5002-0001", "", "+"},

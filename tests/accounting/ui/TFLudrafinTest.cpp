@@ -2,6 +2,10 @@
 // the menu, and the windows it opens.
 #include <gtest/gtest.h>
 
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -27,17 +31,21 @@
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/MessaggioRegistrazione.h"
 #include "accounting/core/TDM.h"
+#include "accounting/core/IntestazioneDitta.h"
 #include "accounting/ui/StampaComponenti.h"
 #include "accounting/ui/TFListaTab.h"
 #include "accounting/ui/TFLudrafin.h"
 #include "accounting/ui/TFScCodIva.h"
 #include "accounting/ui/TWAnte.h"
+#include "platform/ConnessioneFb.h"
+#include "platform/FbClient.h"
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/DataSetInCache.h"
 #include "platform/dataset/QueryDataSet.h"
 #include "platform/griglia/GrigliaOrv.h"
 #include "tests/accounting/SupportoContabile.h"
+#include "tests/support/TestSupport.h"
 
 namespace orv::contabilita {
 namespace {
@@ -368,6 +376,66 @@ TEST_F(FinestraPrincipale, AnteprimaEImpostazioniDiStampa) {
   EXPECT_EQ(seconda.x(), 0) << "wider than the screen: at the left edge";
   EXPECT_EQ(seconda.width(), schermo.width());
   seconda.setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+// A new install: the accounting's own header is empty, and the firm is the one the main program
+// holds in its database beside it.
+TEST_F(FinestraPrincipale, IntestazioneDittaDalProgrammaPrincipale) {
+  const QString archivio = QDir(cartella->cartella()).filePath("Archivio");
+  ASSERT_TRUE(QDir().mkpath(archivio));
+  const QString principale = QDir(archivio).filePath("OVRK.FDB");
+  DestinazioneDb nuovo;
+  nuovo.percorso = principale;
+  nuovo.utente = "SYSDBA";
+  ASSERT_TRUE(CreaDatabase(nuovo).ok);
+  {
+    QSqlDatabase c = test::apriDatabase(principale, "principale");
+    EseguiContabile(c, "CREATE TABLE PARAMETRI (RAGSOC VARCHAR(100), INDIRIZZO VARCHAR(100), "
+                       "CAP VARCHAR(10), CITTA VARCHAR(100), PROV VARCHAR(5), PIVA VARCHAR(16), "
+                       "CFISC VARCHAR(16))");
+    EseguiContabile(c, "INSERT INTO PARAMETRI VALUES ('Impianti Rossi srl', 'Via Roma 1', '20100', "
+                       "'Milano', 'MI', '01234567890', 'RSSMRA80A01F205X')");
+    c.close();
+  }
+  QSqlDatabase::removeDatabase("principale");
+  TFLudrafin& f = apri();
+  EXPECT_EQ(f.Ditta.Ragione, "Impianti Rossi srl");
+  TFIntestazione w(*dm, f.Ditta);
+  w.show();
+  EXPECT_EQ(w.Citta->text(), "Milano");
+  EXPECT_EQ(w.PartitaIVA->text(), "01234567890");
+  // The print heads read the same, until the accounting has a header of its own.
+  EXPECT_EQ(IntestazioneDitta::Leggi(*dm).CAP, "20100");
+  w.Citta->setText("Torino");
+  w.BitBtn1Click();
+  EXPECT_EQ(IntestazioneDitta::Leggi(*dm).Citta, "Torino");
+  // Dropped through the engine, not left to the folder's removal behind its back.
+  const FbEsito via = FbClient::cancellaDatabase(principale, "SYSDBA", "masterkey");
+  EXPECT_TRUE(via.ok) << via.messaggio.toStdString();
+}
+
+// "Stampa griglia": a preview of most of the screen with the page fitted to its width.
+TEST_F(FinestraPrincipale, StampaGrigliaAnteprimaLeggibile) {
+  riga(*dm, 5, QDate(2024, 1, 10), 1, 1);
+  TFLudrafin& f = apri();
+  RegistraFinestreContabili(f);
+  anno(2024);
+  QSize misura;
+  double zoom = 0;
+  QRect area = f.screen()->availableGeometry();
+  sulProssimoModale([&](QWidget* w) {
+    auto* anteprima = qobject_cast<QPrintPreviewDialog*>(w);
+    ASSERT_NE(anteprima, nullptr);
+    misura = anteprima->size();
+    if (auto* pagina = anteprima->findChild<QPrintPreviewWidget*>()) zoom = pagina->zoomFactor();
+    anteprima->reject();
+  });
+  QAction* stampa = f.findChild<QAction*>("actStampaGriglia");
+  ASSERT_NE(stampa, nullptr);
+  stampa->trigger();
+  EXPECT_GE(misura.width(), area.width() * 3 / 4);
+  EXPECT_GE(misura.height(), area.height() * 3 / 4);
+  EXPECT_GT(zoom, 0.3) << "the page readable, not a thumbnail";
 }
 
 TEST_F(FinestraPrincipale, StampaComponentiDellaGriglia) {

@@ -1,7 +1,10 @@
 // The chart of accounts window, its detail dialogs and the pickers offscreen, on a real database.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -11,6 +14,7 @@
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/TDM.h"
 #include "accounting/ui/TFPDC.h"
+#include "accounting/ui/TWAnte.h"
 #include "platform/Interazione.h"
 #include "tests/accounting/SupportoContabile.h"
 
@@ -64,9 +68,8 @@ TEST_F(FinestraPdc, NuovoContoDoppioneModificaECancellazione) {
   f->BitBtn1Click();
   EXPECT_FALSE(aperto);
   EXPECT_EQ(righe("CEPP = 'P' AND CSP = '1001' AND DESCR = 'CASSA'"), 1);
-  EXPECT_EQ(voce("[1001] CASSA"), nullptr) << "a branch never loaded gets no node";
-  f->Carica(voce("STATO PATRIMONIALE"));
-  EXPECT_NE(voce("[1001] CASSA"), nullptr) << "the branch loaded shows it";
+  ASSERT_NE(voce("[1001] CASSA"), nullptr) << "the new account shows at once under its parent";
+  EXPECT_EQ(f->TreeView1->currentItem(), voce("[1001] CASSA"));
 
   seleziona("STATO PATRIMONIALE");
   f->BitBtn1Click();
@@ -115,6 +118,66 @@ TEST_F(FinestraPdc, NuovoContoDoppioneModificaECancellazione) {
   f->BitBtn4Click();
   EXPECT_EQ(f->CSP, "1001-0001-P1");
   EXPECT_EQ(f->result(), QDialog::Accepted);
+}
+
+// A sub-account entered under an account never opened shows at once, current, with the
+// account's other sub-accounts read from the database.
+TEST_F(FinestraPdc, NuovoSottocontoVisibileSubitoSottoIlConto) {
+  EseguiContabile(dm->Conn(), "INSERT INTO PDC (CONTO, SOTTOCONTO, CEPP, DESCR) VALUES ('1101', NULL, 'P', 'BANCHE')");
+  EseguiContabile(dm->Conn(), "INSERT INTO PDC (CONTO, SOTTOCONTO, CEPP, DESCR) VALUES ('1101', '0001', 'P', 'BANCA UNO')");
+  f->Carica(voce("STATO PATRIMONIALE"));
+  QTreeWidgetItem* conto = voce("[1101] BANCHE");
+  ASSERT_NE(conto, nullptr);
+  ASSERT_EQ(conto->childCount(), 0);  // never opened
+  f->TreeView1->setCurrentItem(conto);
+  riempi = [](TADettaglioPdc& d) {
+    QTest::keyClicks(d.Codice, "0002");
+    QTest::keyClicks(d.EDescr, "banca due");
+  };
+  QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+  EXPECT_TRUE(conto->isExpanded());
+  EXPECT_EQ(conto->childCount(), 2);
+  ASSERT_NE(voce("[1101-0002] BANCA DUE"), nullptr);
+  EXPECT_EQ(f->TreeView1->currentItem(), voce("[1101-0002] BANCA DUE"));
+  // Under an open account the next one joins in order.
+  riempi = [](TADettaglioPdc& d) {
+    QTest::keyClicks(d.Codice, "0003");
+    QTest::keyClicks(d.EDescr, "banca tre");
+  };
+  f->TreeView1->setCurrentItem(conto);
+  QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+  EXPECT_EQ(conto->childCount(), 3);
+  EXPECT_EQ(conto->child(2)->text(0), "[1101-0003] BANCA TRE");
+}
+
+// The chart opened modally (as the main window opens it): its print preview is the window on
+// top that takes the input, and closes.
+TEST_F(FinestraPdc, AnteprimaDelPianoSopraLaFinestraModale) {
+  EseguiContabile(dm->Conn(), "INSERT INTO PDC (CONTO, SOTTOCONTO, CEPP, DESCR) VALUES ('1101', NULL, 'P', 'BANCHE')");
+  f->hide();
+  f->setWindowModality(Qt::ApplicationModal);
+  f->show();
+  seleziona("PIANO DEI CONTI");
+  QTimer::singleShot(0, [] {
+    auto* impostazioni = qobject_cast<TFImpStampa*>(QApplication::activeModalWidget());
+    ASSERT_NE(impostazioni, nullptr);
+    impostazioni->accept();
+  });
+  QTest::mouseClick(f->BitBtn5, Qt::LeftButton);
+  auto* anteprima = qobject_cast<TWAnte*>(QApplication::activeModalWidget());
+  ASSERT_NE(anteprima, nullptr) << "the preview is the modal window on top; said: "
+                               << io.testi().join(" | ").toStdString();
+  EXPECT_TRUE(anteprima->isVisible());
+  EXPECT_EQ(anteprima->windowTitle(), "Piano dei CONTI");
+  QPushButton* chiudi = nullptr;
+  for (QPushButton* b : anteprima->findChildren<QPushButton*>())
+    if (b->text() == "&Chiudi") chiudi = b;
+  ASSERT_NE(chiudi, nullptr);
+  QPointer<TWAnte> vista(anteprima);
+  QTest::mouseClick(chiudi, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(vista.isNull());
+  EXPECT_EQ(QApplication::activeModalWidget(), f.get());
 }
 
 TEST_F(FinestraPdc, VociCheNonSiPossonoToccare) {

@@ -79,6 +79,8 @@ TEST(ComandiAmministrazione, MovimentiDaTipoDocumentoDaData) {
   k.p.sql("update DOCT set MOVMAG = 'xx' where PROGRESSIVO = 2");
   k.p.interazione.valori = {QDate(2024, 2, 1)};
   k.c.Esegui(v::MovmagDaData);
+  ASSERT_FALSE(k.p.interazione.messaggi.isEmpty());
+  EXPECT_EQ(k.p.interazione.messaggi.last().testo, EsitoOperazioneOk);
   EXPECT_EQ(k.movimento(1), "nessuno");
   EXPECT_EQ(k.movimento(1, "DOCD"), "nessuno");
   EXPECT_EQ(k.movimento(2), "xx");
@@ -109,8 +111,9 @@ TEST(ComandiAmministrazione, DocDestinazioneSenzaDoppioniEConDestinazionePiena) 
   EXPECT_EQ(k.p.valore("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T = 10").toString(), "FAT_11|");
   // The full one is kept as it was, and said.
   EXPECT_EQ(k.p.valore("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T = 12").toString(), QString(97, 'X'));
-  ASSERT_FALSE(k.p.interazione.messaggi.isEmpty());
-  EXPECT_TRUE(k.p.interazione.messaggi.last().testo.contains("12 (FAT_11)"));
+  ASSERT_GE(k.p.interazione.messaggi.size(), 2);
+  EXPECT_TRUE(k.p.interazione.messaggi[k.p.interazione.messaggi.size() - 2].testo.contains("12 (FAT_11)"));
+  EXPECT_EQ(k.p.interazione.messaggi.last().testo, EsitoOperazioneOk);
 }
 
 TEST(ComandiAmministrazione, DocumentiEsterniSenzaCartella) {
@@ -194,7 +197,49 @@ TEST(ComandiAmministrazione, OgniVoceSiRiconosce) {
   EXPECT_EQ(k.p.interazione.messaggi.size(), 1);  // no structure to take the body from
   k.p.dm().registra<IStrutturaDatabase>(std::make_unique<StrutturaDatabase>(k.p.cartella()));
   k.c.Esegui(v::ProvvigioneMaturata);
-  EXPECT_EQ(k.p.interazione.messaggi.size(), 1);
+  ASSERT_EQ(k.p.interazione.messaggi.size(), 2);
+  EXPECT_EQ(k.p.interazione.messaggi.last().testo, EsitoOperazioneOk);
+}
+
+// The procedures that used to end silently say how they went, each as its last message.
+TEST(ComandiAmministrazione, OgniProceduraTerminaConLEsito) {
+  for (const char* voce : {v::IndirizziFigli, v::AgenteSuDocumenti, v::Liquidatori,
+                           v::CodificaArticoli, v::DocDestinazione}) {
+    Comandi k;
+    k.c.Esegui(voce);
+    ASSERT_FALSE(k.p.interazione.messaggi.isEmpty()) << voce;
+    EXPECT_EQ(k.p.interazione.messaggi.last().testo, EsitoOperazioneOk) << voce;
+  }
+  // A cancelled date runs nothing and says nothing more.
+  Comandi k;
+  k.testa(1, "FAT", "VEN", QDate(2023, 12, 1), QDate(2023, 12, 31));
+  k.c.Esegui(v::MovmagDaData);
+  EXPECT_TRUE(k.p.interazione.messaggi.isEmpty());
+  ASSERT_EQ(k.p.interazione.domande.size(), 1);
+  EXPECT_EQ(k.p.interazione.domande[0].tipo, DomandaValore::Data);
+  EXPECT_EQ(k.movimento(1), "scarico");
+}
+
+// A folder holding the program itself: only the template kinds are imported, and the end says
+// how many were imported and skipped (the files with an extension: a bare name is not listed).
+TEST(ComandiAmministrazione, TemplateSoloDeiTipiPrevistiConIConteggi) {
+  Comandi k;
+  QTemporaryDir dir;
+  for (const char* n : {"fattura.rtm", "Lettera.RTF", "listino.xlsx", "libTarvessa.so", "CFGDB.txt",
+                        "Orvilant_RK", "OVRK.FDB"}) {
+    QFile f(dir.filePath(n));
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray("contenuto ") + n);
+  }
+  k.c.scegliCartella = [&dir] { return dir.path(); };
+  k.p.interazione.risposte = {PrimoPulsante + 1};
+  k.c.Esegui(v::TemplateStampa);
+  EXPECT_EQ(k.p.valore("select count(*) from MODSTTABELLE").toInt(), 3);
+  EXPECT_EQ(k.p.valore("select count(*) from MODSTTABELLE where MODULOSTAMPA in ('FATTURA.RTM', "
+                       "'LETTERA.RTF', 'LISTINO.XLSX')").toInt(), 3);
+  ASSERT_FALSE(k.p.interazione.messaggi.isEmpty());
+  EXPECT_EQ(k.p.interazione.messaggi.last().testo.toStdString(),
+            "Importazione dei template terminata.\rTemplate importati: 3\rFile saltati: 3");
 }
 
 }  // namespace

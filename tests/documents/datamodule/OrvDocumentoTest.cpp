@@ -63,6 +63,19 @@ TEST_F(DocumentoSuDatabase, StrumentoUnNuovoDocumentoConLeSueRighe) {
   EXPECT_EQ(a.Sql("select count(*) from DOCT").toInt(), 0);
 }
 
+// A head left unposted is printed as it stands in edit, not as an empty object.
+TEST_F(DocumentoSuDatabase, StrumentoTestaNonPostataStampataComeInModifica) {
+  const Uscita u = Righe(a, R"({"posta_testa": false,
+    "testa": {"TIPODOC": "FAT", "TIPODOC_FLAG": "VEN", "NUMERO": 15, "DATAEMISS": "2024-05-02"},
+    "righe": [{"PREZZO": 100, "QTA": 2, "CODIVAART": "022", "DESCRIZIONE": "Cavo"}]})");
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  const QJsonObject t = u.json["testa"].toObject();
+  EXPECT_EQ(t["TIPODOC"].toString(), "FAT");
+  EXPECT_EQ(t["NUMERO"].toInt(), 15);
+  EXPECT_EQ(t["DATAEMISS"].toString(), "2024-05-02");
+  EXPECT_EQ(u.json["righe"].toArray().size(), 1);
+}
+
 TEST_F(DocumentoSuDatabase, StrumentoCaricaNumeraEScriveLeScadenze) {
   a.Esegui(
       "insert into DOCT (PROGRESSIVO, TIPODOC, TIPODOC_FLAG, NUMERO, DATAEMISS) values "

@@ -1,0 +1,230 @@
+#include "apps/tools/documento/Scheda.h"
+
+#include <QJsonArray>
+#include <array>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include "apps/tools/documento/Ciclo.h"
+#include "apps/tools/documento/OperazioniRiga.h"
+#include "apps/tools/strumento/Json.h"
+#include "core/datamodule/TDM_RK.h"
+#include "documents/card/SchedaDocumento.h"
+#include "platform/Interazione.h"
+#include "platform/dataset/MemTable.h"
+#include "platform/dataset/QueryDataSet.h"
+
+namespace orv::documento {
+
+namespace {
+
+using strumento::Esito;
+
+// The choice dialogs answered from the request, in order; each one asked is recorded.
+class DialoghiDaRichiesta : public IFinestreDM {
+ public:
+  QList<QPair<int, QVariant>> risposte;
+  QJsonArray chiesti;
+  bool Login(const QString&, const std::function<bool(const QString&, const QString&)>&) override {
+    return false;
+  }
+  int Dialogs(const RichiestaDialogs& r, QVariant& risultato) override {
+    chiesti << QJsonObject{{"tipo", r.tipo},
+                           {"capt", r.capt},
+                           {"input", QJsonValue::fromVariant(r.lista_input)}};
+    if (risposte.isEmpty()) return 2;
+    const auto [esito, valore] = risposte.takeFirst();
+    risultato = valore;
+    return esito;
+  }
+  void ImpostazioniConnessione(const QString&, const QString&, const QString&) override {}
+  void OperazioneSuFinestra(int, const QVariant&) override {}
+};
+
+const QStringList kChiavi = {"carica", "tipo",   "causale",  "cliente", "id_cli",  "destinatario",
+                             "id_cli2", "commessa", "utente", "azioni",  "risposte", "dialoghi"};
+const QStringList kAzioni = {"sblocca", "testa",   "riga",   "clicca_selezione", "digita",
+                             "accorpa", "salva",   "annulla", "chiudi"};
+
+// One kind's four choices; false when it is not four whole numbers.
+bool Opzioni(const QJsonValue& v, TDMDocumento_RK::OpzioniAccorpa& o) {
+  const QJsonArray a = v.toArray();
+  if (!v.isArray() || a.size() != 4) return false;
+  for (int i = 0; i < 4; ++i) {
+    if (!a.at(i).isDouble()) return false;
+    o[i] = a.at(i).toInt();
+  }
+  return true;
+}
+
+// The logged user: the CASTRONE row when there is one, else just the name DOCAPERTI shows.
+void ImpostaUtente(TDM_RK& dm, const QString& nome) {
+  QueryDataSet q(dm.Connessione);
+  q.SetSQL(QStringLiteral("select * from CASTRONE where UTENTE=:P0"));
+  q.SetParametro("P0", nome);
+  QSqlRecord riga;
+  if (q.Open() && q.RecordCount() > 0) {
+    for (int i = 0; i < q.FieldCount(); ++i) {
+      const QString campo = q.Field(i).Nome;
+      riga.append(QSqlField(campo, q.Value(campo).metaType()));
+      riga.setValue(campo, q.Value(campo));
+    }
+  } else {
+    riga.append(QSqlField(QStringLiteral("UTENTE"), QMetaType(QMetaType::QString)));
+    riga.setValue(0, nome);
+  }
+  dm.QUtente = riga;
+}
+
+Esito ControllaAzione(SchedaDocumento& scheda, const QJsonValue& v) {
+  if (!v.isObject() || v.toObject().size() != 1)
+    return strumento::Errato(QStringLiteral("Ogni azione è un oggetto di una chiave."));
+  const QString nome = v.toObject().begin().key();
+  const QJsonValue arg = v.toObject().begin().value();
+  if (!kAzioni.contains(nome)) return strumento::Errato("azione sconosciuta: " + nome);
+  if (nome == "testa") {
+    if (!arg.isObject()) return strumento::Errato(QStringLiteral("\"testa\" vuole un oggetto."));
+    return ControllaCampi(*scheda.DBDoc().TMemTesta(), arg.toObject(), {});
+  }
+  if (nome == "riga") return ControllaRiga(*scheda.DBDoc().TMemDett(), arg);
+  if (nome == "clicca_selezione" && !arg.isArray())
+    return strumento::Errato(QStringLiteral("\"clicca_selezione\" vuole un elenco di NRIGA."));
+  if (nome == "accorpa") {
+    TDMDocumento_RK::OpzioniAccorpa o{};
+    const QJsonArray a = arg.toArray();
+    bool ok = arg.isArray() && a.size() == 4;
+    for (const QJsonValue& k : a) ok = ok && Opzioni(k, o);
+    if (!ok)
+      return strumento::Errato(
+          QStringLiteral("\"accorpa\" vuole [art, mano, auto, gen], ciascuno di 4 numeri."));
+  }
+  if (nome == "digita" && (!arg.isArray() || arg.toArray().size() != 2 ||
+                           !arg.toArray().at(0).isString() || !arg.toArray().at(1).isString()))
+    return strumento::Errato(QStringLiteral("\"digita\" vuole [campo, testo]."));
+  return {};
+}
+
+bool Esegui(TDM_RK& dm, SchedaDocumento& scheda, const QString& nome, const QJsonValue& arg,
+            int n) {
+  MemTable& testa = *scheda.DBDoc().TMemTesta();
+  if (nome == "sblocca") return scheda.BloccaSblocca();
+  if (nome == "testa") {
+    // A locked card's editors do not take what is typed.
+    if (!scheda.Modificabile() && !scheda.TestaInModifica()) return false;
+    if (!scheda.TestaInModifica() && !testa.Edit()) return false;
+    ImpostaCampi(testa, arg.toObject(), {});
+    return true;
+  }
+  if (nome == "riga") {
+    if (!scheda.Modificabile() && !scheda.RigheInModifica()) return false;
+    const Esito e = EseguiRiga(dm, scheda.DBDoc(), arg.toObject(), n);
+    if (e.codice) scheda.interazione().Messaggio(e.motivo, TMAvviso, QStringLiteral("Ok"));
+    return e.codice == 0;
+  }
+  if (nome == "clicca_selezione") {
+    bool tutte = true;
+    for (const QJsonValue& r : arg.toArray()) tutte = scheda.CliccaSelezione(r.toInt()) && tutte;
+    return tutte;
+  }
+  if (nome == "digita")
+    return scheda.Digita(arg.toArray().at(0).toString(), arg.toArray().at(1).toString());
+  if (nome == "accorpa") {
+    std::array<TDMDocumento_RK::OpzioniAccorpa, 4> o{};
+    for (int i = 0; i < 4; ++i) Opzioni(arg.toArray().at(i), o[i]);
+    return scheda.Accorpa(o[0], o[1], o[2], o[3]);
+  }
+  if (nome == "salva") return scheda.BSalva2Click(CmdSalva);
+  if (nome == "annulla") return scheda.BSalva2Click(CmdAnnulla);
+  if (nome == "chiudi") {
+    if (!scheda.PuoChiudere()) return false;
+    scheda.Chiudi();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int Scheda(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& r,
+           QJsonObject& uscita, QString& motivo) {
+  for (const QString& k : r.keys())
+    if (!kChiavi.contains(k)) {
+      motivo = "Chiave sconosciuta: " + k;
+      return strumento::ArgomentiErrati;
+    }
+  if (!r.value("azioni").isUndefined() && !r.value("azioni").isArray()) {
+    motivo = QStringLiteral("\"azioni\" deve essere un elenco.");
+    return strumento::ArgomentiErrati;
+  }
+  auto dialoghi = std::make_unique<DialoghiDaRichiesta>();
+  for (const QJsonValue& d : r.value("dialoghi").toArray()) {
+    if (!d.isArray() || d.toArray().size() != 2 || !d.toArray().at(0).isDouble()) {
+      motivo = QStringLiteral("Ogni dialogo è [esito, risultato].");
+      return strumento::ArgomentiErrati;
+    }
+    dialoghi->risposte << qMakePair(d.toArray().at(0).toInt(), d.toArray().at(1).toVariant());
+  }
+  DialoghiDaRichiesta* chiesti = dialoghi.get();
+  dm.registra<IFinestreDM>(std::move(dialoghi));
+  for (const QJsonValue& v : r.value("risposte").toArray()) interazione.risposte << v.toInt();
+  if (r.contains("utente")) ImpostaUtente(dm, r.value("utente").toString());
+
+  const qint64 id = r.value("carica").toInteger();
+  const QString nome = id > 0 ? "VisualizzaDocumento_" + QString::number(id)
+                              : QStringLiteral("NuovoDocumento_1");
+  // It holds the interaction a new document's module is given: it outlives the card.
+  const strumenti::EstensioneRighe nuovo = strumenti::ComandoSalva(dm, interazione);
+  std::unique_ptr<SchedaDocumento> scheda = CreaSchedaDocumento(dm, nome, id);
+  // The malformed request is told before anything is done.
+  for (const QJsonValue& a : r.value("azioni").toArray())
+    if (const Esito e = ControllaAzione(*scheda, a); e.codice) {
+      motivo = e.motivo;
+      return e.codice;
+    }
+  if (r.contains("carica")) {
+    scheda->Mostra();
+    if (scheda->DBDoc().TMemTesta()->RecordCount() == 0) {
+      motivo = QStringLiteral("Documento %1 non trovato.").arg(id);
+      return strumento::Rifiutato;
+    }
+  } else {
+    nuovo.prepara(scheda->DBDoc());
+    if (const Esito e = nuovo.nuovo(scheda->DBDoc(), r); e.codice) {
+      motivo = e.motivo;
+      return e.codice;
+    }
+    scheda->Mostra();
+  }
+  QJsonArray esiti;
+  int n = 0;
+  for (const QJsonValue& a : r.value("azioni").toArray()) {
+    const auto it = a.toObject().begin();
+    esiti << Esegui(dm, *scheda, it.key(), it.value(), ++n);
+  }
+  SchedaDocumento& s = *scheda;
+  MemTable& testa = *s.DBDoc().TMemTesta();
+  MemTable& righe = *s.DBDoc().TMemDett();
+  // A new head not yet posted is shown as typed.
+  const bool conTesta = testa.Active() && (testa.RecordCount() > 0 || s.TestaInModifica());
+  uscita.insert("testa", conTesta ? strumento::RecordJson(testa) : QJsonObject());
+  QJsonArray elenco;
+  if (righe.Active())
+    for (bool ok = righe.First(); ok; ok = righe.Next()) elenco << strumento::RecordJson(righe);
+  uscita.insert("righe", elenco);
+  QJsonArray messaggi;
+  for (const QString& t : interazione.testi()) messaggi << t;
+  uscita.insert("messaggi", messaggi);
+  uscita.insert("dialoghi", chiesti->chiesti);
+  uscita.insert("esiti", esiti);
+  uscita.insert("scheda", QJsonObject{{"Progressivo", s.Progressivo()},
+                                      {"modificabile", s.Modificabile()},
+                                      {"pannelli_fuori_fido", s.PannelliFuoriFido()},
+                                      {"ImportaDa", QJsonArray::fromStringList(s.ImportaDa)},
+                                      {"selezione", s.TestoSelezione()},
+                                      {"chiusa", s.Chiusa()}});
+  // The run ends as the program would: no lock of this user is left behind.
+  s.Chiudi();
+  return strumento::Fatto;
+}
+
+}  // namespace orv::documento

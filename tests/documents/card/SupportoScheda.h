@@ -1,0 +1,32 @@
+#pragma once
+// What the document card's tests share: the services a card saves through, as the program
+// registers them, a customer to hold the documents, and one priced row.
+#include "documents/RegistraDocumenti.h"
+#include "einvoice/ServiziFatturaElettronica.h"
+#include "masterdata/prices/RegistraPrezzi.h"
+#include "masterdata/services/RegistraAnagrafiche.h"
+#include "tests/documents/SupportoDocumenti.h"
+
+namespace orv::test {
+
+inline void PreparaScheda(Ambiente& a) {
+  RegistraServiziAnagrafiche(a.dm());
+  RegistraServiziFatturaElettronica(a.dm());
+  RegistraServiziDocumenti(a.dm());
+  RegistraServiziPrezzi(a.dm());
+  a.Esegui("insert into SOGGETTI (PROGRESSIVO, RAGSOC) values (70, 'Rossi')");
+  a.interazione().messaggi.clear();
+}
+
+// A row of one piece at that price, VAT 022, posted.
+inline void RigaProva(TDMDocumento_RK& doc, double prezzo = 100) {
+  MemTable& r = *doc.TMemDett();
+  ASSERT_TRUE(r.Append());
+  r.SetValue("DESCRIZIONE", "voce");
+  r.SetValue("QTA", 1);
+  r.SetValue("PREZZO", prezzo);
+  r.SetValue("CODIVAART", "022");
+  ASSERT_TRUE(r.Post()) << r.UltimoErrore().toStdString();
+}
+
+}  // namespace orv::test
