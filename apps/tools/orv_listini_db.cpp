@@ -260,7 +260,8 @@ int esegui(int argc, char** argv) {
     const QString testo = QString::fromUtf8(ingresso.readAll());
     // A signal while the text was awaited: nothing is inserted.
     if (orv::ArrestoSuSegnale::Richiesto()) return 1;
-    Scrivi(dm.InserisciSchedaSconti(testo));
+    const QString esito = dm.InserisciSchedaSconti(testo);
+    Scrivi(esito);
     return esito == QLatin1String("OK") ? 0 : fallito(QStringLiteral("Scheda sconti non inserita."));
   }
   if (comando == QLatin1String("elimina-scheda"))
