@@ -1,17 +1,23 @@
 // A wholesaler's list of 100,000 generated lines over the 27 partitions, in one run, for each
 // format (`--formato N`: 3 ElettroVeneta, 500 Cambielli, 100 ANGAISA AN6, 101 AN7, 11 Sonepar,
 // 16 Fabbi, 18 L'Elettrica, 14 Marchiol; all of them, one after the other, without it;
-// `--senza-memoria` skips step 4):
+// `--senza-memoria` skips step 5):
 //   1. the reader alone (no database): at least 500,000 lines per second;
 //   2. a bare prepared INSERT of the same rows into a fresh group's 27 tables (for the ANGAISA
 //      lists, which update, an UPDATE OR INSERT ... MATCHING (SIGLACODICE)), indexes and
-//      trigger active, in one transaction;
-//   3. the headless import (reader, loader, catalogue, commit) into another fresh group: at
-//      least 70 % of the bare rate;
-//   4. the peak memory of the real headless Molvrade for 100,000 and 1,000,000 lines (its own
-//      high-water mark, VmHWM): within 20 % of each other (the file is streamed, never held).
-// The database is written asynchronously so that the disk is not what is measured. Exit 1 when
-// a step fails or a target is missed.
+//      trigger active, in one transaction, on a database written asynchronously (the engine's
+//      speed, not the disk's);
+//   3. the headless import (reader, loader, catalogue, commit) into another fresh group of that
+//      database: at least 70 % of the bare rate;
+//   4. on a database exactly as the program creates it (forced writes on, the engine's
+//      settings): the bare insert again, and the real headless Molvrade from its start to its
+//      end (the word index rebuilt included): at least 70 % of that bare rate;
+//   5. the real Molvrade for 1,000,000 lines into the same group of that database: under five
+//      minutes, its peak memory (its own high-water mark, VmHWM) within 20 % of step 4's (the
+//      file is streamed, never held).
+// This process's attachments get the importer's page cache (preparaFirebirdCarichi), so that
+// each bare insert is measured as the importer's load runs. Exit 1 when a step fails or a
+// target is missed.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -24,13 +30,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <algorithm>
 #include <vector>
 
+#include "bench/ListiniBench.h"
 #include "bench/Misura.h"
 #include "importer/CaricatoreListino.h"
 #include "importer/ImportaAngaisa.h"
@@ -42,12 +45,7 @@
 #include "platform/Zip.h"
 #include "importer/UDMMolvrade.h"
 #include "platform/FbClient.h"
-#include "platform/IniFile.h"
-#include "platform/Interazione.h"
 #include "pricelist/data/StrutturaListino.h"
-#include "pricelist/data/UDMPexoral.h"
-
-extern char** environ;
 
 namespace {
 
@@ -79,13 +77,9 @@ QString prezzo(int i, int base) { return QString::number(base + i % 1000); }
 const Formato kFormati[] = {
     {orv::formato::ElettroVeneta, "ElettroVeneta", "LISTINO.TXT", "ELETTROVENETA", false, nullptr,
      [](int i, const QString& sigla, const QString& codice) {
-       return scritta(orv::ImportaElettroVeneta::Tracciato(),
-                      {{"DESCRIZIONE", QStringLiteral("ARTICOLO DI PROVA NUMERO %1").arg(i)},
-                       {"CODICE", codice}, {"SIGLA", sigla}, {"UM", "PZ"},
-                       {"PRZPUBBLICO", QStringLiteral("%1,250").arg(10 + i % 1000)}, {"SC1", "30"},
-                       {"SC2", "5"}, {"NETTO", QStringLiteral("%1,000").arg(7 + i % 700)},
-                       {"EAN", QStringLiteral("80%1").arg(i, 11, 10, QLatin1Char('0'))},
-                       {"PRODUTTORE", QStringLiteral("PRODUTTORE %1").arg(sigla)}, {"NPEZZI", "1"}});
+       return orv::bench::rigaElettroVeneta(sigla, codice,
+                                            QStringLiteral("ARTICOLO DI PROVA NUMERO %1").arg(i),
+                                            QStringLiteral("80%1").arg(i, 11, 10, QLatin1Char('0')), i);
      }},
     {orv::formato::Cambielli, "Cambielli", "LISTINOCA.ZIP", "CAMBIELLI", false, nullptr,
      [](int i, const QString& sigla, const QString& codice) {
@@ -272,54 +266,13 @@ double importazione(const Formato& formato, orv::TDMMolvrade& dm, const QString&
   return e.secondi;
 }
 
-// The real program's peak resident memory in KiB, -1 when it failed.
-long piccoMemoria(const QString& programma, const QString& file, const QString& casa) {
-  const QByteArray exe = programma.toLocal8Bit(), arg = file.toLocal8Bit();
-  std::vector<QByteArray> ambiente;
-  for (char** e = environ; *e; ++e) {
-    const QByteArray v(*e);
-    if (!v.startsWith("HOME=") && !v.startsWith("XDG_RUNTIME_DIR=") && !v.startsWith("QT_QPA_PLATFORM="))
-      ambiente.push_back(v);
-  }
-  ambiente.push_back("HOME=" + casa.toLocal8Bit());
-  ambiente.push_back("XDG_RUNTIME_DIR=" + casa.toLocal8Bit());
-  ambiente.push_back("QT_QPA_PLATFORM=offscreen");
-  std::vector<char*> envp;
-  for (QByteArray& v : ambiente) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  QByteArray a0 = exe, a1 = "--senza-finestra", a2 = arg, a3 = "NON_III", vuoto = "", a7 = "NO_GAUGE";
-  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), vuoto.data(), vuoto.data(),
-                  vuoto.data(), a7.data(), nullptr};
-  posix_spawn_file_actions_t azioni;
-  posix_spawn_file_actions_init(&azioni);
-  posix_spawn_file_actions_addopen(&azioni, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int r = posix_spawn(&pid, exe.constData(), &azioni, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&azioni);
-  if (r != 0) return -1;
-  // The program's own high-water mark, read while it runs: the child's ru_maxrss would count
-  // the peak of this process too, whose address space it shares until its exec.
-  long picco = 0;
-  int stato = 0;
-  const QString status = QStringLiteral("/proc/%1/status").arg(pid);
-  for (;;) {
-    QFile f(status);
-    if (f.open(QIODevice::ReadOnly))
-      for (const QByteArray& r : f.readAll().split('\n'))
-        if (r.startsWith("VmHWM:")) picco = std::max(picco, r.mid(6).trimmed().split(' ').value(0).toLong());
-    const pid_t fine = waitpid(pid, &stato, WNOHANG);
-    if (fine == pid) break;
-    if (fine < 0) return -1;
-    QThread::msleep(20);
-  }
-  if (!WIFEXITED(stato) || WEXITSTATUS(stato) != 0) return -1;
-  return picco;
-}
-
-// Steps 1 to 4 for one format: -1 when a step failed, 0 when a target was missed, 1 when all met.
-int misura(const Formato& formato, const QString& programma, const QString& casa, orv::TDMMolvrade& dm,
-           bool memoria) {
-  std::printf("\n== %s (formato %d) ==\n", formato.nome, formato.codice);
+// Steps 1 to 5 for one format (4 and 5 only with `programma`): -1 when a step failed, 0 when a
+// target was missed, 1 when all met. `dm` is on the asynchronous database, `forzato` on the
+// program's one in `programmaForzato`.
+int misura(const Formato& formato, const QString& programma, const QString& programmaForzato,
+           const QString& casa, orv::TDMMolvrade& dm, orv::TDMMolvrade& forzato, bool memoria,
+           bool passiProgramma) {
+  std::printf("\n== %s (formato %d) ==  carico %s\n", formato.nome, formato.codice, qPrintable(orv::bench::carico()));
   const QString file = QDir(programma).filePath(QStringLiteral("dati/") + QString::fromLatin1(formato.file));
   QDir().mkpath(QFileInfo(file).absolutePath());
   if (!scriviListino(formato, file, kRighe)) return -1;
@@ -327,10 +280,11 @@ int misura(const Formato& formato, const QString& programma, const QString& casa
     std::fprintf(stderr, "%s: file non identificato\n", formato.nome);
     return -1;
   }
-  if (!dm.Connessione().isOpen() && !dm.ConnettiDB(dm.Connessione(), dm.FILE_CONFIGURAZIONE, "Listini", {}, {}, false)) {
-    std::fprintf(stderr, "connessione non riuscita\n");
-    return -1;
-  }
+  for (orv::TDMMolvrade* d : {&dm, &forzato})
+    if (!d->Connessione().isOpen() && !d->ConnettiDB(d->Connessione(), d->FILE_CONFIGURAZIONE, "Listini", {}, {}, false)) {
+      std::fprintf(stderr, "connessione non riuscita\n");
+      return -1;
+    }
 
   // The reader's best of three: the machine's other work is not the reader's.
   double lettura = -1;
@@ -342,35 +296,59 @@ int misura(const Formato& formato, const QString& programma, const QString& casa
   righe.reserve(kRighe);
   if (soloLettura(formato, file, dm, &righe) < 0 || lettura < 0) return -1;
   const double nudo = insertNudo(dm, righe, formato.aggiorna);
+  const double nudoForzato = passiProgramma ? insertNudo(forzato, righe, formato.aggiorna) : 0;
   righe.clear();
   righe.shrink_to_fit();
   const double importa = importazione(formato, dm, file);
-  if (nudo < 0 || importa < 0) return -1;
+  if (nudo < 0 || nudoForzato < 0 || importa < 0) return -1;
 
   const double vLettura = kRighe / lettura, vNudo = kRighe / nudo, vImporta = kRighe / importa;
   bool ok = vLettura >= 500000 && vImporta >= 0.7 * vNudo;
+  const char* nudoNome = formato.aggiorna ? "UPDATE OR INSERT nudo:" : "INSERT nudo:";
   std::printf("%d righe\nlettura sola:        %10.0f righe/s (almeno 500000)  %s\n", kRighe, vLettura,
               vLettura >= 500000 ? "ok" : "SOTTO");
-  std::printf("%-20s %10.0f righe/s\n", formato.aggiorna ? "UPDATE OR INSERT nudo:" : "INSERT nudo:", vNudo);
-  std::printf("importazione:        %10.0f righe/s (%.0f %% del nudo, almeno 70)  %s\n", vImporta,
+  std::printf("database asincrono\n  %-22s %10.0f righe/s\n", nudoNome, vNudo);
+  std::printf("  importazione:          %10.0f righe/s (%.0f %% del nudo, almeno 70)  %s\n", vImporta,
               100 * vImporta / vNudo, vImporta >= 0.7 * vNudo ? "ok" : "SOTTO");
+  if (!passiProgramma) {
+    QFile::remove(file);
+    return ok ? 1 : 0;
+  }
 
-  if (!memoria) return ok ? 1 : 0;
-  // The real program, headless, on the small and the large file.
-  const QString exe = QDir(programma).filePath("Molvrade");
-  dm.Connessione().close();
-  const long piccolo = piccoMemoria(exe, file, casa);
-  if (!scriviListino(formato, file, kRigheGrandi)) return -1;
-  const long grosso = piccoMemoria(exe, file, casa);
-  QFile::remove(file);
-  if (piccolo < 0 || grosso < 0) {
+  // The real program on the program's database, with nothing else of ours attached to it.
+  forzato.Connessione().close();
+  const orv::bench::EsecuzioneMolvrade piccolo = orv::bench::eseguiMolvrade(programmaForzato, file, casa);
+  if (!piccolo.ok) {
     std::fprintf(stderr, "Molvrade non riuscito\n");
     return -1;
   }
+  const double vNudoForzato = kRighe / nudoForzato, vMolvrade = kRighe / piccolo.secondi;
+  ok = ok && vMolvrade >= 0.7 * vNudoForzato;
+  std::printf("database come lo crea il programma (scritture forzate)\n  %-22s %10.0f righe/s\n", nudoNome,
+              vNudoForzato);
+  std::printf("  Molvrade --senza-finestra: %6.0f righe/s (%.1f s, %.0f %% del nudo, almeno 70)  %s\n",
+              vMolvrade, piccolo.secondi, 100 * vMolvrade / vNudoForzato,
+              vMolvrade >= 0.7 * vNudoForzato ? "ok" : "SOTTO");
+  if (!memoria) {
+    QFile::remove(file);
+    return ok ? 1 : 0;
+  }
+  // The real program again, on a list ten times longer, into the same group.
+  if (!scriviListino(formato, file, kRigheGrandi)) return -1;
+  const orv::bench::EsecuzioneMolvrade grosso = orv::bench::eseguiMolvrade(programmaForzato, file, casa);
+  QFile::remove(file);
+  if (!grosso.ok) {
+    std::fprintf(stderr, "Molvrade non riuscito\n");
+    return -1;
+  }
+  const bool inTempo = grosso.secondi < 300;
+  const bool memoriaOk = grosso.piccoKiB <= piccolo.piccoKiB * 1.2;
+  std::printf("  Molvrade %d righe: %.1f s (meno di 300)  %s  carico %s\n", kRigheGrandi, grosso.secondi,
+              inTempo ? "ok" : "SOPRA", qPrintable(orv::bench::carico()));
   std::printf("memoria %d righe:  %8ld KiB\nmemoria %d righe: %8ld KiB (%+.0f %%, entro 20)  %s\n", kRighe,
-              piccolo, kRigheGrandi, grosso, 100.0 * (grosso - piccolo) / piccolo,
-              grosso <= piccolo * 1.2 ? "ok" : "SOPRA");
-  return ok && grosso <= piccolo * 1.2 ? 1 : 0;
+              piccolo.piccoKiB, kRigheGrandi, grosso.piccoKiB,
+              100.0 * (grosso.piccoKiB - piccolo.piccoKiB) / piccolo.piccoKiB, memoriaOk ? "ok" : "SOPRA");
+  return ok && inTempo && memoriaOk ? 1 : 0;
 }
 
 }  // namespace
@@ -378,9 +356,9 @@ int misura(const Formato& formato, const QString& programma, const QString& casa
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  orv::preparaFirebirdEmbedded();
-  QTemporaryDir cartella, casa;
-  const QString programma = cartella.path();
+  orv::preparaFirebirdCarichi();
+  QTemporaryDir cartella, cartellaForzata, casa;
+  const QString programma = cartella.path(), programmaForzato = cartellaForzata.path();
   const QStringList argomenti = QCoreApplication::arguments();
   std::vector<const Formato*> scelti;
   if (const qsizetype f = argomenti.indexOf("--formato"); f >= 0) {
@@ -408,44 +386,31 @@ int main(int argc, char** argv) {
         if (s < 0) return 1;
         if (migliore < 0 || s < migliore) migliore = s;
       }
-      std::printf("%s, lettura sola: %10.0f righe/s\n", formato->nome, kRighe / migliore);
+      std::printf("%s, lettura sola: %10.0f righe/s (carico %s)\n", formato->nome, kRighe / migliore,
+                  qPrintable(orv::bench::carico()));
     }
     return 0;
   }
-  {
-    orv::InterazioneRegistrata interazione;
-    orv::TDMPexoral avvio(orv::AvvioListini{programma, QString(), QString()});
-    avvio.setInterazione(&interazione);
-    if (!avvio.DataModuleCreate()) {
-      std::fprintf(stderr, "database dei listini: %s\n", qPrintable(avvio.UltimoErrore()));
-      return 1;
-    }
-  }
-  QString database;
-  for (const QString& f : QDir(programma).entryList({"*.FDB"}, QDir::Files, QDir::Name))
-    if (f.compare("PEXORAL.FDB", Qt::CaseInsensitive) == 0) database = QDir(programma).filePath(f);
-  if (database.isEmpty()) {
-    std::fprintf(stderr, "PEXORAL.FDB non creato\n");
+  const QString database = orv::bench::cartellaListini(programma);
+  const QString databaseForzato = orv::bench::cartellaListini(programmaForzato);
+  if (database.isEmpty() || databaseForzato.isEmpty()) {
+    std::fprintf(stderr, "database dei listini non creato\n");
     return 1;
-  }
-  {
-    orv::IniFile ini(QDir(programma).filePath("CFGDB.txt"));
-    ini.impostaValore("Generale", "Protocol", "Local");
-    ini.impostaValore("Listini", "Database", database);
-    ini.salva();
   }
   // Forced writes off: the engine's speed, not the disk's.
   QProcess::execute("gfix", {"-write", "async", database, "-user", "SYSDBA", "-password", "masterkey"});
-  const QString exe = QDir(programma).filePath("Molvrade");
-  QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath("../bin/Molvrade"), exe);
-  QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
 
-  orv::TDMMolvrade dm(programma);
-  dm.CartellaTemporanea = QDir(cartella.path()).filePath("LIS");
-  QDir().mkpath(dm.CartellaTemporanea);
+  orv::TDMMolvrade dm(programma), forzato(programmaForzato);
+  for (orv::TDMMolvrade* d : {&dm, &forzato}) {
+    d->CartellaTemporanea = QDir(d->CartellaProgramma()).filePath("LIS");
+    QDir().mkpath(d->CartellaTemporanea);
+  }
   bool ok = true;
   for (const Formato* formato : scelti) {
-    const int esito = misura(*formato, programma, casa.path(), dm, !argomenti.contains("--senza-memoria"));
+    // The tiny run takes the program's database with the first format only.
+    const int esito = misura(*formato, programma, programmaForzato, casa.path(), dm, forzato,
+                             !argomenti.contains("--senza-memoria"),
+                             !orv::bench::Piccolo() || formato == scelti.front());
     if (esito < 0) {
       std::fprintf(stderr, "%s: non riuscito\n", formato->nome);
       return 1;

@@ -1,9 +1,13 @@
 // Search times over one large price list spread over its 27 tables, and the bulk-load rate.
 //   bench_pricelist_search [articles]   (default 1000000; 2000 under CTest)
-// Targets: code prefix under 50 ms, barcode under 50 ms, three description words under 300 ms.
+// Targets: code prefix under 50 ms, barcode under 50 ms, three description words under 300 ms
+// (medians of five). Then the user's path: the same articles as a wholesaler's list imported by
+// the real Molvrade (headless) into the same database, and the three searches at once on the
+// group it wrote, with the word index as the import leaves it.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,8 +18,10 @@
 #include <vector>
 
 #include "bench/DatabaseBench.h"
+#include "bench/ListiniBench.h"
 #include "bench/Misura.h"
 #include "platform/FbClient.h"
+#include "pricelist/data/IndiceParole.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
 
@@ -201,7 +207,7 @@ int main(int argc, char** argv) {
     c.next();
   });
 
-  std::printf("articoli: %d su 27 tabelle\n", articoli);
+  std::printf("articoli: %d su 27 tabelle (carico %s)\n", articoli, qPrintable(orv::bench::carico()));
   std::printf("caricamento (trigger e indici spenti): %.1f s, %.0f righe/s; riattivazione indici %.1f s\n",
               caricamento, articoli / caricamento, indicizzazione);
   std::printf("  di cui ricostruzione dell'indice delle parole: %.1f s\n",
@@ -218,6 +224,62 @@ int main(int argc, char** argv) {
   // The chosen article answers each of its own searches.
   if (righePrefisso < 1 || righeEan < 1 || righeParole < 1) {
     std::fprintf(stderr, "una ricerca non ha trovato l'articolo scelto\n");
+    return 1;
+  }
+
+  // The user's path: the articles as an ElettroVeneta list (descriptions cut to the record's
+  // 45 characters, which keeps the three words searched), imported by Molvrade from its start
+  // to its end, then searched at once.
+  const QString programma = dir.path();
+  if (orv::bench::cartellaListini(programma).isEmpty()) return 1;
+  const QString file = QDir(programma).filePath("dati/LISTINO.TXT");
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  {
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return 1;
+    for (int i = 0; i < articoli; ++i) {
+      const Articolo& a = dati[size_t(i)];
+      const QByteArray r = orv::bench::rigaElettroVeneta(a.sigla, a.codice, a.descrizione.left(45).trimmed(), a.ean, i);
+      if (r.isEmpty()) return 1;
+      f.write(r + "\r\n");
+    }
+  }
+  QTemporaryDir casa;
+  const QString caricoImportazione = orv::bench::carico();
+  const orv::bench::EsecuzioneMolvrade importata = orv::bench::eseguiMolvrade(programma, file, casa.path());
+  QFile::remove(file);
+  if (!importata.ok) {
+    std::fprintf(stderr, "Molvrade non riuscito\n");
+    return 1;
+  }
+  const QString gruppo = QStringLiteral("ELETTROVENETA");
+  int dopoPrefisso = 0, dopoEan = 0, dopoParole = 0;
+  const double tDopoPrefisso = misura([&] {
+    dm.PreparaQuery(q, "", gruppo, prefisso, "", false, 0, false);
+    dopoPrefisso = leggi(q);
+  });
+  const double tDopoEan = misura([&] {
+    dm.PreparaQuery(q, "", gruppo, scelto.ean, "", false, 0, false);
+    dopoEan = leggi(q);
+  });
+  const double tDopoParole = misura([&] {
+    dm.PreparaQuery(q, "", gruppo, "", parole, false, 0, false);
+    dopoParole = leggi(q);
+  });
+  QSqlQuery nuove(db);
+  const int righeNuove =
+      nuove.exec(QStringLiteral("select count(*) from %1").arg(orv::parole::TabellaNuove(orv::listino::PrefissoGruppo(gruppo)))) && nuove.next()
+          ? nuove.value(0).toInt()
+          : -1;
+  std::printf("\nMolvrade --senza-finestra, %d righe ElettroVeneta (carico %s): %.1f s, %.0f righe/s\n",
+              articoli, qPrintable(caricoImportazione), importata.secondi, articoli / importata.secondi);
+  std::printf("  righe in attesa nell'indice delle parole: %d\n", righeNuove);
+  std::printf("  subito dopo (carico %s): prefisso di codice %.1f ms (%d righe), EAN %.1f ms (%d righe), "
+              "tre parole %.1f ms (%d righe, obiettivo < 300 ms)\n",
+              qPrintable(orv::bench::carico()), tDopoPrefisso, dopoPrefisso, tDopoEan, dopoEan,
+              tDopoParole, dopoParole);
+  if (dopoPrefisso < 1 || dopoEan < 1 || dopoParole < 1) {
+    std::fprintf(stderr, "dopo l'importazione una ricerca non ha trovato l'articolo scelto\n");
     return 1;
   }
   return 0;

@@ -90,6 +90,16 @@ bool CaricatoreListino::apriTransazione(QString* errore) {
 void CaricatoreListino::annullaTransazione() {
   FreeQueries();
   transazione_.reset();
+  // The old list stays, and with it its indexes.
+  riattivaIndici();
+}
+
+bool CaricatoreListino::riattivaIndici() {
+  if (prefissoParole_.isEmpty()) return true;
+  const QString prefisso = std::exchange(prefissoParole_, QString());
+  if (!dm_.Connessione().isOpen()) return false;
+  const bool indici = dm_.Listini().AttivaDisattivaIndiciListino(prefisso, true);
+  return dm_.Listini().AttivaDisattivaParole(prefisso, true) && indici;
 }
 
 bool CaricatoreListino::CreaQueries(const QString& tabella, bool cancella, int nrecord_massa,
@@ -111,7 +121,14 @@ bool CaricatoreListino::CreaQueries(const QString& tabella, bool cancella, int n
                     .arg(tabella, dm_.UltimoErrore());
     return false;
   }
-  dm_.AttivaDisattivaIndiciTriggerListino(tabella, true);
+  // The indexes and the word index are built once after the load, from the rows as they then
+  // are: kept up row by row, the index pages would go back and forth to the disk, and the word
+  // trigger would only fill the table of new rows, which every search then reads whole. The
+  // brand index stays, for the readers that empty brand by brand.
+  dm_.Listini().AttivaDisattivaIndiciTriggerListino(tabella, true, nullptr, false);
+  prefissoParole_ = listino::PrefissoGruppo(listino::NormalizzaGruppo(tabella));
+  dm_.Listini().AttivaDisattivaIndiciListino(prefissoParole_, false, {QStringLiteral("SIGLA")});
+  dm_.Listini().AttivaDisattivaParole(prefissoParole_, false);
   if (!apriTransazione(errore)) return false;
   QSqlDatabase& db = dm_.Connessione();
   // The two groups a reader empties brand by brand keep their rows here.
@@ -291,6 +308,9 @@ bool CaricatoreListino::Conferma(const QString& gruppoDato, QString* errore) {
     }
   }
   if (tempo_.isValid()) esito_.secondi = double(tempo_.nsecsElapsed()) / 1e9;
+  // Before the library hears that the import is over, so that its first search reads the index.
+  if (!riattivaIndici())
+    esito_.avvisi << QStringLiteral("Indici del listino non ricostruiti: %1").arg(dm_.Listini().UltimoErrore());
   SetBarra(-1, -1, QString());
   if (dm_.ImmaginiArticoli && !dm_.AssegnaFlagImmaginiAListino(gruppoDato, nullptr, false))
     esito_.avvisi << QStringLiteral("Immagini non assegnate al listino: %1").arg(dm_.UltimoErrore());

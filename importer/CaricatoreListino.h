@@ -107,6 +107,8 @@ class CaricatoreListino {
   bool svuotaMarca(const QString& sigla, QString* errore);
   bool apriTransazione(QString* errore);
   void annullaTransazione();
+  // The indexes and word triggers the load switched off back on, the word index rebuilt (once).
+  bool riattivaIndici();
 
   TDMMolvrade& dm_;
   int lotto_ = 1;
@@ -115,6 +117,7 @@ class CaricatoreListino {
   EsitoCaricamento esito_;
   QElapsedTimer tempo_;
   QSet<QString> marcheSvuotate_;
+  QString prefissoParole_;  // the list whose indexes wait for the end of the load
 };
 
 }  // namespace orv

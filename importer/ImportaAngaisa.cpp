@@ -64,7 +64,8 @@ void LettoreAngaisa::testata(QStringView linea) {
   const QDate d(t.valore(linea, Anno).toInt(&a), t.valore(linea, Mese).toInt(&m),
                 t.valore(linea, Giorno).toInt(&g));
   dataTesta_ = a && m && g && d.isValid() ? d : contesto_.oggi;
-  valuta_ = campo::Testo(t.valore(linea, Valuta));
+  // Cut to its column once here, shared by every row of the file.
+  valuta_ = campo::Testo(t.valore(linea, Valuta)).left(3);
   if (valuta_.isEmpty()) valuta_ = QStringLiteral("EUR");
 }
 
@@ -119,7 +120,7 @@ LettoreListino::Esito LettoreAngaisa::Leggi(RigaListino& r) {
     r[col::SIGLACODICE] = r[col::SIGLA].toString() + r[col::CODICE].toString();
     r[col::SC1] = 0.0;
     r[col::SCACC] = 0.0;
-    r[col::VALUTA] = valuta_.left(3);
+    r[col::VALUTA] = valuta_;
     r[col::ULTAGGIORNAMENTO] = dataTesta_;
     r[col::DATAVAR] = dataTesta_;
     r[col::DATADECOR] = dataTesta_;
@@ -232,13 +233,17 @@ const TracciatoFisso& ImportaAngaisaAN7::Tracciato() {
 
 LettoreListino::Esito ImportaAngaisaAN7::Compila(QStringView linea, RigaListino& r) {
   const TracciatoFisso& t = Tracciato();
-  const QString codice = campo::Testo(t.valore(linea, A7Codice));
-  const QString unita = campo::Testo(t.valore(linea, A7CodiceUnita));
-  const QString um = campo::Testo(t.valore(linea, A7Um));
-  QString umAlt = campo::Testo(t.valore(linea, A7UmAlt));
-  if (umAlt.isEmpty()) umAlt = um;
+  // Views over the line until a field is stored: the records of packages are skipped on these
+  // four.
+  const QStringView codiceLetto = t.valore(linea, A7Codice);
+  const QStringView unita = t.valore(linea, A7CodiceUnita);
+  const QStringView umLetta = t.valore(linea, A7Um);
+  QStringView umAlt = t.valore(linea, A7UmAlt);
+  if (umAlt.isEmpty()) umAlt = umLetta;
   // Only the article sold by its own unit: the other records describe its packages.
-  if ((!unita.isEmpty() && unita != codice) || um != umAlt) return Esito::Saltata;
+  if ((!unita.isEmpty() && unita.compare(codiceLetto, Qt::CaseInsensitive) != 0) ||
+      umLetta.compare(umAlt, Qt::CaseInsensitive) != 0)
+    return Esito::Saltata;
   const QStringView sigla = campo::Grezzo(t, linea, A7Sigla);
   if (sigla.isEmpty() || sigla.front().isSpace()) return Esito::Saltata;
   if (produttore_.isNull()) produttore_ = contesto_.ragioneSociale.trimmed().toUpper();
@@ -262,6 +267,7 @@ LettoreListino::Esito ImportaAngaisaAN7::Compila(QStringView linea, RigaListino&
   const double prezzo = *prezzoLetto * moltiplicatore * fattore;
 
   const QString s = campo::Caso(sigla);
+  const QString codice = campo::Testo(codiceLetto);
   const QString famstat = campo::Testo(t.valore(linea, A7Famstat));
   const QString famsco = campo::Testo(t.valore(linea, A7Famsco));
   r[col::SIGLA] = s;
@@ -269,7 +275,7 @@ LettoreListino::Esito ImportaAngaisaAN7::Compila(QStringView linea, RigaListino&
   r[col::CODICE2] = campo::Testo(t.valore(linea, A7Produttore)) + codice;
   r[col::EAN] = campo::Testo(t.valore(linea, A7Ean));
   r[col::DESCRIZIONE] = campo::Testo(t.valore(linea, A7Descrizione));
-  r[col::UM] = um;
+  r[col::UM] = campo::Testo(umLetta);
   r[col::NPEZZI] = pezziInteri(quantita);
   r[col::PRZPUBBLICO] = prezzo;
   r[col::PRZNETTOBASE] = prezzo;

@@ -123,14 +123,14 @@ QByteArray quotato(const QString& s) {
 
 }  // namespace
 
-QString preparaFirebirdEmbedded(const QString& cartella) {
+namespace {
+
+QString preparaRadice(const QString& cartella, const char* nomePredefinito, const QByteArray& voluto) {
   const QString dir = cartella.isEmpty()
-                          ? QDir(QCoreApplication::applicationDirPath()).filePath("firebird")
+                          ? QDir(QCoreApplication::applicationDirPath()).filePath(nomePredefinito)
                           : cartella;
   if (!QDir().mkpath(dir)) return {};
   const QString conf = QDir(dir).filePath("firebird.conf");
-  const QByteArray voluto = "# Written by the suite: several programs share one database file.\n"
-                            "ServerMode = Classic\n";
   QFile esistente(conf);
   if (!esistente.open(QIODevice::ReadOnly) || esistente.readAll() != voluto) {
     esistente.close();
@@ -149,6 +149,23 @@ QString preparaFirebirdEmbedded(const QString& cartella) {
   }
   qputenv("FIREBIRD", QFile::encodeName(dir));
   return dir;
+}
+
+}  // namespace
+
+QString preparaFirebirdEmbedded(const QString& cartella) {
+  return preparaRadice(cartella, "firebird",
+                       "# Written by the suite: several programs share one database file.\n"
+                       "ServerMode = Classic\n");
+}
+
+QString preparaFirebirdCarichi(const QString& cartella) {
+  return preparaRadice(cartella, "firebird-carichi",
+                       "# Written by the suite: several programs share one database file; the bulk\n"
+                       "# loads of this root get a page cache that fits a load.\n"
+                       "ServerMode = Classic\n"
+                       "DefaultDbCachePages = " +
+                           QByteArray::number(PagineCacheCarichi) + "\n");
 }
 
 FbEsito FbClient::creaDatabase(const QString& nome, const QString& utente,

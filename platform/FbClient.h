@@ -16,6 +16,17 @@ namespace orv {
 // empty text when it cannot be prepared.
 QString preparaFirebirdEmbedded(const QString& cartella = QString());
 
+// Page buffers of each attachment of a process doing bulk work. The engine's own 256 make a load
+// across many indexed tables write a page back to the disk for almost every row, and on a
+// database with forced writes each such write waits for the disk. In Classic mode every
+// attachment has a cache of its own, taken as pages are read: up to 64 MB at 16 KB pages.
+inline constexpr int PagineCacheCarichi = 4096;
+// As preparaFirebirdEmbedded, for the programs that load price lists or rebuild their indexes:
+// their own root ("firebird-carichi" beside the program when none is given), whose attachments
+// get PagineCacheCarichi page buffers. The interactive programs keep the small cache, which
+// their many attachments would otherwise multiply; forced writes stay as the file has them.
+QString preparaFirebirdCarichi(const QString& cartella = QString());
+
 struct FbEsito {
   // FileEsistente: a creation found the database already there (another program made it).
   enum class Tipo { Nessuno, Rete, Login, FileAssente, FileNonValido, Altro, FileEsistente };

@@ -107,7 +107,7 @@ int senzaFinestra(const QStringList& argomenti) {
 
   orv::IstanzaUnica istanza(QStringLiteral("Molvrade"));
   if (!istanza.acquisisci()) return errore(QString::fromUtf8(kGiaInCorso));
-  if (orv::preparaFirebirdEmbedded().isEmpty())
+  if (orv::preparaFirebirdCarichi().isEmpty())
     return errore(QStringLiteral("Impossibile preparare il motore database incorporato."));
   orv::TDMMolvrade dm;
   if (!QFileInfo::exists(dm.FILE_CONFIGURAZIONE))
@@ -164,7 +164,7 @@ int conFinestra(int argc, char** argv) {
     orv::AttivaIstanzaPrecedente(QString::fromLatin1(orv::TWMolvrade::ClasseFinestra));
     return 0;
   }
-  if (orv::preparaFirebirdEmbedded().isEmpty()) return 0;
+  if (orv::preparaFirebirdCarichi().isEmpty()) return 0;
 
   // 3-5. The data module, CFGDB.txt beside the executable and the price-list database.
   orv::TDMMolvrade dm;

@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
   if (!noto) return argomentiErrati(QStringLiteral("Comando non valido: %1").arg(comando));
   if (!QFileInfo(cartella).isDir())
     return argomentiErrati(QStringLiteral("Cartella inesistente: %1").arg(cartella));
-  if (orv::preparaFirebirdEmbedded().isEmpty())
+  if (orv::preparaFirebirdCarichi().isEmpty())
     return fallito({}, QStringLiteral("Impossibile preparare il motore Firebird incorporato."));
   // A signal ends the tool with a message and 128 + the signal, its attachments left alone.
   const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_importatore_db"));

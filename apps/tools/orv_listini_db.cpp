@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
       }
   }
 
-  if (orv::preparaFirebirdEmbedded().isEmpty()) {
+  if (orv::preparaFirebirdCarichi().isEmpty()) {
     if (!comando.isEmpty())
       return fallito(QStringLiteral("Impossibile preparare il motore Firebird incorporato."));
     Scrivi("Impossibile preparare il motore Firebird incorporato.");

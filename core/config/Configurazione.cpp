@@ -43,10 +43,26 @@ QString IniLeggiValore(const QString& file, const ChiaveConfig& chiave) {
   return IniLeggiValore(file, chiave.sezione, chiave.chiave, chiave.predefinito);
 }
 
-int IniLeggiIntero(const QString& file, const ChiaveConfig& chiave, int fallback) {
+namespace {
+
+int Intero(const QString& testo, int fallback) {
   bool ok = false;
-  const int n = IniLeggiValore(file, chiave).trimmed().toInt(&ok);
+  const int n = testo.trimmed().toInt(&ok);
   return ok ? n : fallback;
+}
+
+}  // namespace
+
+int IniLeggiIntero(const QString& file, const ChiaveConfig& chiave, int fallback) {
+  return Intero(IniLeggiValore(file, chiave), fallback);
+}
+
+QString IniLeggiValore(const IniFile& ini, const ChiaveConfig& chiave) {
+  return ini.valore(chiave.sezione, chiave.chiave, chiave.predefinito);
+}
+
+int IniLeggiIntero(const IniFile& ini, const ChiaveConfig& chiave, int fallback) {
+  return Intero(IniLeggiValore(ini, chiave), fallback);
 }
 
 AssociazioneDocumenti DividiAssociazione(const QString& riga) {

@@ -11,6 +11,8 @@
 
 namespace orv {
 
+class IniFile;
+
 // --- the routines --------------------------------------------------------------------------
 
 // The key's value; `predefinito` when the key or the file is missing. A key present with an
@@ -44,6 +46,9 @@ struct ChiaveConfig {
 QString IniLeggiValore(const QString& file, const ChiaveConfig& chiave);
 // A key holding a decimal integer; `fallback` when the text is not a number.
 int IniLeggiIntero(const QString& file, const ChiaveConfig& chiave, int fallback);
+// The same from a file already read, for a reader that takes many keys at once.
+QString IniLeggiValore(const IniFile& ini, const ChiaveConfig& chiave);
+int IniLeggiIntero(const IniFile& ini, const ChiaveConfig& chiave, int fallback);
 
 namespace cfg {
 

@@ -19,6 +19,7 @@
 #include "core/util/Query.h"
 #include "core/util/Scaricamento.h"
 #include "platform/FormatoItaliano.h"
+#include "platform/IniFile.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 #include "platform/dataset/MemTable.h"
@@ -184,7 +185,9 @@ void TDM_RK::creaCartella(const QString& cartella, bool messaggi) {
 }
 
 bool TDM_RK::AfterCreate() {
-  const QString f = FILE_CONFIGURAZIONE;
+  // Read once: every value below comes from this copy.
+  IniFile f(FILE_CONFIGURAZIONE);
+  f.carica();
   Cartella_Stampa_Old = IniLeggiValore(f, cfg::ModuliDiStampa);
   Cartella_Documenti = IniLeggiValore(f, cfg::Documenti);
   Cartella_Doc_Ext = IniLeggiValore(f, cfg::CartellaDocExt);
@@ -200,8 +203,8 @@ bool TDM_RK::AfterCreate() {
   DragCosto = IniLeggiValore(f, cfg::DragCosto) == QLatin1String("S");
   Do_RigheRiferimento_Auto = IniLeggiValore(f, cfg::RiferimentiAutomatici) == QLatin1String("S");
   CampoTotalizzazioni = IniLeggiValore(f, cfg::CampiTotalizzazioni);
-  NoteCommessa = IniLeggiValore(f, cfg::NoteCommessa.sezione, cfg::NoteCommessa.chiave,
-                                QDir(Cartella_Programma).filePath(cfg::NoteCommessaFile));
+  NoteCommessa = f.valore(cfg::NoteCommessa.sezione, cfg::NoteCommessa.chiave,
+                          QDir(Cartella_Programma).filePath(cfg::NoteCommessaFile));
   Voce_Menu_Rapportini = IniLeggiValore(f, cfg::VoceMenuRapportini);
   ForzaKQ = IniLeggiValore(f, cfg::ForzaKQ) == QLatin1String("1");
   ScontiCGM = IniLeggiValore(f, cfg::PoliticaSconti);
@@ -244,8 +247,7 @@ bool TDM_RK::AfterCreate() {
   ListaGrossistiCODICE2 = {"Dravoni", "LISTINO_Dravoni", "Halveno", "LISTINO_Halveno",
                            "Pelvaro", "LISTINO_Pelvaro", "MAZZI", "SONEPAR", "MAZZI-SONEPAR",
                            "ELETTROVENETA", "MARCHIOL", "SONEPAR", "LELETTRICA"};
-  QStringList righe;
-  IniLeggiSezione(f, cfg::AssociaDocumentiSezione, righe);
+  const QStringList righe = f.righeSezione(cfg::AssociaDocumentiSezione);
   AssociaDocumenti_1.clear();
   AssociaDocumenti_2.clear();
   AssociaDocumenti_3.clear();

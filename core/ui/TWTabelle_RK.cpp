@@ -82,11 +82,12 @@ void TWTabelle_RK::Nuovo() {
   domanda.tipo = DomandaValore::Testo;
   domanda.iniziale = d.Value(QStringLiteral("CODICE"));
   QVariant codice;
-  if (!dm_.interazione().ChiediValore(domanda, codice)) {
+  // A row without a code could never be written nor found again: a blank answer adds nothing.
+  if (!dm_.interazione().ChiediValore(domanda, codice) || codice.toString().trimmed().isEmpty()) {
     d.Cancel();
     return;
   }
-  if (!codice.toString().trimmed().isEmpty()) d.SetValue(QStringLiteral("CODICE"), codice.toString().trimmed());
+  d.SetValue(QStringLiteral("CODICE"), codice.toString().trimmed());
   if (!d.Post()) return;
   const QModelIndex i = modello_->index(d.RecNo(), 0);
   griglia_->setCurrentIndex(i);

@@ -24,6 +24,7 @@ class Allineamento {
     CatalogoFb c(db_);
     std::optional<FotografiaCatalogo> f = c.Fotografia();
     // Without the catalogue everything looks missing: the statements then fail one by one and
+    letto_ = f.has_value();
     // the fields fall back to the routines that look themselves up.
     if (!f) errori_ << EsitoIstruzione::Fallita(QStringLiteral("lettura del catalogo"), c.Errore());
     catalogo_ = f ? std::move(*f) : FotografiaCatalogo();
@@ -40,23 +41,25 @@ class Allineamento {
       nota(QString(), CancellaTabella(db_, tabella));
       leggi();  // its key and indexes went with it
     }
-    const auto esistente = catalogo_.tabelle.constFind(tabella);
-    if (esistente == catalogo_.tabelle.cend()) {
+    if (!catalogo_.tabelle.contains(tabella)) {
       // The same table, in the same field order, as one field per statement, at a fraction of
       // the metadata commits; when refused, one field at a time keeps the others.
-      if (!CreaTabella(db_, tabella, t.campi))
+      if (!CreaTabella(db_, tabella, t.campi, foto()))
         for (const CampoTabella& f : t.campi) nota(tabella, Nome(f.nome), aggiungi(tabella, f));
     } else {
+      // The fields as they were: what the routines note in the snapshot is not compared again.
+      const QHash<QString, CampoCatalogo> esistenti = catalogo_.tabelle.value(tabella);
       for (const CampoTabella& f : t.campi) {
         const QString campo = Nome(f.nome);
-        const auto trovato = esistente->constFind(campo);
-        if (trovato == esistente->cend()) {
+        const auto trovato = esistenti.constFind(campo);
+        if (trovato == esistenti.cend()) {
           nota(tabella, campo, aggiungi(tabella, f));
         } else if (!f.tipoColonna &&
                    (trovato->dominio != Nome(f.dominio) || (f.nonNullo && !trovato->nonNullo))) {
           // Rows holding null make the flag fail only at commit: it is left for the check.
           nota(tabella, campo,
-               AdeguaCampo(db_, tabella, campo, f.dominio, f.nonNullo, NulliPresenti::Lascia));
+               AdeguaCampo(db_, tabella, campo, f.dominio, f.nonNullo, NulliPresenti::Lascia,
+                           foto()));
         }
       }
     }
@@ -117,9 +120,14 @@ class Allineamento {
   QList<EsitoIstruzione> errori() && { return std::move(errori_); }
 
  private:
+  // The snapshot the routines look things up in; without one (its read failed) they read the
+  // catalogue themselves.
+  FotografiaCatalogo* foto() { return letto_ ? &catalogo_ : nullptr; }
+
   EsitoIstruzione aggiungi(const QString& tabella, const CampoTabella& f) {
-    if (f.tipoColonna) return AggiungiColonna(db_, tabella, f.nome, f.dominio);
-    return AdeguaCampo(db_, tabella, f.nome, f.dominio, f.nonNullo, NulliPresenti::Lascia);
+    if (f.tipoColonna) return AggiungiColonna(db_, tabella, f.nome, f.dominio, foto());
+    return AdeguaCampo(db_, tabella, f.nome, f.dominio, f.nonNullo, NulliPresenti::Lascia,
+                       foto());
   }
 
   void oggetto(const QString& tabella, const OggettoTabella& o) {
@@ -127,22 +135,23 @@ class Allineamento {
     switch (o.tipo) {
       case OggettoTabella::ChiavePrimaria:
         if (!catalogo_.vincoli.contains(nome))
-          nota(nome, CreaChiavePrimaria(db_, tabella, nome, o.campi));
+          nota(nome, CreaChiavePrimaria(db_, tabella, nome, o.campi, foto()));
         break;
       case OggettoTabella::VincoloUnico:
         if (!catalogo_.vincoli.contains(nome))
-          nota(nome, CreaVincoloUnico(db_, tabella, nome, o.campi));
+          nota(nome, CreaVincoloUnico(db_, tabella, nome, o.campi, foto()));
         break;
       case OggettoTabella::Generatore:
-        nota("GEN_" + tabella + "_ID", CreaGeneratore(db_, tabella, o.campi));
+        nota("GEN_" + tabella + "_ID", CreaGeneratore(db_, tabella, o.campi, foto()));
         break;
       case OggettoTabella::Indice:
         if (!catalogo_.indici.contains(nome))
-          nota(nome, CreaIndice(db_, tabella, o.campi, false, QString::fromUtf8(o.prefisso)));
+          nota(nome, CreaIndice(db_, tabella, o.campi, false, QString::fromUtf8(o.prefisso),
+                                foto()));
         break;
       case OggettoTabella::IndiceSeManca:
         if (!catalogo_.indici.contains(nome))
-          nota(nome, CreaIndiceSeManca(db_, tabella, o.campi, nome));
+          nota(nome, CreaIndiceSeManca(db_, tabella, o.campi, nome, foto()));
         break;
     }
   }
@@ -165,6 +174,7 @@ class Allineamento {
 
   QSqlDatabase db_;
   FotografiaCatalogo catalogo_;
+  bool letto_ = false;
   QList<EsitoIstruzione> errori_;
   QSet<QString> segnalati_;         // objects and "table.field" whose statement failed
   QSet<QString> tabelleSegnalate_;  // tables with a failed field

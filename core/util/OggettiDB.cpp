@@ -105,33 +105,88 @@ EsitoIstruzione LetturaFallita(const CatalogoFb& c) {
   return EsitoIstruzione::Fallita(QStringLiteral("lettura del catalogo"), c.Errore());
 }
 
+// What a routine looks things up in: the caller's snapshot when it passed one, kept up to date
+// with what the routine makes, otherwise the catalogue itself.
+class Catalogo {
+ public:
+  Catalogo(const QSqlDatabase& db, FotografiaCatalogo* foto) : letto_(db), foto_(foto) {}
+
+  bool Riuscita() const { return foto_ || letto_.Riuscita(); }
+  EsitoIstruzione Fallita() const { return LetturaFallita(letto_); }
+
+  std::optional<CampoCatalogo> Campo(const QString& t, const QString& f) {
+    if (!foto_) return letto_.Campo(t, f);
+    const auto tab = foto_->tabelle.constFind(t);
+    if (tab == foto_->tabelle.cend()) return std::nullopt;
+    const auto campo = tab->constFind(f);
+    if (campo == tab->cend()) return std::nullopt;
+    return *campo;
+  }
+  int ContaColonne(const QString& t) {
+    return foto_ ? int(foto_->tabelle.value(t).size()) : letto_.ContaColonne(t);
+  }
+  bool EsisteVincolo(const QString& n) {
+    return foto_ ? foto_->vincoli.contains(n) : letto_.EsisteVincolo(n);
+  }
+  bool EsisteIndice(const QString& n) {
+    return foto_ ? foto_->indici.contains(n) : letto_.EsisteIndice(n);
+  }
+  bool EsisteGeneratore(const QString& n) {
+    return foto_ ? foto_->generatori.contains(n) : letto_.EsisteGeneratore(n);
+  }
+
+  // What the routine made, so that the next one finds it. A column typed in place has no
+  // domain of ours.
+  void Campo(const QString& t, const QString& f, const CampoCatalogo& campo) {
+    if (foto_) foto_->tabelle[t][f] = campo;
+  }
+  void Vincolo(const QString& n) {
+    if (foto_) foto_->vincoli.insert(n);
+  }
+  void Indice(const QString& n) {
+    if (foto_) foto_->indici.insert(n);
+  }
+  void Generatore(const QString& n) {
+    if (foto_) foto_->generatori.insert(n);
+  }
+
+ private:
+  CatalogoFb letto_;
+  FotografiaCatalogo* foto_;
+};
+
 // Keeps the first failure: a routine goes on after one, but answers the one that came first.
 void Tieni(EsitoIstruzione& primo, EsitoIstruzione e) {
   if (primo.ok && !e.ok) primo = std::move(e);
 }
 
 // A missing field: added to the table, or the table made with it when it has no field yet.
-EsitoIstruzione Aggiungi(const QSqlDatabase& db, CatalogoFb& c, const QString& t,
-                         const QString& f, const QString& tipo) {
+// `dominio` as the catalogue will hold it (empty for a column typed in place).
+EsitoIstruzione Aggiungi(const QSqlDatabase& db, Catalogo& c, const QString& t, const QString& f,
+                         const QString& tipo, const QString& dominio, bool nonNullo) {
   const int campi = c.ContaColonne(t);
-  if (!c.Riuscita()) return LetturaFallita(c);
+  if (!c.Riuscita()) return c.Fallita();
   const QString campo = Quotato(f) + ' ' + tipo;
-  if (campi > 0) return EseguiDDL(db, "ALTER TABLE " + Quotato(t) + " ADD " + campo);
-  return EseguiDDL(db, "CREATE TABLE " + Quotato(t) + " (" + campo + ")");
+  EsitoIstruzione e = campi > 0 ? EseguiDDL(db, "ALTER TABLE " + Quotato(t) + " ADD " + campo)
+                                : EseguiDDL(db, "CREATE TABLE " + Quotato(t) + " (" + campo + ")");
+  if (e) c.Campo(t, f, CampoCatalogo{dominio, nonNullo, QString()});
+  return e;
 }
 
 EsitoIstruzione CreaVincolo(const QSqlDatabase& db, const QString& tabella, const QString& nome,
-                            const QString& campi, const char* tipo) {
+                            const QString& campi, const char* tipo, FotografiaCatalogo* foto) {
   const QString t = Normale(tabella);
   const QString n = Normale(nome);
   const QStringList lista = ListaCampi(campi);
   if (!TuttiValidi({t, n}) || !TuttiValidi(lista))
     return NomeNonValido(tabella + ' ' + nome + " (" + campi + ')');
-  CatalogoFb c(db);
+  Catalogo c(db, foto);
   if (c.EsisteVincolo(n)) return {};
-  if (!c.Riuscita()) return LetturaFallita(c);
-  return EseguiDDL(db, "ALTER TABLE " + Quotato(t) + " ADD CONSTRAINT " + Quotato(n) + ' ' + tipo +
-                           " (" + ListaQuotata(lista) + ")");
+  if (!c.Riuscita()) return c.Fallita();
+  EsitoIstruzione e = EseguiDDL(db, "ALTER TABLE " + Quotato(t) + " ADD CONSTRAINT " + Quotato(n) +
+                                        ' ' + tipo + " (" + ListaQuotata(lista) + ")");
+  if (e) c.Vincolo(n);
+  return e;
 }
 
 }  // namespace
@@ -193,7 +248,7 @@ EsitoIstruzione CreaDomini(const QSqlDatabase& db, bool soloStr15) {
 }
 
 EsitoIstruzione CreaTabella(const QSqlDatabase& db, const QString& tabella,
-                            const QList<CampoTabella>& campi) {
+                            const QList<CampoTabella>& campi, FotografiaCatalogo* catalogo) {
   if (!IdentificatoreValido(Normale(tabella)) || campi.isEmpty())
     return NomeNonValido("TABLE " + tabella);
   QStringList definizioni;
@@ -204,7 +259,16 @@ EsitoIstruzione CreaTabella(const QSqlDatabase& db, const QString& tabella,
       return NomeNonValido(tabella + '.' + c.nome + ' ' + tipo);
     definizioni << Quotato(c.nome) + ' ' + tipo + (c.nonNullo ? " NOT NULL" : "");
   }
-  return EseguiDDL(db, "CREATE TABLE " + Quotato(tabella) + " (" + definizioni.join(", ") + ")");
+  EsitoIstruzione e =
+      EseguiDDL(db, "CREATE TABLE " + Quotato(tabella) + " (" + definizioni.join(", ") + ")");
+  if (e) {
+    Catalogo fatto(db, catalogo);
+    for (const CampoTabella& c : campi)
+      fatto.Campo(Normale(tabella), Normale(c.nome),
+                  CampoCatalogo{c.tipoColonna ? QString() : Normale(QString::fromUtf8(c.dominio)),
+                                c.nonNullo, QString()});
+  }
+  return e;
 }
 
 bool CampoConNulli(const QSqlDatabase& db, const QString& tabella, const QString& campo) {
@@ -218,19 +282,25 @@ bool CampoConNulli(const QSqlDatabase& db, const QString& tabella, const QString
 }
 
 EsitoIstruzione AdeguaCampo(const QSqlDatabase& db, const QString& tabella, const QString& campo,
-                            const QString& dominio, bool nonNullo, NulliPresenti nulli) {
+                            const QString& dominio, bool nonNullo, NulliPresenti nulli,
+                            FotografiaCatalogo* catalogo) {
   const QString t = Normale(tabella);
   const QString f = Normale(campo);
   const QString d = Normale(dominio);
   if (!TuttiValidi({t, f, d})) return NomeNonValido(tabella + '.' + campo + ' ' + dominio);
-  CatalogoFb c(db);
+  Catalogo c(db, catalogo);
   const std::optional<CampoCatalogo> esistente = c.Campo(t, f);
-  if (!c.Riuscita()) return LetturaFallita(c);
-  if (!esistente) return Aggiungi(db, c, t, f, d + (nonNullo ? " NOT NULL" : ""));
+  if (!c.Riuscita()) return c.Fallita();
+  if (!esistente) return Aggiungi(db, c, t, f, d + (nonNullo ? " NOT NULL" : ""), d, nonNullo);
 
   const QString modifica = "ALTER TABLE " + Quotato(t) + " ALTER " + Quotato(f);
   EsitoIstruzione primo;
-  if (esistente->dominio.toUpper() != d) Tieni(primo, EseguiDDL(db, modifica + " TYPE " + d));
+  CampoCatalogo ora = *esistente;
+  if (esistente->dominio.toUpper() != d) {
+    EsitoIstruzione e = EseguiDDL(db, modifica + " TYPE " + d);
+    if (e) ora.dominio = d;
+    Tieni(primo, std::move(e));
+  }
   // Never made nullable again.
   if (nonNullo && !esistente->nonNullo) {
     // The engine refuses the flag at commit while nulls are present (and the driver then
@@ -248,74 +318,93 @@ EsitoIstruzione AdeguaCampo(const QSqlDatabase& db, const QString& tabella, cons
         Tieni(primo, std::move(riempiti));
       }
     }
-    if (!ciSonoNulli) Tieni(primo, EseguiDDL(db, modifica + " SET NOT NULL"));
+    if (!ciSonoNulli) {
+      EsitoIstruzione e = EseguiDDL(db, modifica + " SET NOT NULL");
+      ora.nonNullo = e.ok;
+      Tieni(primo, std::move(e));
+    }
   }
+  c.Campo(t, f, ora);
   return primo;
 }
 
 EsitoIstruzione AggiungiColonna(const QSqlDatabase& db, const QString& tabella,
-                                const QString& campo, const QString& definizione) {
+                                const QString& campo, const QString& definizione,
+                                FotografiaCatalogo* catalogo) {
   const QString t = Normale(tabella);
   const QString f = Normale(campo);
   if (!TuttiValidi({t, f}) || !DefinizioneValida(definizione))
     return NomeNonValido(tabella + '.' + campo + ' ' + definizione);
-  CatalogoFb c(db);
+  Catalogo c(db, catalogo);
   if (c.Campo(t, f)) return {};
-  if (!c.Riuscita()) return LetturaFallita(c);
-  return Aggiungi(db, c, t, f, definizione.trimmed());
+  if (!c.Riuscita()) return c.Fallita();
+  return Aggiungi(db, c, t, f, definizione.trimmed(), QString(), false);
 }
 
 EsitoIstruzione CreaChiavePrimaria(const QSqlDatabase& db, const QString& tabella,
-                                   const QString& nome, const QString& campi) {
-  return CreaVincolo(db, tabella, nome, campi, "PRIMARY KEY");
+                                   const QString& nome, const QString& campi,
+                                   FotografiaCatalogo* catalogo) {
+  return CreaVincolo(db, tabella, nome, campi, "PRIMARY KEY", catalogo);
 }
 
 EsitoIstruzione CreaVincoloUnico(const QSqlDatabase& db, const QString& tabella,
-                                 const QString& nome, const QString& campi) {
-  return CreaVincolo(db, tabella, nome, campi, "UNIQUE");
+                                 const QString& nome, const QString& campi,
+                                 FotografiaCatalogo* catalogo) {
+  return CreaVincolo(db, tabella, nome, campi, "UNIQUE", catalogo);
 }
 
 EsitoIstruzione CreaIndice(const QSqlDatabase& db, const QString& tabella, const QString& campi,
-                           bool unico, const QString& prefisso) {
+                           bool unico, const QString& prefisso, FotografiaCatalogo* catalogo) {
   const QString t = Normale(tabella);
   const QString p = prefisso.trimmed().isEmpty() ? t : Normale(prefisso);
   const QStringList lista = ListaCampi(campi);
   if (!TuttiValidi({t, p}) || !TuttiValidi(lista))
     return NomeNonValido("INDEX " + prefisso + ' ' + tabella + " (" + campi + ')');
   const QString nome = p + "_IDX_" + lista.join('_');
-  CatalogoFb c(db);
+  Catalogo c(db, catalogo);
   if (c.EsisteIndice(nome)) return {};
-  if (!c.Riuscita()) return LetturaFallita(c);
-  return EseguiDDL(db, QString("CREATE ") + (unico ? "UNIQUE " : "") + "INDEX " + Quotato(nome) +
-                           " ON " + Quotato(t) + " (" + ListaQuotata(lista) + ")");
+  if (!c.Riuscita()) return c.Fallita();
+  EsitoIstruzione e = EseguiDDL(db, QString("CREATE ") + (unico ? "UNIQUE " : "") + "INDEX " +
+                                        Quotato(nome) + " ON " + Quotato(t) + " (" +
+                                        ListaQuotata(lista) + ")");
+  if (e) c.Indice(nome);
+  return e;
 }
 
 EsitoIstruzione CreaIndiceSeManca(const QSqlDatabase& db, const QString& tabella,
-                                  const QString& campi, const QString& nome) {
+                                  const QString& campi, const QString& nome,
+                                  FotografiaCatalogo* catalogo) {
   const QString n =
       Normale(nome.trimmed().isEmpty() ? tabella.trimmed() + '_' + campi.trimmed() : nome);
   QStringList lista;
   for (const QString& c : campi.split(',')) lista << Normale(c);
   if (!TuttiValidi({n, Normale(tabella)}) || !TuttiValidi(lista))
     return NomeNonValido("INDEX " + nome + ' ' + tabella + " (" + campi + ')');
-  CatalogoFb c(db);
+  Catalogo c(db, catalogo);
   if (c.EsisteIndice(n)) return {};
-  if (!c.Riuscita()) return LetturaFallita(c);
-  return EseguiDDL(db, "CREATE INDEX " + Quotato(n) + " ON " + Quotato(tabella) + " (" +
-                           ListaQuotata(lista) + ")");
+  if (!c.Riuscita()) return c.Fallita();
+  EsitoIstruzione e = EseguiDDL(db, "CREATE INDEX " + Quotato(n) + " ON " + Quotato(tabella) +
+                                        " (" + ListaQuotata(lista) + ")");
+  if (e) c.Indice(n);
+  return e;
 }
 
 EsitoIstruzione CreaGeneratore(const QSqlDatabase& db, const QString& tabella,
-                               const QString& campoChiave) {
+                               const QString& campoChiave, FotografiaCatalogo* catalogo) {
   const QString t = Normale(tabella);
   const QString k = Normale(campoChiave);
   if (!TuttiValidi({t, k})) return NomeNonValido("GENERATOR " + tabella + ' ' + campoChiave);
   const QString generatore = "GEN_" + t + "_ID";
   EsitoIstruzione primo;
-  CatalogoFb c(db);
+  Catalogo c(db, catalogo);
   if (!c.EsisteGeneratore(generatore)) {
-    if (!c.Riuscita()) Tieni(primo, LetturaFallita(c));
-    else Tieni(primo, EseguiDDL(db, "CREATE GENERATOR " + generatore));
+    if (!c.Riuscita()) {
+      Tieni(primo, c.Fallita());
+    } else {
+      EsitoIstruzione e = EseguiDDL(db, "CREATE GENERATOR " + generatore);
+      if (e) c.Generatore(generatore);
+      Tieni(primo, std::move(e));
+    }
   }
   Tieni(primo, EseguiDDL(db, QStringList{"",
                                          "CREATE OR ALTER TRIGGER " + t + "_BI FOR " + t,

@@ -7,6 +7,11 @@
 // Every statement runs in a transaction of its own (or joins the caller's); a refused one is
 // answered with the statement and the engine's own message, and the routine goes on with what
 // does not depend on it.
+//
+// The routines that make tables, fields, keys, indexes and generators take the caller's
+// catalogue snapshot when it has one (a structure alignment reads the catalogue once): they
+// look things up there instead of reading the catalogue again, and note in it what they made.
+// Without one they read the catalogue themselves.
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -16,6 +21,8 @@
 #include "core/util/Tracciato.h"
 
 namespace orv {
+
+struct FotografiaCatalogo;
 
 // What a structure statement left: on failure the statement and the engine's own text.
 struct EsitoIstruzione {
@@ -53,34 +60,42 @@ enum class NulliPresenti {
 };
 // A new table with all its fields in one statement, in the order given.
 EsitoIstruzione CreaTabella(const QSqlDatabase& db, const QString& tabella,
-                            const QList<CampoTabella>& campi);
+                            const QList<CampoTabella>& campi,
+                            FotografiaCatalogo* catalogo = nullptr);
 // Creates the table with the field, adds the field, or moves it onto the domain and sets it
 // not null when asked (never nullable again).
 EsitoIstruzione AdeguaCampo(const QSqlDatabase& db, const QString& tabella, const QString& campo,
                             const QString& dominio, bool nonNullo,
-                            NulliPresenti nulli = NulliPresenti::ValorePredefinito);
+                            NulliPresenti nulli = NulliPresenti::ValorePredefinito,
+                            FotografiaCatalogo* catalogo = nullptr);
 // A column whose type is written in place (DEFAULT, CHECK): added as written when missing (the
 // table is created with it when missing too), never retyped.
 EsitoIstruzione AggiungiColonna(const QSqlDatabase& db, const QString& tabella,
-                                const QString& campo, const QString& definizione);
+                                const QString& campo, const QString& definizione,
+                                FotografiaCatalogo* catalogo = nullptr);
 // True when the field holds a null (also when the check itself fails).
 bool CampoConNulli(const QSqlDatabase& db, const QString& tabella, const QString& campo);
 
 // Made when no constraint of that name exists (never changed when one does).
 EsitoIstruzione CreaChiavePrimaria(const QSqlDatabase& db, const QString& tabella,
-                                   const QString& nome, const QString& campi);
+                                   const QString& nome, const QString& campi,
+                                   FotografiaCatalogo* catalogo = nullptr);
 EsitoIstruzione CreaVincoloUnico(const QSqlDatabase& db, const QString& tabella,
-                                 const QString& nome, const QString& campi);
+                                 const QString& nome, const QString& campi,
+                                 FotografiaCatalogo* catalogo = nullptr);
 // Index prefix + "_IDX_" + fields joined by "_" (prefix defaults to the table).
 EsitoIstruzione CreaIndice(const QSqlDatabase& db, const QString& tabella, const QString& campi,
-                           bool unico, const QString& prefisso = QString());
+                           bool unico, const QString& prefisso = QString(),
+                           FotografiaCatalogo* catalogo = nullptr);
 // A plain index named `nome` (empty: table + "_" + fields) over the comma-separated fields,
 // made when no index of that name exists.
 EsitoIstruzione CreaIndiceSeManca(const QSqlDatabase& db, const QString& tabella,
-                                  const QString& campi, const QString& nome);
+                                  const QString& campi, const QString& nome,
+                                  FotografiaCatalogo* catalogo = nullptr);
 // GEN_<table>_ID, trigger <table>_BI and procedure SP_GEN_<table>_ID.
 EsitoIstruzione CreaGeneratore(const QSqlDatabase& db, const QString& tabella,
-                               const QString& campoChiave);
+                               const QString& campoChiave,
+                               FotografiaCatalogo* catalogo = nullptr);
 
 // What a table creation cut short left behind (see CatalogoFb::RelazioniOrfane) goes before a
 // new table could inherit it: a placeholder table takes the stale number and is dropped, and

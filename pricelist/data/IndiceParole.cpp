@@ -23,6 +23,8 @@ constexpr char kGeneratoreNuove[] = "GEN_PAROLE_NUOVE_ID";
 // Beyond these the index reads more than it saves: the search scans the partitions.
 constexpr qint64 kMassimoVociLette = 2000000;
 constexpr int kMinimoCandidatiScansione = 20000;
+// What a word gathered by a rebuild costs beside its entries (its key and room in the hash).
+constexpr qint64 kCostoParola = 64;
 
 // The candidates' blob: one entry per code, its length in one byte and its UTF-8 bytes. The
 // procedure reads it back in chunks of one VARCHAR.
@@ -293,12 +295,31 @@ bool IndiceParole::Ricostruisci(QString* errore) {
   if (!q.exec(QStringLiteral("Select ID from %1").arg(nuove))) return annulla(TestoErrore(q.lastError()));
   while (q.next()) giaLette << q.value(0).toLongLong();
 
+  if (!q.exec(QStringLiteral("Delete from %1").arg(parole))) return annulla(TestoErrore(q.lastError()));
+  QSqlQuery scrittura(db);
+  if (!scrittura.prepare(QStringLiteral("Insert into %1 (PAROLA, NUMERO, CODICI) values (?, ?, ?)").arg(parole)))
+    return annulla(TestoErrore(scrittura.lastError()));
+
   struct Indicizzata {
     int numero = 0;
     QByteArray codici;
   };
   QHash<QByteArray, Indicizzata> indice;
-  qint64 righe = 0;
+  qint64 righe = 0, righeParole = 0, byteRaccolti = 0;
+  // The words gathered so far written, and gathered anew: memory stays bounded however long
+  // the list. A word then has a row per batch, and the search reads its rows as one.
+  auto scrivi = [&]() -> std::optional<QString> {
+    for (auto it = indice.cbegin(); it != indice.cend(); ++it) {
+      scrittura.addBindValue(QString::fromUtf8(it.key()));
+      scrittura.addBindValue(it.value().numero);
+      scrittura.addBindValue(it.value().codici);
+      if (!scrittura.exec()) return TestoErrore(scrittura.lastError());
+      ++righeParole;
+    }
+    indice.clear();
+    byteRaccolti = 0;
+    return std::nullopt;
+  };
   std::vector<QByteArrayView> dellaRiga;
   for (int t = 0; t < tabelle.size(); ++t) {
     if (!q.exec(QStringLiteral("Select SIGLACODICE, DESCRIZIONE from %1").arg(tabelle[t])))
@@ -320,22 +341,22 @@ bool IndiceParole::Ricostruisci(QString* errore) {
           dellaRiga.push_back(p);
       });
       for (const QByteArrayView& p : dellaRiga) {
-        Indicizzata& i = indice[p.toByteArray()];
-        ++i.numero;
-        i.codici += voce;
+        auto i = indice.find(p.toByteArray());
+        if (i == indice.end()) {
+          i = indice.insert(p.toByteArray(), {});
+          byteRaccolti += kCostoParola + p.size();
+        }
+        ++i->numero;
+        i->codici += voce;
+        byteRaccolti += voce.size();
       }
+      if (byteRaccolti > limiteRaccolta_)
+        if (const std::optional<QString> e = scrivi()) return annulla(*e);
     }
     if (q.lastError().isValid()) return annulla(TestoErrore(q.lastError()));
   }
-  if (!q.exec(QStringLiteral("Delete from %1").arg(parole))) return annulla(TestoErrore(q.lastError()));
-  if (!q.prepare(QStringLiteral("Insert into %1 (PAROLA, NUMERO, CODICI) values (?, ?, ?)").arg(parole)))
-    return annulla(TestoErrore(q.lastError()));
-  for (auto it = indice.cbegin(); it != indice.cend(); ++it) {
-    q.addBindValue(QString::fromUtf8(it.key()));
-    q.addBindValue(it.value().numero);
-    q.addBindValue(it.value().codici);
-    if (!q.exec()) return annulla(TestoErrore(q.lastError()));
-  }
+  if (const std::optional<QString> e = scrivi()) return annulla(*e);
+  scrittura.finish();
   // Ids are the program's own numbers: they may stand in the statement.
   for (qsizetype da = 0; da < giaLette.size(); da += 1000) {
     QStringList ids;
@@ -351,7 +372,7 @@ bool IndiceParole::Ricostruisci(QString* errore) {
     return annulla(TestoErrore(q.lastError()));
   q.addBindValue(prefisso_);
   q.addBindValue(static_cast<int>(std::min<qint64>(righe, std::numeric_limits<int>::max())));
-  q.addBindValue(static_cast<int>(indice.size()));
+  q.addBindValue(static_cast<int>(std::min<qint64>(righeParole, std::numeric_limits<int>::max())));
   if (!q.exec()) return annulla(TestoErrore(q.lastError()));
   q.finish();
   if (QString motivo; !transazione.conferma(&motivo)) return annulla(motivo);

@@ -4,7 +4,8 @@
 //
 // For a list with prefix P it keeps, beside the partitions (whose 52 columns stay as they are):
 //  - P_PAROLE: one row per word found in the descriptions at the last rebuild, with the number
-//    of rows holding it and, packed in a blob, their partition letters and SIGLACODICE;
+//    of rows holding it and, packed in a blob, their partition letters and SIGLACODICE (a long
+//    list's rebuild writes in batches, a word then has a row per batch);
 //  - P_PAROLE_NUOVE: the rows written since then, which the trigger P_<letter>_PAROLE of every
 //    partition appends (letter, code and description) on each insert, and on each update that
 //    changes the code or the description;
@@ -59,7 +60,9 @@ class IndiceParole {
   // The index no longer stands for the partitions (a load with the triggers off follows).
   bool Invalida(QString* errore = nullptr);
   // Reads every partition and writes the index again, in one transaction; valid afterwards.
+  // The words are written whenever those gathered hold about `LimiteRaccolta` bytes.
   bool Ricostruisci(QString* errore = nullptr);
+  void ImpostaLimiteRaccolta(qint64 byte) { limiteRaccolta_ = byte; }
   // Drops the list's tables and its state row (the partitions' triggers go with them).
   bool Elimina(QString* errore = nullptr);
   // Valid, with the trigger of every partition active.
@@ -86,6 +89,7 @@ class IndiceParole {
   QString prefisso_;
   QString errore_;
   double secondiRicostruzione_ = 0;
+  qint64 limiteRaccolta_ = 8 << 20;
 };
 
 }  // namespace orv::parole

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -202,6 +203,12 @@ class TDMPexoral : public QObject {
   // neither codes nor descriptions leaves it standing, and spares its rebuild.
   bool AttivaDisattivaIndiciTriggerListino(const QString& prefisso, bool attiva,
                                            Avanzamento* barra = nullptr, bool parole = true);
+  // The partitions' indexes alone, but those whose suffix is in `tranne`: off for a load of many
+  // rows, which then updates no index page per row; on again after it, which builds each index
+  // from the rows in one pass. Those already as asked are left alone. False with UltimoErrore()
+  // when a switch was refused (the others are still switched).
+  bool AttivaDisattivaIndiciListino(const QString& prefisso, bool attiva,
+                                    const QStringList& tranne = {});
 
   // --- configuration and catalogue tables ------------------------------------------------
   // False with UltimoErrore() set when a table could not be brought to its description.
@@ -357,6 +364,11 @@ class TDMPexoral : public QObject {
   // when it turns a list back on.
   bool RicostruisciIndiceParole(const QString& prefisso);
   double SecondiRicostruzioneParole() const { return secondiRicostruzioneParole_; }
+  // The word index's side of AttivaDisattivaIndiciTriggerListino, alone: off, the partitions'
+  // word triggers are switched off and the index stops standing for them (the searches read the
+  // partitions); on, the triggers are switched on and the index rebuilt. False when the rebuild
+  // failed (UltimoErrore).
+  bool AttivaDisattivaParole(const QString& prefisso, bool attiva);
 
  private:
   // Opens the database configured in `sezione` (its file name changed from vecchioNome to
@@ -380,9 +392,9 @@ class TDMPexoral : public QObject {
   // The configured default sheet as the only active one, nothing rebuilt yet.
   void impostaSchedaIniziale();
   void avanzaScaricamento(qint64 massimo, qint64 posizione);
-  // The word index's side of AttivaDisattivaIndiciTriggerListino.
-  void attivaDisattivaParole(const QString& prefisso, bool attiva);
   double secondiRicostruzioneParole_ = 0;
+  // The names of the list's indexes that are already on (attiva) or off.
+  QSet<QString> indiciGia(const QString& prefisso, bool attiva);
 
   QSqlDatabase connessione_;
   QSqlDatabase connessioneImmagini_;

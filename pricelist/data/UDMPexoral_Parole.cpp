@@ -21,7 +21,7 @@ bool TDMPexoral::RicostruisciIndiceParole(const QString& prefisso) {
   return ok;
 }
 
-void TDMPexoral::attivaDisattivaParole(const QString& prefisso, bool attiva) {
+bool TDMPexoral::AttivaDisattivaParole(const QString& prefisso, bool attiva) {
   parole::IndiceParole indice(connessione_, prefisso);
   // Off: searches read the partitions until the index stands for them again.
   if (!attiva) indice.Invalida();
@@ -33,7 +33,7 @@ void TDMPexoral::attivaDisattivaParole(const QString& prefisso, bool attiva) {
       eseguiDDL(QStringLiteral("ALTER TRIGGER %1 ").arg(parole::TriggerParole(tabella)) + stato,
                 tabella);
   }
-  if (attiva) RicostruisciIndiceParole(prefisso);
+  return !attiva || RicostruisciIndiceParole(prefisso);
 }
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include "core/util/OggettiDB.h"
 #include "platform/CatalogoFb.h"
 #include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "pricelist/data/IndiceParole.h"
 #include "pricelist/data/SqlListini.h"
 #include "pricelist/data/StrutturaListino.h"
@@ -263,18 +264,62 @@ bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato
     ultimoErrore_ = errore;
     ok = false;
   };
+  const QSet<QString> comeChiesto = indiciGia(prefisso, attiva);
   for (const QString& lettera : Lettere) {
     const QString tabella = prefisso + '_' + lettera;
     int c = -1;
     if (EsisteTabella(tabella, c)) {
       esegui(QStringLiteral("ALTER TRIGGER ***_CFIELDS ") + stato, tabella);
       for (const listino::Indice& i : listino::Indici())
-        esegui(QStringLiteral("ALTER INDEX ***_%1 %2").arg(i.suffisso, stato), tabella);
+        if (!comeChiesto.contains(tabella + u'_' + QString::fromLatin1(i.suffisso)))
+          esegui(QStringLiteral("ALTER INDEX ***_%1 %2").arg(i.suffisso, stato), tabella);
     }
     if (barra) barra->ImpostaPosizione(barra->Posizione() + 1);
   }
-  if (parole) attivaDisattivaParole(prefisso, attiva);
+  if (parole) AttivaDisattivaParole(prefisso, attiva);
   if (barra) barra->ImpostaPosizione(26);
+  return ok;
+}
+
+QSet<QString> TDMPexoral::indiciGia(const QString& prefisso, bool attiva) {
+  // Switching on an index that is on would build it again over every row of the old list: the
+  // indexes already as asked are left alone (one read tells them all).
+  QSet<QString> gia;
+  QSqlQuery q(connessione_);
+  q.setForwardOnly(true);
+  if (ApriControllato(q,
+                      QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE "
+                                     "RDB$INDEX_NAME STARTING WITH ? AND "
+                                     "COALESCE(RDB$INDEX_INACTIVE, 0) = ?"),
+                      {prefisso + '_', attiva ? 0 : 1}))
+    while (q.next()) gia.insert(q.value(0).toString());
+  return gia;
+}
+
+bool TDMPexoral::AttivaDisattivaIndiciListino(const QString& prefissoDato, bool attiva,
+                                              const QStringList& tranne) {
+  QString errore;
+  const QString prefisso = listino::PrefissoGruppo(listino::NormalizzaGruppo(prefissoDato, &errore));
+  if (prefisso.isEmpty()) {
+    ultimoErrore_ = errore;
+    return false;
+  }
+  const QSet<QString> gia = indiciGia(prefisso, attiva);
+  const QString stato = attiva ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE");
+  bool ok = true;
+  for (const QString& lettera : Lettere) {
+    const QString tabella = prefisso + '_' + lettera;
+    int c = -1;
+    if (!EsisteTabella(tabella, c)) continue;
+    for (const listino::Indice& i : listino::Indici()) {
+      const QString suffisso = QString::fromLatin1(i.suffisso);
+      if (tranne.contains(suffisso) || gia.contains(tabella + u'_' + suffisso)) continue;
+      if (!eseguiDDL(QStringLiteral("ALTER INDEX ***_%1 %2").arg(suffisso, stato), tabella, &errore)) {
+        ultimoErrore_ = errore;
+        ok = false;
+      }
+    }
+  }
   return ok;
 }
 

@@ -27,6 +27,24 @@ int esegui(const QStringList& argomenti, QString* uscita = nullptr) {
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+// Starts the program with its window (offscreen) on the folder; true once it says it started,
+// false when it ended first or did not within a minute. `visto`: its error stream meanwhile.
+bool avviaConFinestra(QProcess& p, const QString& cartella, const QString& casa, QByteArray* visto) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", casa);
+  p.setProcessEnvironment(env);
+  p.start(programma(), {"--cartella", cartella});
+  return QTest::qWaitFor(
+             [&] {
+               p.waitForReadyRead(50);
+               *visto += p.readAllStandardError();
+               return visto->contains("LudrafinRK avviato") || p.state() == QProcess::NotRunning;
+             },
+             60000) &&
+         visto->contains("LudrafinRK avviato");
+}
+
 TEST(Programma, CreaAggiornaSalvaERipristinaSenzaFinestra) {
   if (!QFileInfo(programma()).isExecutable()) GTEST_SKIP() << "LudrafinRK not built";
   QTemporaryDir dir;
@@ -66,20 +84,8 @@ TEST(Programma, FinisceEntroCinqueSecondiDaSigterm) {
   QTemporaryDir dir, casa;
   ASSERT_EQ(esegui({"--crea-aggiorna", dir.path()}), 0);
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("HOME", casa.path());
-  p.setProcessEnvironment(env);
-  p.start(programma(), {"--cartella", dir.path()});
   QByteArray visto;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        p.waitForReadyRead(50);
-        visto += p.readAllStandardError();
-        return visto.contains("LudrafinRK avviato") || p.state() == QProcess::NotRunning;
-      },
-      60000) && visto.contains("LudrafinRK avviato"))
-      << visto.toStdString();
+  ASSERT_TRUE(avviaConFinestra(p, dir.path(), casa.path(), &visto)) << visto.toStdString();
   QElapsedTimer tempo;
   tempo.start();
   ASSERT_TRUE(test::segnala(p, SIGTERM));
@@ -108,19 +114,8 @@ TEST(Programma, ProtocolloLocaleApreLaFinestraPrincipaleSenzaConfigurazione) {
   cfg.write("[Generale]\nProtocol=Local\nUser_Name=SYSDBA\nServer=localhost\n");
   cfg.close();
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("HOME", casa.path());
-  p.setProcessEnvironment(env);
-  p.start(programma(), {"--cartella", dir.path()});
   QByteArray visto;
-  const bool avviato = QTest::qWaitFor(
-      [&] {
-        p.waitForReadyRead(50);
-        visto += p.readAllStandardError();
-        return visto.contains("LudrafinRK avviato") || p.state() == QProcess::NotRunning;
-      },
-      60000) && visto.contains("LudrafinRK avviato");
+  const bool avviato = avviaConFinestra(p, dir.path(), casa.path(), &visto);
   if (p.state() != QProcess::NotRunning) {
     test::segnala(p, SIGTERM);
     if (!p.waitForFinished(10000)) p.kill();

@@ -25,8 +25,7 @@ QList<Opzione> OpzioniComuni(Comuni comuni) {
   if (comuni & Comune::CartellaProgramma)
     o << Opzione{kCartella, "DIR", "the program's folder (CFGDB.txt, libraries, marker files)"};
   if (comuni & Comune::Server)
-    o << Opzione{kServer, "HOST/PORTA",
-                 "a Firebird server instead of the embedded engine"};
+    o << Opzione{kServer, "HOST/PORTA", "a Firebird server instead of the embedded engine"};
   if (comuni & Comune::Utente)
     o << Opzione{kUtente, "NOME", "database user (default: ISC_USER or SYSDBA)"};
   if (comuni & Comune::Password) {
@@ -50,12 +49,6 @@ void Scrivi(std::FILE* f, const QByteArray& testo) {
 }
 
 }  // namespace
-
-QStringList AiutoComuni(Comuni comuni) {
-  QStringList righe;
-  for (const Opzione& o : OpzioniComuni(comuni)) righe << RigaAiuto(o);
-  return righe;
-}
 
 Strumento::Strumento(QString nome, QString uso, Comuni comuni, QList<Opzione> proprie)
     : nome_(std::move(nome)), uso_(std::move(uso)), comuni_(comuni), opzioni_(std::move(proprie)) {
@@ -195,7 +188,10 @@ QString Strumento::Aiuto() const {
     righe << QString() << QStringLiteral("Opzioni:");
     for (qsizetype i = 0; i < proprie; ++i) righe << RigaAiuto(opzioni_[i]);
   }
-  if (!comuni.isEmpty()) righe << QString() << QStringLiteral("Opzioni comuni:") << AiutoComuni(comuni_);
+  if (!comuni.isEmpty()) {
+    righe << QString() << QStringLiteral("Opzioni comuni:");
+    for (const Opzione& o : comuni) righe << RigaAiuto(o);
+  }
   righe << QString() << RigaAiuto({QStringLiteral("help"), QString(), QStringLiteral("this help")});
   return righe.join('\n');
 }

@@ -43,12 +43,8 @@ struct Opzione {
 enum class Comune { CartellaProgramma = 1, Server = 2, Utente = 4, Password = 8 };
 Q_DECLARE_FLAGS(Comuni, Comune)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Comuni)
-inline constexpr Comuni Connessione{Comune::Server, Comune::Utente, Comune::Password};
 inline constexpr Comuni TutteLeComuni{Comune::CartellaProgramma, Comune::Server, Comune::Utente,
                                       Comune::Password};
-
-// The help lines of the common options, as every tool prints them.
-QStringList AiutoComuni(Comuni comuni);
 
 class Strumento {
  public:

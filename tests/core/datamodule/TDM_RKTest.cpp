@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -373,6 +374,67 @@ TEST(TDM_RK, IlServizioRegistratoSostituisceIlPredefinito) {
   dm.registra<orv::IDocumentiCondivisi>(std::make_unique<BloccoNegato>(&distrutti));
   a.dm.reset();
   EXPECT_EQ(distrutti, 3);  // the module's services go with it
+}
+
+// Every value AfterCreate takes from CFGDB.txt, read from one file holding all of them and from
+// one holding none (their defaults).
+struct CasoChiave {
+  const char* riga;  // under its section
+  const char* sezione;
+  std::function<QVariant(const TDM_RK&)> campo;
+  QVariant scritto, predefinito;
+};
+
+TEST(TDM_RK, AfterCreatePrendeOgniChiaveDallaConfigurazione) {
+  const QList<CasoChiave> casi = {
+      {"ModuliDiStampa=/moduli", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.Cartella_Stampa_Old); }, "/moduli", ""},
+      {"Cartella_Doc_Ext=/docext", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.Cartella_Doc_Ext); }, "/docext", ""},
+      {"Articoli_Aggio_Costi=S", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.FlagAggioCosti); }, "S", "N"},
+      {"Articoli_Aggio_Prezzi=S", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.FlagAggioPrezzi); }, "S", "N"},
+      {"ObsolescenzaPrezzi=30", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.ObsolescenzaPrezzi); }, 30, 45},
+      {"SchedaScontiDefault=SK1", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.SchedaScontiPredefinita); }, "SK1", ""},
+      {"DragCosto=N", "Generale", [](const TDM_RK& d) { return QVariant(d.DragCosto); }, false,
+       true},
+      {"RiferimentiAutomatici=N", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.Do_RigheRiferimento_Auto); }, false, true},
+      {"CampiTotalizzazioni=QTA", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.CampoTotalizzazioni); }, "QTA", ""},
+      {"NoteCommessa=/note.txt", "Generale",
+       [](const TDM_RK& d) { return QVariant(QFileInfo(d.NoteCommessa).fileName()); }, "note.txt",
+       "NoteCommessa.txt"},
+      {"VoceMenuRapportini=S", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.Voce_Menu_Rapportini); }, "S", "N"},
+      {"ForzaKQ=1", "Generale", [](const TDM_RK& d) { return QVariant(d.ForzaKQ); }, true, false},
+      {"PoliticaSconti=CGM", "Generale", [](const TDM_RK& d) { return QVariant(d.ScontiCGM); },
+       "CGM", ""},
+      {"ConversioneArticoli=CONV", "Generale",
+       [](const TDM_RK& d) { return QVariant(d.Conversioni2); }, "CONV", ""},
+      {"ABC7385=conv.db", "Estensioni", [](const TDM_RK& d) { return QVariant(d.Conversioni); },
+       "conv.db", ""},
+      {"ABC9872=MEF;SON", "Estensioni", [](const TDM_RK& d) { return QVariant(d.GrossistiAttivi); },
+       "MEF;SON", ""},
+  };
+  for (const bool pieno : {true, false}) {
+    QByteArray cfg = "[Generale]\n";
+    if (pieno) {
+      for (const CasoChiave& c : casi)
+        if (QByteArray(c.sezione) == "Generale") cfg += QByteArray(c.riga) + '\n';
+      cfg += "[Estensioni]\n";
+      for (const CasoChiave& c : casi)
+        if (QByteArray(c.sezione) == "Estensioni") cfg += QByteArray(c.riga) + '\n';
+    }
+    Ambiente a(cfg);
+    a.dm->setConnettore(connettoreDiProva(a.dati.path()));
+    ASSERT_TRUE(a.dm->AfterCreate());
+    for (const CasoChiave& c : casi)
+      EXPECT_EQ(c.campo(*a.dm), pieno ? c.scritto : c.predefinito) << c.riga << " " << pieno;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/Excel.h"
 #include "platform/IniFile.h"
 #include "platform/dataset/MemTable.h"
+#include "tests/core/ui/TabelleFPADiProva.h"
 #include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
@@ -92,17 +93,9 @@ TEST(ParametriAzienda, PasswordCifrateEValoriDellaRegola) {
 TEST(ParametriAzienda, PrimaDiLeggereCaricaLeTabelleFPAEProgressivoNulloAZero) {
   test::ProgrammaDM p;
   // The workbook already on disk: loaded without a download.
-  ASSERT_TRUE(QDir().mkpath(p.dm().tabelleFPA().cartella()));
-  CartellaExcel c;
-  c.nuova("RegimeFiscale");
-  for (int i = 1; i <= TabelleFPA::NumeroTabelle; ++i) {
-    FoglioExcel& f = i == 1 ? c.foglio(1) : c.inserisciFoglio(i);
-    f.impostaCella(1, 1, "CODICE");
-    f.impostaCella(1, 2, "DESCRIZIONE");
-    f.impostaCella(2, 1, QStringLiteral("RF0%1").arg(i));
-    f.impostaCella(2, 2, QStringLiteral("Voce %1").arg(i));
-  }
-  ASSERT_TRUE(c.salva(QDir(p.dm().tabelleFPA().cartella()).filePath("TabelleFPA.xlsx")));
+  ScriviTabelleFPA(p.dm(), [](int foglio) {
+    return QList<CodiceDescrizione>{{QStringLiteral("RF0%1").arg(foglio), QStringLiteral("Voce %1").arg(foglio)}};
+  });
   ASSERT_TRUE(p.dm().tabelleFPA().tabella(TabelleFPA::TRegimeFiscale).isEmpty());
   ParametriAzienda a(p.dm());
   ASSERT_TRUE(a.Apri());

@@ -23,6 +23,7 @@
 #include "platform/ConnessioneFb.h"
 #include "tests/support/core/SupportoConnessioni.h"
 #include "platform/Excel.h"
+#include "tests/core/ui/TabelleFPADiProva.h"
 #include "tests/support/jobs/ProgrammaDM.h"
 
 namespace {
@@ -55,23 +56,13 @@ QWidget* pagina(TWParametri& w, int i) {
   return static_cast<QScrollArea*>(w.pagine()->widget(i))->widget();
 }
 
-// The e-invoice code tables already on disk, so the window reads them without a download.
+// The tax regimes the window offers; the other code tables one entry each.
 void tabelleFPA(test::ProgrammaDM& p) {
-  ASSERT_TRUE(QDir().mkpath(p.dm().tabelleFPA().cartella()));
-  CartellaExcel c;
-  c.nuova("RegimeFiscale");
-  for (int i = 1; i <= TabelleFPA::NumeroTabelle; ++i) {
-    FoglioExcel& f = i == 1 ? c.foglio(1) : c.inserisciFoglio(i);
-    f.impostaCella(1, 1, "CODICE");
-    f.impostaCella(1, 2, "DESCRIZIONE");
-    f.impostaCella(2, 1, i == 1 ? "RF01" : QStringLiteral("X%1").arg(i));
-    f.impostaCella(2, 2, i == 1 ? "Ordinario" : "Voce");
-    if (i == 1) {
-      f.impostaCella(3, 1, "RF19");
-      f.impostaCella(3, 2, "Regime forfettario");
-    }
-  }
-  ASSERT_TRUE(c.salva(QDir(p.dm().tabelleFPA().cartella()).filePath("TabelleFPA.xlsx")));
+  ScriviTabelleFPA(p.dm(), [](int foglio) {
+    if (foglio == 1)
+      return QList<CodiceDescrizione>{{"RF01", "Ordinario"}, {"RF19", "Regime forfettario"}};
+    return QList<CodiceDescrizione>{{QStringLiteral("X%1").arg(foglio), "Voce"}};
+  });
 }
 
 TEST(TWParametriPagine, EtichetteEGruppiDellaPaginaAzienda) {

@@ -65,8 +65,9 @@ TEST_P(NuovoInTabella, ChiedeIlCodiceEPostaLaRiga) {
   voce(*w, "Nuovo")->trigger();
   EXPECT_EQ(domanda, "Codice");
   EXPECT_EQ(w->tabelle().dati().State(), StatoDataSet::Consultazione);
-  if (!c.digitato) {
+  if (!c.digitato || !*c.digitato) {
     EXPECT_EQ(p.valore(QString("select count(*) from %1").arg(c.tabella)).toInt(), prima);
+    EXPECT_EQ(w->tabelle().dati().RecordCount(), prima);
   } else {
     EXPECT_EQ(p.valore(QString("select count(*) from %1").arg(c.tabella)).toInt(), prima + 1);
     EXPECT_EQ(p.valore(QString("select %1 from %2 where CODICE = ?").arg(c.controllo, c.tabella),
@@ -88,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Caso{2, "ALIVA", "22", "22", "DEDUCIBILITA", "100"},
                       Caso{10, "TIPODOCEM", "ddt", "DDT", "NUMERAZIONE", "DDT"},
                       Caso{9, "CAUSDOCEM", "ven", "VEN", "MOVMAG", "nessuno"},
-                      Caso{4, "RESA", nullptr, "", "", ""}));
+                      Caso{4, "RESA", nullptr, "", "", ""},
+                      // Confirmed blank: no row without a code.
+                      Caso{7, "PAGAMENTI", "", "", "", ""}));
 
 TEST(NuovoInTabella, ContoCorrenteProponeAutomatico) {
   test::ProgrammaDM p;

@@ -6,6 +6,7 @@
 
 #include "core/util/OggettiDB.h"
 #include "core/util/Query.h"
+#include "platform/CatalogoFb.h"
 #include "tests/support/DatabaseVuotoTest.h"
 #include "tests/support/TestSupport.h"
 
@@ -404,6 +405,43 @@ TEST_F(OggettiDB, CancellazioniDiTriggerProcedureETabelle) {
   EXPECT_TRUE(CancellaTabella(db_, " u "));
   EXPECT_TRUE(CancellaTabella(db_, "U"));
   EXPECT_EQ(conta("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'U'"), 0);
+}
+
+// With the caller's snapshot the routines look things up there, not in the catalogue, and note
+// in it what they made, so that the next routine finds it.
+TEST_F(OggettiDB, ConLaFotografiaCercanoLiENotanoCioCheFanno) {
+  ASSERT_TRUE(CreaDomini(db_));
+  FotografiaCatalogo foto;
+  // A table the snapshot does not know: made with its first field, the second then added.
+  ASSERT_TRUE(AdeguaCampo(db_, "FOTO_T", "ID", "CHIAVE_INT", true, NulliPresenti::Lascia, &foto));
+  ASSERT_TRUE(AdeguaCampo(db_, "FOTO_T", "NOME", "STR_50", false, NulliPresenti::Lascia, &foto));
+  EXPECT_EQ(campiDi("FOTO_T"), QStringList({"ID", "NOME"}));
+  ASSERT_TRUE(AggiungiColonna(db_, "FOTO_T", "N", "INTEGER DEFAULT 0", &foto));
+  EXPECT_EQ(foto.tabelle.value("FOTO_T").keys().size(), 3);
+  EXPECT_EQ(foto.tabelle.value("FOTO_T").value("ID").dominio, "CHIAVE_INT");
+  EXPECT_TRUE(foto.tabelle.value("FOTO_T").value("ID").nonNullo);
+  ASSERT_TRUE(CreaChiavePrimaria(db_, "FOTO_T", "PK_FOTO_T", "ID", &foto));
+  ASSERT_TRUE(CreaIndice(db_, "FOTO_T", "NOME", false, QString(), &foto));
+  ASSERT_TRUE(CreaGeneratore(db_, "FOTO_T", "ID", &foto));
+  EXPECT_TRUE(foto.vincoli.contains("PK_FOTO_T"));
+  EXPECT_TRUE(foto.indici.contains("FOTO_T_IDX_NOME"));
+  EXPECT_TRUE(foto.generatori.contains("GEN_FOTO_T_ID"));
+  ASSERT_TRUE(CreaTabella(db_, "FOTO_U", {{"ID", "CHIAVE_INT", true}}, &foto));
+  EXPECT_TRUE(foto.tabelle.value("FOTO_U").contains("ID"));
+
+  // What the snapshot holds counts as there: nothing is read, nothing made.
+  FotografiaCatalogo finta;
+  finta.tabelle["FOTO_T"]["ALTRO"] = CampoCatalogo{"STR_50", false, QString()};
+  finta.vincoli.insert("UQ_FOTO_T");
+  finta.indici.insert("FOTO_T_IDX_ID");
+  EXPECT_TRUE(AdeguaCampo(db_, "FOTO_T", "ALTRO", "STR_50", false, NulliPresenti::Lascia, &finta));
+  EXPECT_TRUE(CreaVincoloUnico(db_, "FOTO_T", "UQ_FOTO_T", "NOME", &finta));
+  EXPECT_TRUE(CreaIndice(db_, "FOTO_T", "ID", false, QString(), &finta));
+  EXPECT_FALSE(campiDi("FOTO_T").contains("ALTRO"));
+  EXPECT_EQ(conta("select count(*) from RDB$RELATION_CONSTRAINTS where "
+                  "RDB$CONSTRAINT_NAME = 'UQ_FOTO_T'"),
+            0);
+  EXPECT_EQ(conta("select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'FOTO_T_IDX_ID'"), 0);
 }
 
 }  // namespace

@@ -106,21 +106,34 @@ struct CasoParole {
 };
 void PrintTo(const CasoParole& c, std::ostream* os) { *os << c.nome; }
 
-class StesseRighe : public IndiceParoleTest, public ::testing::WithParamInterface<CasoParole> {};
+class StesseRighe : public IndiceParoleTest, public ::testing::WithParamInterface<CasoParole> {
+ protected:
+  // The search through the index, then the same search over the partitions alone.
+  void confronta() {
+    const CasoParole& c = GetParam();
+    const QString codice = QString::fromUtf8(c.codice), filtro = QString::fromUtf8(c.filtro);
+    const Esito conIndice = cerca(*dm, codice, filtro, c.like, c.codice2);
+    ASSERT_TRUE(indice().Invalida());
+    const Esito scansione = cerca(*dm, codice, filtro, c.like, c.codice2);
+    EXPECT_FALSE(scansione.conIndice);
+    EXPECT_EQ(conIndice.conIndice, c.indice);
+    EXPECT_GE(conIndice.n, 0);
+    EXPECT_EQ(conIndice.n, scansione.n);
+    EXPECT_EQ(conIndice.codici, scansione.codici);
+    EXPECT_EQ(conIndice.righe, scansione.righe);
+  }
+};
 
-// The search through the index, then the same search over the partitions alone.
-TEST_P(StesseRighe, DellaScansione) {
-  const CasoParole& c = GetParam();
-  const QString codice = QString::fromUtf8(c.codice), filtro = QString::fromUtf8(c.filtro);
-  const Esito conIndice = cerca(*dm, codice, filtro, c.like, c.codice2);
-  ASSERT_TRUE(indice().Invalida());
-  const Esito scansione = cerca(*dm, codice, filtro, c.like, c.codice2);
-  EXPECT_FALSE(scansione.conIndice);
-  EXPECT_EQ(conIndice.conIndice, c.indice);
-  EXPECT_GE(conIndice.n, 0);
-  EXPECT_EQ(conIndice.n, scansione.n);
-  EXPECT_EQ(conIndice.codici, scansione.codici);
-  EXPECT_EQ(conIndice.righe, scansione.righe);
+TEST_P(StesseRighe, DellaScansione) { confronta(); }
+
+// A rebuild that writes its words in small batches (a word then has several rows) gives the
+// same rows too.
+TEST_P(StesseRighe, DellaScansioneAncheAPezzi) {
+  IndiceParole aPezzi = indice();
+  aPezzi.ImpostaLimiteRaccolta(2000);
+  ASSERT_TRUE(aPezzi.Ricostruisci());
+  EXPECT_GT(ValoreSql(dm->Connessione(), "select count(*) - count(distinct PAROLA) from EDIL_PAROLE").toInt(), 0);
+  confronta();
 }
 
 INSTANTIATE_TEST_SUITE_P(
