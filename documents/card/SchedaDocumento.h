@@ -104,6 +104,11 @@ class SchedaDocumento : public IFinestraDocumento {
                const TDMDocumento_RK::OpzioniAccorpa& mano,
                const TDMDocumento_RK::OpzioniAccorpa& autom,
                const TDMDocumento_RK::OpzioniAccorpa& gen);
+  // VocePopupClick by the menu item's Tag: 1 "Fissa aliquota IVA" (the selected rows, or the
+  // current one when none is), 201 to 203 select all, none, invert. False when cancelled,
+  // refused or not a command of these.
+  bool VocePopupClick(int tag);
+  static bool ComandoNoto(int tag) { return tag == 1 || (tag >= 201 && tag <= 203); }
   // FormCloseQuery; FormClose (lock given back, tables closed).
   bool PuoChiudere();
   void Chiudi();

@@ -1,6 +1,7 @@
 #include "apps/tools/documento/Scheda.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <array>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -44,7 +45,7 @@ class DialoghiDaRichiesta : public IFinestreDM {
 const QStringList kChiavi = {"carica", "tipo",   "causale",  "cliente", "id_cli",  "destinatario",
                              "id_cli2", "commessa", "utente", "azioni",  "risposte", "dialoghi"};
 const QStringList kAzioni = {"sblocca", "testa",   "riga",   "clicca_selezione", "digita",
-                             "accorpa", "salva",   "annulla", "chiudi"};
+                             "accorpa", "comando", "salva",  "annulla", "chiudi"};
 
 // One kind's four choices; false when it is not four whole numbers.
 bool Opzioni(const QJsonValue& v, TDMDocumento_RK::OpzioniAccorpa& o) {
@@ -89,6 +90,10 @@ Esito ControllaAzione(SchedaDocumento& scheda, const QJsonValue& v) {
   if (nome == "riga") return ControllaRiga(*scheda.DBDoc().TMemDett(), arg);
   if (nome == "clicca_selezione" && !arg.isArray())
     return strumento::Errato(QStringLiteral("\"clicca_selezione\" vuole un elenco di NRIGA."));
+  if (nome == "comando" && (!arg.isDouble() || !SchedaDocumento::ComandoNoto(arg.toInt())))
+    return strumento::Errato("azione sconosciuta: comando " +
+                             QString::fromUtf8(QJsonDocument(QJsonArray{arg}).toJson(
+                                 QJsonDocument::Compact)));
   if (nome == "accorpa") {
     TDMDocumento_RK::OpzioniAccorpa o{};
     const QJsonArray a = arg.toArray();
@@ -133,6 +138,7 @@ bool Esegui(TDM_RK& dm, SchedaDocumento& scheda, const QString& nome, const QJso
     for (int i = 0; i < 4; ++i) Opzioni(arg.toArray().at(i), o[i]);
     return scheda.Accorpa(o[0], o[1], o[2], o[3]);
   }
+  if (nome == "comando") return scheda.VocePopupClick(arg.toInt());
   if (nome == "salva") return scheda.BSalva2Click(CmdSalva);
   if (nome == "annulla") return scheda.BSalva2Click(CmdAnnulla);
   if (nome == "chiudi") {

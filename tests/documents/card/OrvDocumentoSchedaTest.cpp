@@ -126,6 +126,31 @@ TEST_F(StrumentoScheda, AccorpareInTestaFaUnaRigaACorpoERifaITotali) {
   EXPECT_DOUBLE_EQ(u.json["testa"]["TOTIMPONIBILE"].toDouble(), 50);
 }
 
+TEST_F(StrumentoScheda, FissaAliquotaSenzaSelezioneCambiaSoloLaRigaCorrente) {
+  const int indice =
+      a.Sql("select count(*) from ALIVA where (CANCELLATO is null or CANCELLATO<>'S') and "
+            "CODICE<'010'")
+          .toInt();
+  const UscitaStrumento u = Scheda(QStringLiteral(R"({"tipo": "FAT", "dialoghi": [[1, [%1]]],
+      "azioni": [
+      {"riga": {"DESCRIZIONE": "a", "QTA": 1, "PREZZO": 10, "CODIVAART": "022"}},
+      {"riga": {"DESCRIZIONE": "b", "QTA": 1, "PREZZO": 10, "CODIVAART": "022"}},
+      {"comando": 1}, {"comando": 201}, {"comando": 1}]})")
+                                       .arg(indice)
+                                       .toUtf8());
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["esiti"].toArray(), QJsonArray({true, true, true, true, false}));
+  const QJsonArray righe = u.json["righe"].toArray();
+  ASSERT_EQ(righe.size(), 2);
+  EXPECT_EQ(righe.at(0)["CODIVAART"].toString(), "022");
+  EXPECT_EQ(righe.at(1)["CODIVAART"].toString(), "010");
+  const QJsonArray chiesti = u.json["dialoghi"].toArray();
+  ASSERT_EQ(chiesti.size(), 2);
+  EXPECT_EQ(chiesti.at(0)["capt"].toString(), "Seleziona codice I.V.A.");
+  EXPECT_EQ(chiesti.at(0)["tipo"].toInt(), 9);
+  EXPECT_EQ(Stato(u)["selezione"].toString(), "NR. RIGHE SELEZIONATE: 2 SU 2");
+}
+
 struct CasoUscita {
   const char* nome;
   const char* json;
@@ -150,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"tipo": "FAT", "azioni": [{"riga": {"DESCRIZIONE": "a"}}, {"salva": {}},
                       {"trascina": "<DOCUMENTI/>"}]})",
                    2, "azione sconosciuta: trascina"},
+        CasoUscita{"ComandoNonCostruito", R"({"tipo": "FAT", "azioni": [{"comando": 5}]})", 2,
+                   "azione sconosciuta: comando [5]"},
         CasoUscita{"AccorpaMalFatto", R"({"tipo": "FAT", "azioni": [{"accorpa": [[0, 1]]}]})", 2,
                    "\"accorpa\" vuole"},
         CasoUscita{"CampoSconosciuto", R"({"tipo": "FAT", "azioni": [{"testa": {"XYZ": 1}}]})", 2,
