@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <optional>
 
 #include <unistd.h>
@@ -63,6 +64,14 @@ EsitoGbak EseguiGbak(const RichiestaGbak& r) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("ISC_USER"), r.utente);
   env.insert(QStringLiteral("ISC_PASSWORD"), r.password);
+  // An embedded restore into a new file shares that file with nobody, so gbak gets lock tables
+  // of its own: a gbak killed mid-work (a cut backup asking for its next volume) cannot leave a
+  // held mutex in ours, which would make our next attach wait for ever.
+  QTemporaryDir blocchi;
+  const bool nuovoFile = r.server.isEmpty() &&
+                         (r.argomenti.contains(QLatin1String("-c")) ||
+                          r.argomenti.contains(QLatin1String("-create")));
+  if (nuovoFile && blocchi.isValid()) env.insert(QStringLiteral("FIREBIRD_LOCK"), blocchi.path());
   p.setProcessEnvironment(env);
   p.setProcessChannelMode(QProcess::MergedChannels);
   // Nothing to read from, and no terminal of ours to open either.
