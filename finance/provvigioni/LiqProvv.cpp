@@ -289,7 +289,8 @@ bool LiqProvv::RiassegnaAgente(qint64 agente, QString* errore) {
   if (agente == 0) {
     if (!ScriviRighe(g, QStringLiteral("AGE=0, PROVV=0, IMPORTOPROVV=0"), {}, errore)) return false;
     for (const Gruppo& x : g)
-      Sposta(T_A, T_NA, x.id, {{"AGE", 0}, {"RAGSOCAGENTE", QString()}});
+      Sposta(T_A, T_NA, x.id,
+             {{"AGE", 0}, {"RAGSOCAGENTE", QString()}, {"PROVV", 0}, {"TOTPROVVRIGA", 0}});
     return true;
   }
   if (!ScriviRighe(g, QStringLiteral("AGE=?"), {agente}, errore)) return false;
