@@ -19,6 +19,9 @@
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/TransazioneFb.h"
+#include "platform/report/ModelloReport.h"
+#include "platform/report/MotoreReport.h"
+#include <QTextDocument>
 
 namespace orv {
 namespace {
@@ -946,6 +949,23 @@ QList<Busta> ElencoDocumenti::Buste(int modo) {
                    TBuste.Value("RAGSOC").toString(), TBuste.Value("INDIRIZZO").toString(),
                    TBuste.Value("CITTAPROV").toString(), TBuste.Value("CAP").toString()};
   return buste;
+}
+
+QString ElencoDocumenti::ModelloBustePredefinito() {
+  return QStringLiteral(
+      "<html><body><!--DETTAGLIO--><div style=\"page-break-after: always; margin-left: 55%; "
+      "margin-top: 40%\"><p>{{RAGSOC}}<br/>{{INDIRIZZO}}<br/>{{CAP}} {{CITTAPROV}}</p>"
+      "<p style=\"font-size: small\">{{RIFERIMENTO}}</p></div><!--/DETTAGLIO--></body></html>");
+}
+
+bool ElencoDocumenti::StampaBustePdf(const QString& file, QString* errore) {
+  const QString modello = dm_.ScaricaTemplate(QStringLiteral("BUSTE.RTM"), true);
+  std::optional<ModelloReport> m = modello.isEmpty()
+                                       ? std::optional<ModelloReport>(ModelloReport::DaTesto(ModelloBustePredefinito()))
+                                       : ModelloReport::DaFile(modello, errore);
+  if (!m) return false;
+  const std::unique_ptr<QTextDocument> doc = MotoreReport(*m).Documento(nullptr, &TBuste);
+  return ScriviPdfReport(*doc, file, QString(), QStringLiteral("Stampa buste"), nullptr, errore);
 }
 
 // --- single-document commands ----------------------------------------------------------------

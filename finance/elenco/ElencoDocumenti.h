@@ -173,6 +173,10 @@ class ElencoDocumenti {
   // Envelopes: modo 2 the current document, 3 the selected ones only when their address
   // differs, 4 all the selected ones. TBuste holds them afterwards.
   QList<Busta> Buste(int modo);
+  // TBuste printed to a PDF with the template "BUSTE.RTM" (a plain one of ours when the
+  // installation has none); false with the reason.
+  bool StampaBustePdf(const QString& file, QString* errore = nullptr);
+  static QString ModelloBustePredefinito();
   // The quote state (27 to 30) of the current document, after the question.
   bool StatoOfferta(int stato, const QString& caption, QString* errore = nullptr);
   // Unlinks the linked document from the current one, after the question.
