@@ -1,7 +1,7 @@
 // The job tree's query on 20,000 jobs over four levels, 100,000 counter rows and five tasks
 // (a task row on half of the jobs): the tree's rows with counters and task states in tree
-// order, without and with a search text, against the tree's main statement alone fetched bare
-// in the same run. Target: within 2 times the bare fetch.
+// order, without and with a search text, against the tree's statements alone fetched bare in
+// the same run. Target: within 2 times the bare fetch.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -80,19 +80,28 @@ bool Riempi(QSqlDatabase db, int& commesse) {
   return db.commit();
 }
 
-// The main statement alone, every column of every row read.
+// The tree's statements alone (the jobs, the counters of the period, the task rows), every
+// column of every row read.
 double Nudo(QSqlDatabase db, int& righe) {
   QElapsedTimer tempo;
   tempo.start();
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.exec(orv::DatiCommesse::Selezione())) return -1;
   righe = 0;
-  const int colonne = q.record().count();
-  QVariant ultimo;
-  while (q.next()) {
-    for (int i = 0; i < colonne; ++i) ultimo = q.value(i);
-    ++righe;
+  int indice = 0;
+  for (const QString& sql : {orv::DatiCommesse::Selezione(), orv::DatiCommesse::SelezioneContatori(true),
+                             orv::DatiCommesse::SelezioneTask()}) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) return -1;
+    if (indice == 1)
+      for (const QVariant& v : QVariantList{1, 12, 2024}) q.addBindValue(v);
+    if (!q.exec()) return -1;
+    const int colonne = q.record().count();
+    QVariant ultimo;
+    while (q.next()) {
+      for (int i = 0; i < colonne; ++i) ultimo = q.value(i);
+      if (indice == 0) ++righe;
+    }
+    ++indice;
   }
   return tempo.nsecsElapsed() / 1e6;
 }
@@ -151,7 +160,7 @@ int main(int argc, char** argv) {
     if (esito == 0) {
     std::printf("carico: %s\n", qPrintable(orv::bench::carico()));
     std::printf("commesse: %d, righe contatori: %d\n", commesse, commesse * 5);
-    std::printf("istruzione nuda: %.1f ms\n", nudo);
+    std::printf("istruzioni nude: %.1f ms\n", nudo);
     std::printf("albero (query, carico, ordine): %.1f ms (%.2f x)\n", tutto, tutto / nudo);
     std::printf("albero con ricerca \"12\" (%d righe): %.1f ms (%.2f x)\n", righeCercate, cercato,
                 cercato / nudo);

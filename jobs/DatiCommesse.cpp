@@ -85,6 +85,20 @@ QString Maiuscolo(const RigaCommessa& r, const char* campo) {
 
 QString DatiCommesse::Selezione() { return QString::fromLatin1(kSelezione); }
 
+QString DatiCommesse::SelezioneContatori(bool nelPeriodo) {
+  QString sql = QStringLiteral("select CODICECOMPLETO2_CD");
+  for (const QString& c : ColonneContatori()) sql += QStringLiteral(", sum(%1)").arg(c);
+  sql += QStringLiteral(" from CANTIERI_DOCS");
+  if (nelPeriodo) sql += QStringLiteral(" where MESE between ? and ? and ANNO = ?");
+  return sql + QStringLiteral(" group by CODICECOMPLETO2_CD");
+}
+
+QString DatiCommesse::SelezioneTask() {
+  return QStringLiteral("select TC.RIF_COMMESSA, TC.RIF_TASK, TC.STATO, TC.NOTA_STATO from "
+                        "TASKS_COMMESSA TC join TASKS_ELENCO TE on TE.ID = TC.RIF_TASK where "
+                        "TE.OGGETTO = 1");
+}
+
 QVector<RigaCommessa> DatiCommesse::Interroga(const FiltroCommesse& filtro) const {
   // The tree's searches need these indexes; an index that cannot be made only slows the query.
   for (const char* campo : {"INDIRIZZOCOMMITTENTE", "INDIRIZZOCLIENTE", "CAPOCANT", "STATO"})
@@ -118,18 +132,12 @@ QVector<RigaCommessa> DatiCommesse::Interroga(const FiltroCommesse& filtro) cons
   // Counters of the period, per job key, read once and matched in memory.
   QDate primo, ultimo;
   DatePeriodo(filtro.periodo, filtro.anno, primo, ultimo);
-  QString sqlContatori = QStringLiteral("select CODICECOMPLETO2_CD");
-  for (const QString& c : ColonneContatori()) sqlContatori += QStringLiteral(", sum(%1)").arg(c);
-  sqlContatori += QStringLiteral(" from CANTIERI_DOCS");
+  const bool nelPeriodo = primo.year() == ultimo.year();
   QVariantList valoriContatori;
-  if (primo.year() == ultimo.year()) {
-    sqlContatori += QStringLiteral(" where MESE between ? and ? and ANNO = ?");
-    valoriContatori << primo.month() << ultimo.month() << primo.year();
-  }
-  sqlContatori += QStringLiteral(" group by CODICECOMPLETO2_CD");
+  if (nelPeriodo) valoriContatori << primo.month() << ultimo.month() << primo.year();
   QHash<QString, QVector<int>> contatori;
   {
-    QueryDati q(db_, sqlContatori, valoriContatori);
+    QueryDati q(db_, SelezioneContatori(nelPeriodo), valoriContatori);
     while (q.next()) {
       QVector<int>& v = contatori[q.value(0).toString().trimmed()];
       v.resize(ColonneContatori().size());
@@ -139,9 +147,7 @@ QVector<RigaCommessa> DatiCommesse::Interroga(const FiltroCommesse& filtro) cons
   const QList<TaskDefinito> task = Task();
   QHash<QPair<qint64, qint64>, QPair<QString, QString>> statiTask;
   if (!task.isEmpty()) {
-    QueryDati q(db_, "select TC.RIF_COMMESSA, TC.RIF_TASK, TC.STATO, TC.NOTA_STATO from "
-                     "TASKS_COMMESSA TC join TASKS_ELENCO TE on TE.ID = TC.RIF_TASK where "
-                     "TE.OGGETTO = 1");
+    QueryDati q(db_, SelezioneTask());
     while (q.next())
       statiTask.insert({q.value(0).toLongLong(), q.value(1).toLongLong()},
                        {q.value(2).toString().trimmed(), q.value(3).toString()});
@@ -150,24 +156,46 @@ QVector<RigaCommessa> DatiCommesse::Interroga(const FiltroCommesse& filtro) cons
   QVector<RigaCommessa> righe;
   QueryDati q(db_, sql, valori);
   const QSqlRecord campi = q.query().record();
+  // Every row has the same fields: each is a copy of one model, its values set in the model's
+  // key order, so that no key is looked up or compared per row.
+  QStringList nomi;
+  for (int i = 0; i < campi.count(); ++i) nomi << campi.fieldName(i);
+  const int primoCalcolato = nomi.size();
+  nomi << QStringLiteral("CODICE2") << ColonneContatori();
+  for (const TaskDefinito& t : task)
+    nomi << QStringLiteral("NTASK_") + QString::number(t.id)
+         << QStringLiteral("NOTANTASK_") + QString::number(t.id);
+  RigaCommessa modello;
+  for (const QString& n : nomi) modello.insert(n, QVariant());
+  QVector<int> daNome;  // the position in `nomi` of each key of the model, in key order
+  for (auto it = modello.cbegin(); it != modello.cend(); ++it) daNome << nomi.indexOf(it.key());
+  QVector<bool> daRifilare(nomi.size(), false);
+  for (const char* testo : {"CODICESTR", "CODICESTRPARENT", "CODICECOMPLETO", "CODICECOMPLETO2",
+                            "STATO", "LISTINO"})
+    daRifilare[nomi.indexOf(QLatin1String(testo))] = true;
+  const int colId = nomi.indexOf(QLatin1String("ID"));
+  const int colCodice = nomi.indexOf(QLatin1String("CODICESTR"));
+  const int colAperta = nomi.indexOf(QLatin1String("DATAAPE"));
+  const int colChiave = nomi.indexOf(QLatin1String("CODICECOMPLETO2"));
+  QVector<QVariant> v(nomi.size());
   while (q.next()) {
-    RigaCommessa r;
-    for (int i = 0; i < campi.count(); ++i) r.insert(campi.fieldName(i), q.value(i));
-    for (const char* testo : {"CODICESTR", "CODICESTRPARENT", "CODICECOMPLETO", "CODICECOMPLETO2",
-                              "STATO", "LISTINO"})
-      r[QLatin1String(testo)] = r.value(QLatin1String(testo)).toString().trimmed();
-    r.insert(QStringLiteral("CODICE2"),
-             Codice2(r.value("CODICESTR").toString(), r.value("DATAAPE").toDate()));
-    const QVector<int> c = contatori.value(r.value("CODICECOMPLETO2").toString());
-    for (int i = 0; i < ColonneContatori().size(); ++i)
-      r.insert(ColonneContatori()[i], i < c.size() ? c[i] : 0);
-    const qint64 id = r.value("ID").toLongLong();
+    for (int i = 0; i < primoCalcolato; ++i) {
+      v[i] = q.value(i);
+      if (daRifilare[i]) v[i] = v[i].toString().trimmed();
+    }
+    int k = primoCalcolato;
+    v[k++] = Codice2(v[colCodice].toString(), v[colAperta].toDate());
+    const QVector<int> c = contatori.value(v[colChiave].toString());
+    for (int i = 0; i < ColonneContatori().size(); ++i) v[k++] = i < c.size() ? c[i] : 0;
+    const qint64 id = v[colId].toLongLong();
     for (const TaskDefinito& t : task) {
       const auto s = statiTask.value({id, t.id});
-      const QString n = QString::number(t.id);
-      r.insert(QStringLiteral("NTASK_") + n, s.first.isEmpty() ? QStringLiteral("NR") : s.first);
-      r.insert(QStringLiteral("NOTANTASK_") + n, s.second);
+      v[k++] = s.first.isEmpty() ? QStringLiteral("NR") : s.first;
+      v[k++] = s.second;
     }
+    RigaCommessa r = modello;
+    int posizione = 0;
+    for (auto it = r.begin(); it != r.end(); ++it) *it = v[daNome[posizione++]];
     if (Passa(r, filtro, task)) righe.append(std::move(r));
   }
   return OrdineAlbero(std::move(righe));
@@ -208,20 +236,27 @@ bool DatiCommesse::Passa(const RigaCommessa& r, const FiltroCommesse& filtro,
 }
 
 QVector<RigaCommessa> DatiCommesse::OrdineAlbero(QVector<RigaCommessa> righe) {
-  const auto prima = [](const RigaCommessa& a, const RigaCommessa& b) {
-    const int c = QString::compare(a.value("RAGSOC1").toString(), b.value("RAGSOC1").toString(),
-                                   Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a.value("ID").toLongLong() < b.value("ID").toLongLong();
+  struct Chiave {
+    QString ragsoc;
+    qint64 id, padre;
+    int riga;
   };
-  std::stable_sort(righe.begin(), righe.end(), prima);
-  QHash<qint64, int> posizione;
-  for (int i = 0; i < righe.size(); ++i) posizione.insert(righe[i].value("ID").toLongLong(), i);
+  QVector<Chiave> chiavi;
+  chiavi.reserve(righe.size());
+  for (int i = 0; i < righe.size(); ++i)
+    chiavi.append({righe[i].value("RAGSOC1").toString().toCaseFolded(),
+                   righe[i].value("ID").toLongLong(), righe[i].value("PARENTID").toLongLong(), i});
+  std::stable_sort(chiavi.begin(), chiavi.end(), [](const Chiave& a, const Chiave& b) {
+    const int c = a.ragsoc.compare(b.ragsoc);
+    return c != 0 ? c < 0 : a.id < b.id;
+  });
+  QHash<qint64, int> presenti;
+  for (int i = 0; i < chiavi.size(); ++i) presenti.insert(chiavi[i].id, i);
   QHash<qint64, QVector<int>> figli;
   QVector<int> cima;
-  for (int i = 0; i < righe.size(); ++i) {
-    const qint64 padre = righe[i].value("PARENTID").toLongLong();
-    if (padre != righe[i].value("ID").toLongLong() && posizione.contains(padre))
-      figli[padre].append(i);
+  for (int i = 0; i < chiavi.size(); ++i) {
+    if (chiavi[i].padre != chiavi[i].id && presenti.contains(chiavi[i].padre))
+      figli[chiavi[i].padre].append(i);
     else
       cima.append(i);
   }
@@ -229,10 +264,11 @@ QVector<RigaCommessa> DatiCommesse::OrdineAlbero(QVector<RigaCommessa> righe) {
   ordinate.reserve(righe.size());
   QVector<int> pila(cima.rbegin(), cima.rend());
   while (!pila.isEmpty()) {
-    const int i = pila.takeLast();
-    ordinate.append(righe[i]);
-    const QVector<int> f = figli.value(righe[i].value("ID").toLongLong());
-    for (auto it = f.rbegin(); it != f.rend(); ++it) pila.append(*it);
+    const Chiave& c = chiavi[pila.takeLast()];
+    ordinate.append(std::move(righe[c.riga]));
+    const auto f = figli.constFind(c.id);
+    if (f != figli.cend())
+      for (auto it = f->crbegin(); it != f->crend(); ++it) pila.append(*it);
   }
   return ordinate;
 }

@@ -74,6 +74,10 @@ class DatiCommesse {
   // The tree's main statement (jobs with their address rows, site manager and agent), without
   // the selection.
   static QString Selezione();
+  // The counters per job key (within MESE from, to and ANNO when `nelPeriodo`) and the jobs'
+  // task rows, read beside it and matched in memory.
+  static QString SelezioneContatori(bool nelPeriodo);
+  static QString SelezioneTask();
   // The filter of the loaded rows (search text, document boxes, task boxes).
   static bool Passa(const RigaCommessa& riga, const FiltroCommesse& filtro,
                     const QList<TaskDefinito>& task);
