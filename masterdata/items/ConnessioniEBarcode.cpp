@@ -131,16 +131,20 @@ qint64 ConnessioniEBarcode::BarcodeAssegnato(const QString& x) {
   return q.Open() && q.RecordCount() > 0 ? q.Value("ARTICOLO").toLongLong() : 0;
 }
 
+bool ConnessioniEBarcode::HaBarcode(const QString& barcode) {
+  QVariant c;
+  return !PrimoValore(dm_.Connessione,
+                      QStringLiteral("Select (Select count(*) from BARCODE where ARTICOLO=? and "
+                                     "CODICEABARRE=?) + (Select count(*) from ARTICOLI where "
+                                     "PROGRESSIVO=? and CODICEEAN13=?) from RDB$DATABASE"),
+                      {IdArticolo(), barcode, IdArticolo(), barcode}, &c) ||
+         c.toInt() > 0;
+}
+
 void ConnessioniEBarcode::AggiungiBarcode(const QString& barcode) {
   if (barcode.trimmed().isEmpty()) return;
-  // Another item's barcode is never taken over.
-  if (BarcodeAssegnato(barcode) > 0) return;
-  QVariant c;
-  if (!PrimoValore(dm_.Connessione,
-                   QStringLiteral("Select count(*) from BARCODE where ARTICOLO=? and CODICEABARRE=?"),
-                   {IdArticolo(), barcode}, &c) ||
-      c.toInt() > 0)
-    return;
+  // Another item's barcode is never taken over, and one the item carries is not added again.
+  if (BarcodeAssegnato(barcode) > 0 || HaBarcode(barcode)) return;
   QString errore;
   if (!EseguiControllato(dm_.Connessione,
                          QStringLiteral("Insert into BARCODE (PROGRESSIVO, ARTICOLO, CODICEABARRE) "
@@ -375,6 +379,7 @@ bool ConnessioniEBarcode::ComandoBarcode(enum ComandoBarcode comando, const QStr
       dm_.VisualizzaSchedaArticolo(altro, 0, false);
     return false;
   }
+  if (codice != selezionato && HaBarcode(codice)) return false;  // the item has it already
   if (modifica && chiave == 0) {
     ScriviBarcodeArticolo(codice);
   } else if (barcode_.RecordCount() > 0) {

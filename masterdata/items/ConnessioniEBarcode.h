@@ -85,6 +85,8 @@ class ConnessioniEBarcode : public QObject {
  private:
   Interazione& interazione() const;
   void AggiungiBarcode(const QString& barcode);
+  // The item carries the barcode, as its own or in BARCODE (true also when that cannot be read).
+  bool HaBarcode(const QString& barcode);
   void ScriviBarcodeArticolo(const QString& codice);
 
   TDM_RK& dm_;
