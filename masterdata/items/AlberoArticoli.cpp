@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "core/datamodule/TDM_RK.h"
+#include "masterdata/items/Comuni.h"
 #include "core/util/ControlliFiscali.h"
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
@@ -33,8 +34,7 @@ bool GruppoFisso(const QString& descrizione) {
 AlberoArticoli::AlberoArticoli(TDM_RK& dm, int tipo) : dm_(dm), tipo_(tipo) {}
 
 bool AlberoArticoli::SolaLettura() const {
-  return dm_.QUtente.value(QStringLiteral("INSEMOD_ART")).toString().trimmed() ==
-         QLatin1String("N");
+  return ArticoliSolaLettura(dm_);
 }
 
 bool AlberoArticoli::Leggi(const QString& condizione, const QVariantList& valori,

@@ -2,6 +2,7 @@
 
 #include "core/bindings/LetturaXML.h"
 #include "core/datamodule/TDM_RK.h"
+#include "masterdata/items/Comuni.h"
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/TransazioneFb.h"
@@ -37,8 +38,7 @@ Interazione& AlternativiArticolo::interazione() const { return dm_.interazione()
 qint64 AlternativiArticolo::Articolo() const { return articolo_.Value("PROGRESSIVO").toLongLong(); }
 
 void AlternativiArticolo::InitFrame() {
-  solaLettura_ = dm_.QUtente.value(QStringLiteral("INSEMOD_ART")).toString().trimmed() ==
-                 QLatin1String("N");
+  solaLettura_ = ArticoliSolaLettura(dm_);
   Aggiorna(u'A');
   Aggiorna(u'C');
 }
@@ -112,8 +112,7 @@ bool AlternativiArticolo::Comando(const QString& caption, QChar tipo, qint64 art
     if (dm_.DoDialogs(static_cast<int>(TipoDialogs::Numero), QStringLiteral("Sposta posizione"),
                       InputNumero(FormatoNumero::Intero), {}, vecchia, r, true) != 1)
       return false;
-    const QVariantList l = r.toList();
-    const int p = (l.isEmpty() ? r : l.first()).toInt();
+    const int p = PrimoDellaRisposta(r).toInt();
     if (p == vecchia) return false;
     TransazioneFb tr(dm_.Connessione);
     QVariant altro;

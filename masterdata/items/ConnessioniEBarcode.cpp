@@ -4,6 +4,7 @@
 
 #include "core/bindings/LetturaXML.h"
 #include "core/datamodule/TDM_RK.h"
+#include "masterdata/items/Comuni.h"
 #include "core/util/Arrotondamenti.h"
 #include "core/util/ControlliFiscali.h"
 #include "masterdata/pricelists/ArticoloInModifica.h"
@@ -93,8 +94,7 @@ qint64 ConnessioniEBarcode::IdArticolo() const {
 }
 
 void ConnessioniEBarcode::InitFrame() {
-  solaLettura_ = dm_.QUtente.value(QStringLiteral("INSEMOD_ART")).toString().trimmed() ==
-                 QLatin1String("N");
+  solaLettura_ = ArticoliSolaLettura(dm_);
   DoQuery();
   DoQueryBarcode();
 }
@@ -370,8 +370,7 @@ bool ConnessioniEBarcode::ComandoBarcode(enum ComandoBarcode comando, const QStr
                     modifica ? QStringLiteral("Modifica barcode") : QStringLiteral("Assegna nuovo barcode"),
                     {}, {}, modifica ? selezionato : QString(), r, true) != 1)
     return false;
-  const QVariantList l = r.toList();
-  const QString codice = (l.isEmpty() ? r : l.first()).toString();
+  const QString codice = PrimoDellaRisposta(r).toString();
   if (codice.isEmpty()) return false;
   if (const qint64 altro = BarcodeAssegnato(codice); altro > 0) {
     if (interazione().Messaggio(QString::fromUtf8(DomandaBarcodeAssegnato), TMDomanda,

@@ -4,6 +4,7 @@
 
 #include "core/bindings/LetturaXML.h"
 #include "core/datamodule/TDM_RK.h"
+#include "masterdata/items/Comuni.h"
 #include "core/util/Arrotondamenti.h"
 #include "masterdata/pricelists/ArticoloInModifica.h"
 #include "platform/FormatoItaliano.h"
@@ -26,11 +27,6 @@ double ScontoDistinta(double x, double y) {
   double r = y * 100 / x;
   RoundMio(r, 2, QStringLiteral("v"));
   return Arrotondato3(100 - r);
-}
-
-QVariant Primo(const QVariant& r) {
-  const QVariantList l = r.toList();
-  return r.typeId() == QMetaType::QVariantList ? (l.isEmpty() ? QVariant() : l.first()) : r;
 }
 
 }  // namespace
@@ -100,8 +96,7 @@ void DistintaArticolo::Aggiorna() {
 }
 
 void DistintaArticolo::InitFrame() {
-  solaLettura_ = dm_.QUtente.value(QStringLiteral("INSEMOD_ART")).toString().trimmed() ==
-                 QLatin1String("N");
+  solaLettura_ = ArticoliSolaLettura(dm_);
   if (solaLettura_) editabile_ = false;
   Aggiorna();
   flag_ = lista_.RecordCount() == 0 || lista_.Value("FORZACOSTI").toString() == QLatin1String("S");
@@ -212,7 +207,7 @@ bool DistintaArticolo::Comando(const QString& caption, qint64 art2) {
     if (dm_.DoDialogs(static_cast<int>(TipoDialogs::Numero), QStringLiteral("Sposta posizione"),
                       InputNumero(FormatoNumero::Intero), {}, vecchiaPos, r, true) != 1)
       return false;
-    const int p = Primo(r).toInt();
+    const int p = PrimoDellaRisposta(r).toInt();
     if (p == vecchiaPos) return false;
     // The row at p, when there is one, takes the old position: the two swap.
     TransazioneFb t(dm_.Connessione);

@@ -7,6 +7,7 @@
 
 #include "core/config/Configurazione.h"
 #include "core/datamodule/TDM_RK.h"
+#include "masterdata/items/Comuni.h"
 #include "core/util/Arrotondamenti.h"
 #include "core/util/ControlliFiscali.h"
 #include "core/util/CopiaDataSet.h"
@@ -48,12 +49,6 @@ bool Prezzo(const QString& campo) {
   return pv.match(campo).hasMatch();
 }
 
-// The first element of a dialog's answer (the answer itself when it is no list).
-QVariant Primo(const QVariant& r) {
-  const QVariantList l = r.toList();
-  return r.typeId() == QMetaType::QVariantList ? (l.isEmpty() ? QVariant() : l.first()) : r;
-}
-
 // The country as the translation menu names it.
 QString PaeseFiltrato(const QString& paese) {
   QString r;
@@ -83,8 +78,7 @@ SchedaArticolo::~SchedaArticolo() = default;
 Interazione& SchedaArticolo::interazione() const { return dm_.interazione(); }
 
 bool SchedaArticolo::SolaLettura() const {
-  return dm_.QUtente.value(QStringLiteral("INSEMOD_ART")).toString().trimmed() ==
-         QLatin1String("N");
+  return ArticoliSolaLettura(dm_);
 }
 
 bool SchedaArticolo::Carica(qint64 id) {
@@ -485,7 +479,7 @@ bool SchedaArticolo::CreaArticoloManodopera(const QString& codice, const QString
                     QStringLiteral("Variazione % da standard --> ") + descrizione,
                     InputNumero(FormatoNumero::Decimale), {}, 0, r, true) != 1)
     return false;
-  const double p = Primo(r).toDouble();
+  const double p = PrimoDellaRisposta(r).toDouble();
   QVariant arr;
   if (dm_.DoDialogs(static_cast<int>(TipoDialogs::Arrotonda), QStringLiteral("Arrotondamento ") + descrizione,
                     {}, {}, QVariantList{QStringLiteral("v"), 2}, arr, true) != 1)
@@ -589,7 +583,7 @@ bool SchedaArticolo::ImpostaTraduzione(const QString& nomeVoce) {
                     q.RecordCount() > 0 ? q.Value("TRADUZIONE") : QVariant(QString()), r,
                     true) != 1)
     return false;
-  const QString testo = Primo(r).toString();
+  const QString testo = PrimoDellaRisposta(r).toString();
   QString errore;
   if (testo.trimmed().isEmpty()) {
     // Nothing to keep: an existing translation goes, a missing one stays missing.
