@@ -1064,6 +1064,19 @@ QList<QPair<qint64, QString>> ElencoDocumenti::RicalcolaCosti(int tipo) {
 
 bool ElencoDocumenti::ForzaStato(int tag, const QString& utente, const QString& password,
                                  QString* errore) {
+  return ForzaStato(
+      tag,
+      [&](QString& u, QString& p) {
+        u = utente;
+        p = password;
+        return true;
+      },
+      errore);
+}
+
+bool ElencoDocumenti::ForzaStato(int tag,
+                                 const std::function<bool(QString& utente, QString& password)>& credenziali,
+                                 QString* errore) {
   const qint64 id = Corrente();
   if (!TDoc.Active() || id == 0 || tag < 0 || tag > 3) {
     if (errore) *errore = QStringLiteral("Nessun documento su cui forzare lo stato.");
@@ -1075,6 +1088,8 @@ bool ElencoDocumenti::ForzaStato(int tag, const QString& utente, const QString& 
                          "voler procedere?"),
           TMDomanda, QStringLiteral("Sì;No")) != PrimoPulsante)
     return false;
+  QString utente, password;
+  if (!credenziali(utente, password)) return false;
   if (!ServizioLogin(dm_.Connessione, dm_.FILE_CONFIGURAZIONE).verificaConferma(utente, password)) {
     if (errore) *errore = QStringLiteral("Utente o password di conferma non validi.");
     return false;

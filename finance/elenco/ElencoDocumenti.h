@@ -192,6 +192,10 @@ class ElencoDocumenti {
   // 2 "RIFIUTATA", 3 "ACCETTATA"; after the question and the confirmation credentials.
   bool ForzaStato(int tag, const QString& utente, const QString& password,
                   QString* errore = nullptr);
+  // The same with the credentials asked after the question (the confirmation login); false
+  // from `credenziali` stops with nothing done.
+  bool ForzaStato(int tag, const std::function<bool(QString& utente, QString& password)>& credenziali,
+                  QString* errore = nullptr);
   // SET_STATO_ORDINE2 of the current document into its row; the state, empty on failure.
   QString StatoOrdine(QString* errore = nullptr);
   void LiquidazioniAl(const QDate& data);
