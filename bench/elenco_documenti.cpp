@@ -4,6 +4,7 @@
 // memory table without events. Target: the list within 2.5 times the bare read.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -64,6 +65,7 @@ bool Riempi(const QString& percorso, int n) {
       q.bindValue(11, fattura ? 10.0 : 0.0);
       ok = q.exec();
     }
+    if (!ok) std::fprintf(stderr, "insert refused: %s\n", qPrintable(q.lastError().text()));
     ok = ok && db.commit();
     db.close();
   }
