@@ -13,6 +13,7 @@
 #include "documents/services/Ricalcolo.h"
 #include "documents/services/ServiziRighe.h"
 #include "platform/FormatoItaliano.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
@@ -376,7 +377,7 @@ bool SchedaDocumento::Provvigione(bool suDocumentoBloccato) {
   QSqlQuery q(dm_.Connessione);
   q.prepare(QStringLiteral("EXECUTE PROCEDURE SPALMAPROVVIGIONI(:P0)"));
   q.bindValue(QStringLiteral(":P0"), testa.Value("PROGRESSIVO").toLongLong());
-  if (!q.exec()) interazione().Messaggio(q.lastError().text(), TMErrore, QStringLiteral("Ok"));
+  if (!q.exec()) interazione().Messaggio(TestoErrore(q.lastError()), TMErrore, QStringLiteral("Ok"));
   Ricarica();
   return true;
 }
