@@ -3,12 +3,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <array>
-#include <QSqlField>
-#include <QSqlRecord>
 
 #include "apps/tools/documento/Ciclo.h"
 #include "apps/tools/documento/OperazioniRiga.h"
 #include "apps/tools/strumento/Json.h"
+#include "apps/tools/strumento/RichiestaScheda.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/card/SchedaDocumento.h"
 #include "platform/Interazione.h"
@@ -20,27 +19,6 @@ namespace orv::documento {
 namespace {
 
 using strumento::Esito;
-
-// The choice dialogs answered from the request, in order; each one asked is recorded.
-class DialoghiDaRichiesta : public IFinestreDM {
- public:
-  QList<QPair<int, QVariant>> risposte;
-  QJsonArray chiesti;
-  bool Login(const QString&, const std::function<bool(const QString&, const QString&)>&) override {
-    return false;
-  }
-  int Dialogs(const RichiestaDialogs& r, QVariant& risultato) override {
-    chiesti << QJsonObject{{"tipo", r.tipo},
-                           {"capt", r.capt},
-                           {"input", QJsonValue::fromVariant(r.lista_input)}};
-    if (risposte.isEmpty()) return 2;
-    const auto [esito, valore] = risposte.takeFirst();
-    risultato = valore;
-    return esito;
-  }
-  void ImpostazioniConnessione(const QString&, const QString&, const QString&) override {}
-  void OperazioneSuFinestra(int, const QVariant&) override {}
-};
 
 const QStringList kChiavi = {"carica", "tipo",   "causale",  "cliente", "id_cli",  "destinatario",
                              "id_cli2", "commessa", "utente", "azioni",  "risposte", "dialoghi"};
@@ -56,25 +34,6 @@ bool Opzioni(const QJsonValue& v, TDMDocumento_RK::OpzioniAccorpa& o) {
     o[i] = a.at(i).toInt();
   }
   return true;
-}
-
-// The logged user: the CASTRONE row when there is one, else just the name DOCAPERTI shows.
-void ImpostaUtente(TDM_RK& dm, const QString& nome) {
-  QueryDataSet q(dm.Connessione);
-  q.SetSQL(QStringLiteral("select * from CASTRONE where UTENTE=:P0"));
-  q.SetParametro("P0", nome);
-  QSqlRecord riga;
-  if (q.Open() && q.RecordCount() > 0) {
-    for (int i = 0; i < q.FieldCount(); ++i) {
-      const QString campo = q.Field(i).Nome;
-      riga.append(QSqlField(campo, q.Value(campo).metaType()));
-      riga.setValue(campo, q.Value(campo));
-    }
-  } else {
-    riga.append(QSqlField(QStringLiteral("UTENTE"), QMetaType(QMetaType::QString)));
-    riga.setValue(0, nome);
-  }
-  dm.QUtente = riga;
 }
 
 Esito ControllaAzione(SchedaDocumento& scheda, const QJsonValue& v) {
@@ -162,18 +121,15 @@ int Scheda(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& r,
     motivo = QStringLiteral("\"azioni\" deve essere un elenco.");
     return strumento::ArgomentiErrati;
   }
-  auto dialoghi = std::make_unique<DialoghiDaRichiesta>();
-  for (const QJsonValue& d : r.value("dialoghi").toArray()) {
-    if (!d.isArray() || d.toArray().size() != 2 || !d.toArray().at(0).isDouble()) {
-      motivo = QStringLiteral("Ogni dialogo è [esito, risultato].");
-      return strumento::ArgomentiErrati;
-    }
-    dialoghi->risposte << qMakePair(d.toArray().at(0).toInt(), d.toArray().at(1).toVariant());
+  auto dialoghi = std::make_unique<strumento::DialoghiDaRichiesta>();
+  if (!strumento::LeggiDialoghi(r.value("dialoghi"), *dialoghi)) {
+    motivo = QStringLiteral("Ogni dialogo è [esito, risultato].");
+    return strumento::ArgomentiErrati;
   }
-  DialoghiDaRichiesta* chiesti = dialoghi.get();
+  strumento::DialoghiDaRichiesta* chiesti = dialoghi.get();
   dm.registra<IFinestreDM>(std::move(dialoghi));
   for (const QJsonValue& v : r.value("risposte").toArray()) interazione.risposte << v.toInt();
-  if (r.contains("utente")) ImpostaUtente(dm, r.value("utente").toString());
+  if (r.contains("utente")) strumento::ImpostaUtente(dm, r.value("utente").toString());
 
   const qint64 id = r.value("carica").toInteger();
   const QString nome = id > 0 ? "VisualizzaDocumento_" + QString::number(id)
