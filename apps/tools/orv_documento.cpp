@@ -41,9 +41,10 @@
 //     (apps/tools/documento/Elenco.h)
 //   scheda <JSON>  the document card's rules without a screen: carica (id) or salva's new-document
 //     keys; utente (the logged user); azioni in order, one key each (sblocca, testa {fields},
-//     riga (a righe row operation), clicca_selezione [NRIGA...], digita [head field, text],
-//     accorpa [art, mano, auto, gen] (four choices each), comando (popup Tag 1, 201-203),
-//     salva, annulla, chiudi); risposte as righe; dialoghi the choice dialogs' answers
+//     riga (a righe row operation), clicca_selezione [NRIGA...], trascina (a drag text dropped
+//     on the rows), trascina_file (a file, or a list of them, dropped on the Excel button),
+//     digita [head field, text], accorpa [art, mano, auto, gen] (four choices each), comando
+//     (a popup Tag), salva, annulla, chiudi); risposte as righe; dialoghi the choice dialogs' answers
 //     [esito, risultato] in order (none left: cancelled). Prints {"testa", "righe",
 //     "messaggi", "dialoghi", "esiti", "scheda"}; an action not listed exits 2
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
