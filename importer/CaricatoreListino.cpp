@@ -211,7 +211,7 @@ bool CaricatoreListino::svuotaMarca(const QString& siglaData, QString* errore) {
   // Inside the load's transaction: the brand's old rows go only with its new ones.
   QString motivo;
   if (EseguiControllato(dm_.Connessione(),
-                        QStringLiteral("DELETE FROM %1 WHERE SIGLA = ?").arg(TDMMolvrade::GetNomeTabella(gruppo, sigla)),
+                        QStringLiteral("DELETE FROM %1 WHERE SIGLA = ?").arg(TDMMolvrade::GetNomeTabella(gruppoTabelle_, sigla)),
                         {sigla}, &motivo))
     return true;
   if (errore) *errore = QStringLiteral("Impossibile togliere le vecchie righe della sigla %1: %2").arg(sigla, motivo);
@@ -332,7 +332,17 @@ EsitoCaricamento CaricatoreListino::Carica(LettoreListino& lettore) {
   };
   if (!lettore.Apri()) return fallisci(lettore.Errore());
   QString errore;
-  if (!CreaQueries(gruppo, lettore.Sostituisce(), lettore.Lotto(), &errore)) return fallisci(errore);
+  // A file that names its own group: that name becomes table names, under the group rule.
+  gruppoTabelle_ = gruppo;
+  if (const QString proprio = lettore.GruppoDelFile(); !proprio.isEmpty()) {
+    const QString g = listino::NormalizzaGruppo(proprio, &errore);
+    if (g.isEmpty()) return fallisci(errore);
+    if (listino::PrefissoGruppo(g) == QLatin1String(listino::PrefissoMetel))
+      return fallisci(QStringLiteral("Il gruppo %1 è riservato ai listini Metel.").arg(g));
+    gruppoTabelle_ = g;
+  }
+  const QString& tabelle = gruppoTabelle_;
+  if (!CreaQueries(tabelle, lettore.Sostituisce(), lettore.Lotto(), &errore)) return fallisci(errore);
 
   SetBarra(lettore.Totale(), 1, QString());
   const bool sostituisceMarche = lettore.SostituisceMarche();
@@ -376,18 +386,18 @@ EsitoCaricamento CaricatoreListino::Carica(LettoreListino& lettore) {
   if (lettore.SvuotaCatalogo()) {
     QString motivo;
     if (!EseguiControllato(dm_.Connessione(), QStringLiteral("DELETE FROM ELENCOLIS WHERE GRUPPO = ?"),
-                           {gruppo}, &motivo))
+                           {tabelle}, &motivo))
       return fallisci(QStringLiteral("Impossibile aggiornare il catalogo: %1").arg(motivo));
   }
   if (lettore.RicostruisceCatalogo()) {
-    if (!Finalizza(gruppo, lettore.Logo(), nullptr, QString(), &errore)) return fallisci(errore);
+    if (!Finalizza(tabelle, lettore.Logo(), nullptr, QString(), &errore)) return fallisci(errore);
   } else {
     // A run that read no article leaves the catalogue as it was.
     if (const std::optional<VoceCatalogo> voce = lettore.Catalogo();
-        voce && !Memorizza(gruppo, voce->sigla, voce->nome, QString::fromLatin1(kFileTipo), voce->data,
+        voce && !Memorizza(tabelle, voce->sigla, voce->nome, QString::fromLatin1(kFileTipo), voce->data,
                            lettore.Logo(), nullptr, &errore))
       return fallisci(QStringLiteral("Impossibile aggiornare il catalogo: %1").arg(unaRiga(errore)));
-    if (!Conferma(gruppo, &errore)) return fallisci(errore);
+    if (!Conferma(tabelle, &errore)) return fallisci(errore);
   }
   if (esito_.righeScartate > 1)
     esito_.avvisi << QStringLiteral("Righe scartate dal database: %1").arg(esito_.righeScartate);

@@ -92,12 +92,15 @@ class CaricatoreListino {
   // is open (the end of Finalizza, and of a load that writes its one catalogue row itself).
   bool Conferma(const QString& gruppo, QString* errore = nullptr);
 
-  // The whole load of one reader into `gruppo`, as every reader runs it.
+  // The whole load of one reader into `gruppo` (or the group its file names), as every reader
+  // runs it.
   EsitoCaricamento Carica(LettoreListino& lettore);
   // After an error the load could not handle: what was written undone, the library's window
   // told that the import is over.
   void Interrompi();
 
+  // The group the last load wrote.
+  const QString& GruppoTabelle() const { return gruppoTabelle_; }
   int PosizioneBarra() const { return posizioneBarra_; }
   int MassimoBarra() const { return massimoBarra_; }
 
@@ -117,6 +120,7 @@ class CaricatoreListino {
   EsitoCaricamento esito_;
   QElapsedTimer tempo_;
   QSet<QString> marcheSvuotate_;
+  QString gruppoTabelle_;  // the group written: the window's, or the one the file names
   QString prefissoParole_;  // the list whose indexes wait for the end of the load
 };
 

@@ -135,6 +135,7 @@ EsitoImportazione ImportazioneMolvrade::Importa(int cosa) {
   try {
     const EsitoCaricamento caricato = caricatore.Carica(*lettore);
     static_cast<EsitoCaricamento&>(esito) = caricato;
+    if (!caricatore.GruppoTabelle().isEmpty()) esito.gruppo = caricatore.GruppoTabelle();
   } catch (const std::exception& e) {
     // Whatever a reader could not handle: nothing of the load stays, and the caller shows it.
     caricatore.Interrompi();

@@ -93,6 +93,10 @@ class LettoreListino {
   virtual bool RicostruisceCatalogo() const { return true; }
   virtual std::optional<VoceCatalogo> Catalogo() const { return std::nullopt; }
 
+  // The group the file names itself (read by Apri), loaded in place of the window's; empty: the
+  // window's.
+  virtual QString GruppoDelFile() const { return {}; }
+
   // Prepares the source and checks what must hold before any table is touched. False with
   // Errore() set.
   virtual bool Apri() = 0;

@@ -6,9 +6,12 @@
 
 #include "importer/ImportaAngaisa.h"
 #include "importer/ImportaCambielli.h"
+#include "importer/ImportaCambielli2.h"
 #include "importer/ImportaElettroVeneta.h"
 #include "importer/ImportaGrossistiTesto.h"
 #include "importer/ImportaMarchiol.h"
+#include "importer/ImportaMariniPandolfi.h"
+#include "importer/ImportaPrezziarioXLS.h"
 #include "importer/LettoreListino.h"
 #include "importer/UIdentificaListini.h"
 
@@ -27,7 +30,19 @@ struct VoceLettore {
   Fabbrica fabbrica;
 };
 
+// Formats 10 and 12 share one layout; 12 is the loose P_ARTI.TXT.
+template <bool Parti>
+std::unique_ptr<LettoreListino> creaMP2(const ContestoLettore& contesto) {
+  return std::make_unique<ImportaListinoMP2>(contesto, Parti);
+}
+
 constexpr VoceLettore kLettori[] = {
+    {formato::CometMP, &crea<ImportaListinoMP>},
+    {formato::CometTxtSch, &creaMP2<false>},
+    {formato::CometParti, &creaMP2<true>},
+    {formato::Comet, &crea<ImportaListinoMP4>},
+    {formato::Cambielli2, &crea<ImportaCambielli2>},
+    {formato::Prezziario, &crea<ImportaPrezziarioXLS>},
     {formato::ElettroVeneta, &crea<ImportaElettroVeneta>},
     {formato::Cambielli, &crea<ImportaCambielli>},
     {formato::Angaisa, &crea<ImportaAngaisa>},

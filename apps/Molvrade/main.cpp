@@ -124,7 +124,9 @@ int senzaFinestra(const QStringList& argomenti) {
   if (!orv::EsisteDaImportare(imp.NomeFile))
     return errore(QStringLiteral("Il file o la cartella %1 non esiste.").arg(imp.NomeFile));
   int tag = 0;
-  if (imp.PassoIniziale(&tag) != orv::ImportazioneMolvrade::Passo::Anteprima || imp.TipoIdentificato == 0)
+  // The price schedule has no preview: the window imports it at once, into the workbook's group.
+  const bool senzaAnteprima = imp.PassoIniziale(&tag) != orv::ImportazioneMolvrade::Passo::Anteprima;
+  if ((senzaAnteprima && tag != orv::formato::Prezziario) || imp.TipoIdentificato == 0)
     return errore(tag != 0 ? QStringLiteral("Il formato %1 si importa solo con la finestra.").arg(tag)
                            : QStringLiteral("Non riconosciuto."));
   imp.CompilaAnteprima(imp.TipoIdentificato);

@@ -56,6 +56,12 @@ QVariant TDM_RK::Lancia_DLL_Listini(const QString& nomedll, const QString& quale
         // Both inner calls find the handle set: a failure of theirs stays theirs.
         const QVariant finestra =
             Lancia_DLL_Listini(file, QString::fromLatin1(t::CREATELISTINI), parametri, _HL);
+        // A library that did not start (its database did not open) stays stopped: this call
+        // fails and the next one loads and starts it again.
+        if (CodiceErroreListini(finestra)) {
+          _HL = 0;
+          return finestra;
+        }
         QVariant gruppi;
         if (finestra.typeId() == QMetaType::UInt && finestra.toUInt() > 0)
           gruppi = Lancia_DLL_Listini(file, QString::fromLatin1(t::GETELENCOLIS), QVariant(), _HL);

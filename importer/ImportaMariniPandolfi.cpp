@@ -1,0 +1,273 @@
+#include "importer/ImportaMariniPandolfi.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+#include "importer/CaricatoreListino.h"
+#include "importer/UIdentificaListini.h"
+#include "platform/FormatoItaliano.h"
+#include "pricelist/data/UFunzioniUtili.h"
+
+namespace orv {
+namespace {
+
+constexpr auto T = TipoCampoFisso::Alfanumerico;
+constexpr auto N = TipoCampoFisso::Numerico;
+constexpr auto D = TipoCampoFisso::Decimale;
+constexpr auto R = AllineamentoCampo::Destra;
+constexpr double kDecimaliImpliciti = 100000.0;
+
+// A file of the working folder whose upper-cased name contains `parte`; empty when none.
+QString cercaNelLavoro(const QString& cartella, const QString& parte) {
+  const QStringList file = QDir(cartella).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+  const int i = Presente(file, parte, QString());
+  return i < 0 ? QString() : QDir(cartella).filePath(file[i]);
+}
+
+// Five implied decimals in a 32-bit whole number: 0 when it is not one.
+double cinqueDecimali(QStringView v) {
+  const auto n = campo::Intero(v);
+  return n ? *n / kDecimaliImpliciti : 0.0;
+}
+
+}  // namespace
+
+// --- format 1 -------------------------------------------------------------------------------
+
+namespace {
+enum Campo1 { MSigla, MCodice, MEan, MDescrizione, MLeadtime, MPrezzo, MPezzi, MValuta, MUm,
+              MAnno, MMese, MGiorno, MFamsco, MFamstat, MCodice2 };
+}
+
+const TracciatoFisso& ImportaListinoMP::Tracciato() {
+  static const TracciatoFisso t(
+      {{"SIGLA", 1, 3, T},        {"CODICE", 4, 16, T},      {"EAN", 20, 13, T},
+       {"DESCRIZIONE", 33, 43, T}, {"LEADTIME", 97, 1, T},   {"PRZPUBBLICO", 109, 11, N, R},
+       {"NPEZZI", 120, 6, N, R},  {"VALUTA", 126, 3, T},     {"UM", 129, 3, T},
+       {"ANNO", 134, 4, N, R},    {"MESE", 138, 2, N, R},    {"GIORNO", 140, 2, N, R},
+       {"FAMSCO", 142, 18, T},    {"FAMSTAT", 160, 18, T},   {"CODICE2", 178, 9, T}},
+      186);
+  return t;
+}
+
+const TracciatoFisso& ImportaListinoMP::TracciatoSigle() {
+  static const TracciatoFisso t({{"SIGLA", 1, 5, T}, {"DENOMINAZIONE", 6, 70, T}}, 75);
+  return t;
+}
+
+bool ImportaListinoMP::Apri() {
+  if (!ApriListino(QString::fromLatin1(Cartella), QStringLiteral("LISTINOMP"))) return false;
+  // The heading line holds the list's date, not an article.
+  if (!testo_->Eof()) {
+    testo_->ReadLn(linea_);
+    ++riga_;
+  }
+  dataTesta_ = QDate(1899, 12, 30);
+  const QString marche = cercaNelLavoro(QFileInfo(file_).absolutePath(), QStringLiteral("FORNITORIMP"));
+  if (marche.isEmpty()) {
+    Avvisa(QStringLiteral("File delle marche (FORNITORIMP) non trovato: produttori non assegnati."));
+    return true;
+  }
+  return importaSigle(marche);
+}
+
+bool ImportaListinoMP::importaSigle(const QString& file) {
+  LineeTesto testo(file);
+  if (!testo.isOpen()) return Fallisci(testo.Errore());
+  const TracciatoFisso& t = TracciatoSigle();
+  QString linea;
+  while (!testo.Eof()) {
+    testo.ReadLn(linea);
+    if (linea.trimmed().isEmpty()) break;
+    const QString sigla = campo::Grezzo(t, linea, 0).toString().toUpper().trimmed();
+    // The remainder of the line, however long.
+    const QString nome = linea.size() > 5 ? campo::Testo(QStringView(linea).mid(5).trimmed()) : QString();
+    if (!sigle_.contains(sigla)) sigle_.insert(sigla, nome);
+  }
+  return true;
+}
+
+LettoreListino::Esito ImportaListinoMP::Leggi(RigaListino& r) {
+  QString& linea = linea_;
+  const TracciatoFisso& t = Tracciato();
+  if (const Esito e = Prossima(linea, t, t.campi()[MUm].fine()); e != Esito::Riga) return e;
+  const QString sigla = campo::Caso(campo::Grezzo(t, linea, MSigla));
+  bool ok = false;
+  const double prezzo = t.valore(linea, MPrezzo).toString().toDouble(&ok);
+  if (!ok) return ErroreRiga(riga_, nome_, QStringLiteral("il prezzo di listino non è un numero"));
+  const auto pezzi = campo::Intero(t.valore(linea, MPezzi));
+  if (!pezzi) return ErroreRiga(riga_, nome_, QStringLiteral("il numero di pezzi non è un numero intero"));
+  const auto parte = [&](int i) { return campo::Intero(t.valore(linea, i)); };
+  const auto anno = parte(MAnno), mese = parte(MMese), giorno = parte(MGiorno);
+  QDate data = anno && mese && giorno ? QDate(*anno, *mese, *giorno) : QDate();
+  if (!data.isValid()) data = contesto_.oggi;
+  if (data > dataTesta_) dataTesta_ = data;
+
+  Predefinite(r);
+  const QString codice = campo::Testo(t.valore(linea, MCodice));
+  r[col::SIGLACODICE] = sigla + codice;
+  r[col::SIGLA] = sigla;
+  r[col::CODICE] = codice;
+  r[col::CODICE2] = campo::Testo(t.valore(linea, MCodice2));
+  r[col::EAN] = campo::Testo(t.valore(linea, MEan));
+  r[col::DESCRIZIONE] = campo::Testo(t.valore(linea, MDescrizione));
+  r[col::UM] = campo::Testo(t.valore(linea, MUm));
+  r[col::NPEZZI] = int(std::nearbyint(*pezzi / 100.0));  // halves to the even neighbour
+  const double listino = prezzo / kDecimaliImpliciti;
+  r[col::PRZPUBBLICO] = listino;
+  r[col::PRZNETTOBASE] = listino;
+  r[col::PRZNETTISSIMO] = listino;
+  r[col::LEADTIME] = campo::Testo(t.valore(linea, MLeadtime));
+  r[col::VALUTA] = campo::Testo(t.valore(linea, MValuta));
+  r[col::ULTAGGIORNAMENTO] = data;
+  r[col::DATAVAR] = dataTesta_;
+  r[col::DATADECOR] = dataTesta_;
+  const QString famsco = campo::Testo(t.valore(linea, MFamsco));
+  r[col::COD_FAMSCO] = famsco;
+  r[col::FAMSCO] = famsco;
+  const QString famstat = campo::Testo(t.valore(linea, MFamstat));
+  r[col::COD_FAMSTAT] = famstat;
+  r[col::FAMSTAT] = famstat;
+  r[col::PRODUTTORE] = campo::Caso(sigle_.value(sigla));
+  return Esito::Riga;
+}
+
+// --- formats 10 and 12 ----------------------------------------------------------------------
+
+namespace {
+enum Campo2 { PCodice2, PSigla, PCodice, PDescrizione, PProduttore, PUm, PData, PPezzi, PNettissimo,
+              PListino, PNetto, PFamsco, PFamstat };
+}
+
+const TracciatoFisso& ImportaListinoMP2::Tracciato() {
+  static const TracciatoFisso t(
+      {{"CODICE2", 1, 9, T},          {"SIGLA", 10, 3, T},          {"CODICE", 13, 14, T},
+       {"DESCRIZIONE", 27, 35, T},    {"PRODUTTORE", 67, 9, T},     {"UM", 182, 3, T},
+       {"DATA", 202, 10, T},          {"NPEZZI", 225, 11, N, R},    {"NETTISSIMO", 288, 20, D, R},
+       {"PRZPUBBLICO", 323, 20, D, R}, {"NETTO", 343, 20, D, R},    {"FAMSCO", 530, 18, T},
+       {"FAMSTAT", 548, 18, T}},
+      565);
+  return t;
+}
+
+bool ImportaListinoMP2::Apri() {
+  // Format 10 keeps a .SCH file beside its list, which is not read.
+  return parti_ ? ApriListino(QString::fromLatin1(Cartella), QStringLiteral("P_ARTI.TXT"))
+                : ApriListino(QString::fromLatin1(Cartella), QStringLiteral("INO.TXT"));
+}
+
+LettoreListino::Esito ImportaListinoMP2::Leggi(RigaListino& r) {
+  const TracciatoFisso& t = Tracciato();
+  if (const Esito e = Prossima(linea_, t, t.campi()[PNetto].fine()); e != Esito::Riga) return e;
+  const QString linea = linea_.toUpper();
+  if (linea.size() >= 10 && linea.at(9) == u'#') return Esito::Saltata;
+
+  double listino = campo::Decimale(t.valore(linea, PListino));
+  double netto = campo::Decimale(t.valore(linea, PNetto));
+  double nettissimo = campo::Decimale(t.valore(linea, PNettissimo));
+  const int pezzi = campo::Intero(t.valore(linea, PPezzi)).value_or(1);
+  if (listino > 0 && netto == 0) netto = listino;
+  if (netto > 0 && nettissimo == 0) nettissimo = netto;
+  if (listino == 0 && netto == 0 && nettissimo > 0) listino = netto = nettissimo;
+  // The net prices are per piece, the list price per pack.
+  if (pezzi > 1) {
+    netto *= pezzi;
+    nettissimo *= pezzi;
+  }
+  const double sconto = 0 - Scostamento(listino, netto);
+  const double extra = 0 - Scostamento(netto, nettissimo);
+  const QDate data = leggiData(t.valore(linea, PData).toString()).value_or(contesto_.oggi);
+
+  Predefinite(r);
+  const QString sigla = campo::Caso(campo::Grezzo(t, linea, PSigla));
+  const QString codice = campo::Caso(t.valore(linea, PCodice));
+  r[col::SIGLACODICE] = sigla + codice;
+  r[col::SIGLA] = sigla;
+  r[col::CODICE] = codice;
+  r[col::CODICE2] = campo::Caso(t.valore(linea, PCodice2));
+  r[col::DESCRIZIONE] = campo::Caso(t.valore(linea, PDescrizione));
+  r[col::PRODUTTORE] = campo::Caso(campo::Grezzo(t, linea, PProduttore));
+  r[col::UM] = campo::Caso(t.valore(linea, PUm));
+  r[col::NPEZZI] = pezzi;
+  r[col::PRZPUBBLICO] = listino;
+  r[col::SC1] = sconto;
+  r[col::SCACC] = sconto;
+  r[col::PRZNETTOBASE] = netto;
+  r[col::SCE1] = extra;
+  r[col::SCEACC] = extra;
+  r[col::PRZNETTISSIMO] = nettissimo;
+  r[col::ULTAGGIORNAMENTO] = data;
+  r[col::DATAVAR] = data;
+  r[col::DATADECOR] = data;
+  const QString famsco = campo::Caso(t.valore(linea, PFamsco));
+  r[col::COD_FAMSCO] = famsco;
+  r[col::FAMSCO] = famsco;
+  const QString famstat = campo::Caso(t.valore(linea, PFamstat));
+  r[col::COD_FAMSTAT] = famstat;
+  r[col::FAMSTAT] = famstat;
+  return Esito::Riga;
+}
+
+// --- format 17 ------------------------------------------------------------------------------
+
+namespace {
+enum Campo4 { QCodice2, QSigla, QCodice, QDescrizione, QData, QListino, QNetto, QUm, QProduttore,
+              QFamsco, QFamstat };
+}
+
+const TracciatoFisso& ImportaListinoMP4::Tracciato() {
+  static const TracciatoFisso t(
+      {{"CODICE2", 1, 9, T},      {"SIGLA", 10, 3, T},         {"CODICE", 13, 17, T},
+       {"DESCRIZIONE", 30, 40, T}, {"DATA", 80, 8, N},         {"PRZPUBBLICO", 88, 11, N, R},
+       {"NETTO", 99, 11, N, R},   {"UM", 115, 2, T},          {"PRODUTTORE", 125, 10, T},
+       {"FAMSCO", 135, 18, T},    {"FAMSTAT", 153, 18, T}},
+      170);
+  return t;
+}
+
+bool ImportaListinoMP4::Apri() { return ApriListino(QString::fromLatin1(Cartella)); }
+
+LettoreListino::Esito ImportaListinoMP4::Leggi(RigaListino& r) {
+  const TracciatoFisso& t = Tracciato();
+  if (const Esito e = Prossima(linea_, t, t.campi()[QNetto].fine()); e != Esito::Riga) return e;
+  const QString linea = linea_.toUpper();
+  if (linea.size() >= 10 && linea.at(9) == u'#') return Esito::Saltata;
+
+  double listino = cinqueDecimali(t.valore(linea, QListino));
+  double netto = cinqueDecimali(t.valore(linea, QNetto));
+  double nettissimo = netto;
+  if (listino > 0 && netto == 0) netto = listino;
+  if (netto > 0 && nettissimo == 0) nettissimo = netto;
+  const double sconto = 0 - Scostamento(listino, netto);
+  QDate data = CalcolaDataAAAMMGG(t.valore(linea, QData).toString());
+  if (!data.isValid()) data = contesto_.oggi;
+
+  Predefinite(r);
+  const QString sigla = campo::Caso(campo::Grezzo(t, linea, QSigla));
+  const QString codice = campo::Caso(t.valore(linea, QCodice));
+  r[col::SIGLACODICE] = sigla + codice;
+  r[col::SIGLA] = sigla;
+  r[col::CODICE] = codice;
+  r[col::CODICE2] = campo::Caso(t.valore(linea, QCodice2));
+  r[col::DESCRIZIONE] = campo::Caso(t.valore(linea, QDescrizione));
+  r[col::PRODUTTORE] = campo::Caso(campo::Grezzo(t, linea, QProduttore));
+  r[col::UM] = campo::Caso(t.valore(linea, QUm));
+  r[col::PRZPUBBLICO] = listino;
+  r[col::SC1] = sconto;
+  r[col::SCACC] = sconto;
+  r[col::PRZNETTOBASE] = netto;
+  r[col::PRZNETTISSIMO] = nettissimo;
+  r[col::ULTAGGIORNAMENTO] = data;
+  r[col::DATAVAR] = data;
+  r[col::DATADECOR] = data;
+  const QString famsco = campo::Caso(t.valore(linea, QFamsco));
+  r[col::COD_FAMSCO] = famsco;
+  r[col::FAMSCO] = famsco;
+  const QString famstat = campo::Caso(t.valore(linea, QFamstat));
+  r[col::COD_FAMSTAT] = famstat;
+  r[col::FAMSTAT] = famstat;
+  return Esito::Riga;
+}
+
+}  // namespace orv

@@ -1,0 +1,240 @@
+#include "pricelist/ui/PaginaSelezionati.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "platform/dataset/DataSetModel.h"
+#include "pricelist/data/ComandiListini.h"
+#include "pricelist/data/UDMPexoral.h"
+
+namespace orv {
+namespace {
+
+// The band the page shows of the basket's own fields (the other two static bands stay hidden
+// on this page).
+const QStringList& CampiBandaBase() {
+  static const QStringList c{QStringLiteral("LISTINO_PROVENIENZA"), QStringLiteral("SIGLACODICE"),
+                             QStringLiteral("DESCRIZIONE"), QStringLiteral("QTA")};
+  return c;
+}
+
+QString TitoloBase(const QString& campo) {
+  if (campo == QLatin1String("LISTINO_PROVENIENZA")) return QStringLiteral("Listino");
+  if (campo == QLatin1String("SIGLACODICE")) return QStringLiteral("Codice articolo");
+  if (campo == QLatin1String("DESCRIZIONE")) return QStringLiteral("Descrizione");
+  if (campo == QLatin1String("QTA")) return QStringLiteral("Q.tà");
+  return campo;
+}
+
+}  // namespace
+
+QString ModelloSelezionati::Campo(int colonna) const {
+  const auto* m = qobject_cast<const DataSetModel*>(sourceModel());
+  if (!m || !m->dataset() || colonna < 0 || colonna >= m->dataset()->FieldCount()) return {};
+  return m->dataset()->Field(colonna).Nome;
+}
+
+QVariant ModelloSelezionati::data(const QModelIndex& index, int role) const {
+  if (role != Qt::BackgroundRole && role != Qt::ForegroundRole)
+    return QIdentityProxyModel::data(index, role);
+  const auto* m = qobject_cast<const DataSetModel*>(sourceModel());
+  if (!m || !m->dataset()) return {};
+  DataSet* d = m->dataset();
+  const int riga = index.row();
+  const auto valore = [d, riga](const QString& campo) {
+    const int c = d->FindField(campo);
+    return c < 0 ? QVariant() : d->ValoreRiga(riga, c);
+  };
+  if (!CellaSelezionatiInRosso(Campo(index.column()), valore)) return {};
+  return role == Qt::BackgroundRole ? QBrush(Qt::red) : QBrush(Qt::yellow);
+}
+
+QVariant ModelloSelezionati::headerData(int section, Qt::Orientation o, int role) const {
+  if (o == Qt::Horizontal && role == Qt::DisplayRole) {
+    const auto t = titoli.constFind(Campo(section));
+    if (t != titoli.constEnd()) return *t;
+  }
+  return QIdentityProxyModel::headerData(section, o, role);
+}
+
+PaginaSelezionati::PaginaSelezionati(TDMPexoral& dm, ComandiListini& comandi, QWidget* parent)
+    : QWidget(parent), dm_(dm), comandi_(comandi) {
+  setObjectName(QStringLiteral("PaginaSelezionati"));
+  auto* radice = new QVBoxLayout(this);
+  radice->setContentsMargins(0, 0, 0, 0);
+  griglia_ = new QTableView(this);
+  griglia_->setObjectName(QStringLiteral("G"));
+  griglia_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  griglia_->setSelectionMode(QAbstractItemView::SingleSelection);
+  griglia_->horizontalHeader()->setStretchLastSection(true);
+  radice->addWidget(griglia_, 1);
+  auto* comandi1 = new QWidget(this);
+  comandi1->setObjectName(QStringLiteral("PComandi1"));
+  auto* riga = new QHBoxLayout(comandi1);
+  riga->setContentsMargins(2, 2, 2, 2);
+  riga->addStretch(1);
+  struct Pulsante {
+    const char* nome;
+    const char* suggerimento;
+    QStyle::StandardPixmap icona;
+    void (PaginaSelezionati::*azione)();
+  };
+  const Pulsante pulsanti[] = {
+      {"BCancellaSingolo", "Cancella/Deseleziona articolo", QStyle::SP_TrashIcon,
+       &PaginaSelezionati::BCancellaSingoloClick},
+      {"DeselezionaTutto", "Deseleziona tutto", QStyle::SP_DialogResetButton,
+       &PaginaSelezionati::DeselezionaTuttoClick},
+      {"BRicalcola", "Ricalcola", QStyle::SP_BrowserReload, &PaginaSelezionati::BRicalcolaClick},
+      {"BEsporta", "Esporta/Conferma selezioni", QStyle::SP_DialogSaveButton,
+       &PaginaSelezionati::BEsportaClick},
+  };
+  for (const Pulsante& p : pulsanti) {
+    auto* b = new QPushButton(style()->standardIcon(p.icona), QString(), comandi1);
+    b->setObjectName(QLatin1String(p.nome));
+    b->setToolTip(QString::fromUtf8(p.suggerimento));
+    connect(b, &QPushButton::clicked, this, p.azione);
+    riga->addWidget(b);
+  }
+  radice->addWidget(comandi1);
+  bande_ << Banda{QStringLiteral("Sconti provenienti da Listino"), false, 0, {}}
+         << Banda{QStringLiteral("Sconti e Ricarichi utente"), false, 0, {}}
+         << Banda{QString(), true, 0, CampiBandaBase()};
+  RicollegaTabella(dm_.TMemSelezionati);
+  griglia_->viewport()->installEventFilter(this);
+}
+
+PaginaSelezionati::~PaginaSelezionati() {
+  griglia_->setModel(nullptr);
+  proxy_.setSourceModel(nullptr);
+}
+
+void PaginaSelezionati::RicollegaTabella(MemTable& tabella) {
+  griglia_->setModel(nullptr);
+  proxy_.setSourceModel(nullptr);
+  dati_ = std::make_unique<DataSetModel>(&tabella);
+  proxy_.setSourceModel(dati_.get());
+  griglia_->setModel(&proxy_);
+  connect(dati_.get(), &QAbstractItemModel::modelReset, this, &PaginaSelezionati::AggiornaColonne);
+  AggiornaColonne();
+}
+
+const Banda* PaginaSelezionati::GetBandByCaption(const QString& titolo) const {
+  for (const Banda& b : bande_)
+    if (b.titolo == titolo) return &b;
+  return nullptr;
+}
+
+bool PaginaSelezionati::Crea_Band(const QString& titolo) {
+  for (Banda& b : bande_)
+    if (b.titolo == titolo) {
+      b.visibile = true;
+      AggiornaColonne();
+      return true;
+    }
+  bande_ << Banda{titolo, true, 1, {}};
+  return false;
+}
+
+void PaginaSelezionati::CreaColonneScheda(const QString& nome_scheda) {
+  Banda* banda = nullptr;
+  for (Banda& b : bande_)
+    if (b.titolo == nome_scheda) banda = &b;
+  if (!banda) return;
+  // Membership by name prefix: the band of A also takes the columns of a sheet A_B.
+  const QString prefisso = nome_scheda.toUpper() + '_';
+  const MemTable& t = dm_.TMemSelezionati;
+  for (const CampoDataSet& c : t.Fields())
+    if (c.Nome.toUpper().startsWith(prefisso) && !banda->campi.contains(c.Nome))
+      banda->campi << c.Nome;
+  AggiornaColonne();
+}
+
+void PaginaSelezionati::Cancella_Band() {
+  for (Banda& b : bande_)
+    if (b.tag == 1) b.visibile = false;
+  AggiornaColonne();
+}
+
+void PaginaSelezionati::AggiornaColonne() {
+  if (!dati_ || !dati_->dataset()) return;
+  DataSet* d = dati_->dataset();
+  proxy_.titoli.clear();
+  for (int i = 0; i < d->FieldCount(); ++i) griglia_->setColumnHidden(i, true);
+  for (const Banda& b : bande_) {
+    if (!b.visibile) continue;
+    for (const QString& campo : b.campi) {
+      const int c = d->FindField(campo);
+      if (c < 0) continue;
+      bool mostrato = true;
+      QString titolo = TitoloBase(campo);
+      if (b.tag == 1) {
+        titolo = TitoloCampoScheda(campo.mid(b.titolo.size() + 1), &mostrato);
+        titolo = b.titolo + QStringLiteral(": ") + titolo;
+      }
+      proxy_.titoli.insert(campo, titolo);
+      griglia_->setColumnHidden(c, !mostrato);
+      if (b.tag == 1 && mostrato)
+        griglia_->setColumnWidth(c, campo.section('_', -1).startsWith(QLatin1String("NEW")) ? 60 : 40);
+    }
+  }
+}
+
+void PaginaSelezionati::BCancellaSingoloClick() {
+  MemTable& b = dm_.TMemSelezionati;
+  if (!b.Active() || b.IsEmpty()) return;
+  const QModelIndex i = griglia_->currentIndex();
+  if (i.isValid()) b.MoveTo(i.row());
+  b.Delete();
+  if (SelezioneCambiata) SelezioneCambiata();
+}
+
+void PaginaSelezionati::DeselezionaTuttoClick() {
+  dm_.TMemSelezionati.Close();
+  dm_.TMemSelezionati.Open();
+  if (SelezioneCambiata) SelezioneCambiata();
+}
+
+void PaginaSelezionati::BRicalcolaClick() { comandi_.RicalcolaSchede(); }
+
+void PaginaSelezionati::BEsportaClick() { comandi_.EsportaSelezionati(dm_.CartellaExport); }
+
+QString PaginaSelezionati::XmlTrascinamento() {
+  if (!dm_.TMemSelezionati.Active() || dm_.TMemSelezionati.IsEmpty()) return {};
+  return dm_.FromSelezionatiToXML(dm_.TMemSelezionati);
+}
+
+bool PaginaSelezionati::eventFilter(QObject* o, QEvent* e) {
+  if (o == griglia_->viewport() && e->type() == QEvent::MouseButtonPress) {
+    auto* m = static_cast<QMouseEvent*>(e);
+    const QModelIndex i = griglia_->indexAt(m->position().toPoint());
+    xml_.clear();
+    if (i.isValid() && proxy_.Campo(i.column()) == QLatin1String("QTA")) {
+      inizio_ = m->position().toPoint();
+      xml_ = XmlTrascinamento();
+    }
+  } else if (o == griglia_->viewport() && e->type() == QEvent::MouseMove && !xml_.isEmpty()) {
+    auto* m = static_cast<QMouseEvent*>(e);
+    if ((m->buttons() & Qt::LeftButton) &&
+        (m->position().toPoint() - inizio_).manhattanLength() >= QApplication::startDragDistance()) {
+      auto* drag = new QDrag(griglia_);
+      auto* dati = new QMimeData;
+      dati->setText(xml_);
+      drag->setMimeData(dati);
+      xml_.clear();
+      drag->exec(Qt::CopyAction);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+}  // namespace orv
