@@ -305,8 +305,8 @@ void TWParametri::creaPaginaAzienda(QWidget* pagina, const QList<GruppoPagina>& 
         } else {
           auto* e = new QLineEdit(contenitore);
           connect(e, &QLineEdit::textEdited, this, [this, modificato, c](const QString& t) {
-            // Read as typed ("1.234" is a thousand); what is no value of the field waits for the
-            // check on saving.
+            // Read as the windows read numbers and dates; what is no value of the field waits for
+            // the check on saving.
             const QVariant v = DataSet::DaTestoDigitato(t, tipoParametro(c));
             modificato(c, v.isValid() ? v : QVariant(t));
           });

@@ -119,7 +119,7 @@ TEST(TWParametriPagine, ProgressivoNonNumericoRifiutatoNumeroSalvato) {
   EXPECT_EQ(p.valore("select FPA_PROGR from PARAMETRI"), prima);
   EXPECT_NE(p.valore("select RAGSOC from PARAMETRI").toString().trimmed(), "Impianti Rossi");
   progressivo->selectAll();
-  QTest::keyClicks(progressivo, "1.234");
+  QTest::keyClicks(progressivo, "1234");
   QTest::mouseClick(w->BSalva(), Qt::LeftButton);
   EXPECT_TRUE(w->BSalva()->isHidden());
   EXPECT_EQ(p.valore("select FPA_PROGR from PARAMETRI").toInt(), 1234);
