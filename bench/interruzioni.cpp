@@ -4,7 +4,8 @@
 // accounting database and the first start of Orvilant_RK (which makes the main, attachments,
 // accounting and imported-documents databases) also on a private Firebird server on 127.0.0.1
 // (where a creation cut short used to leave character set NONE), when one is installed. A first
-// start's run is complete when the program says it started; it is then ended with SIGTERM. A
+// start's run is complete when the program has said it started and its databases, all in UTF8,
+// no longer change; it is then ended with SIGTERM. A
 // rerun counts as current when it ends well and leaves the catalogue of an uninterrupted run
 // (tables, fields, keys, indexes, generators, procedures, triggers and whether they are active,
 // rows of every table) in character set UTF8, for each database. Target: every kill current at
@@ -34,6 +35,7 @@
 #include "platform/FbClient.h"
 #include "platform/IstruzioniFb.h"
 #include "tests/support/ServerFirebird.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -70,9 +72,15 @@ QProcessEnvironment ambiente(const QString& casa) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("HOME", casa);  // the upgrade log goes to the Desktop
+  // A runtime folder others may read is refused for one of the user's own: the one-copy lock of
+  // each run stays in its folder.
+  QFile::setPermissions(casa, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   env.insert("XDG_RUNTIME_DIR", casa);
   return env;
 }
+
+QStringList catalogo(const QList<orv::DestinazioneDb>& databases);
+bool tuttiUtf8(const QStringList& catalogo, qsizetype databases);
 
 // A run, killed `uccidiDopoMs` after its start unless negative.
 Corsa esegui(const Programma& p, const QString& cartella, double uccidiDopoMs) {
@@ -97,18 +105,27 @@ Corsa esegui(const Programma& p, const QString& cartella, double uccidiDopoMs) {
   if (uccidiDopoMs >= 0) {
     while (tempo.nsecsElapsed() / 1e6 < uccidiDopoMs && processo.state() == QProcess::Running)
       processo.waitForFinished(1);
-    if (processo.state() == QProcess::Running) {
-      kill(pid_t(processo.processId()), SIGKILL);
-      c.ucciso = !pronto();
-    }
+    c.ucciso = orv::test::segnala(processo, SIGKILL) && !pronto();
   } else if (!p.pronto.isEmpty()) {
     QElapsedTimer limite;
     limite.start();
     while (!pronto() && processo.state() == QProcess::Running && limite.elapsed() < 600000)
       processo.waitForReadyRead(20);
     c.secondi = tempo.nsecsElapsed() / 1e9;
+    // Its other databases open once its window shows: complete when they are all there in
+    // UTF8 and their catalogue holds still, measured up to its last change.
+    const QList<orv::DestinazioneDb> databases = p.database(cartella);
+    QStringList prima;
+    limite.restart();
+    while (pronto() && processo.state() == QProcess::Running && limite.elapsed() < 60000) {
+      const QStringList ora = catalogo(databases);
+      if (ora == prima && tuttiUtf8(ora, databases.size())) break;
+      if (ora != prima) c.secondi = tempo.nsecsElapsed() / 1e9;
+      prima = ora;
+      processo.waitForFinished(500);
+    }
     if (processo.state() == QProcess::Running) processo.terminate();
-    if (!processo.waitForFinished(30000)) kill(pid_t(processo.processId()), SIGKILL);
+    if (!processo.waitForFinished(30000)) orv::test::segnala(processo, SIGKILL);
   }
   processo.waitForFinished(600000);
   if (c.secondi == 0) c.secondi = tempo.nsecsElapsed() / 1e9;
