@@ -105,7 +105,7 @@ Corsa esegui(const Programma& p, const QString& cartella, double uccidiDopoMs) {
   if (uccidiDopoMs >= 0) {
     while (tempo.nsecsElapsed() / 1e6 < uccidiDopoMs && processo.state() == QProcess::Running)
       processo.waitForFinished(1);
-    c.ucciso = orv::test::segnala(processo, SIGKILL) && !pronto();
+    c.ucciso = orv::test::segnala(processo, SIGKILL);
   } else if (!p.pronto.isEmpty()) {
     QElapsedTimer limite;
     limite.start();

@@ -51,7 +51,8 @@ class FbClient {
   static FbEsito provaConnessione(const QString& nome, const QString& utente,
                                   const QString& password, int attesaS = 0);
   // As provaConnessione, on a thread of its own: not answered within attesaS seconds, it is given
-  // up as Bloccato (that thread may stay waiting in the engine for good).
+  // up as Bloccato. That thread may stay waiting in the engine for good, so from then on the
+  // process ends without the client library's own cleanup, which would wait for it.
   static FbEsito provaConnessioneEntro(const QString& nome, const QString& utente,
                                        const QString& password, int attesaS);
   // Drops the database (nobody else may be attached): how a file on a server goes.
