@@ -203,8 +203,11 @@ TEST(CartellaBlocchi, UtilizzatoriControllatiNonIndovinati) {
   QProcess tiene;
   tiene.start("sh", {"-c", "exec 3<" + dir.filePath("fb_lock_x") + "; exec sleep 30"});
   ASSERT_TRUE(tiene.waitForStarted());
-  QThread::msleep(300);
-  const QStringList usano = orv::UtilizzatoriCartellaBlocchi(dir.path());
+  QStringList usano;
+  for (int i = 0; i < 100 && usano.isEmpty(); ++i) {
+    QThread::msleep(50);
+    usano = orv::UtilizzatoriCartellaBlocchi(dir.path());
+  }
   ASSERT_EQ(usano.size(), 1);
   EXPECT_TRUE(usano[0].startsWith(QString("%1 (sleep").arg(tiene.processId()))) << usano[0].toStdString();
   EXPECT_TRUE(orv::RimuoviBlocchiAbbandonati(dir.path()).isEmpty());
