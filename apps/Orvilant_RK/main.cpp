@@ -18,6 +18,7 @@
 #include "documents/ui/FinestreDocumenti.h"
 #include "documents/ui/SelettoriRecord.h"
 #include "finance/ui/TFramePagRisc.h"
+#include "jobs/ui/TWManodoperaBatch.h"
 #include "masterdata/ui/EditorTabelle.h"
 #include "masterdata/ui/TWRicalcolaPrezziManualiArticolo_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
   orv::RegistraFinestreImpostazioni(dm);
   orv::RegistraFinestreFinanza(dm);
   orv::RegistraFinestreDocumenti(dm);
+  orv::RegistraFinestreCommesse(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
   if (!avviato) return 1;
