@@ -204,10 +204,8 @@ void TFrameAlberoCantieri_RK::InitFrameAlberoCantieri(const QVariantList& p) {
   _ragione = p.value(5).toString();
   _ismodal = p.value(6).toString();
   // 4.
-  CaricaComboPeriodo(periodo_, anno_, QStringLiteral("2"));
-  CaricaComboPeriodo(periodoCambio_, annoCambio_, QStringLiteral("2"));
-  periodo_->setCurrentIndex(0);
-  periodoCambio_->setCurrentIndex(0);
+  CaricaPeriodi(periodo_, anno_);
+  CaricaPeriodi(periodoCambio_, annoCambio_);
   // 5.
   const QString diritto = dm_.QUtente.isEmpty() ? QString()
                                                  : dm_.QUtente.value("INSEMOD_CANT").toString();
@@ -223,6 +221,16 @@ void TFrameAlberoCantieri_RK::InitFrameAlberoCantieri(const QVariantList& p) {
   // 9.
   if (p.size() < 8 || p.value(7).toBool()) BQueryClick();
   else MostraRighe();
+}
+
+void TFrameAlberoCantieri_RK::CaricaPeriodi(QComboBox* periodo, QComboBox* anno) {
+  periodo->clear();
+  periodo->addItem(QStringLiteral("TUTTO L'ANNO"));
+  periodo->insertSeparator(1);
+  periodo->addItems(NomiMesi());
+  periodo->insertSeparator(14);
+  periodo->addItems(NomiTrimestri());
+  CaricaComboPeriodo(periodo, anno, QStringLiteral("2"));
 }
 
 void TFrameAlberoCantieri_RK::CaricaStati() {

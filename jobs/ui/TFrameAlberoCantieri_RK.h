@@ -54,6 +54,10 @@ class TFrameAlberoCantieri_RK : public QWidget {
   // name, "S" for a modal pick, and whether to query at once (missing: true).
   void InitFrameAlberoCantieri(const QVariantList& parametri);
 
+  // The period box laid out as the list windows have it (0 "TUTTO L'ANNO", 2-13 the months,
+  // 15-18 the quarters), the years around this one, the whole year chosen.
+  static void CaricaPeriodi(QComboBox* periodo, QComboBox* anno);
+
   qint64 _id_soggetto = 0, _idcommessapadre = 0;
   int _livellopadre = -1;
   QString _commessapadre, _tiposoggetto, _ragione, _ismodal;

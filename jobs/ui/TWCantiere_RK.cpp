@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -111,9 +112,14 @@ TWCantiere_RK::TWCantiere_RK(TDM_RK& dm, QWidget* parent) : QWidget(parent), dm_
   pagineTab_ = new QTabWidget(this);
   pagineTab_->setObjectName(QStringLiteral("RaccoglitorePagine"));
   lay->addWidget(pagineTab_, 1);
+  // The main page scrolls on small screens, so that nothing of it is out of reach.
+  auto* scorre = new QScrollArea;
+  scorre->setWidgetResizable(true);
+  scorre->setFrameShape(QFrame::NoFrame);
   auto* principale = new QWidget;
-  pagineTab_->addTab(principale, kPagine[0]);
-  pagine_.insert(1, principale);
+  scorre->setWidget(principale);
+  pagineTab_->addTab(scorre, kPagine[0]);
+  pagine_.insert(1, scorre);
 
   auto* corpo = new QHBoxLayout(principale);
   auto* dettagli = new QGroupBox(QStringLiteral("DETTAGLI DELLA COMMESSA"), principale);
@@ -165,6 +171,7 @@ TWCantiere_RK::TWCantiere_RK(TDM_RK& dm, QWidget* parent) : QWidget(parent), dm_
   new QVBoxLayout(gruppoNote);
   note_ = new QPlainTextEdit(gruppoNote);
   note_->setObjectName(QStringLiteral("NOTE"));
+  note_->setMinimumHeight(60);
   gruppoNote->layout()->addWidget(note_);
   connect(note_, &QPlainTextEdit::textChanged, this, [this] {
     if (!mostrando_) Cambiato(QStringLiteral("NOTE"), note_->toPlainText());
@@ -309,7 +316,7 @@ void TWCantiere_RK::Carica() {
   caricata_ = true;
   // Creation and show: the skin, the periods, the states, the documents' menu.
   if (dm_.skin()) dm_.skin()->SettaGrafica(this, 0, true);
-  CaricaComboPeriodo(periodo_, anno_, QStringLiteral("2"));
+  TFrameAlberoCantieri_RK::CaricaPeriodi(periodo_, anno_);
   if (_init_periodo >= 0) periodo_->setCurrentIndex(_init_periodo);
   if (_init_anno >= 0) anno_->setCurrentIndex(_init_anno);
   mostrando_ = true;

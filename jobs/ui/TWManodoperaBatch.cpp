@@ -139,8 +139,14 @@ TWManodoperaBatch::TWManodoperaBatch(TDM_RK& dm, QWidget* parent)
             AggiornaPiede();
           });
   connect(modello_, &QAbstractItemModel::modelReset, this, [this] { AggiornaPiede(); });
-  connect(modello_, &QAbstractItemModel::rowsInserted, this, [this] {
-    griglia_->selectRow(coda_.Coda().RecordCount() - 1);
+  connect(modello_, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int, int ultima) {
+            griglia_->selectRow(ultima);
+            AggiornaPiede();
+          });
+  // A row completed by its post: the panel shows its hours.
+  connect(modello_, &QAbstractItemModel::dataChanged, this, [this] {
+    GViewORESTRINGPropertiesInitPopup();
     AggiornaPiede();
   });
 }
