@@ -61,7 +61,7 @@ QString ConISuoiDecimali(const QVariant& v) {
 TWArticolo_RK::TWArticolo_RK(TDM_RK& dm, qint64 articolo, qint64 clone_di, QWidget* parent)
     : QWidget(parent), dm_(dm), scheda_(dm, articolo, clone_di) {
   setAttribute(Qt::WA_DeleteOnClose);
-  resize(1100, 760);
+  resize(1100, 860);
   auto* lay = new QVBoxLayout(this);
   auto* barra = new QHBoxLayout;
   bSalva_ = Pulsante(QStringLiteral("Salva"), QString(), this);
@@ -143,15 +143,20 @@ QPushButton* TWArticolo_RK::Pulsante(const QString& testo, const QString& sugger
   return b;
 }
 
-QLineEdit* TWArticolo_RK::Campo(QGridLayout* g, int riga, int colonna, const QString& caption,
-                                const QString& campo, bool soloLettura) {
-  auto* e = new QLineEdit(g->parentWidget());
+QLineEdit* TWArticolo_RK::NuovoEditore(const QString& campo, QWidget* parent, bool soloLettura) {
+  auto* e = new QLineEdit(parent);
   e->setObjectName(campo);
-  g->addWidget(new QLabel(caption, g->parentWidget()), riga, colonna);
-  g->addWidget(e, riga, colonna + 1);
   if (soloLettura || kSoloLettura.contains(campo)) e->setReadOnly(true);
   editori_.insert(campo.toUpper(), e);
   connect(e, &QLineEdit::editingFinished, this, [this, campo] { Lascia(campo); });
+  return e;
+}
+
+QLineEdit* TWArticolo_RK::Campo(QGridLayout* g, int riga, int colonna, const QString& caption,
+                                const QString& campo, bool soloLettura) {
+  QLineEdit* e = NuovoEditore(campo, g->parentWidget(), soloLettura);
+  g->addWidget(new QLabel(caption, g->parentWidget()), riga, colonna);
+  g->addWidget(e, riga, colonna + 1);
   return e;
 }
 
@@ -276,27 +281,33 @@ QWidget* TWArticolo_RK::PaginaDettagli() {
   }
   lay->addWidget(gMag);
 
-  auto* economici = new QHBoxLayout;
+  auto* economici = new QVBoxLayout;
   auto* gAcq = new QGroupBox(QStringLiteral("CONDIZIONI ECONOMICHE DI ACQUISTO"), pagina);
   auto* a = new QGridLayout(gAcq);
   Campo(a, 0, 0, QStringLiteral("MOLTIPL."), "PRZQTA");
   Campo(a, 1, 0, QStringLiteral("LISTINO"), "COSTOLORDO");
-  for (int i = 1; i <= 5; ++i) {
-    Campo(a, 1 + i, 0, QStringLiteral("SCONTI % %1 (BASE)").arg(i), QStringLiteral("SCONTOF%1").arg(i));
-    Campo(a, 1 + i, 2, QStringLiteral("SCONTI % %1 (EXTRA)").arg(i), QStringLiteral("SCONTOE%1").arg(i));
+  // The five discounts of each cascade side by side, under one caption.
+  for (const auto& [riga, lettera, caption] :
+       {std::tuple{2, 'F', "SCONTI % 1, 2, 3, 4, 5 (BASE)"}, std::tuple{4, 'E', "SCONTI % 1, 2, 3, 4, 5 (EXTRA)"}}) {
+    a->addWidget(new QLabel(QLatin1String(caption), gAcq), riga, 0);
+    auto* sconti = new QHBoxLayout;
+    for (int i = 1; i <= 5; ++i)
+      sconti->addWidget(NuovoEditore(QStringLiteral("SCONTO%1%2").arg(QLatin1Char(lettera)).arg(i), gAcq));
+    a->addLayout(sconti, riga, 1);
   }
-  Campo(a, 7, 0, QStringLiteral("NETTO BASE"), "COSTONETTO");
-  Campo(a, 7, 2, QStringLiteral("NETTISSIMO"), "COSTONETTISSIMO");
+  Campo(a, 3, 0, QStringLiteral("NETTO BASE"), "COSTONETTO");
+  Campo(a, 5, 0, QStringLiteral("NETTISSIMO"), "COSTONETTISSIMO");
   a->addWidget(Spunta(QStringLiteral("AGGIORNA I COSTI IN BASE ALL'ULTIMO ACQUISTO"),
-                      "AGG_COSTI_CON_DOC", gAcq), 8, 0, 1, 4);
+                      "AGG_COSTI_CON_DOC", gAcq), 6, 0, 1, 2);
   a->addWidget(Spunta(QStringLiteral("AGGIORNA I COSTI/PREZZI con LISTINI COLLEGATI"),
-                      "AGGDALISTINO", gAcq), 9, 0, 1, 4);
+                      "AGGDALISTINO", gAcq), 7, 0, 1, 2);
   economici->addWidget(gAcq);
   auto* gVen = new QGroupBox(QStringLiteral("PREZZI DI VENDITA"), pagina);
   auto* v = new QGridLayout(gVen);
   for (int i = 1; i <= 8; ++i) {
-    Campo(v, i - 1, 0, QStringLiteral(" % "), QStringLiteral("RICARICO%1").arg(i));
-    Campo(v, i - 1, 2, QStringLiteral("PREZZO A LIS. %1").arg(i), QStringLiteral("PV%1").arg(i));
+    const int colonna = i <= 4 ? 0 : 4;
+    Campo(v, (i - 1) % 4, colonna, QStringLiteral("PREZZO A LIS. %1").arg(i), QStringLiteral("PV%1").arg(i));
+    Campo(v, (i - 1) % 4, colonna + 2, QStringLiteral(" % "), QStringLiteral("RICARICO%1").arg(i));
   }
   const auto radio = [this, gVen](const QString& campo, const QList<QPair<QString, QString>>& voci,
                                   const QString& titolo) {
@@ -321,15 +332,15 @@ QWidget* TWArticolo_RK::PaginaDettagli() {
                       {"RICARICA PARTENDO DAL NETTO BASE", "N"},
                       {"RICARICA PARTENDO DAL NETTISSIMO", "I"}},
                      QString()),
-               8, 0, 1, 4);
+               4, 0, 3, 4);
   v->addWidget(radio("ECCEDILIS", {{"CONSENTI", "S"}, {"NON CONSENTIRE", "N"}},
                      QStringLiteral("SMARGINAMENTO PREZZO DI LISTINO")),
-               9, 0, 1, 2);
-  Campo(v, 9, 2, QStringLiteral("% MIN. RICARICO"), "RICMIN");
+               4, 4, 3, 2);
+  Campo(v, 4, 6, QStringLiteral("% MIN. RICARICO"), "RICMIN");
   v->addWidget(Spunta(QStringLiteral("SCOLLEGA DA POLITICA PREZZI (NON USARE TABELLA)"),
-                      "SCOLLEGA", gVen), 10, 0, 1, 4);
+                      "SCOLLEGA", gVen), 7, 0, 1, 8);
   v->addWidget(Spunta(QStringLiteral("AGGIORNA I PREZZI IN BASE ALL'ULTIMO ACQUISTO"),
-                      "AGG_PREZZI_CON_DOC", gVen), 11, 0, 1, 4);
+                      "AGG_PREZZI_CON_DOC", gVen), 8, 0, 1, 8);
   economici->addWidget(gVen);
   lay->addLayout(economici);
   auto* gNote = new QGroupBox(QStringLiteral("NOTE"), pagina);

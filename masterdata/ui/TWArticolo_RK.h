@@ -69,6 +69,7 @@ class TWArticolo_RK : public QWidget {
 
  private:
   QWidget* PaginaDettagli();
+  QLineEdit* NuovoEditore(const QString& campo, QWidget* parent, bool soloLettura = false);
   QLineEdit* Campo(QGridLayout* g, int riga, int colonna, const QString& caption,
                    const QString& campo, bool soloLettura = false);
   QComboBox* Elenco(QGridLayout* g, int riga, int colonna, const QString& caption,
