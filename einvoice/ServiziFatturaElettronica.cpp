@@ -1,14 +1,40 @@
 #include "einvoice/ServiziFatturaElettronica.h"
 
 #include "core/datamodule/TDM_RK.h"
+#include "documents/output/StampaDocumenti.h"
+#include "einvoice/ArticoliSpeciali.h"
 #include "einvoice/ConnessioniArticolo.h"
 #include "einvoice/DocumentiCondivisi.h"
+#include "einvoice/ScambioSDI.h"
+#include "einvoice/ScritturaFatturaPA.h"
 
 namespace orv {
+
+namespace {
+
+// The documents' report with the electronic invoice written by the FatturaPA writer.
+class StampaConFatturaElettronica : public StampaDocumentiDM {
+ public:
+  explicit StampaConFatturaElettronica(TDM_RK& dm) : StampaDocumentiDM(dm), dm_(dm) {}
+  void CreaXMLPA(IDocumentoDM& DBDoc, int tipocodici, QString& xml, QStringList& anomalie,
+                 QString& nr_trasmissione, QString& nomefile) override {
+    qint64 progressivo = 0;
+    ScritturaFatturaPA(dm_, DBDoc).CreaXMLPA(tipocodici, xml, nomefile, progressivo, anomalie);
+    nr_trasmissione = progressivo > 0 ? QString::number(progressivo) : QString();
+  }
+
+ private:
+  TDM_RK& dm_;
+};
+
+}  // namespace
 
 void RegistraServiziFatturaElettronica(TDM_RK& dm) {
   dm.registra<IDocumentiCondivisi>(std::make_unique<DocumentiCondivisi>(dm));
   dm.registra<IConnessioniArticolo>(std::make_unique<ConnessioniArticolo>(dm));
+  dm.registra<IStampaDocumenti>(std::make_unique<StampaConFatturaElettronica>(dm));
+  dm.registra<IInvioSDI>(std::make_unique<ScambioSDI>(dm));
+  dm.registra<IImportazionePreventivi>(std::make_unique<ArticoliSpeciali>(dm));
 }
 
 }  // namespace orv

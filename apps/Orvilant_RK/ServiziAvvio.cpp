@@ -17,9 +17,9 @@ void RegistraServizi(TDM_RK& dm) {
   RegistraServiziAnagrafiche(dm);
   RegistraServiziAllegati(dm);
   RegistraServiziCommesse(dm);
-  RegistraServiziFatturaElettronica(dm);
   RegistraServiziDocumenti(dm);
   RegistraServiziStampaDocumenti(dm);
+  RegistraServiziFatturaElettronica(dm);  // extends the documents' report
   RegistraServiziPrezzi(dm);
 }
 

@@ -3,14 +3,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <array>
-#include <QSqlField>
-#include <QSqlRecord>
 
 #include "apps/tools/documento/Ciclo.h"
 #include "apps/tools/documento/OperazioniRiga.h"
 #include "apps/tools/strumento/Json.h"
+#include "apps/tools/strumento/RichiestaScheda.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/card/SchedaDocumento.h"
+#include "documents/output/ImportaXLS.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
@@ -21,31 +21,19 @@ namespace {
 
 using strumento::Esito;
 
-// The choice dialogs answered from the request, in order; each one asked is recorded.
-class DialoghiDaRichiesta : public IFinestreDM {
- public:
-  QList<QPair<int, QVariant>> risposte;
-  QJsonArray chiesti;
-  bool Login(const QString&, const std::function<bool(const QString&, const QString&)>&) override {
-    return false;
-  }
-  int Dialogs(const RichiestaDialogs& r, QVariant& risultato) override {
-    chiesti << QJsonObject{{"tipo", r.tipo},
-                           {"capt", r.capt},
-                           {"input", QJsonValue::fromVariant(r.lista_input)}};
-    if (risposte.isEmpty()) return 2;
-    const auto [esito, valore] = risposte.takeFirst();
-    risultato = valore;
-    return esito;
-  }
-  void ImpostazioniConnessione(const QString&, const QString&, const QString&) override {}
-  void OperazioneSuFinestra(int, const QVariant&) override {}
-};
-
 const QStringList kChiavi = {"carica", "tipo",   "causale",  "cliente", "id_cli",  "destinatario",
                              "id_cli2", "commessa", "utente", "azioni",  "risposte", "dialoghi"};
-const QStringList kAzioni = {"sblocca", "testa",   "riga",   "clicca_selezione", "digita",
-                             "accorpa", "comando", "salva",  "annulla", "chiudi"};
+const QStringList kAzioni = {"sblocca", "testa",    "riga",          "clicca_selezione",
+                             "trascina", "trascina_file", "digita", "accorpa",
+                             "comando",  "salva",    "annulla",       "chiudi"};
+
+// The files of a trascina_file action: one name or a list of them.
+QStringList File(const QJsonValue& v) {
+  if (v.isString()) return {v.toString()};
+  QStringList file;
+  for (const QJsonValue& f : v.toArray()) file << f.toString();
+  return file;
+}
 
 // One kind's four choices; false when it is not four whole numbers.
 bool Opzioni(const QJsonValue& v, TDMDocumento_RK::OpzioniAccorpa& o) {
@@ -56,25 +44,6 @@ bool Opzioni(const QJsonValue& v, TDMDocumento_RK::OpzioniAccorpa& o) {
     o[i] = a.at(i).toInt();
   }
   return true;
-}
-
-// The logged user: the CASTRONE row when there is one, else just the name DOCAPERTI shows.
-void ImpostaUtente(TDM_RK& dm, const QString& nome) {
-  QueryDataSet q(dm.Connessione);
-  q.SetSQL(QStringLiteral("select * from CASTRONE where UTENTE=:P0"));
-  q.SetParametro("P0", nome);
-  QSqlRecord riga;
-  if (q.Open() && q.RecordCount() > 0) {
-    for (int i = 0; i < q.FieldCount(); ++i) {
-      const QString campo = q.Field(i).Nome;
-      riga.append(QSqlField(campo, q.Value(campo).metaType()));
-      riga.setValue(campo, q.Value(campo));
-    }
-  } else {
-    riga.append(QSqlField(QStringLiteral("UTENTE"), QMetaType(QMetaType::QString)));
-    riga.setValue(0, nome);
-  }
-  dm.QUtente = riga;
 }
 
 Esito ControllaAzione(SchedaDocumento& scheda, const QJsonValue& v) {
@@ -88,6 +57,14 @@ Esito ControllaAzione(SchedaDocumento& scheda, const QJsonValue& v) {
     return ControllaCampi(*scheda.DBDoc().TMemTesta(), arg.toObject(), {});
   }
   if (nome == "riga") return ControllaRiga(*scheda.DBDoc().TMemDett(), arg);
+  if (nome == "trascina" && !arg.isString())
+    return strumento::Errato(QStringLiteral("\"trascina\" vuole il testo trascinato."));
+  if (nome == "trascina_file") {
+    bool ok = arg.isString() || arg.isArray();
+    for (const QJsonValue& f : arg.toArray()) ok = ok && f.isString();
+    if (!ok)
+      return strumento::Errato(QStringLiteral("\"trascina_file\" vuole un file o un elenco di file."));
+  }
   if (nome == "clicca_selezione" && !arg.isArray())
     return strumento::Errato(QStringLiteral("\"clicca_selezione\" vuole un elenco di NRIGA."));
   if (nome == "comando" && (!arg.isDouble() || !SchedaDocumento::ComandoNoto(arg.toInt())))
@@ -131,6 +108,8 @@ bool Esegui(TDM_RK& dm, SchedaDocumento& scheda, const QString& nome, const QJso
     for (const QJsonValue& r : arg.toArray()) tutte = scheda.CliccaSelezione(r.toInt()) && tutte;
     return tutte;
   }
+  if (nome == "trascina") return scheda.Trascina(arg.toString());
+  if (nome == "trascina_file") return scheda.TrascinaFile(File(arg));
   if (nome == "digita")
     return scheda.Digita(arg.toArray().at(0).toString(), arg.toArray().at(1).toString());
   if (nome == "accorpa") {
@@ -162,18 +141,15 @@ int Scheda(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& r,
     motivo = QStringLiteral("\"azioni\" deve essere un elenco.");
     return strumento::ArgomentiErrati;
   }
-  auto dialoghi = std::make_unique<DialoghiDaRichiesta>();
-  for (const QJsonValue& d : r.value("dialoghi").toArray()) {
-    if (!d.isArray() || d.toArray().size() != 2 || !d.toArray().at(0).isDouble()) {
-      motivo = QStringLiteral("Ogni dialogo è [esito, risultato].");
-      return strumento::ArgomentiErrati;
-    }
-    dialoghi->risposte << qMakePair(d.toArray().at(0).toInt(), d.toArray().at(1).toVariant());
+  auto dialoghi = std::make_unique<strumento::DialoghiDaRichiesta>();
+  if (!strumento::LeggiDialoghi(r.value("dialoghi"), *dialoghi)) {
+    motivo = QStringLiteral("Ogni dialogo è [esito, risultato].");
+    return strumento::ArgomentiErrati;
   }
-  DialoghiDaRichiesta* chiesti = dialoghi.get();
+  strumento::DialoghiDaRichiesta* chiesti = dialoghi.get();
   dm.registra<IFinestreDM>(std::move(dialoghi));
   for (const QJsonValue& v : r.value("risposte").toArray()) interazione.risposte << v.toInt();
-  if (r.contains("utente")) ImpostaUtente(dm, r.value("utente").toString());
+  if (r.contains("utente")) strumento::ImpostaUtente(dm, r.value("utente").toString());
 
   const qint64 id = r.value("carica").toInteger();
   const QString nome = id > 0 ? "VisualizzaDocumento_" + QString::number(id)
@@ -181,6 +157,7 @@ int Scheda(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& r,
   // It holds the interaction a new document's module is given: it outlives the card.
   const strumenti::EstensioneRighe nuovo = strumenti::ComandoSalva(dm, interazione);
   std::unique_ptr<SchedaDocumento> scheda = CreaSchedaDocumento(dm, nome, id);
+  scheda->setImportatoreXLS(&ImportaCorpoXLS);
   // The malformed request is told before anything is done.
   for (const QJsonValue& a : r.value("azioni").toArray())
     if (const Esito e = ControllaAzione(*scheda, a); e.codice) {
@@ -204,8 +181,9 @@ int Scheda(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& r,
   QJsonArray esiti;
   int n = 0;
   for (const QJsonValue& a : r.value("azioni").toArray()) {
-    const auto it = a.toObject().begin();
-    esiti << Esegui(dm, *scheda, it.key(), it.value(), ++n);
+    // The action's object outlives the reading of its only key.
+    const QJsonObject azione = a.toObject();
+    esiti << Esegui(dm, *scheda, azione.begin().key(), azione.begin().value(), ++n);
   }
   SchedaDocumento& s = *scheda;
   MemTable& testa = *s.DBDoc().TMemTesta();

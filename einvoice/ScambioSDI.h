@@ -1,0 +1,56 @@
+#pragma once
+// The exchange of documents with the exchange system (SDI) through the e-invoicing bridge: the
+// check that a document may be sent, the sending or the writing of its XML file (kept with the
+// document in the external-documents store), the same for a list of documents, and the refresh
+// of a sent document's last state. Outcomes are texts: "OK" or the anomaly lines; nothing in
+// DOCT changes and nothing is stored when an outcome is not "OK".
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "core/datamodule/ServiziStampa.h"
+
+namespace orv {
+
+class IDocumentoDM;
+class MemTable;
+class TDM_RK;
+
+// One state of a sent invoice as the bridge lists it.
+struct StatoSDI {
+  QDateTime data;
+  QString stato;
+};
+// The last-state text of an exchange-system code ("RC" "CONSEGNATA" ...); empty for others.
+QString TestoStatoSDI(const QString& codice);
+// The entry that decides the state: the latest after 01/01/2000 (the first of equal ones) whose
+// code gives a text; null when none.
+const StatoSDI* StatoDecisivo(const QList<StatoSDI>& stati);
+
+class ScambioSDI : public IInvioSDI {
+ public:
+  explicit ScambioSDI(TDM_RK& dm);
+
+  QString Doc_Inviabile_A_SDI(qint64 progressivo, bool ignora_clausola_3) override;
+  QString Invia_A_SDI_Documento_Singolo(IDocumentoDM& DBDoc) override;
+  QString CreaXml_Documento_Singolo(IDocumentoDM& DBDoc, const QString& destinazione);
+  // `L` holds PROGRESSIVO values; the result is empty when each went well.
+  QString Invia_A_SDI_DocumentiSelezionati(const QStringList& L);
+  QString CreaXml_DocumentiSelezionati(const QStringList& L, const QString& destinazione);
+  // The last state of the documents sent with `seriale`; `TMemDoc` (a list's rows) follows.
+  void AggiornaStatoDocumento(const QString& seriale, MemTable* TMemDoc);
+
+  // The bridge's first three elements: the service's address, its user and its password (read
+  // through the installation's key). False, with the reason, when the password cannot be read.
+  bool CredenzialiServizio(QString& url, QString& utente, QString& password, QString& errore);
+
+ private:
+  enum class Modo { Invio, SoloFile };
+  QString Documento(IDocumentoDM& DBDoc, Modo modo, const QString& destinazione);
+  QString Lista(const QStringList& L, Modo modo, const QString& destinazione);
+
+  TDM_RK& dm_;
+};
+
+}  // namespace orv
