@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "apps/Orvilant_RK/ChiamateListini.h"
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/ComandiMenuIntegrazione.h"
@@ -49,6 +50,9 @@ void avviso(const QString& testo) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   orv::CaricaTraduzioniQt(app);
+  // The binding to the price-list library alone: no lock, login or main database.
+  if (orv::ChiesteChiamateListini(QCoreApplication::arguments()))
+    return orv::ChiamateListini(QCoreApplication::arguments());
   const bool interattivo = !senzaSchermo();
   orv::InterazioneFinestre finestre;
   std::optional<orv::InterazioneTemporanea> conFinestre;

@@ -13,7 +13,9 @@
 #include <memory>
 #include <optional>
 
+#include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/ArticoliDaListino.h"
+#include "apps/tools/servizi_dm/Commesse.h"
 #include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/CopiaDataSet.h"
@@ -48,11 +50,13 @@ constexpr char kUso[] =
     "  cancella-pagamento <movimento>\n"
     "  blocca|sblocca <documento>\n"
     "  connessioni <articolo> <listino> <operazione> [--forza-barcode]\n"
+    "%1"
     "  (la cartella anche come --cartella-programma; i database e le loro connessioni: il "
     "CFGDB.txt della cartella)";
 
 struct Argomenti {
   QString cartella, risposta = QStringLiteral("no"), utente, origine;
+  orv::servizi_dm::OpzioniCommesse commesse;
   bool copertina = false, primaAccanto = false, forzaBarcode = false;
   bool conOrigine = false;
   QString comando;
@@ -79,6 +83,18 @@ Argomenti LeggiArgomenti(const st::Strumento& s) {
   a.copertina = s.Impostata(QStringLiteral("copertina"));
   a.primaAccanto = s.Impostata(QStringLiteral("prima-accanto"));
   a.forzaBarcode = s.Impostata(QStringLiteral("forza-barcode"));
+  const auto opzione = [&s](const char* nome, QString& valore, bool& impostata) {
+    impostata = s.Impostata(QLatin1String(nome));
+    valore = s.Valore(QLatin1String(nome));
+  };
+  orv::servizi_dm::OpzioniCommesse& o = a.commesse;
+  opzione("soggetto", o.soggetto, o.conSoggetto);
+  opzione("padre", o.padre, o.conPadre);
+  opzione("cerca", o.cerca, o.conCerca);
+  opzione("stati", o.stati, o.conStati);
+  opzione("periodo", o.periodo, o.conPeriodo);
+  opzione("anno", o.anno, o.conAnno);
+  opzione("su", o.su, o.conSu);
   if (posizionali.size() < 2) throw ErroreArgomenti{QStringLiteral("argomenti mancanti")};
   a.cartella = posizionali.takeFirst();
   a.comando = posizionali.takeFirst();
@@ -140,6 +156,8 @@ class Esecuzione {
     orv::RegistraServiziAllegati(dm);
     orv::RegistraServiziCommesse(dm);
     orv::RegistraServiziFatturaElettronica(dm);
+    // The job commands make documents and drag texts: every service, as the program has them.
+    if (orv::servizi_dm::ComandoCommesse(a_.comando)) orv::RegistraServizi(dm);
     if (!dm.AfterCreate()) {
       errore = QStringLiteral("Impossibile aprire i database della cartella.");
       return std::nullopt;
@@ -161,6 +179,14 @@ class Esecuzione {
  private:
   void controllaComando() const {
     const QString& c = a_.comando;
+    if (orv::servizi_dm::ComandoCommesse(c)) {
+      try {
+        orv::servizi_dm::ControllaCommesse(c, a_.parametri, a_.commesse);
+      } catch (const orv::servizi_dm::ArgomentiErrati& e) {
+        throw ErroreArgomenti{e.testo};
+      }
+      return;
+    }
     if (c == QLatin1String("allega")) {
       Numero(a_, 3, 3);
       Intero(a_.parametri[1], "id");
@@ -195,6 +221,13 @@ class Esecuzione {
     const QString& c = a_.comando;
     const QStringList& p = a_.parametri;
     const QSqlDatabase& db = dm.Connessione;
+    if (orv::servizi_dm::ComandoCommesse(c)) {
+      try {
+        return orv::servizi_dm::EseguiCommesse(dm, c, p, a_.commesse, errore);
+      } catch (const orv::servizi_dm::ArgomentiErrati& e) {
+        throw ErroreArgomenti{e.testo};
+      }
+    }
     if (c == QLatin1String("allega")) {
       orv::RigaDocExt riga;
       QString perche;
@@ -319,13 +352,22 @@ int main(int argc, char** argv) {
   // The structure check runs for the main program only: the tool opens the folder as it does.
   QCoreApplication::setApplicationName(QString::fromLatin1(orv::TitoloProgrammaPrincipale));
   st::Strumento strumento(
-      QStringLiteral("orv_servizi_dm"), QString::fromUtf8(kUso), st::Comune::CartellaProgramma,
+      QStringLiteral("orv_servizi_dm"),
+      QString::fromUtf8(kUso).arg(QString::fromUtf8(orv::servizi_dm::UsoCommesse)),
+      st::Comune::CartellaProgramma,
       {{"risposta", "si|no", "how questions are answered (default no)"},
        {"utente", "NOME", "the logged user the services play"},
        {"origine", "T", "allega: the attachment's origin"},
        {"copertina", QString(), "allega: the attachment is the cover"},
        {"prima-accanto", QString(), "template-scarica: the file beside the program first"},
-       {"forza-barcode", QString(), "connessioni: the barcode rewritten"}});
+       {"forza-barcode", QString(), "connessioni: the barcode rewritten"},
+       {"soggetto", "ID", "commesse: the jobs of that customer or final customer"},
+       {"padre", "CODICECOMPLETO2", "commesse: the descendants of that job"},
+       {"cerca", "T", "commesse: the search text"},
+       {"stati", "A,F", "commesse: the ticked states"},
+       {"periodo", "P", "commesse: the counters' period"},
+       {"anno", "A", "commesse: the counters' year"},
+       {"su", "ID", "commessa-copia: the job dropped on"}});
   if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   Argomenti a;
   try {
