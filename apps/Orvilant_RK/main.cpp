@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "apps/Orvilant_RK/ChiamateListini.h"
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/ComandiMenuIntegrazione.h"
@@ -16,10 +17,12 @@
 #include "core/ui/TWIntro.h"
 #include "core/ui/TWPrincipale_RK.h"
 #include "documents/ui/FinestreDocumenti.h"
+#include "documents/ui/PagineArticoloDocumenti.h"
 #include "documents/ui/SelettoriRecord.h"
 #include "finance/ui/TFramePagRisc.h"
 #include "jobs/ui/TWManodoperaBatch.h"
 #include "masterdata/ui/EditorTabelle.h"
+#include "masterdata/ui/TWArticolo_RK.h"
 #include "masterdata/ui/TWRicalcolaPrezziManualiArticolo_RK.h"
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/BloccoVersione.h"
@@ -48,6 +51,9 @@ void avviso(const QString& testo) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   orv::CaricaTraduzioniQt(app);
+  // The binding to the price-list library alone: no lock, login or main database.
+  if (orv::ChiesteChiamateListini(QCoreApplication::arguments()))
+    return orv::ChiamateListini(QCoreApplication::arguments());
   const bool interattivo = !senzaSchermo();
   orv::InterazioneFinestre finestre;
   std::optional<orv::InterazioneTemporanea> conFinestre;
@@ -103,6 +109,8 @@ int main(int argc, char** argv) {
   orv::RegistraFinestreFinanza(dm);
   orv::RegistraFinestreDocumenti(dm);
   orv::RegistraFinestreCommesse(dm);
+  orv::RegistraSchedeArticoli(dm);
+  orv::RegistraPagineArticoloDocumenti(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
   if (!avviato) return 1;

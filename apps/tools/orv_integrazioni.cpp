@@ -27,11 +27,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
+#include "apps/tools/strumento/ChiamateListini.h"
 #include "apps/tools/strumento/Json.h"
 #include "apps/tools/strumento/Strumento.h"
 #include "core/bindings/InviaEmail.h"
@@ -53,27 +53,7 @@ using namespace orv;
 namespace st = orv::strumento;
 using st::InJson;
 
-QVariant variante(const QJsonValue& v) {
-  switch (v.type()) {
-    case QJsonValue::Array: {
-      QVariantList l;
-      for (const QJsonValue& e : v.toArray()) l << variante(e);
-      return l;
-    }
-    case QJsonValue::Double: {
-      const double d = v.toDouble();
-      if (d == static_cast<double>(static_cast<qint64>(d)) && std::abs(d) < 2147483648.0)
-        return static_cast<int>(d);
-      return d;
-    }
-    case QJsonValue::Bool:
-      return v.toBool();
-    case QJsonValue::String:
-      return v.toString();
-    default:
-      return {};
-  }
-}
+QVariant variante(const QJsonValue& v) { return st::VarianteDaJson(v); }
 
 QJsonArray testi(const QStringList& l) {
   QJsonArray a;
@@ -90,10 +70,7 @@ QJsonObject chiamata(TDM_RK& dm, InterazioneRegistrata& interazione, const QJson
   QJsonObject r;
   const qsizetype detti = interazione.messaggi.size();
   if (tipo == QLatin1String("listini")) {
-    r.insert("risultato", InJson(dm.Lancia_DLL_Listini(QString(), nome, variante(a.at(2)),
-                                                       dm._Handle_Listini)));
-    r.insert("caricata", dm._Handle_Listini != 0);
-    r.insert("listaGrossisti", testi(dm.ListaGrossistiLISTINI));
+    r = st::ChiamataListini(dm, nome, a.at(2));
   } else if (tipo == QLatin1String("ludrafin")) {
     try {
       r.insert("risultato", InJson(dm.Lancia_DLL_Ludrafin(QString(), nome, variante(a.at(2)),
@@ -148,9 +125,7 @@ QJsonObject chiamata(TDM_RK& dm, InterazioneRegistrata& interazione, const QJson
     return r;
   }
   // What the call said to the user (questions answered by their last button).
-  QJsonArray detto;
-  for (qsizetype i = detti; i < interazione.messaggi.size(); ++i)
-    detto.append(interazione.messaggi.at(i).testo);
+  const QJsonArray detto = st::Detti(interazione, detti);
   if (!detto.isEmpty()) r.insert("detti", detto);
   return r;
 }

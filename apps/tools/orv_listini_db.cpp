@@ -3,6 +3,7 @@
 //   orv_listini_db [folder] [--progetto CODE]
 //   orv_listini_db <folder> cerca <group> <text> [--codice CODE]
 //   orv_listini_db <folder> carrello <group> <SIGLACODICE>[=<QTA>]... [--schede S1,S2]
+//   orv_listini_db <folder> trascina <group> <SIGLACODICE> [--schede S1,S2]
 //   orv_listini_db <folder> esporta-scheda <sheet>
 //   orv_listini_db <folder> inserisci-scheda            (the text form on standard input)
 //   orv_listini_db <folder> elimina-scheda <sheet>
@@ -22,6 +23,7 @@
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
+#include "pricelist/data/ComandiListini.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
 
@@ -102,30 +104,36 @@ int cerca(orv::TDMPexoral& dm, const QString& gruppo, const QString& testo, cons
   return 0;
 }
 
-// The article as the catalogue shows it: its row of the list, found by its exact code.
 bool rigaArticolo(orv::TDMPexoral& dm, const QString& gruppo, const QString& codice,
                   QSqlRecord& riga) {
-  const QString prefisso = orv::listino::PrefissoGruppo(orv::listino::NormalizzaGruppo(gruppo));
-  const QString tabella = prefisso.isEmpty() ? QString() : orv::GetNomeTabella(prefisso, codice);
-  if (tabella.isEmpty()) return false;
-  QSqlQuery q(dm.Connessione());
-  q.setForwardOnly(true);
-  if (!q.prepare(QStringLiteral("Select * from %1 where SIGLACODICE=?").arg(tabella))) return false;
-  q.addBindValue(codice);
-  if (!q.exec() || !q.next()) return false;
-  riga = q.record();
-  for (int i = 0; i < riga.count(); ++i) riga.setValue(i, q.value(i));
-  return true;
+  return orv::ComandiListini(dm).RigaArticolo(gruppo, codice, riga);
 }
 
-int carrello(orv::TDMPexoral& dm, const QString& gruppo, const QStringList& articoli,
-             const QStringList& schede) {
+void attivaSchede(orv::TDMPexoral& dm, const QStringList& schede) {
   if (!dm.TMemSchedeAttive.Active()) dm.TMemSchedeAttive.Open();
   for (const QString& s : schede) {
     dm.TMemSchedeAttive.Append();
     dm.TMemSchedeAttive.SetValue(0, s);
     if (!dm.TMemSchedeAttive.Post()) dm.TMemSchedeAttive.Cancel();
   }
+}
+
+// The XML a drag of one article out of the catalogue hands over: built in a table of its own,
+// the basket untouched.
+int trascina(orv::TDMPexoral& dm, const QString& gruppo, const QString& codice,
+             const QStringList& schede) {
+  attivaSchede(dm, schede);
+  QString xml;
+  if (!orv::ComandiListini(dm).XmlTrascinamento(gruppo, codice, xml))
+    return fallito(QStringLiteral("Articolo non trovato: ") + codice);
+  if (xml == QLatin1String("Errore in esportazione.")) return fallito(xml);
+  std::printf("%s", xml.toUtf8().constData());
+  return 0;
+}
+
+int carrello(orv::TDMPexoral& dm, const QString& gruppo, const QStringList& articoli,
+             const QStringList& schede) {
+  attivaSchede(dm, schede);
   for (const QString& a : articoli) {
     const qsizetype uguale = a.lastIndexOf('=');
     const QString codice = uguale < 0 ? a : a.left(uguale);
@@ -164,6 +172,7 @@ int esegui(int argc, char** argv) {
           "     orv_listini_db <cartella> cerca <gruppo> <testo> [--codice CODICE]\n"
           "     orv_listini_db <cartella> carrello <gruppo> <SIGLACODICE>[=<QTA>]... "
           "[--schede S1,S2]\n"
+          "     orv_listini_db <cartella> trascina <gruppo> <SIGLACODICE> [--schede S1,S2]\n"
           "     orv_listini_db <cartella> esporta-scheda <scheda>\n"
           "     orv_listini_db <cartella> inserisci-scheda < testo\n"
           "     orv_listini_db <cartella> elimina-scheda <scheda>\n"
@@ -173,7 +182,7 @@ int esegui(int argc, char** argv) {
       st::Comune::CartellaProgramma,
       {{"progetto", "CODICE", "the project whose price lists are opened"},
        {"codice", "CODICE", "cerca: the exact code"},
-       {"schede", "S1,S2", "carrello: the discount sheets applied, comma separated"}});
+       {"schede", "S1,S2", "carrello, trascina: the discount sheets applied, comma separated"}});
   if (const auto fine = strumento.Leggi(app.arguments().mid(1))) return *fine;
   const QString progetto = strumento.Valore(QStringLiteral("progetto"));
   const QString codice = strumento.Valore(QStringLiteral("codice"));
@@ -197,6 +206,8 @@ int esegui(int argc, char** argv) {
       {"cerca", 2, 2, "orv_listini_db <cartella> cerca <gruppo> <testo> [--codice CODICE]"},
       {"carrello", 2, 1000,
        "orv_listini_db <cartella> carrello <gruppo> <SIGLACODICE>[=<QTA>]... [--schede S1,S2]"},
+      {"trascina", 2, 2,
+       "orv_listini_db <cartella> trascina <gruppo> <SIGLACODICE> [--schede S1,S2]"},
       {"esporta-scheda", 1, 1, "orv_listini_db <cartella> esporta-scheda <scheda>"},
       {"inserisci-scheda", 0, 0, "orv_listini_db <cartella> inserisci-scheda < testo"},
       {"elimina-scheda", 1, 1, "orv_listini_db <cartella> elimina-scheda <scheda>"},
@@ -209,7 +220,8 @@ int esegui(int argc, char** argv) {
     if (!forma) return argomentiErrati(QStringLiteral("comando sconosciuto: ") + comando);
     if (posizionali.size() < forma->minimo || posizionali.size() > forma->massimo ||
         (!codice.isEmpty() && comando != QLatin1String("cerca")) ||
-        (!schede.isEmpty() && comando != QLatin1String("carrello")))
+        (!schede.isEmpty() && comando != QLatin1String("carrello") &&
+         comando != QLatin1String("trascina")))
       return argomentiErrati(QString::fromLatin1(forma->uso));
     // Quantities are checked before the database is touched too.
     if (comando == QLatin1String("carrello"))
@@ -250,6 +262,8 @@ int esegui(int argc, char** argv) {
   if (comando == QLatin1String("cerca")) return cerca(dm, posizionali[0], posizionali[1], codice);
   if (comando == QLatin1String("carrello"))
     return carrello(dm, posizionali[0], posizionali.mid(1), schede);
+  if (comando == QLatin1String("trascina"))
+    return trascina(dm, posizionali[0], posizionali[1], schede);
   if (comando == QLatin1String("esporta-scheda")) {
     Scrivi(dm.EsportaSchedaSconti(posizionali[0]));
     return 0;

@@ -50,7 +50,11 @@ ValoreOrdine ValoreOrdineLetto(const IstruzioneSqlite& q, int c) {
 
 QString NuovoNomeConnessione() {
   static QAtomicInteger<quint64> contatore;  // only hands out unique names
-  return QStringLiteral("orv_memtable_%1").arg(contatore.fetchAndAddRelaxed(1));
+  // A library loaded into the program (libTarvessa.so) holds a copy of this counter, while Qt's
+  // list of connections is one per process: the counter's address keeps the copies apart.
+  return QStringLiteral("orv_memtable_%1_%2")
+      .arg(reinterpret_cast<quintptr>(&contatore), 0, 16)
+      .arg(contatore.fetchAndAddRelaxed(1));
 }
 
 }  // namespace

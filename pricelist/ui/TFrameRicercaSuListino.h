@@ -21,6 +21,8 @@ class TDMPexoral;
 
 class TFrameRicercaSuListino : public QWidget {
   Q_OBJECT
+  // The matches of the last search, as a host reads it by name.
+  Q_PROPERTY(int totale READ Totale)
  public:
   TFrameRicercaSuListino(TDMPexoral& dm, ComandiListini& comandi, QWidget* parent = nullptr);
   ~TFrameRicercaSuListino() override;
@@ -28,6 +30,7 @@ class TFrameRicercaSuListino : public QWidget {
   // Prepares the frame for a group; once, before any search.
   void InitFrame(const QString& NL, int altezzabarra);
   QString NomeListino() const { return nomeListino_; }
+  int Totale() const { return modello_.Totale(); }
 
   // The search of a button: tag 1 anywhere, 0 by prefix. The total, or -1 when it failed.
   int Cerca(int tag);

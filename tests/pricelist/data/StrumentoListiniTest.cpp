@@ -88,6 +88,20 @@ TEST_F(StrumentoListini, IlCarrelloPortaQuantitaPrezziESchede) {
   EXPECT_TRUE(manca.uscita.isEmpty());
 }
 
+TEST_F(StrumentoListini, IlTrascinamentoDaUnaRigaConLaSchedaEQuantitaUno) {
+  const Esito e = esegui({"trascina", "EDIL", "ABB123", "--schede", "S1"});
+  ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+  const QString xml = QString::fromUtf8(e.uscita);
+  EXPECT_EQ(xml.count("<RIGA>"), 1);
+  EXPECT_TRUE(xml.contains("<SIGLACODICE>ABB123</SIGLACODICE>"));
+  EXPECT_TRUE(xml.contains("<QTA>1</QTA>")) << xml.toStdString();
+  EXPECT_TRUE(xml.contains("<NEWBASE>36,45</NEWBASE>")) << xml.toStdString();
+  const Esito manca = esegui({"trascina", "EDIL", "NONCE"});
+  EXPECT_EQ(manca.codice, 1);
+  EXPECT_TRUE(manca.errori.contains("Articolo non trovato: NONCE")) << manca.errori.toStdString();
+  EXPECT_TRUE(manca.uscita.isEmpty());
+}
+
 // SIGTERM while the tool waits for its input: it ends with 128 + the signal and inserts nothing
 // (before, the text that came after the signal was inserted and the tool said 0).
 TEST_F(StrumentoListini, SigtermNellAttesaDelTestoNonInserisceNulla) {
@@ -148,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoArgomenti{"CodiceFuoriDallaRicerca", {"marche-metel", "--codice", "A"}},
                       CasoArgomenti{"SchedeFuoriDalCarrello", {"esporta-scheda", "S", "--schede", "S"}},
                       CasoArgomenti{"QuantitaNonNumerica", {"carrello", "EDIL", "ABB1=due"}},
+                      CasoArgomenti{"TrascinaDueCodici", {"trascina", "EDIL", "ABB1", "ABB2"}},
                       CasoArgomenti{"CodiceSenzaValore", {"cerca", "EDIL", "x", "--codice"}}),
     [](const auto& info) { return std::string(info.param.nome); });
 

@@ -19,6 +19,7 @@
 #include "core/bindings/LibreriaListini.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/ComandiMenuIntegrazione.h"
+#include "apps/tools/ArticoliDaListino.h"
 #include "documents/services/ArticoliListino.h"
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
@@ -135,6 +136,27 @@ TEST_F(TarvessaVera, UnArticoloSpuntatoNelCatalogoDiventaUnaRigaDiDocumento) {
   const QVariantList riga = righe.toList().at(0).toList();
   EXPECT_TRUE(riga.contains(QVariant("ABB124")) || riga.contains(QVariant("PRESA SCHUKO")))
       << xml.toString().toStdString();
+}
+
+// The documents' search through the real library answers what the tools' search answers.
+TEST_F(TarvessaVera, LaRicercaDeiDocumentiDaLaStessaRispostaDegliStrumenti) {
+  auto dm = cartella.avvia();
+  orv::ArticoliTarvessa libreria(*host);
+  orv::ArticoliDaListino strumenti(*dm);
+  for (const auto& [campo, valore] : {std::pair{"CODICE", "ABB124"}, std::pair{"CODICE", "ABB1"},
+                                      std::pair{"*", "BTI0001"}, std::pair{"CODICE", "NONCE"}}) {
+    QString daLibreria, daStrumenti;
+    const int i = libreria.GetArticoloXMLDaTarvessa(daLibreria, "EDIL", campo, valore, "", "");
+    EXPECT_EQ(i, strumenti.GetArticoloXMLDaTarvessa(daStrumenti, "EDIL", campo, valore, "", ""))
+        << campo << " " << valore;
+    QVariant r1, a1, r2, a2;
+    EXPECT_EQ(orv::ListiniToVariant(daLibreria, r1, a1, "EDIL"),
+              orv::ListiniToVariant(daStrumenti, r2, a2, "EDIL"));
+    EXPECT_EQ(r1.toList().size(), r2.toList().size()) << valore;
+    if (i >= 0)
+      EXPECT_EQ(host->LeggiValore(daLibreria, "ARTICOLI", "SIGLACODICE", i, "-"),
+                host->LeggiValore(daStrumenti, "ARTICOLI", "SIGLACODICE", i, "-"));
+  }
 }
 
 TEST_F(TarvessaVera, UnDatabaseCheNonSiApreFallisceLaChiamataELaSuccessivaRiprova) {
