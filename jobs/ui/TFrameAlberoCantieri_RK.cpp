@@ -75,12 +75,8 @@ void AlberoCommesse::startDrag(Qt::DropActions) {
   drag->exec(Qt::CopyAction);
 }
 
-void AlberoCommesse::dragEnterEvent(QDragEnterEvent* e) {
-  if (e->mimeData()->hasText() && frame_._id_soggetto > 0)
-    e->acceptProposedAction();
-  else
-    e->ignore();
-}
+// Only a subject's tree takes a text drop.
+void AlberoCommesse::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
 
 void AlberoCommesse::dragMoveEvent(QDragMoveEvent* e) {
   if (e->mimeData()->hasText() && frame_._id_soggetto > 0)

@@ -56,6 +56,18 @@ const QStringList kPagine = {"PRINCIPALE",         "SOTTOCOMMESSE",         "CON
                              "PREVENTIVI",         "RAPPORTINI DEI TECNICI", "VERBALI DI INTERVENTO",
                              "ALTRI DOCUMENTI",    "TOTALIZZAZIONI",        "FILES ESTERNI"};
 
+// The four fields of the delivery-term and discount-sheet choosers (control tags 0 to 3).
+struct Condizione {
+  const char* descrizione;
+  const char* codice;  // null: the discount sheet keeps only its name
+  const char* sql;
+};
+const Condizione kCondizioni[] = {
+    {"DESCRIZIONE_CONSEGNA", "CONS", "Select CODICE, DESCCONS as DESCR from CONSEGNA order by DESCCONS"},
+    {"DESCRIZIONE_RESA", "RESA", "Select CODICE, DESCRESA as DESCR from RESA     order by DESCRESA"},
+    {"DESCRIZIONE_IMBALLI", "IMBA", "Select CODICE, DESCIMB as  DESCR from IMBALLI  order by DESCIMB"},
+    {"SCHEDASCONTO", nullptr, nullptr}};
+
 QString Testo(const QVariant& v) {
   if (v.metaType().id() == QMetaType::QDate) return v.toDate().toString("dd/MM/yyyy");
   if (v.metaType().id() == QMetaType::Double) return QLocale(QLocale::Italian).toString(v.toDouble(), 'f', 2);
@@ -146,7 +158,7 @@ TWCantiere_RK::TWCantiere_RK(TDM_RK& dm, QWidget* parent) : QWidget(parent), dm_
     scegli->setObjectName(QStringLiteral("Scegli") + riga);
     r->addWidget(scegli);
     f->addRow(QStringLiteral("INDIRIZZO:"), r);
-    for (const QString& c : {"RAGSOC", "INDIRIZZO", "CAP", "CITTA", "PROV"})
+    for (const QString c : {"RAGSOC", "INDIRIZZO", "CAP", "CITTA", "PROV"})
       f->addRow(c + ':', campo(c + n, true, box));
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     return scegli;
@@ -188,15 +200,25 @@ TWCantiere_RK::TWCantiere_RK(TDM_RK& dm, QWidget* parent) : QWidget(parent), dm_
   fa->addRow(QStringLiteral("RIFERIMENTO ORDINE"), ordine);
   fa->addRow(QStringLiteral("COSTI STIMATI"), campo("COSTOLAVORI", false, accordi));
   fa->addRow(QStringLiteral("IMPORTO"), campo("IMPORTOLAVORI", false, accordi));
-  fa->addRow(QStringLiteral("MODALITA DI CONSEGNA"), campo("DESCRIZIONE_CONSEGNA", true, accordi));
-  fa->addRow(QStringLiteral("RESA"), campo("DESCRIZIONE_RESA", true, accordi));
-  fa->addRow(QStringLiteral("IMBALLO"), campo("DESCRIZIONE_IMBALLI", true, accordi));
-  auto* scheda = new QHBoxLayout;
-  scheda->addWidget(campo("SCHEDASCONTO", true, accordi));
-  flagScheda_ = new QCheckBox(accordi);
-  flagScheda_->setToolTip(QStringLiteral("RIPORTA SU DOCUMENTI DERIVATI"));
-  scheda->addWidget(flagScheda_);
-  fa->addRow(QStringLiteral("SCHEDA SCONTO"), scheda);
+  // The delivery terms and the discount sheet: chosen (first button) or emptied (second).
+  const QStringList condizioni = {"MODALITA DI CONSEGNA", "RESA", "IMBALLO", "SCHEDA SCONTO"};
+  for (int tag = 0; tag < condizioni.size(); ++tag) {
+    auto* r = new QHBoxLayout;
+    r->addWidget(campo(QString::fromLatin1(kCondizioni[tag].descrizione), true, accordi));
+    for (bool svuota : {false, true}) {
+      auto* b = new QToolButton(accordi);
+      b->setText(svuota ? QStringLiteral("X") : QStringLiteral("..."));
+      b->setObjectName(QStringLiteral("Condizione%1_%2").arg(tag).arg(svuota ? 2 : 1));
+      connect(b, &QToolButton::clicked, this, [this, tag, svuota] { SceltaCondizioni(tag, svuota); });
+      r->addWidget(b);
+    }
+    if (tag == 3) {
+      flagScheda_ = new QCheckBox(accordi);
+      flagScheda_->setToolTip(QStringLiteral("RIPORTA SU DOCUMENTI DERIVATI"));
+      r->addWidget(flagScheda_);
+    }
+    fa->addRow(condizioni[tag], r);
+  }
   listino_ = new QComboBox(accordi);
   for (int i = 0; i <= 8; ++i) listino_->addItem(QString::number(i));
   fa->addRow(QStringLiteral("LISTINO"), listino_);
@@ -578,6 +600,49 @@ void TWCantiere_RK::SceltaIndirizzoCommittente() {
   Mostra();
 }
 
+void TWCantiere_RK::SceltaCondizioni(int tag, bool svuota) {
+  if (tag < 0 || tag > 3 || (bloccata_ && !modifica_)) return;  // a locked card: nothing
+  const Condizione& c = kCondizioni[tag];
+  if (svuota) {
+    riga_[QLatin1String(c.descrizione)] = QString();
+    if (c.codice) riga_[QLatin1String(c.codice)] = QString();
+    ImpostaModifica(true);
+    Mostra();
+    return;
+  }
+  QStringList codici, descrizioni;
+  try {
+    if (c.sql) {
+      QueryDati q(dm_.Connessione, QString::fromLatin1(c.sql));
+      while (q.next()) {
+        codici << q.value(0).toString().trimmed();
+        descrizioni << q.value(1).toString().trimmed();
+      }
+      if (codici.isEmpty()) return;
+    } else {
+      const QStringList schede = dm_.Lancia_DLL_Listini(QString(), QStringLiteral("GETELENCOSCHEDESCO"),
+                                                        QVariant(), dm_._Handle_Listini)
+                                     .toString()
+                                     .split(';', Qt::SkipEmptyParts);
+      if (schede.size() < 2) return;
+      codici = descrizioni = schede;
+    }
+  } catch (const ErroreDati& e) {
+    dm_.interazione().Messaggio(e.testo(), TMErrore, QStringLiteral("Ok"));
+    return;
+  }
+  QVariant risposta;
+  if (dm_.DoDialogs(9, QStringLiteral("Scelta condizioni"), QVariant(descrizioni), {}, QVariantList{0},
+                    risposta, true) != 1)
+    return;
+  const int i = risposta.toList().value(0).toInt();
+  if (i < 0 || i >= codici.size() || codici[i].isEmpty()) return;
+  riga_[QLatin1String(c.descrizione)] = descrizioni[i];
+  if (c.codice) riga_[QLatin1String(c.codice)] = codici[i];
+  ImpostaModifica(true);
+  Mostra();
+}
+
 void TWCantiere_RK::SceltaClienteFinale() {
   if (!Libera()) return;
   if (dm_.SelezionaSoggetto(QVariantList{false, true, false, false, false, false}) != 6) return;
@@ -587,7 +652,7 @@ void TWCantiere_RK::SceltaClienteFinale() {
   const qint64 padre = GetValoreCampoSingoloFromXML(QStringLiteral("SOGGETTI"), QStringLiteral("IDPADRE"), 0, xml).toLongLong();
   riga_["CLIENTEFINALE"] = padre > 0 ? padre : id;
   riga_["INDIRIZZOCLIENTE"] = id;
-  for (const QString& c : {"RAGSOC", "INDIRIZZO", "CAP", "CITTA", "PROV"})
+  for (const QString c : {"RAGSOC", "INDIRIZZO", "CAP", "CITTA", "PROV"})
     riga_[c + '2'] = GetValoreCampoSingoloFromXML(QStringLiteral("SOGGETTI"), c, 0, xml);
   ImpostaModifica(true);
   Mostra();

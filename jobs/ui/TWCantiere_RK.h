@@ -66,6 +66,8 @@ class TWCantiere_RK : public QWidget {
   // Choosers of the customer's address row and the final customer.
   void SceltaIndirizzoCommittente();
   void SceltaClienteFinale();
+  // Delivery terms (tags 0 to 2) and discount sheet (3): chosen, or emptied with `svuota`.
+  void SceltaCondizioni(int tag, bool svuota);
   // The change of customer (1) or final customer (2).
   void Cambia1Click(int tipo);
   // The task menu for the row `riga` of the to-do list, as it opens.

@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include "documents/RegistraDocumenti.h"
 #include "jobs/ManodoperaBatch.h"
@@ -321,6 +322,31 @@ TEST_F(Finestre, ManodoperaDalMenuAiDocumenti) {
   EXPECT_EQ(p.valore("select count(*) from DOCT").toInt(), 1);
   b->MenuGriglia()->actions().last()->trigger();  // "Rimuovi tutto"
   EXPECT_EQ(m->rowCount(), 0);
+}
+
+TEST_F(Finestre, CondizioniSvuotateESchedaBloccata) {
+  p.sql("insert into RESA (CODICE, DESCRESA) values ('R1', 'Franco destino')");
+  p.sql("update CANTIERI set RESA = 'R1' where ID = 5");
+  auto f = Albero({"0", "0", "-1", "", "", "", "", true});
+  ASSERT_TRUE(f->SelezionaCommessa(5));
+  f->GrigliaCantieriDblClick();
+  auto* c = Finestra<TWCantiere_RK>("Visualizza_Commessa_5");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->Campo("DESCRIZIONE_RESA")->text(), "Franco destino");
+  // Locked: the address chooser refuses, the delivery-term buttons do nothing.
+  QTest::mouseClick(c->findChild<QToolButton*>("ScegliINDIRIZZOCOMMITTENTE"), Qt::LeftButton);
+  EXPECT_EQ(p.interazione.messaggi.last().testo, MsgSchedaBloccata);
+  QTest::mouseClick(c->findChild<QToolButton*>("Condizione1_2"), Qt::LeftButton);
+  EXPECT_EQ(c->Campo("DESCRIZIONE_RESA")->text(), "Franco destino");
+  EXPECT_FALSE(c->InModifica());
+  // Unlocked: "RESA" emptied and saved leaves neither code nor description.
+  QTest::mouseClick(c->BBlocca(), Qt::LeftButton);
+  QTest::mouseClick(c->findChild<QToolButton*>("Condizione1_2"), Qt::LeftButton);
+  EXPECT_TRUE(c->InModifica());
+  QTest::mouseClick(c->BSalva(), Qt::LeftButton);
+  EXPECT_FALSE(c->InModifica());
+  EXPECT_EQ(p.valore("select coalesce(trim(RESA), '') from CANTIERI where ID = 5").toString(), "");
+  EXPECT_EQ(c->Campo("DESCRIZIONE_RESA")->text(), "");
 }
 
 }  // namespace
