@@ -81,7 +81,9 @@ TWDettDocumento_RK::TWDettDocumento_RK(TDM_RK& dm, QWidget* parent) : QDialog(pa
     auto* ed = new QLineEdit;
     ed->setObjectName(e.nome);
     editori_.insert(e.campo, ed);
-    griglia->addWidget(new QLabel(QString::fromUtf8(e.titolo)), (i / 3) * 2, i % 3);
+    auto* titolo = new QLabel(QString::fromUtf8(e.titolo));
+    titolo->setObjectName(QStringLiteral("Label") + e.nome);
+    griglia->addWidget(titolo, (i / 3) * 2, i % 3);
     griglia->addWidget(ed, (i / 3) * 2 + 1, i % 3);
     ++i;
     connect(ed, &QLineEdit::editingFinished, this, [this, e, ed] {
@@ -148,6 +150,7 @@ void TWDettDocumento_RK::InitDettaglio(TDMDocumento_RK& DBDoc, bool modificabile
   for (const Editore& e : kEditori)
     editori_.value(e.campo)->setReadOnly(e.solaLettura || !modificabile);
   editori_.value("QTAEVASA")->setVisible(regole_->EvasaVisibile());
+  findChild<QLabel*>("LabelEdEvasa")->setVisible(regole_->EvasaVisibile());
   flag_.value("FIXEVASA")->setVisible(regole_->EvasaVisibile());
   editori_.value("NOTA")->setToolTip(
       QStringLiteral("QUI E' POSSIBILE INSERIRE IL TAG <XML> PER F.E.\nNEL FORMATO:\nTIPODATO\n"

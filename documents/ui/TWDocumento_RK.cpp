@@ -126,6 +126,18 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
   etichettaSecondaData_->setObjectName("LabelDataCreaz");
   testa->addWidget(etichettaData_, 0, 2);
   testa->addWidget(etichettaSecondaData_, 0, 3);
+  for (const auto& [campo, colonna] : {std::pair{"DATAEMISS", 2}, std::pair{"DATACREAZ", 3}}) {
+    auto* data = new QLineEdit;
+    data->setObjectName(QLatin1String(campo));
+    testa->addWidget(data, 1, colonna);
+    campiTesta_ << qMakePair(data, QString::fromLatin1(campo));
+    const QString c = QLatin1String(campo);
+    connect(data, &QLineEdit::editingFinished, this, [this, data, c] {
+      if (!data->isModified() || data->isReadOnly()) return;
+      data->setModified(false);
+      scheda_.Digita(c, data->text());
+    });
+  }
   connect(EdNumero, &QLineEdit::editingFinished, this, [this] {
     if (EdNumero->isModified()) scheda_.Digita(scheda_.CampoNumero(), EdNumero->text());
     EdNumero->setModified(false);
@@ -155,26 +167,23 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
     QLineEdit* e = CampoTesta(nome, campo, QString::fromUtf8(titolo), condizioni, riga, colonna);
     e->setReadOnly(true);
     const QString c = QLatin1String(campo);
-    condizioni->addWidget(Pulsanti(e, 3, [this, c](int b) { scheda_.ContoPulsante(c, b); }),
-                          riga * 2 + 1, colonna);
+    Pulsanti(condizioni, e, 3, [this, c](int b) { scheda_.ContoPulsante(c, b); });
   }
   QLineEdit* commessa = CampoTesta("cxDBButtonEdit6", "COMMESSA",
                                    QStringLiteral("COMMESSA/SOTTOCOMMESSA"), condizioni, 2, 0);
   commessa->setReadOnly(true);
-  condizioni->addWidget(Pulsanti(commessa, 3, [this](int b) { scheda_.CommessaPulsante(b); }), 5,
-                        0);
+  Pulsanti(condizioni, commessa, 3, [this](int b) { scheda_.CommessaPulsante(b); });
   QLineEdit* sconto = CampoTesta("cxDBButtonEdit7", "RIFSCHEDASCONTO",
                                  QStringLiteral("SCHEDA SCONTO"), condizioni, 2, 1);
   sconto->setReadOnly(true);
-  condizioni->addWidget(Pulsanti(sconto, 2, [this](int b) { scheda_.SchedaScontoPulsante(b); }),
-                        5, 1);
+  Pulsanti(condizioni, sconto, 2, [this](int b) { scheda_.SchedaScontoPulsante(b); });
   QLineEdit* forzata = CampoTesta("cxDBLookupComboBox5", "FORZAIVA",
                                   QStringLiteral("FORZA ALIQUOTA IVA"), condizioni, 4, 0);
   connect(forzata, &QLineEdit::editingFinished, this, [this] { scheda_.IvaForzataCambiata(); });
   BtnAnnullaIVA = new QPushButton(QStringLiteral("Reset IVA forzata"));
   BtnAnnullaIVA->setObjectName("BtnAnnullaIVA");
   connect(BtnAnnullaIVA, &QPushButton::clicked, this, [this] { scheda_.AnnullaIvaForzata(); });
-  condizioni->addWidget(BtnAnnullaIVA, 9, 0);
+  condizioni->addWidget(BtnAnnullaIVA, 10, 0);
   QLineEdit* causale = CampoTesta("cxDBLookupComboBox1", "CAUSALE",
                                   QStringLiteral("CAUSALE DI TRASPORTO"), condizioni, 4, 1);
   connect(causale, &QLineEdit::editingFinished, this, [this] { scheda_.CausaleUscita(); });
@@ -226,7 +235,7 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
     if (scheda_.Digita(QStringLiteral("MOVMAG"), QLatin1String(kValori[i])))
       scheda_.MovimentoTestaCliccato(i);
   });
-  condizioni->addWidget(movimento, 9, 1);
+  condizioni->addWidget(movimento, 10, 1);
   lt->addLayout(condizioni);
   lt->addStretch();
   Paginatore->addTab(paginaTesta, QStringLiteral("TESTATA"));
@@ -367,7 +376,8 @@ void TWDocumento_RK::Aggiorna() {
     if (!editor->hasFocus() || !editor->isModified()) {
       const QVariant v = testa.Value(campo);
       editor->setText(v.metaType().id() == QMetaType::Double ? formatoNumero(v.toDouble(), 2)
-                                                             : v.toString().trimmed());
+                      : v.metaType().id() == QMetaType::QDate ? formatoData(v.toDate())
+                                                               : v.toString().trimmed());
       editor->setModified(false);
       if (!editor->property("solaLettura").toBool()) editor->setReadOnly(!scrivibile);
     }
@@ -446,12 +456,18 @@ QLineEdit* TWDocumento_RK::CampoTesta(const char* nome, const char* campo, const
   return e;
 }
 
-QWidget* TWDocumento_RK::Pulsanti(QLineEdit* editor, int quanti,
-                                  const std::function<void(int)>& premuto) {
+void TWDocumento_RK::Pulsanti(QGridLayout* griglia, QLineEdit* editor, int quanti,
+                              const std::function<void(int)>& premuto) {
   editor->setProperty("solaLettura", true);
+  // The editor and its buttons share the editor's cell.
+  int riga = 0, colonna = 0, righe = 0, colonne = 0;
+  griglia->getItemPosition(griglia->indexOf(editor), &riga, &colonna, &righe, &colonne);
+  griglia->removeWidget(editor);
   auto* w = new QWidget;
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(editor, 1);
+  griglia->addWidget(w, riga, colonna);
   const char* const simboli[] = {"...", "X", "?"};
   for (int i = 0; i < quanti; ++i) {
     auto* b = new QToolButton;
@@ -460,8 +476,6 @@ QWidget* TWDocumento_RK::Pulsanti(QLineEdit* editor, int quanti,
     connect(b, &QToolButton::clicked, this, [premuto, i] { premuto(i); });
     l->addWidget(b);
   }
-  l->addStretch();
-  return w;
 }
 
 QString TWDocumento_RK::CampoColonna(int colonna) const {

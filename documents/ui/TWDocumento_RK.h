@@ -51,7 +51,9 @@ class TWDocumento_RK : public QWidget, public VistaScheda {
   // A head editor of a field: what is typed goes to the card's rules when left.
   QLineEdit* CampoTesta(const char* nome, const char* campo, const QString& titolo,
                         QGridLayout* griglia, int riga, int colonna);
-  QWidget* Pulsanti(QLineEdit* editor, int quanti, const std::function<void(int)>& premuto);
+  // Puts the buttons 0.. of a lookup beside its editor.
+  void Pulsanti(QGridLayout* griglia, QLineEdit* editor, int quanti,
+                const std::function<void(int)>& premuto);
   int NRigaDi(const QModelIndex& i) const;
   QString CampoColonna(int colonna) const;
 
