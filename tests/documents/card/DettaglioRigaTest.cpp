@@ -17,31 +17,11 @@ namespace {
 using namespace orv;
 using namespace orv::test;
 
-// The memo dialog answered with a scripted text (none left: cancelled).
-class Memo : public IFinestreDM {
- public:
-  QStringList risposte;
-  QStringList chiesti;
-  bool Login(const QString&, const std::function<bool(const QString&, const QString&)>&) override {
-    return false;
-  }
-  int Dialogs(const RichiestaDialogs& r, QVariant& risultato) override {
-    chiesti << r.capt;
-    if (risposte.isEmpty()) return 2;
-    risultato = risposte.takeFirst();
-    return 1;
-  }
-  void ImpostazioniConnessione(const QString&, const QString&, const QString&) override {}
-  void OperazioneSuFinestra(int, const QVariant&) override {}
-};
-
 class Dettaglio : public DocumentoSuDatabase {
  protected:
   void SetUp() override {
     PreparaScheda(a);
-    auto m = std::make_unique<Memo>();
-    memo = m.get();
-    a.dm().registra<IFinestreDM>(std::move(m));
+    memo = &RegistraDialoghi(a);
     a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART, DESCRIZIONE) values (5, 'A5', 'Vite')");
     scheda = CreaSchedaDocumento(a.dm(), "NuovoDocumento_1", 0);
     ASSERT_TRUE(CicloDocumento(a.dm()).NuovoDocumento(scheda->DBDoc(), "FAT", "", "", "70", "",
@@ -58,7 +38,7 @@ class Dettaglio : public DocumentoSuDatabase {
     EXPECT_TRUE(Righe().Edit());
     return d;
   }
-  Memo* memo = nullptr;
+  DialoghiScheda* memo = nullptr;
   std::unique_ptr<SchedaDocumento> scheda;
 };
 
@@ -126,7 +106,7 @@ TEST_F(Dettaglio, LaTraduzioneSiScriveSiCancellaEVuotaSenzaTraduzioneNonFaNulla)
   EXPECT_EQ(d->Paese(), "DE");
   ASSERT_TRUE(d->TraduzioneVisibile());
   const QString prima = Righe().Value("DESCRIZIONE").toString();
-  memo->risposte = {"  ", "Schraube", "Schraube M5", ""};
+  memo->risposte = {{1, "  "}, {1, "Schraube"}, {1, "Schraube M5"}, {1, ""}};
   EXPECT_FALSE(d->Traduzione());
   EXPECT_EQ(Righe().Value("DESCRIZIONE").toString(), prima);
   EXPECT_EQ(a.Sql("select count(*) from TRADUZIONI").toInt(), 0);
