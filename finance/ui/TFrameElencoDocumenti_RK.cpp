@@ -124,12 +124,13 @@ const QHash<QString, QString>& Titoli() {
   return t;
 }
 
-// The columns shown at start; the others can be shown by the user.
+// The columns shown at start, in their order; the others can be shown by the user. The type
+// goes first: the grid writes the group captions in its first column.
 const QStringList& Visibili() {
   static const QStringList v = {
-      "SELEZIONATO", "STATO_FE", "ICONA", "DESCR", "PROGRESSIVO", "NUMERAZIONE", "DATAEMISS",
-      "DATACREAZ", "RAGSOC1", "RAGSOC2", "INDIRIZZO2", "RAGSOCAGENTE", "TOTIMPONIBILE", "TOTIVA",
-      "PROTOCOLLO", "DESCRIZIONE"};
+      "DESCRIZIONE", "SELEZIONATO", "STATO_FE", "ICONA", "DESCR", "PROGRESSIVO", "NUMERAZIONE",
+      "DATAEMISS", "DATACREAZ", "RAGSOC1", "RAGSOC2", "INDIRIZZO2", "RAGSOCAGENTE",
+      "TOTIMPONIBILE", "TOTIVA", "PROTOCOLLO"};
   return v;
 }
 
@@ -244,6 +245,12 @@ TFrameElencoDocumenti_RK::~TFrameElencoDocumenti_RK() {
 void TFrameElencoDocumenti_RK::ImpostaColonne() {
   for (int c = 0; c < griglia_->numeroColonne(); ++c)
     griglia_->setColonnaVisibile(c, Visibili().contains(elenco_.TDoc.Field(c).Nome));
+  for (int i = 0; i < Visibili().size(); ++i)
+    griglia_->setPosizioneColonna(elenco_.TDoc.FindField(Visibili().at(i)), i);
+  for (const auto& [c, w] : QList<QPair<const char*, int>>{
+           {"DESCRIZIONE", 250}, {"SELEZIONATO", 28}, {"STATO_FE", 80}, {"ICONA", 150},
+           {"RAGSOC1", 200}})
+    griglia_->setLarghezzaColonna(elenco_.TDoc.FindField(QString::fromLatin1(c)), w);
   const int tipo = elenco_.TDoc.FindField(QStringLiteral("DESCRIZIONE"));
   if (tipo >= 0) griglia_->setRaggruppamento({tipo});
   for (const char* s : {"TOTIMPONIBILE", "TOTIVA", "TOTALEANETTORITENUTA", "TOTCOSTI",
@@ -707,6 +714,8 @@ void TFrameElencoDocumenti_RK::InitFrameDocumenti(const QVariant& parametri) {
   tipi_->setEnabled(elenco_.parametri.tipiAbilitati);
   filtri_->setTitle(elenco_.CaptionFiltri());
   QDir().mkpath(QDir(dm_.Cartella_Temporanea_Locale).filePath(QStringLiteral("Configurazioni")));
+  periodo_->clear();
+  periodo_->addItems(VociPeriodo());
   CaricaComboPeriodo(periodo_, anno_, QStringLiteral("2"));
   periodo_->setCurrentText(elenco_.filtri.periodo);
   // Wholesaler importers.

@@ -105,6 +105,7 @@ TWLiqProvv::TWLiqProvv(TDM_RK& dm, QWidget* parent)
   periodo_->setObjectName(QStringLiteral("CBPeriodo"));
   anno_ = new QComboBox(this);
   anno_->setObjectName(QStringLiteral("CBAnno"));
+  periodo_->addItems(VociPeriodo());
   CaricaComboPeriodo(periodo_, anno_, QStringLiteral("2"));
   periodo_->setCurrentText(QStringLiteral("TUTTO L'ANNO"));
   f->addWidget(periodo_);
@@ -136,6 +137,13 @@ TWLiqProvv::TWLiqProvv(TDM_RK& dm, QWidget* parent)
     g = new GrigliaOrv(box);
     m = new ModelloGruppi(&t, Titoli(), this);
     g->setModel(m);
+    // The agent first: the grid writes the group captions in its first column.
+    const QStringList ordine = {"RAGSOCAGENTE", "SELEZIONATO", "STATOPAGAMENTI", "PROVVASSEGNATE",
+                                "LIQUIDATA", "LIQUIDATA2", "TIPODOC", "NUMERAZIONE", "DATAEMISS",
+                                "RAGSOC1", "PROVV", "TOTALERIGA", "TOTPROVVRIGA"};
+    for (int i = 0; i < ordine.size(); ++i) g->setPosizioneColonna(t.FindField(ordine.at(i)), i);
+    g->setLarghezzaColonna(t.FindField("RAGSOCAGENTE"), 220);
+    g->setLarghezzaColonna(t.FindField("SELEZIONATO"), 40);
     const int agente = t.FindField(QStringLiteral("RAGSOCAGENTE"));
     if (agente >= 0) g->setRaggruppamento({agente});
     for (const char* n : {"ID", "NON_PAGATO", "NON_ASSEGNATE", "FILIDESTMERCE", "CAP1", "PROV1",
