@@ -36,6 +36,9 @@
 //   prezzo <JSON>  prices a copy of one item (markups or a discount sheet), writes nothing
 //   da-rapportino <JSON>  a work report made into a new document, unsaved (documento/DaRapportino.h)
 //   ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi] a stored document repriced, not saved
+//   elenco <JSON>  the document list with its filters, then one command on the listed documents;
+//   liquidazione <JSON>  commission settlement, then one command on its groups
+//     (apps/tools/documento/Elenco.h)
 //   scheda <JSON>  the document card's rules without a screen: carica (id) or salva's new-document
 //     keys; utente (the logged user); azioni in order, one key each (sblocca, testa {fields},
 //     riga (a righe row operation), clicca_selezione [NRIGA...], trascina (a drag text dropped
@@ -60,6 +63,7 @@
 #include "apps/tools/documento/DaRapportino.h"
 #include "apps/tools/documento/OperazioniRiga.h"
 #include "apps/tools/documento/Decimali.h"
+#include "apps/tools/documento/Elenco.h"
 #include "apps/tools/documento/ElectroCod.h"
 #include "apps/tools/documento/Prezzo.h"
 #include "apps/tools/documento/Ricalcola.h"
@@ -247,7 +251,9 @@ int main(int argc, char** argv) {
           "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n"
           "     orv_documento [--cartella-programma DIR] <OVRK.FDB> da-rapportino <JSON>|-\n"
           "     orv_documento <OVRK.FDB> ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi]\n"
-          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> scheda <JSON>|-"),
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> scheda <JSON>|-\n"
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> elenco <JSON>|-\n"
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> liquidazione <JSON>|-"),
       st::TutteLeComuni, {orv::documento::OpzioneSoloCosti()});
   if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   const QStringList argomenti = strumento.Posizionali();
@@ -260,6 +266,8 @@ int main(int argc, char** argv) {
       QStringLiteral("prezzo"),
       QStringLiteral("da-rapportino"),
       QStringLiteral("scheda"),
+      QStringLiteral("elenco"),
+      QStringLiteral("liquidazione"),
   };
   // The document services' commands take their own arguments instead of one JSON request.
   int argomentiServizio = orv::documento::ArgomentiServizio(comando);
@@ -337,6 +345,10 @@ int main(int argc, char** argv) {
         esito.codice = d::DaRapportino(dm, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("scheda"))
         esito.codice = d::Scheda(dm, interazione, richiesta.object(), uscita, esito.motivo);
+      if (comando == QLatin1String("elenco"))
+        esito.codice = d::Elenco(dm, interazione, richiesta.object(), uscita, esito.motivo);
+      if (comando == QLatin1String("liquidazione"))
+        esito.codice = d::Liquidazione(dm, interazione, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("ricalcola"))
         esito.codice = d::Ricalcola(dm, a, strumento.Impostata(QStringLiteral("solo-costi")), risposta, esito.motivo);
     }
