@@ -110,6 +110,15 @@ class SchedaArticolo : public QObject {
   // "Crea articoli di manodopera collegati": how many of the five variants were written.
   int BManodoperaClick();
 
+  // The proposals of a list editor on entering it (code parts one and two, the two positions
+  // of the location, the discount and statistic families, the VAT codes), a blank line first;
+  // none while the card is locked or the part before it is empty.
+  QStringList Proposte(const QString& campo);
+
+  // A VAT code chosen in the tables window: stored while editing; on an unlocked card not being
+  // edited, stored and saved at once; on a locked card refused with "Scheda bloccata.".
+  bool ImpostaIva(const QString& codice);
+
   // Whether the pager may enter page n (1 details ... 7 orders).
   bool PuoEntrarePagina(int n) const;
 
