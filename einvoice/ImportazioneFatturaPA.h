@@ -80,8 +80,6 @@ struct FatturaRicevuta {
   QList<CorpoRicevuto> corpi;
 };
 
-// The invoice out of a signed envelope (DER, PEM or Base64 DER); false when it cannot be read.
-bool EstraiDaP7M(const QByteArray& firmato, QByteArray& xml);
 // The file's bytes as an invoice: signed envelope removed, schema checked, read. False with the
 // Italian reason in `errore` ("Firma del file non leggibile.", "File non conforme al formato
 // FatturaPA: <first error> (riga N)").
@@ -138,6 +136,7 @@ class ImportazioneFatturaPA {
               const QList<AllegatoRicevuto>& allegati);
 
   TDM_RK& dm_;
+  QString errore_;  // why the last supplier or document could not be written
 };
 
 }  // namespace orv
