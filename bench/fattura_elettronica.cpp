@@ -137,8 +137,9 @@ int main(int argc, char** argv) {
   QList<QByteArray> testi;
   QElapsedTimer t;
   t.start();
+  // One document module for the run, as a list's bulk send keeps it.
+  orv::TDMDocumento_RK doc(dm);
   for (int d = 1; d <= n; ++d) {
-    orv::TDMDocumento_RK doc(dm);
     if (!doc.CaricaDocumento(ids.at(d - 1))) return 1;
     QString xml, nome;
     qint64 progressivo = 0;
@@ -153,7 +154,6 @@ int main(int argc, char** argv) {
   const double scrittura = Secondi(t);
   t.restart();
   for (int d = 1; d <= n; ++d) {
-    orv::TDMDocumento_RK doc(dm);
     if (!doc.CaricaDocumento(ids.at(d - 1)) || !orv::ValidaFatturaPA(testi.at(d - 1)).isEmpty())
       return 1;
   }

@@ -18,6 +18,7 @@
 #include "documents/attachments/DocSuDB.h"
 #include "einvoice/ArticoliSpeciali.h"
 #include "einvoice/FirmaP7M.h"
+#include "einvoice/ScambioSDI.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
 #include "einvoice/SchemaFatturaPA.h"
@@ -492,6 +493,50 @@ QString ImportazioneFatturaPA::TipoDocumentoAcquistoXML(const CorpoRicevuto& cor
                     scelto, true) != 1)
     return {};
   return scelto.toList().value(0, scelto).toString().trimmed();
+}
+
+QString ImportazioneFatturaPA::ScaricaEImportaDocPassivo(const QString& codunivoco,
+                                                         const DatiSDI& sdi) {
+  QString url, utente, password, errore;
+  if (!ScambioSDI(dm_).CredenzialiServizio(url, utente, password, errore)) return QStringLiteral("-1");
+  const QString risposta = dm_.Lancia_DLL_FE(QString(), QStringLiteral("FTPAREADPASSIVEDOCUMENT"),
+                                             QVariantList{url, utente, password, codunivoco,
+                                                          QStringLiteral("1"), QStringLiteral("1"),
+                                                          QStringLiteral("1")})
+                               .toString();
+  if (risposta.contains(QLatin1String("<Codice>KO"))) return QStringLiteral("-1");
+  QDomDocument d;
+  d.setContent(risposta);
+  const QDomElement radice = d.documentElement();
+  // Only digits, capitals and "_": the name cannot leave the download folder.
+  const QString nome = SoloAmmessi(Testo(radice, QStringLiteral("nome_file")), kAmmessiCodice);
+  const QString cartella =
+      QDir(dm_.Cartella_Temporanea_Locale).filePath(QStringLiteral("DOWNLOADFE/") + nome);
+  if (nome.isEmpty() || (QFileInfo::exists(cartella) && !QDir(cartella).removeRecursively()) ||
+      !QDir().mkpath(cartella) || !QFileInfo(cartella).isDir()) {
+    dm_.interazione().Messaggio(QStringLiteral("Impossibile generare cartella delle pubblicazioni."),
+                                TMErrore, QStringLiteral("Ok"));
+    return QStringLiteral("-2");
+  }
+  const QDir dir(cartella);
+  const auto salva = [&dir](const QString& file, const QByteArray& contenuto) {
+    QFile f(dir.filePath(file));
+    return f.open(QIODevice::WriteOnly) && f.write(contenuto) == contenuto.size();
+  };
+  salva(QStringLiteral("scaricato.xml"), risposta.toUtf8());
+  const QList<QPair<const char*, QString>> allegati = {
+      {"file", nome + QStringLiteral(".xml")},
+      {"pdf_documento", nome + QStringLiteral("_pdf.pdf")},
+      {"p7m", nome + QStringLiteral("_p7m.p7m")},
+      {"pdf_cortesia", nome + QStringLiteral("_pdf_cortesia.pdf")}};
+  for (const auto& [campo, file] : allegati) {
+    const QString base64 = Testo(radice, QString::fromLatin1(campo));
+    if (!base64.isEmpty()) salva(file, QByteArray::fromBase64(base64.toLatin1()));
+  }
+  const EsitoImportazione e = Importa(dir.filePath(nome + QStringLiteral(".xml")), cartella, &sdi);
+  QDir(cartella).removeRecursively();
+  if (!e.errore.isEmpty()) dm_.interazione().Messaggio(e.errore, TMErrore, QStringLiteral("Ok"));
+  return e.documenti.isEmpty() ? QStringLiteral("0") : QString::number(e.documenti.first());
 }
 
 EsitoImportazione ImportazioneFatturaPA::Importa(const QString& file, const QString& cartella,

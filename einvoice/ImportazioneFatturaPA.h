@@ -116,6 +116,11 @@ class ImportazioneFatturaPA {
   // alone), `sdi` the exchange system's data of the invoice when it was listed.
   EsitoImportazione Importa(const QString& file, const QString& cartella,
                             const DatiSDI* sdi = nullptr);
+  // Downloads the received invoice of serial `codunivoco` through the bridge into
+  // <local temporary folder>/DOWNLOADFE/<name> and imports it with the folder's files attached:
+  // "-1" the bridge failed, "-2" the folder could not be made, "0" nothing imported, otherwise
+  // the first new document's PROGRESSIVO. The folder is removed afterwards.
+  QString ScaricaEImportaDocPassivo(const QString& codunivoco, const DatiSDI& sdi);
   // The supplier's PROGRESSIVO for the sender, found, chosen or created; 0 when none.
   qint64 CreaFornitoreAlVoloDaXMLFattura(const CedenteRicevuto& c);
   void GetListinoCodificaSoggetto(qint64 id, QString& lis, QString& tipocod);

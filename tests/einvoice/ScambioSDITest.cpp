@@ -6,10 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
+#include "einvoice/ImportazioneFatturaPA.h"
 #include "einvoice/ScambioSDI.h"
 #include "tests/einvoice/SupportoFatturaPA.h"
 #include "tests/support/ServerHttpLocale.h"
@@ -193,6 +195,28 @@ TEST_F(Scambio, RicevuteElencateEScaricate) {
       a.p.dm().Lancia_DLL_FE(QString(), "FTPAREADPASSIVEDOCUMENT", servizioFE + QVariantList{"S9", "1", "1", "1"})
           .toString();
   EXPECT_TRUE(manca.contains("<Codice>KO"));
+}
+
+TEST_F(Scambio, RicevutaScaricataEImportataConIDatiDelloSDI) {
+  a.sql("delete from ALIVA where CODICE='02S'");
+  servizio.pubblicaRisposta("/ricevute/S1", 200, Leggi(QStringLiteral(ORV_TEST_DATA "/ricevuta_completa.xml")),
+                            "Content-Disposition: attachment; filename=\"IT05550001234_00042.xml\"\r\n");
+  a.p.interazione.risposte = {100};
+  ImportazioneFatturaPA importa(a.p.dm());
+  const QString id = importa.ScaricaEImportaDocPassivo("S1", {"IDSDI1", "11/05/2024 10:00:00", "IT05550001234_00042.xml"});
+  ASSERT_GT(id.toLongLong(), 0) << id.toStdString() << a.p.interazione.testi().join("\n").toStdString();
+  EXPECT_EQ(a.p.valore("select NOTE from DOCT where PROGRESSIVO=?", {id}).toString().toStdString(),
+            "[IdentificativoSDI=IDSDI1]\r[DataSDI=11/05/2024 10:00:00]\r[NomeFileSDI=IT05550001234_00042.xml]");
+  EXPECT_EQ(a.p.valore("select DATACREAZ from DOCT where PROGRESSIVO=?", {id}).toDate(), QDate(2024, 5, 11));
+  EXPECT_FALSE(QFileInfo::exists(QDir(a.p.dm().Cartella_Temporanea_Locale).filePath("DOWNLOADFE/IT05550001234_00042")));
+  QSqlQuery q(a.p.dm().ConneDocExt);
+  ASSERT_TRUE(q.exec(QStringLiteral("select NOME_ORIGINALE from DOCUMENTI where PROPRIETARIO=%1 order by 1").arg(id)));
+  QStringList nomi;
+  while (q.next()) nomi << q.value(0).toString();
+  EXPECT_TRUE(nomi.contains("IT05550001234_00042.xml")) << nomi.join(",").toStdString();
+  EXPECT_FALSE(nomi.contains("scaricato.xml", Qt::CaseInsensitive));
+  // A serial the service does not know: the bridge's failure.
+  EXPECT_EQ(importa.ScaricaEImportaDocPassivo("S9", {}).toStdString(), "-1");
 }
 
 }  // namespace
