@@ -322,6 +322,14 @@ QString SelettoreTipi::Testo() const {
   return t.isEmpty() ? QStringLiteral("TUTTI") : t.join(QLatin1Char(';'));
 }
 
+QStringList VociPeriodo() {
+  QStringList v = {QStringLiteral("TUTTO L'ANNO"), QString()};
+  for (const QString& m : NomiMesi()) v << m.toUpper();
+  v << QString();
+  for (int t = 1; t <= 4; ++t) v << QStringLiteral("%1° TRIMESTRE").arg(t);
+  return v;
+}
+
 // --- user filter ------------------------------------------------------------------------------
 
 bool FiltroUtenteValido(const QString& frammento, const QString& impostazione, QString* errore) {

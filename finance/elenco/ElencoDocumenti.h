@@ -71,6 +71,10 @@ class SelettoreTipi {
   QVector<bool> spunte_;
 };
 
+// The period combo's entries as the list windows lay them out: 0 "TUTTO L'ANNO", 2-13 the
+// months, 15-18 the quarters (1 and 14 blank).
+QStringList VociPeriodo();
+
 // The filter bar's values as the user left them.
 struct FiltriElenco {
   QString tipi = QStringLiteral("TUTTI");

@@ -63,8 +63,11 @@ void LiqProvv::Definisci(MemTable& t, int& contatore) {
     d.SetValue("LIQUIDATA2", diff == 0 ? "T" : (diff > 0 && diff < p ? "P" : "N"));
     if (d.Value("SELEZIONATO").toString().isEmpty()) d.SetValue("SELEZIONATO", "N");
     if (d.Value("ID").isNull() || d.Value("ID").toLongLong() == 0) d.SetValue("ID", ++contatore);
-    if (d.Value("RAGSOCAGENTE").toString().isEmpty() && d.Value("AGE").toLongLong() > 0)
-      d.SetValue("RAGSOCAGENTE", NomeAgente(d.Value("AGE").toLongLong()));
+    // Never null, so that the groups without agent are one group.
+    if (d.Value("RAGSOCAGENTE").toString().isEmpty())
+      d.SetValue("RAGSOCAGENTE", d.Value("AGE").toLongLong() > 0
+                                     ? NomeAgente(d.Value("AGE").toLongLong())
+                                     : QStringLiteral(""));
     const QString liq = d.Value("LIQUIDATA").toString().trimmed();
     if (!liq.isEmpty() && liq != QLatin1String("N")) {
       d.SetValue("STATOPAGAMENTI", "OK");
