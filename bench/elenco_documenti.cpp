@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
   const QString percorso = dir.filePath("ELENCO.FDB");
   if (!orv::bench::creaDatabase(percorso)) return 2;
   orv::bench::controlloTracciati(percorso, dir.path());
+  // Only the fill writes, and what is measured reads: the fill need not wait on every page.
+  if (!orv::ImpostaScrittureForzate(percorso, "SYSDBA", "masterkey", false).ok) return 2;
   if (!Riempi(percorso, n)) {
     std::printf("documents not written\n");
     return 2;
