@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
   if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
   orv::InterazioneRegistrata silenziosa;
   orv::InterazioneTemporanea nessunaFinestra(silenziosa);
-  const int n = orv::bench::Dimensione(100000, 50);
+  // ORV_BENCH_DOCUMENTI: another size, for a quicker look.
+  const int richiesti = qEnvironmentVariableIntValue("ORV_BENCH_DOCUMENTI");
+  const int n = richiesti > 0 ? richiesti : orv::bench::Dimensione(100000, 50);
   const QString percorso = dir.filePath("ELENCO.FDB");
   if (!orv::bench::creaDatabase(percorso)) return 2;
   orv::bench::controlloTracciati(percorso, dir.path());

@@ -713,7 +713,9 @@ bool ElencoDocumenti::Istruzione(IstruzioneElenco& is, QString* errore) const {
     sql += QStringLiteral(") ");
   }
   sql += CondizioneFiltroUtente(filtroUtente);
-  is.sql = sql + QStringLiteral(" order by PROGRESSIVO");
+  // No order: the grid orders the rows, and sorting the wide rows of a large list on the server
+  // costs more than the whole read.
+  is.sql = sql;
   return true;
 }
 
