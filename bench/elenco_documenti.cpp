@@ -61,7 +61,8 @@ bool Riempi(const QString& percorso, int n) {
       q.bindValue(7, 100.0 + i % 50);
       q.bindValue(8, 22.0);
       q.bindValue(9, fattura ? "" : "S");
-      q.bindValue(10, i % 5 == 0 ? "12" : (i % 7 == 0 ? "12.12" : ""));
+      // A few documents on a job and a sub-job, for the other two branches of the query.
+      q.bindValue(10, i % 97 == 0 ? "12" : (i % 89 == 0 ? "12.12" : ""));
       q.bindValue(11, fattura ? 10.0 : 0.0);
       ok = q.exec();
     }
