@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -194,8 +195,22 @@ TEST_F(Finestra, StessoArticoloTrascinatoDueVolteSulleConnessioni) {
                     "<EANCONFEZIONE>8002</EANCONFEZIONE></RIGA></RIGHE></ARTICOLI>";
   Rilascia(griglia, x);
   Rilascia(griglia, x);
-  EXPECT_EQ(w->FConnessioni()->GrigliaConnessioni()->model()->rowCount(), 1);
+  QAbstractItemModel* righe = w->FConnessioni()->GrigliaConnessioni()->model();
+  EXPECT_EQ(righe->rowCount(), 1);
   EXPECT_EQ(Sql("select count(*) from BARCODE where ARTICOLO=?", {id}).toInt(), 2);
+  // "Carica costi" fills the columns "Data lis." and "Costo" from the price lists.
+  fonte->testi.insert("SONEPAR|A1",
+                      "<ARTICOLI><RIGHE><RIGA><ULTAGGIORNAMENTO>01/03/2026</ULTAGGIORNAMENTO>"
+                      "<NPEZZI>1</NPEZZI><PRZNETTISSIMO>7,5</PRZNETTISSIMO></RIGA></RIGHE></ARTICOLI>");
+  for (QAction* a : w->FConnessioni()->PopMenu()->actions())
+    if (a->text() == "Carica costi") a->trigger();
+  const auto colonna = [righe](const QString& caption) {
+    for (int c = 0; c < righe->columnCount(); ++c)
+      if (righe->headerData(c, Qt::Horizontal).toString() == caption) return c;
+    return -1;
+  };
+  EXPECT_EQ(righe->index(0, colonna("Data lis.")).data().toString(), "01/03/2026");
+  EXPECT_EQ(righe->index(0, colonna("Costo")).data().toString(), "7,50000");
   // Another item's barcode is never written.
   Articolo("X", "Y", "Z", "CODICEEAN13", {"999"});
   dialoghi->risposte = {{1, QVariantList{"999"}}};
