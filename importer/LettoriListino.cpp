@@ -10,6 +10,7 @@
 #include "importer/ImportaElettroVeneta.h"
 #include "importer/ImportaGrossistiTesto.h"
 #include "importer/ImportaMarchiol.h"
+#include "importer/ImportaMef.h"
 #include "importer/ImportaMariniPandolfi.h"
 #include "importer/ImportaPrezziarioXLS.h"
 #include "importer/ImportaTXT.h"
@@ -42,7 +43,9 @@ constexpr VoceLettore kLettori[] = {
     {formato::CometMP, &crea<ImportaListinoMP>},
     {formato::CometTxtSch, &creaMP2<false>},
     {formato::CometParti, &creaMP2<true>},
+    {formato::CometPartiDbf, &crea<ImportaListinoMP3>},
     {formato::Comet, &crea<ImportaListinoMP4>},
+    {formato::Mef, &crea<ImportaMef>},
     {formato::Cambielli2, &crea<ImportaCambielli2>},
     {formato::Prezziario, &crea<ImportaPrezziarioXLS>},
     {formato::ExcelGenerico, &crea<ImportaXLS>},
