@@ -26,6 +26,14 @@ QString cercaNelLavoro(const QString& cartella, const QString& parte) {
   return i < 0 ? QString() : QDir(cartella).filePath(file[i]);
 }
 
+// The discount and the statistical family: each code is its description too.
+void famiglie(RigaListino& r, const QString& famsco, const QString& famstat) {
+  r[col::COD_FAMSCO] = famsco;
+  r[col::FAMSCO] = famsco;
+  r[col::COD_FAMSTAT] = famstat;
+  r[col::FAMSTAT] = famstat;
+}
+
 // Five implied decimals in a 32-bit whole number: 0 when it is not one.
 double cinqueDecimali(QStringView v) {
   const auto n = campo::Intero(v);
@@ -124,12 +132,7 @@ LettoreListino::Esito ImportaListinoMP::Leggi(RigaListino& r) {
   r[col::ULTAGGIORNAMENTO] = data;
   r[col::DATAVAR] = dataTesta_;
   r[col::DATADECOR] = dataTesta_;
-  const QString famsco = campo::Testo(t.valore(linea, MFamsco));
-  r[col::COD_FAMSCO] = famsco;
-  r[col::FAMSCO] = famsco;
-  const QString famstat = campo::Testo(t.valore(linea, MFamstat));
-  r[col::COD_FAMSTAT] = famstat;
-  r[col::FAMSTAT] = famstat;
+  famiglie(r, campo::Testo(t.valore(linea, MFamsco)), campo::Testo(t.valore(linea, MFamstat)));
   r[col::PRODUTTORE] = campo::Caso(sigle_.value(sigla));
   return Esito::Riga;
 }
@@ -185,11 +188,7 @@ LettoreListino::Esito ImportaListinoMP3::Leggi(RigaListino& r) {
   r[col::ULTAGGIORNAMENTO] = data;
   r[col::DATAVAR] = data;
   r[col::DATADECOR] = data;
-  const QString famsco = tabella_.Testo(famsco_).trimmed(), famstat = tabella_.Testo(famstat_).trimmed();
-  r[col::COD_FAMSCO] = famsco;
-  r[col::FAMSCO] = famsco;
-  r[col::COD_FAMSTAT] = famstat;
-  r[col::FAMSTAT] = famstat;
+  famiglie(r, tabella_.Testo(famsco_).trimmed(), tabella_.Testo(famstat_).trimmed());
   return Esito::Riga;
 }
 
@@ -260,12 +259,7 @@ LettoreListino::Esito ImportaListinoMP2::Leggi(RigaListino& r) {
   r[col::ULTAGGIORNAMENTO] = data;
   r[col::DATAVAR] = data;
   r[col::DATADECOR] = data;
-  const QString famsco = campo::Caso(t.valore(linea, PFamsco));
-  r[col::COD_FAMSCO] = famsco;
-  r[col::FAMSCO] = famsco;
-  const QString famstat = campo::Caso(t.valore(linea, PFamstat));
-  r[col::COD_FAMSTAT] = famstat;
-  r[col::FAMSTAT] = famstat;
+  famiglie(r, campo::Caso(t.valore(linea, PFamsco)), campo::Caso(t.valore(linea, PFamstat)));
   return Esito::Riga;
 }
 
@@ -321,12 +315,7 @@ LettoreListino::Esito ImportaListinoMP4::Leggi(RigaListino& r) {
   r[col::ULTAGGIORNAMENTO] = data;
   r[col::DATAVAR] = data;
   r[col::DATADECOR] = data;
-  const QString famsco = campo::Caso(t.valore(linea, QFamsco));
-  r[col::COD_FAMSCO] = famsco;
-  r[col::FAMSCO] = famsco;
-  const QString famstat = campo::Caso(t.valore(linea, QFamstat));
-  r[col::COD_FAMSTAT] = famstat;
-  r[col::FAMSTAT] = famstat;
+  famiglie(r, campo::Caso(t.valore(linea, QFamsco)), campo::Caso(t.valore(linea, QFamstat)));
   return Esito::Riga;
 }
 

@@ -93,12 +93,7 @@ TEST_P(CampiDbf, ComeLiScriveIlGrossista) {
   ASSERT_TRUE(e.ok) << e.messaggio.toStdString();
   const QVariant v = valore("LISDBF", c.siglacodice, c.colonna);
   ASSERT_TRUE(v.isValid()) << "nessuna riga " << c.siglacodice;
-  if (c.atteso.typeId() == QMetaType::Double)
-    EXPECT_NEAR(v.toDouble(), c.atteso.toDouble(), 1e-6);
-  else if (c.atteso.typeId() == QMetaType::QDate)
-    EXPECT_EQ(v.toDate(), c.atteso.toDate());
-  else
-    EXPECT_EQ(v.toString().trimmed(), c.atteso.toString());
+  orv::test::ConfrontaValore(v, c.atteso, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(
