@@ -217,14 +217,8 @@ void TWtxt::SelezionaCampo(int posizione) {
       b->setEnabled(scelto);
   }
   campo_selezionato = posizione;
-  const QStringList parti = tracciato_.Valore(impostazioni[posizione]).trimmed().split(u'-');
-  auto numero = [&parti](int i) {
-    bool ok = false;
-    const int n = i < parti.size() ? parti[i].toInt(&ok) : -1;
-    return ok ? n : -1;
-  };
-  if (numero(0) >= 0 && numero(1) >= 0) FromCelleToMargini(numero(0), numero(1));
-  else FromCelleToMargini(1, 0);
+  const auto p = TracciatoImportazione::PosizioneDigitata(tracciato_.Valore(impostazioni[posizione]));
+  FromCelleToMargini(p ? p->first : 1, p ? p->second : 0);
 }
 
 int TWtxt::Aggancia(int x, int dim) {
