@@ -1,6 +1,7 @@
 // A wholesaler's list of 100,000 generated lines over the 27 partitions, in one run, for each
 // format (`--formato N`: 3 ElettroVeneta, 500 Cambielli, 100 ANGAISA AN6, 101 AN7, 11 Sonepar,
-// 16 Fabbi, 18 L'Elettrica, 14 Marchiol; all of them, one after the other, without it;
+// 16 Fabbi, 18 L'Elettrica, 14 Marchiol, 1, 12 and 17 Marini Pandolfi; all of them, one after
+// the other, without it;
 // `--senza-memoria` skips step 5):
 //   1. the reader alone (no database): at least 500,000 lines per second;
 //   2. a bare prepared INSERT of the same rows into a fresh group's 27 tables (for the ANGAISA
@@ -41,6 +42,7 @@
 #include "importer/ImportaElettroVeneta.h"
 #include "importer/ImportaGrossistiTesto.h"
 #include "importer/ImportaMarchiol.h"
+#include "importer/ImportaMariniPandolfi.h"
 #include "importer/UIdentificaListini.h"
 #include "platform/Zip.h"
 #include "importer/UDMMolvrade.h"
@@ -62,6 +64,7 @@ struct Formato {
   bool aggiorna;  // the reader updates on SIGLACODICE
   QByteArray (*testata)();
   QByteArray (*riga)(int i, const QString& sigla, const QString& codice);
+  const char* voce = "LISTINO.TXT";  // the list's name inside a zip
 };
 
 QByteArray scritta(const orv::TracciatoFisso& t, const QHash<QString, QString>& v) {
@@ -150,12 +153,37 @@ const Formato kFormati[] = {
        for (int p : {17, 77, 140}) r = con(r, p, "|");
        return r;
      }},
+    {orv::formato::CometMP, "Marini Pandolfi (1)", "LISTINOMP.ZIP", "COMET", false,
+     [] { return QByteArray("LISTINO MARINI PANDOLFI                 20240301"); },
+     [](int i, const QString& sigla, const QString& codice) {
+       return scritta(orv::ImportaListinoMP::Tracciato(),
+                      {{"SIGLA", sigla}, {"CODICE", codice}, {"EAN", "8001234567890"},
+                       {"DESCRIZIONE", QStringLiteral("ARTICOLO DI PROVA NUMERO %1").arg(i)},
+                       {"PRZPUBBLICO", prezzo(i, 10) + "00000"}, {"NPEZZI", "000100"}, {"VALUTA", "EUR"},
+                       {"UM", "PZ"}, {"ANNO", "2024"}, {"MESE", "03"}, {"GIORNO", "01"}, {"FAMSCO", "F1"}});
+     },
+     "LISTINOMP.TXT"},
+    {orv::formato::CometParti, "Marini Pandolfi (12)", "P_ARTI.TXT", "COMET", false, nullptr,
+     [](int i, const QString& sigla, const QString& codice) {
+       return scritta(orv::ImportaListinoMP2::Tracciato(),
+                      {{"CODICE2", "W1"}, {"SIGLA", sigla}, {"CODICE", codice},
+                       {"DESCRIZIONE", QStringLiteral("ARTICOLO DI PROVA %1").arg(i)}, {"UM", "PZ"},
+                       {"DATA", "01/03/2024"}, {"NPEZZI", "1"}, {"NETTISSIMO", prezzo(i, 6) + ",50"},
+                       {"PRZPUBBLICO", prezzo(i, 10) + ",25"}, {"NETTO", prezzo(i, 7) + ",50"}});
+     }},
+    {orv::formato::Comet, "Marini Pandolfi (17)", "CL1.ZIP", "COMET", true, nullptr,
+     [](int i, const QString& sigla, const QString& codice) {
+       return scritta(orv::ImportaListinoMP4::Tracciato(),
+                      {{"CODICE2", "W1"}, {"SIGLA", sigla}, {"CODICE", codice},
+                       {"DESCRIZIONE", QStringLiteral("ARTICOLO DI PROVA NUMERO %1").arg(i)}, {"DATA", "20240301"},
+                       {"PRZPUBBLICO", prezzo(i, 10) + "00000"}, {"NETTO", prezzo(i, 7) + "00000"}, {"UM", "PZ"}});
+     }},
 };
 
 // The list file of the format (with its header line when it has one); `righe` article lines.
 bool scriviListino(const Formato& formato, const QString& file, int righe) {
   const bool zip = file.endsWith(QLatin1String(".ZIP"));
-  const QString testo = zip ? QFileInfo(file).absoluteDir().filePath(QStringLiteral("LISTINO.TXT")) : file;
+  const QString testo = zip ? QFileInfo(file).absoluteDir().filePath(QString::fromLatin1(formato.voce)) : file;
   {
     QFile f(testo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;

@@ -125,10 +125,13 @@ bool CaricatoreListino::CreaQueries(const QString& tabella, bool cancella, int n
   // The indexes and the word index are built once after the load, from the rows as they then
   // are: kept up row by row, the index pages would go back and forth to the disk, and the word
   // trigger would only fill the table of new rows, which every search then reads whole. The
-  // brand index stays, for the readers that empty brand by brand.
+  // brand index stays, for the readers that empty brand by brand, and so does the code's for the
+  // merging loads, whose every row looks its article up by it.
   dm_.Listini().AttivaDisattivaIndiciTriggerListino(tabella, true, nullptr, false);
   prefissoParole_ = listino::PrefissoGruppo(listino::NormalizzaGruppo(tabella));
-  dm_.Listini().AttivaDisattivaIndiciListino(prefissoParole_, false, {QStringLiteral("SIGLA")});
+  QStringList restano{QStringLiteral("SIGLA")};
+  if (!cancella) restano << QStringLiteral("SIGLACODICE");
+  dm_.Listini().AttivaDisattivaIndiciListino(prefissoParole_, false, restano);
   dm_.Listini().AttivaDisattivaParole(prefissoParole_, false);
   if (!apriTransazione(errore)) return false;
   QSqlDatabase& db = dm_.Connessione();

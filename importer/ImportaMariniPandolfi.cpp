@@ -7,6 +7,7 @@
 #include "importer/CaricatoreListino.h"
 #include "importer/UIdentificaListini.h"
 #include "platform/FormatoItaliano.h"
+#include "platform/Percorsi.h"
 #include "pricelist/data/UFunzioniUtili.h"
 
 namespace orv {
@@ -23,6 +24,14 @@ QString cercaNelLavoro(const QString& cartella, const QString& parte) {
   const QStringList file = QDir(cartella).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
   const int i = Presente(file, parte, QString());
   return i < 0 ? QString() : QDir(cartella).filePath(file[i]);
+}
+
+// The discount and the statistical family: each code is its description too.
+void famiglie(RigaListino& r, const QString& famsco, const QString& famstat) {
+  r[col::COD_FAMSCO] = famsco;
+  r[col::FAMSCO] = famsco;
+  r[col::COD_FAMSTAT] = famstat;
+  r[col::FAMSTAT] = famstat;
 }
 
 // Five implied decimals in a 32-bit whole number: 0 when it is not one.
@@ -123,13 +132,63 @@ LettoreListino::Esito ImportaListinoMP::Leggi(RigaListino& r) {
   r[col::ULTAGGIORNAMENTO] = data;
   r[col::DATAVAR] = dataTesta_;
   r[col::DATADECOR] = dataTesta_;
-  const QString famsco = campo::Testo(t.valore(linea, MFamsco));
-  r[col::COD_FAMSCO] = famsco;
-  r[col::FAMSCO] = famsco;
-  const QString famstat = campo::Testo(t.valore(linea, MFamstat));
-  r[col::COD_FAMSTAT] = famstat;
-  r[col::FAMSTAT] = famstat;
+  famiglie(r, campo::Testo(t.valore(linea, MFamsco)), campo::Testo(t.valore(linea, MFamstat)));
   r[col::PRODUTTORE] = campo::Caso(sigle_.value(sigla));
+  return Esito::Riga;
+}
+
+// --- format 13 ------------------------------------------------------------------------------
+
+bool ImportaListinoMP3::Apri() {
+  QString riga, riga2;
+  const QString lavoro = PreparaFile(contesto_.cartellaTemporanea, QString::fromLatin1(LettoreMariniPandolfi::Cartella),
+                                     contesto_.nomeFile, -1, riga, {}, {}, riga2);
+  // Checked before any table is touched: without the table there is nothing to load.
+  const QString file = trovaFile(lavoro, QStringLiteral("P_ARTI.DBF"));
+  if (!QFileInfo(file).isFile()) return Fallisci(QStringLiteral("File del listino non trovato."));
+  QString errore;
+  if (!tabella_.Apri(file, &errore)) return Fallisci(errore);
+  const std::pair<const char*, int*> campi[] = {
+      {"a_artfor", &artfor_},  {"a_nomfor", &nomfor_}, {"a_desart", &desart_}, {"LVF0GA", &listino_},
+      {"VEB0GA", &netto_},     {"Nettissimo", &nettissimo_}, {"a_moltipv", &pezzi_}, {"DAB0GA", &data_},
+      {"MET1GA", &famsco_},    {"MET2GA", &famstat_},  {"a_cod_pand", &codPand_}};
+  for (const auto& [nome, indice] : campi) *indice = tabella_.IndiceCampo(QString::fromLatin1(nome));
+  if (artfor_ < 0) return Fallisci(QStringLiteral("La tabella P_ARTI.DBF non ha il campo a_artfor."));
+  return true;
+}
+
+LettoreListino::Esito ImportaListinoMP3::Leggi(RigaListino& r) {
+  if (!tabella_.Prossimo()) return Esito::Fine;
+  const QString articolo = tabella_.Testo(artfor_);
+  const QString sigla = articolo.left(3);
+  if (GetColonna(sigla) < 0) return Esito::Saltata;
+  const auto numero = [this](int campo) { return tabella_.Numero(campo).value_or(0); };
+  const double listino = numero(listino_), netto = numero(netto_), nettissimo = numero(nettissimo_);
+  const int pezzi = int(std::nearbyint(numero(pezzi_)));  // halves to the even neighbour
+  const double sconto = 0 - Scostamento(listino, netto), extra = 0 - Scostamento(netto, nettissimo);
+  QDate data = CalcolaDataAAAMMGG(QString::number(qint64(numero(data_))));
+  if (!data.isValid()) data = contesto_.oggi;
+
+  Predefinite(r);
+  const QString codice = articolo.mid(3, 20).trimmed();
+  r[col::SIGLACODICE] = sigla + codice;
+  r[col::SIGLA] = sigla;
+  r[col::CODICE] = codice;
+  r[col::CODICE2] = tabella_.Testo(codPand_).trimmed();
+  r[col::DESCRIZIONE] = tabella_.Testo(desart_).trimmed();
+  r[col::PRODUTTORE] = tabella_.Testo(nomfor_).trimmed();
+  r[col::NPEZZI] = pezzi == 0 ? 1 : pezzi;
+  r[col::PRZPUBBLICO] = listino;
+  r[col::SC1] = sconto;
+  r[col::SCACC] = sconto;
+  r[col::PRZNETTOBASE] = netto;
+  r[col::SCE1] = extra;
+  r[col::SCEACC] = extra;
+  r[col::PRZNETTISSIMO] = nettissimo;
+  r[col::ULTAGGIORNAMENTO] = data;
+  r[col::DATAVAR] = data;
+  r[col::DATADECOR] = data;
+  famiglie(r, tabella_.Testo(famsco_).trimmed(), tabella_.Testo(famstat_).trimmed());
   return Esito::Riga;
 }
 
@@ -200,12 +259,7 @@ LettoreListino::Esito ImportaListinoMP2::Leggi(RigaListino& r) {
   r[col::ULTAGGIORNAMENTO] = data;
   r[col::DATAVAR] = data;
   r[col::DATADECOR] = data;
-  const QString famsco = campo::Caso(t.valore(linea, PFamsco));
-  r[col::COD_FAMSCO] = famsco;
-  r[col::FAMSCO] = famsco;
-  const QString famstat = campo::Caso(t.valore(linea, PFamstat));
-  r[col::COD_FAMSTAT] = famstat;
-  r[col::FAMSTAT] = famstat;
+  famiglie(r, campo::Caso(t.valore(linea, PFamsco)), campo::Caso(t.valore(linea, PFamstat)));
   return Esito::Riga;
 }
 
@@ -261,12 +315,7 @@ LettoreListino::Esito ImportaListinoMP4::Leggi(RigaListino& r) {
   r[col::ULTAGGIORNAMENTO] = data;
   r[col::DATAVAR] = data;
   r[col::DATADECOR] = data;
-  const QString famsco = campo::Caso(t.valore(linea, QFamsco));
-  r[col::COD_FAMSCO] = famsco;
-  r[col::FAMSCO] = famsco;
-  const QString famstat = campo::Caso(t.valore(linea, QFamstat));
-  r[col::COD_FAMSTAT] = famstat;
-  r[col::FAMSTAT] = famstat;
+  famiglie(r, campo::Caso(t.valore(linea, QFamsco)), campo::Caso(t.valore(linea, QFamstat)));
   return Esito::Riga;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "importer/LettoreTestoListino.h"
+#include "platform/TabellaDbf.h"
 
 namespace orv {
 
@@ -38,6 +39,25 @@ class ImportaListinoMP : public LettoreMariniPandolfi {
   bool importaSigle(const QString& file);
   QHash<QString, QString> sigle_;
   QDate dataTesta_;  // the latest row date met so far
+};
+
+// Format 13: the dBase table P_ARTI.DBF, fields by name.
+class ImportaListinoMP3 : public LettoreListino {
+ public:
+  using LettoreListino::LettoreListino;
+
+  bool Sostituisce() const override { return true; }
+  int Lotto() const override { return std::max(1, Totale() / 20); }
+  int Logo() const override { return 1; }
+  bool Apri() override;
+  int Totale() const override { return tabella_.NumeroRecord(); }
+  Esito Leggi(RigaListino& riga) override;
+  int RigaFile() const override { return tabella_.Posizione() + 1; }
+
+ private:
+  TabellaDbf tabella_;
+  int artfor_ = -1, nomfor_ = -1, desart_ = -1, listino_ = -1, netto_ = -1, nettissimo_ = -1, pezzi_ = -1,
+      data_ = -1, famsco_ = -1, famstat_ = -1, codPand_ = -1;
 };
 
 // Formats 10 and 12: the line upper-cased, regional prices, the net prices per pack.

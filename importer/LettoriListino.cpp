@@ -8,8 +8,10 @@
 #include "importer/ImportaCambielli.h"
 #include "importer/ImportaCambielli2.h"
 #include "importer/ImportaElettroVeneta.h"
+#include "importer/ImportaFinpoloElfi.h"
 #include "importer/ImportaGrossistiTesto.h"
 #include "importer/ImportaMarchiol.h"
+#include "importer/ImportaMef.h"
 #include "importer/ImportaMariniPandolfi.h"
 #include "importer/ImportaPrezziarioXLS.h"
 #include "importer/ImportaTXT.h"
@@ -38,11 +40,21 @@ std::unique_ptr<LettoreListino> creaMP2(const ContestoLettore& contesto) {
   return std::make_unique<ImportaListinoMP2>(contesto, Parti);
 }
 
+// Finpolo and Elfi share one reader; the code chooses the working folder, brand file and logo.
+template <int Codice>
+std::unique_ptr<LettoreListino> creaFE(const ContestoLettore& contesto) {
+  return std::make_unique<ImportaFinpoloElfi>(contesto, Codice);
+}
+
 constexpr VoceLettore kLettori[] = {
+    {formato::Finpolo, &creaFE<formato::Finpolo>},
+    {formato::Elfi, &creaFE<formato::Elfi>},
     {formato::CometMP, &crea<ImportaListinoMP>},
     {formato::CometTxtSch, &creaMP2<false>},
     {formato::CometParti, &creaMP2<true>},
+    {formato::CometPartiDbf, &crea<ImportaListinoMP3>},
     {formato::Comet, &crea<ImportaListinoMP4>},
+    {formato::Mef, &crea<ImportaMef>},
     {formato::Cambielli2, &crea<ImportaCambielli2>},
     {formato::Prezziario, &crea<ImportaPrezziarioXLS>},
     {formato::ExcelGenerico, &crea<ImportaXLS>},

@@ -29,18 +29,6 @@ const QStringList kFormati = {QStringLiteral("PRZPUBBLICO_F"), QStringLiteral("B
 
 bool virgolettato(const QString& v) { return v.startsWith(u'"'); }
 
-// Numbers separated by "-" whose first two are both 0 or more: a position as typed.
-bool posizioneDigitata(const QString& testo) {
-  const QStringList parti = testo.trimmed().split(u'-');
-  if (parti.size() < 2) return false;
-  for (int i = 0; i < 2; ++i) {
-    bool ok = false;
-    const int n = parti[i].trimmed().toInt(&ok);
-    if (!ok || n < 0) return false;
-  }
-  return true;
-}
-
 QString esadecimale(char c) {
   return u'%' + QStringLiteral("%1").arg(int(uchar(c)), 2, 16, QLatin1Char('0')).toUpper();
 }
@@ -154,7 +142,7 @@ TracciatoImportazione::Digitato TracciatoImportazione::Digita(const QString& cam
   if (testo.isEmpty() || virgolettato(testo) || (!impostazione && !predefinito)) return d;
   if (tipo_ == TipoTracciato::XLS) {
     if (impostazione && Colonna(testo)) return d;
-  } else if (posizioneDigitata(testo)) {
+  } else if (PosizioneDigitata(testo)) {
     return d;
   }
   d.valore = u'"' + testo + u'"';
@@ -303,6 +291,18 @@ std::optional<int> TracciatoImportazione::Colonna(const QString& impostazione) {
   const auto n = Intero(impostazione);
   if (!n || *n <= 0 || *n > 16384) return std::nullopt;
   return int(*n);
+}
+
+std::optional<std::pair<int, int>> TracciatoImportazione::PosizioneDigitata(const QString& testo) {
+  const QStringList parti = testo.trimmed().split(u'-');
+  if (parti.size() < 2) return std::nullopt;
+  int n[2] = {-1, -1};
+  for (int i = 0; i < 2; ++i) {
+    bool ok = false;
+    n[i] = parti[i].trimmed().toInt(&ok);
+    if (!ok || n[i] < 0) return std::nullopt;
+  }
+  return std::pair{n[0], n[1]};
 }
 
 TracciatoImportazione::DalAl TracciatoImportazione::EstraiDalAl(const QString& impostazione) {

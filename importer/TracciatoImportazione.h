@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace orv {
 
@@ -92,6 +93,9 @@ class TracciatoImportazione {
     int dal = 1, lunghezza = 0;
     bool valido = false;
   };
+  // Numbers joined by "-" whose first two are both 0 or more, as typed into a text layout's edit
+  // or read by its markers: start and length; none otherwise.
+  static std::optional<std::pair<int, int>> PosizioneDigitata(const QString& testo);
   // A start-length position ("33-43": from character 33, 43 characters).
   static DalAl EstraiDalAl(const QString& impostazione);
   // A number in one of the reading formats ("N2" implied decimals, ".," "1.234,5" ...); none

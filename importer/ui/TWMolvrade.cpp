@@ -19,6 +19,8 @@
 #include "importer/LoghiGrossisti.h"
 #include "importer/UDMMolvrade.h"
 #include "importer/UIdentificaListini.h"
+#include "importer/ui/TWXLS.h"
+#include "importer/ui/TWtxt.h"
 #include "platform/Interazione.h"
 
 namespace orv {
@@ -181,9 +183,19 @@ void TWMolvrade::Anteprima(int cosa) {
   imp_.CompilaAnteprima(cosa);
   mostraAnteprima();
   VisualizzaElementi(2);
-  // The price schedule starts at once; the generic lists need their layout window, which this
-  // program does not have yet: they behave as a code without a reader.
+  // The price schedule starts at once; the generic lists after their layout window, whose
+  // cancel ends the program.
   if (cosa == formato::Prezziario) importa(cosa);
+  if (cosa != formato::ExcelGenerico && cosa != formato::TestoGenerico) return;
+  std::unique_ptr<FinestraTracciato> layout;
+  if (cosa == formato::ExcelGenerico) layout = std::make_unique<TWXLS>(imp_.DM(), imp_.NomeFile, this);
+  else layout = std::make_unique<TWtxt>(imp_.DM(), imp_.NomeFile, this);
+  if (layout->exec() != QDialog::Accepted) {
+    close();
+    return;
+  }
+  imp_.Tracciato = std::make_shared<TracciatoImportazione>(layout->Tracciato());
+  importa(cosa);
 }
 
 void TWMolvrade::mostraAnteprima() {

@@ -76,10 +76,7 @@ TEST_P(CampiCambielli2, ComeLiScriveIlGrossista) {
   ASSERT_TRUE(e.ok) << e.messaggio.toStdString();
   const QVariant v = valore("CAMBIELLI", c.siglacodice, c.colonna);
   ASSERT_TRUE(v.isValid()) << "nessuna riga " << c.siglacodice;
-  if (c.atteso.typeId() == QMetaType::Double)
-    EXPECT_NEAR(v.toDouble(), c.atteso.toDouble(), 1e-9);
-  else
-    EXPECT_EQ(v.toString().trimmed(), c.atteso.toString());
+  orv::test::ConfrontaValore(v, c.atteso);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -20,6 +20,17 @@
 
 namespace orv::test {
 
+// A stored value against the expected one: numbers within `tolleranza`, dates as dates, the rest
+// as trimmed text.
+inline void ConfrontaValore(const QVariant& v, const QVariant& atteso, double tolleranza = 1e-9) {
+  if (atteso.typeId() == QMetaType::Double)
+    EXPECT_NEAR(v.toDouble(), atteso.toDouble(), tolleranza);
+  else if (atteso.typeId() == QMetaType::QDate)
+    EXPECT_EQ(v.toDate(), atteso.toDate());
+  else
+    EXPECT_EQ(v.toString().trimmed(), atteso.toString());
+}
+
 class LettoriGrossisti : public ::testing::Test {
  protected:
   void SetUp() override {
