@@ -13,6 +13,7 @@
 #include "core/datamodule/RegistroServizi.h"
 
 class QObject;
+class QWidget;
 
 namespace orv {
 
@@ -99,6 +100,13 @@ class IEditorTabelle {
   virtual void DBButtonEditButtonClick_Tabelle(QObject* Sender, int AButtonIndex,
                                                QVariant& valori_campi_prelevati,
                                                const QVariant& campi_dest) = 0;
+  // A button edit of the field `campo` of `d` for the windows below the master data (the
+  // single-document print window): Tag `tag`, its keys and buttons handled above with no list
+  // of destination fields. Null where the editors are not registered.
+  virtual QWidget* CreaEditorTabella(QWidget* /*padre*/, DataSet& /*d*/, const QString& /*campo*/,
+                                     int /*tag*/) {
+    return nullptr;
+  }
 };
 template <>
 struct Servizio<IEditorTabelle> : Facoltativo {

@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "core/datamodule/ServiziAnagrafiche.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/CampiLegati.h"
 #include "core/ui/FunzioniFinestre.h"
@@ -82,6 +83,14 @@ void TWAnteprimaStampaSingola_RK::costruisci() {
     auto* e = new QLineEdit(this);
     e->setObjectName(nome);
     if (d) legami_->Testo(e, *d, nome);
+    // Texts of the head are typed in capitals.
+    if (d && d->FindField(nome) >= 0 && d->Field(d->FindField(nome)).Tipo == TipoDato::Testo)
+      connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        if (t == t.toUpper()) return;
+        const int cursore = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(cursore);
+      });
     campi_.insert(nome, e);
     f->addRow(etichetta, e);
     return e;
@@ -148,7 +157,14 @@ void TWAnteprimaStampaSingola_RK::costruisci() {
   auto* fp = new QFormLayout(pagamento);
   ricerca(fp, QStringLiteral("MODALITA' DI PAGAMENTO"), testaP, QStringLiteral("PAG"), "TLookPag", "CODICE",
           "DESCR");
-  testo(fp, QStringLiteral("BANCA CLIENTE/FORN."), testaP, QStringLiteral("BANCA"));
+  // The customer's bank through the shared lookup editors (Tag 1), where they are registered.
+  QWidget* banca = testaP ? dm_.servizio<IEditorTabelle>().CreaEditorTabella(
+                                this, *testaP, QStringLiteral("BANCA"), 1)
+                          : nullptr;
+  if (banca)
+    fp->addRow(QStringLiteral("BANCA CLIENTE/FORN."), banca);
+  else
+    testo(fp, QStringLiteral("BANCA CLIENTE/FORN."), testaP, QStringLiteral("BANCA"));
   auto* bancaCli = new QLabel(this);
   if (testaP) legami_->Etichetta(bancaCli, *testaP, QStringLiteral("_BANCHECLI"));
   fp->addRow(QString(), bancaCli);

@@ -5,6 +5,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Query.h"
 #include "documents/card/SchedaDocumento.h"
+#include "documents/lifecycle/SoggettoInTesta.h"
 #include "documents/services/ServiziRighe.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
@@ -134,6 +135,32 @@ bool SchedaDocumento::SchedaScontoPulsante(int bottone) {
   } else {
     return false;
   }
+  vista_->Aggiorna();
+  return true;
+}
+
+bool SchedaDocumento::SoggettoPulsante(int tag) {
+  MemTable& testa = *doc_.TMemTesta();
+  if (!Aperta()) {
+    const qint64 id = testa.Value(tag == 2 ? "FILIDESTMERCE" : "FILIDESTDOC").toLongLong();
+    if (id <= 0) {
+      Bloccata();
+    } else if (interazione().Messaggio(
+                   QStringLiteral("Scheda bloccata.\rSi desidera comunque aprire la scheda "
+                                  "anagrafica del cliente/fornitore?"),
+                   TMDomanda, QStringLiteral("Sì;No")) == 100) {
+      dm_.ApriSchedaCliente(id);
+    }
+    return false;
+  }
+  const QString tipo = Testo(testa, "TIPODOC");
+  bool fornitori = Acquisto() || tipo == QLatin1String("OAF") || tipo == QLatin1String("ODT");
+  // The goods of a triangulated order go to a customer.
+  if (tag == 2 && tipo == QLatin1String("ODT")) fornitori = false;
+  QVariantList quali(6, false);
+  quali[fornitori ? 1 : 0] = true;
+  if (dm_.SelezionaSoggetto(quali) != 6) return false;
+  FromXMLSoggettiToDocumento(doc_, tag == 2 ? 2 : 1, dm_.RisultatoModale);
   vista_->Aggiorna();
   return true;
 }

@@ -150,6 +150,10 @@ class SchedaDocumento : public IFinestraDocumento {
   bool MovimentoTestaCliccato(int voce);
   // The discount sheet editor's buttons: 0 choose, 1 remove.
   bool SchedaScontoPulsante(int bottone);
+  // The holder (Tag 1) and recipient (Tag 2) editors' button: the subject list as a picker on
+  // an open card (suppliers for purchases and supplier orders), the picked subject copied into
+  // the head; a locked card offers to open the subject's card instead. True when one was picked.
+  bool SoggettoPulsante(int tag);
   // The job editor's buttons: 0 a job of the holder (its final customer and address copied),
   // 1 any job, 2 none. The special conditions are read again after each.
   bool CommessaPulsante(int bottone);

@@ -156,8 +156,16 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
   intestatario_->setObjectName("GruppoIntestatario");
   auto* lt = new QVBoxLayout(paginaTesta);
   auto* li = new QGridLayout(intestatario_);
-  CampoTesta("EdRagSoc1", "RAGSOC1", QStringLiteral("RAGIONE SOCIALE"), li, 0, 0)->setReadOnly(true);
+  QLineEdit* titolare =
+      CampoTesta("cxDBButtonEdit1", "RAGSOC1", QStringLiteral("RAGIONE SOCIALE"), li, 0, 0);
+  titolare->setReadOnly(true);
+  Pulsanti(li, titolare, 1, [this](int) { scheda_.SoggettoPulsante(1); });
   CampoTesta("EdCitta1", "CITTA1", QStringLiteral("CITTA'"), li, 0, 1)->setReadOnly(true);
+  QLineEdit* destinatario =
+      CampoTesta("cxDBButtonEdit2", "RAGSOC2", QStringLiteral("DESTINATARIO"), li, 1, 0);
+  destinatario->setReadOnly(true);
+  Pulsanti(li, destinatario, 1, [this](int) { scheda_.SoggettoPulsante(2); });
+  CampoTesta("EdCitta2", "CITTA2", QStringLiteral("CITTA'"), li, 1, 1)->setReadOnly(true);
   lt->addWidget(intestatario_);
   auto* condizioni = new QGridLayout;
   for (const auto& [nome, campo, titolo, riga, colonna] :

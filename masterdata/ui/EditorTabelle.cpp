@@ -125,6 +125,23 @@ void EditorTabelle::DBButtonEditButtonClick_Tabelle(QObject* Sender, int AButton
   }
 }
 
+QWidget* EditorTabelle::CreaEditorTabella(QWidget* padre, DataSet& d, const QString& campo,
+                                          int tag) {
+  auto* e = new TDBButtonEdit(padre);
+  e->setObjectName(campo);
+  e->Tag = tag;
+  e->Collega(&d, campo);
+  e->OnKeyDown = [this](TDBButtonEdit& b, int& tasto, Qt::KeyboardModifiers m) {
+    QVariant valori;
+    DBButtonEditKeyDown_Tabelle(&b, tasto, m, valori, 1);
+  };
+  e->OnButtonClick = [this](TDBButtonEdit& b, int bottone) {
+    QVariant valori;
+    DBButtonEditButtonClick_Tabelle(&b, bottone, valori, 1);
+  };
+  return e;
+}
+
 void RegistraEditorTabelle(TDM_RK& dm) {
   dm.registra<IEditorTabelle>(std::make_unique<EditorTabelle>(dm));
 }

@@ -24,6 +24,7 @@ class EditorTabelle : public IEditorTabelle {
   void DBButtonEditButtonClick_Tabelle(QObject* Sender, int AButtonIndex,
                                        QVariant& valori_campi_prelevati,
                                        const QVariant& campi_dest) override;
+  QWidget* CreaEditorTabella(QWidget* padre, DataSet& d, const QString& campo, int tag) override;
 
   // The tables window kept for a Tag, found again by its name; null before the first F9.
   TWTabelle_RK* FinestraTabelle(int tag) const;

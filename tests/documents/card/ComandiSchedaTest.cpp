@@ -396,4 +396,62 @@ TEST_F(Comandi, IlMovimentoDellaTestataVaSuTutteLeRigheELeLasciaNonSelezionate) 
   EXPECT_EQ(s.SetPannelloConta(), 0);
 }
 
+// The subject picker as a user who picks subject 71; the kinds asked are kept.
+class SceltaSoggetto : public ISelezioneSoggetti {
+ public:
+  explicit SceltaSoggetto(TDM_RK& dm) : dm_(dm) {}
+  int SelezionaSoggetto(const QVariant& flags, const QString&, const QString&, const QString&,
+                        const QString&, const QString&, const QString&) override {
+    quali = flags.toList();
+    dm_.RisultatoModale = QStringLiteral(
+        "<SOGGETTI><RIGHE><RIGA><PROGRESSIVO>71</PROGRESSIVO><RAGSOC>Verdi</RAGSOC></RIGA>"
+        "</RIGHE></SOGGETTI>");
+    return 6;
+  }
+  void GetSoggettoFromXMLSoggetti(QVariant&, const QString&) override {}
+  QVariantList quali;
+
+ private:
+  TDM_RK& dm_;
+};
+
+struct CasoSoggetto {
+  const char* tipo;
+  int tag;
+  int quale;  // the kind asked: 0 customers, 1 suppliers
+  const char* campo;
+};
+class Soggetto : public Comandi, public ::testing::WithParamInterface<CasoSoggetto> {};
+TEST_P(Soggetto, IlSoggettoSceltoVaInTestaTraIClientiOIFornitori) {
+  const CasoSoggetto& k = GetParam();
+  a.Esegui("insert into SOGGETTI (PROGRESSIVO, RAGSOC) values (71, 'Verdi')");
+  auto scelta = std::make_unique<SceltaSoggetto>(a.dm());
+  SceltaSoggetto* s = scelta.get();
+  a.dm().registra<ISelezioneSoggetti>(std::move(scelta));
+  SchedaDocumento& c = Nuova(k.tipo);
+  ASSERT_TRUE(c.SoggettoPulsante(k.tag));
+  ASSERT_EQ(s->quali.size(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(s->quali[i].toBool(), i == k.quale) << i;
+  EXPECT_EQ(Testa().Value(k.campo).toInt(), 71);
+}
+INSTANTIATE_TEST_SUITE_P(Casi, Soggetto,
+                         ::testing::Values(CasoSoggetto{"FAT", 1, 0, "FILIDESTDOC"},
+                                           CasoSoggetto{"RFA", 1, 1, "FILIDESTDOC"},
+                                           CasoSoggetto{"ODT", 1, 1, "FILIDESTDOC"},
+                                           CasoSoggetto{"ODT", 2, 0, "FILIDESTMERCE"}),
+                         [](const auto& i) {
+                           return std::string(i.param.tipo) + std::to_string(i.param.tag);
+                         });
+
+TEST_F(Comandi, UnaSchedaBloccataOffreLaSchedaDelSoggetto) {
+  const qint64 id = Salvato("FAT", 1);
+  scheda = CreaSchedaDocumento(a.dm(), "VisualizzaDocumento_1", id);
+  scheda->Mostra();
+  a.interazione().risposte = {101};
+  EXPECT_FALSE(scheda->SoggettoPulsante(1));
+  EXPECT_EQ(a.interazione().testi(),
+            QStringList{"Scheda bloccata.\rSi desidera comunque aprire la scheda anagrafica del "
+                        "cliente/fornitore?"});
+}
+
 }  // namespace
