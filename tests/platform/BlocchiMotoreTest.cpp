@@ -44,7 +44,7 @@ TEST(BlocchiMotoreFiglio, DISABLED_AttacchiInCiclo) {
 }
 
 // A desk: keeps one connection open, then for each "APRI <seconds>" line opens one more with that
-// waiting time and answers "ESITO <ok> <ms> <message>". Ends without the engine's shutdown, which
+// waiting time and answers "ESITO <n> <ok> <ms> <message>", n counting the requests from 0. Ends without the engine's shutdown, which
 // would wait for an attach still stuck.
 TEST(BlocchiMotoreFiglio, DISABLED_Scrivania) {
   QSqlDatabase tenuta = QSqlDatabase::addDatabase("QIBASE", "tenuta");
@@ -56,7 +56,7 @@ TEST(BlocchiMotoreFiglio, DISABLED_Scrivania) {
     QElapsedTimer t;
     t.start();
     const orv::FbEsito e = orv::ApriConnessione(c, destinazione(std::stoi(riga.substr(5))));
-    std::cout << "ESITO " << e.ok << ' ' << t.elapsed() << ' '
+    std::cout << "ESITO " << n << ' ' << e.ok << ' ' << t.elapsed() << ' '
               << QString(e.messaggio).replace('\n', ' ').toStdString() << std::endl;
     c.close();
   }
@@ -114,14 +114,19 @@ class BlocchiMotore : public ::testing::Test {
     }
     return {};
   }
+  // Answers carry the request's number: an opening that outlived its wait here (stuck after its
+  // test attach on a holder stopped a moment later) answers late, and that answer is not ours.
   static Esito apri(QProcess& scrivania, int secondi) {
+    const int n = scrivania.property("richieste").toInt();
+    scrivania.setProperty("richieste", n + 1);
     scrivania.write(QByteArray("APRI ") + QByteArray::number(secondi) + "\n");
-    const QString r = riga(scrivania, "ESITO ", (2 * secondi + 15) * 1000);
+    const QString inizio = QString("ESITO %1 ").arg(n);
+    const QString r = riga(scrivania, inizio.toLatin1().constData(), (2 * secondi + 15) * 1000);
     Esito e;
     if (r.isEmpty()) return e;
-    e.ok = r.section(' ', 1, 1) == "1";
-    e.ms = r.section(' ', 2, 2).toLongLong();
-    e.messaggio = r.section(' ', 3);
+    e.ok = r.section(' ', 2, 2) == "1";
+    e.ms = r.section(' ', 3, 3).toLongLong();
+    e.messaggio = r.section(' ', 4);
     return e;
   }
   QProcess& scrivania() {
