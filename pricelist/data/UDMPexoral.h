@@ -290,7 +290,11 @@ class TDMPexoral : public QObject {
   MemTable TMemSchedeAttive;
   // The fields of a sheet rule as the basket carries them (QuerySco's, in order).
   static const QStringList& CampiScheda();
+  // `singolo_record`: the current row only (left unposted when it was being edited).
   void ApplicaSchedaSconti(const QString& nome_scheda, MemTable& T, bool singolo_record);
+  // Whether the table carries exactly the columns of the active sheets: then a new row needs
+  // only its own sheet values, not a rebuild of the table.
+  bool ColonneSchedeAllineate(const MemTable& T);
   void SincronizzaSelezionatiConSchededSconto(MemTable& TSel);
   void TMemSchedeAttiveAfterPost(DataSet& dataSet);
   void TMemSchedeAttiveAfterClose();

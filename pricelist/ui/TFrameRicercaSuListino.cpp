@@ -307,6 +307,8 @@ void TFrameRicercaSuListino::SalvaCodice2() {
 
 int TFrameRicercaSuListino::Cerca(int tag) {
   const bool codice2 = !griglia_->isColumnHidden(modello_.Colonna(QStringLiteral("CODICE2")));
+  // The previous result's cursor is closed before the new search runs.
+  modello_.Svuota();
   QueryListino q;
   const int n = dm_.PreparaQuery(q, QString(), nomeListino_, edCodice_->currentText(),
                                  edFiltro_->text(), tag == 1, -1, codice2);
@@ -341,7 +343,7 @@ void TFrameRicercaSuListino::testoCodiceCambiato(const QString& testo) {
 
 bool TFrameRicercaSuListino::CommutaSelezione(int riga) {
   if (riga < 0 || riga >= modello_.Lette()) return false;
-  const QSqlRecord& r = modello_.Riga(riga);
+  const QSqlRecord r = modello_.Riga(riga);
   if (r.value(QStringLiteral("SIGLACODICE")).toString().isEmpty()) return false;
   const bool dentro = dm_.SelezionaArticolo(nomeListino_, r);
   modello_.AggiornaSelezione();
@@ -351,7 +353,7 @@ bool TFrameRicercaSuListino::CommutaSelezione(int riga) {
 
 QString TFrameRicercaSuListino::XmlRiga(int riga) {
   if (riga < 0 || riga >= modello_.Lette()) return {};
-  const QSqlRecord& r = modello_.Riga(riga);
+  const QSqlRecord r = modello_.Riga(riga);
   if (r.value(QStringLiteral("SIGLACODICE")).toString().isEmpty()) return {};
   return comandi_.XmlTrascinamento(nomeListino_, r);
 }

@@ -333,6 +333,29 @@ TEST_F(Catalogo, LeBandeDelleSchedeSeguonoIlPrefissoESiNascondono) {
   EXPECT_FALSE(p->GetBandByCaption("A_B")->visibile);
 }
 
+// A tick prices only the new row when the sheet columns are in place: the same basket as a
+// recomputation of every row.
+TEST_F(Catalogo, UnaSpuntaConLaSchedaAttivaValeQuantoIlRicalcolo) {
+  ASSERT_EQ(dm->InserisciSchedaSconti("S1;EDIL;ABB;;;;1000;0;0;0;0;1000;N;0;0;0;0;0;0;N;0;0;0;0;0;0;|"),
+            "OK");
+  dm->TMemSchedeAttive.Close();
+  dm->TMemSchedeAttive.Open();
+  dm->TMemSchedeAttive.Append();
+  dm->TMemSchedeAttive.SetValue(0, QStringLiteral("S1"));
+  dm->TMemSchedeAttive.Post();
+  auto* f = cerca("ABB");
+  clicca(f, 0);
+  clicca(f, 1);
+  f = cerca("BTI");
+  clicca(f, 0);
+  ASSERT_EQ(righeCarrello(), 3);
+  const QString spuntato = finestra->GoFunction("GETSELEZIONATI", 0, {}).toString();
+  EXPECT_TRUE(spuntato.contains("<NEWBASE>9,45</NEWBASE>")) << spuntato.toStdString();
+  EXPECT_TRUE(spuntato.contains("<NEWBASE>3</NEWBASE>")) << spuntato.toStdString();
+  finestra->Selezionati()->BRicalcolaClick();
+  EXPECT_EQ(finestra->GoFunction("GETSELEZIONATI", 0, {}).toString(), spuntato);
+}
+
 TEST_F(Catalogo, LEsportazioneScriveITreFileOkPerUltimo) {
   finestra->Selezionati()->BEsportaClick();
   const QDir f(dm->CartellaExport);
