@@ -263,8 +263,10 @@ bool CaricatoreListino::Memorizza(const QString& gruppoDato, const QString& sigl
 bool CaricatoreListino::Finalizza(const QString& gruppoDato, int idlogo,
                                   const QByteArray* configurazione, const QString& nome_del_file,
                                   QString* errore) {
-  Q_UNUSED(nome_del_file);
   QSqlDatabase& db = dm_.Connessione();
+  // A layout import keeps its file's name, by which its window finds the layout again.
+  const QString fileTipo = nome_del_file.isEmpty() ? QString::fromLatin1(kFileTipo)
+                                                   : QFileInfo(nome_del_file).fileName().toUpper();
   QStringList parti;
   for (const QString& l : lettere)
     parti << QStringLiteral("SELECT SIGLA, PRODUTTORE, MAX(ULTAGGIORNAMENTO) FROM %1 GROUP BY SIGLA, PRODUTTORE")
@@ -288,7 +290,7 @@ bool CaricatoreListino::Finalizza(const QString& gruppoDato, int idlogo,
   SetBarra(n, 1, QString::fromLatin1(EtichettaFinalizzazione));
   for (const Marca& m : marche) {
     QString motivo;
-    if (!Memorizza(gruppoDato, m.sigla, m.produttore, QString::fromLatin1(kFileTipo), m.data, idlogo,
+    if (!Memorizza(gruppoDato, m.sigla, m.produttore, fileTipo, m.data, idlogo,
                    configurazione, &motivo))
       esito_.avvisi << QStringLiteral("Catalogo non aggiornato per la sigla %1: %2")
                            .arg(m.sigla, unaRiga(motivo));
@@ -390,7 +392,10 @@ EsitoCaricamento CaricatoreListino::Carica(LettoreListino& lettore) {
       return fallisci(QStringLiteral("Impossibile aggiornare il catalogo: %1").arg(motivo));
   }
   if (lettore.RicostruisceCatalogo()) {
-    if (!Finalizza(tabelle, lettore.Logo(), nullptr, QString(), &errore)) return fallisci(errore);
+    const std::optional<QByteArray> configurazione = lettore.Configurazione();
+    if (!Finalizza(tabelle, lettore.Logo(), configurazione ? &*configurazione : nullptr,
+                   lettore.NomeFileCatalogo(), &errore))
+      return fallisci(errore);
   } else {
     // A run that read no article leaves the catalogue as it was.
     if (const std::optional<VoceCatalogo> voce = lettore.Catalogo();

@@ -79,6 +79,17 @@ int ImportazioneMolvrade::IdentificaFile(const QString& nome) {
   Anteprima = {};
   Ext = EstensioneListino(NomeFile);
   TipoIdentificato = Identifica(NomeFile, dm_.CartellaTemporanea, interazione_);
+  if ((TipoIdentificato == formato::ExcelGenerico || TipoIdentificato == formato::TestoGenerico) &&
+      Ext == QLatin1String(".ZIP")) {
+    QString riga, riga2;
+    const QString cartella = PreparaFile(dm_.CartellaTemporanea, QStringLiteral("GENERICO"), NomeFile, -1, riga,
+                                         {}, {}, riga2);
+    const QStringList voci = QDir(cartella).entryList(QDir::Files, QDir::Name);
+    if (voci.size() == 1) {
+      NomeFile = QDir(cartella).filePath(voci.first());
+      Ext = EstensioneListino(NomeFile);
+    }
+  }
   return TipoIdentificato;
 }
 
@@ -126,6 +137,8 @@ EsitoImportazione ImportazioneMolvrade::Importa(int cosa) {
   contesto.oggi = oggi;
   contesto.cartellaTemporanea = dm_.CartellaTemporanea;
   contesto.dm = &dm_;
+  contesto.tracciato = Tracciato;
+  contesto.interazione = interazione_;
   const std::unique_ptr<LettoreListino> lettore = CreaLettore(cosa, contesto);
 
   caricatore.gruppo = gruppo;

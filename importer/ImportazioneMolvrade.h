@@ -19,6 +19,7 @@ namespace orv {
 
 class Interazione;
 class TDMMolvrade;
+class TracciatoImportazione;
 
 // Six positions, an empty one keeping its place: 1 the file or folder, 2 "III", "NON_III" or
 // "DO_LOG", 3 to 5 empty, 6 "NO_GAUGE".
@@ -74,6 +75,9 @@ class ImportazioneMolvrade {
   QString LogFileName;
   QDate oggi = QDate::currentDate();
   VistaMolvrade* vista = nullptr;
+  // The layout a generic import (1000, 2000) loads with: what its window or the headless run
+  // confirmed.
+  std::shared_ptr<const TracciatoImportazione> Tracciato;
   MarcheGrossista marche;
   // The messages to the library's window: the channel's unless replaced (tests collect them).
   std::function<void()> inviaAvvio;
@@ -87,7 +91,8 @@ class ImportazioneMolvrade {
   // code to start then (0: the window just closes). Codes 800, 1000 and 2000 need a file of
   // their own .TXT, .XLS or .XLSX, else they count as not identified.
   Passo PassoIniziale(int* tagTimer);
-  // A file or folder dropped on the logo (or handed over): identified, the texts cleared.
+  // A file or folder dropped on the logo (or handed over): identified, the texts cleared. A zip
+  // of one entry that is a generic workbook or text hands over that entry, unpacked.
   int IdentificaFile(const QString& nome);
   // The preview's texts of a code.
   void CompilaAnteprima(int cosa);

@@ -3,6 +3,7 @@
 // of a partition table, behind one interface; the one loader (CaricatoreListino) writes them.
 // A new format is a class deriving from LettoreListino plus one line in the table of
 // LettoriListino.cpp, under the format code that identification gives it.
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,9 @@
 
 namespace orv {
 
+class Interazione;
 class TDMMolvrade;
+class TracciatoImportazione;
 
 // The 52 columns of a partition table, in table order (the loader checks them against the
 // table family's own list).
@@ -53,6 +56,10 @@ struct ContestoLettore {
   QDate oggi;
   QString cartellaTemporanea;  // where the file is prepared
   TDMMolvrade* dm = nullptr;   // downloads and brand tables, for the readers that need them
+  // The layout the user drew, for the generic imports.
+  std::shared_ptr<const TracciatoImportazione> tracciato;
+  // Where a reader's question goes (the process's when none).
+  Interazione* interazione = nullptr;
 };
 
 // The one catalogue row a reader writes itself (ELENCOLIS of the group and SIGLA).
@@ -96,6 +103,10 @@ class LettoreListino {
   // The group the file names itself (read by Apri), loaded in place of the window's; empty: the
   // window's.
   virtual QString GruppoDelFile() const { return {}; }
+  // The layout kept in the group's catalogue rows, and the file whose name (upper case, no
+  // folder) they keep so that the layout is found again; none for the wholesalers' readers.
+  virtual std::optional<QByteArray> Configurazione() const { return std::nullopt; }
+  virtual QString NomeFileCatalogo() const { return {}; }
 
   // Prepares the source and checks what must hold before any table is touched. False with
   // Errore() set.

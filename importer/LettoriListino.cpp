@@ -12,6 +12,8 @@
 #include "importer/ImportaMarchiol.h"
 #include "importer/ImportaMariniPandolfi.h"
 #include "importer/ImportaPrezziarioXLS.h"
+#include "importer/ImportaTXT.h"
+#include "importer/ImportaXLS.h"
 #include "importer/LettoreListino.h"
 #include "importer/UIdentificaListini.h"
 
@@ -43,6 +45,8 @@ constexpr VoceLettore kLettori[] = {
     {formato::Comet, &crea<ImportaListinoMP4>},
     {formato::Cambielli2, &crea<ImportaCambielli2>},
     {formato::Prezziario, &crea<ImportaPrezziarioXLS>},
+    {formato::ExcelGenerico, &crea<ImportaXLS>},
+    {formato::TestoGenerico, &crea<ImportaTXT>},
     {formato::ElettroVeneta, &crea<ImportaElettroVeneta>},
     {formato::Cambielli, &crea<ImportaCambielli>},
     {formato::Angaisa, &crea<ImportaAngaisa>},

@@ -6,10 +6,18 @@
 //       {"codice", "formato", "gruppo", "sigla", "ragione_sociale", "decorrenza"}; no lock, no
 //       database
 //   Molvrade --senza-finestra [--gruppo G] [--decorrenza GG/MM/AAAA] [--sigla S]
-//            [--ragione-sociale R] PATH [arg2 ... arg6]
+//            [--ragione-sociale R] [--formato 1000|2000] [--imposta CAMPO=VALORE]...
+//            [--risposta si|ok|annulla] PATH [arg2 ... arg6]
 //       the import as "OK - IMPORTA" runs it, the switches editing the preview: {"esito": "ok",
 //       "formato", "gruppo", "righe_lette", "righe_scritte", "righe_scartate", "righe_saltate",
-//       "secondi", "avvisi"} or {"esito": "errore", "messaggio"}
+//       "secondi", "avvisi"} or {"esito": "errore", "messaggio"}. A generic workbook or text
+//       (or PATH taken as one with --formato) loads with the layout its window opens with, the
+//       --imposta edits typed in turn, the question on a group already loaded answered by
+//       --risposta (si). It listens as the importer's window while it runs.
+//   Molvrade --tracciato [--formato 1000|2000] PATH [CAMPO=VALORE ...]
+//       the layout the window opens PATH with, the edits typed: {"codice", "origine",
+//       "tracciato", "rossi", "gialli", "importa_abilitato", "avvisi"}; no lock, no writes
+//       (exit 1: not a generic list)
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +33,7 @@
 #include "importer/AnteprimaListino.h"
 #include "importer/ImportazioneMolvrade.h"
 #include "importer/MessaggiMolvrade.h"
+#include "importer/TracciatiSalvati.h"
 #include "importer/UDMMolvrade.h"
 #include "importer/UIdentificaListini.h"
 #include "importer/ui/TWMolvrade.h"
@@ -44,7 +53,9 @@ constexpr char kGiaInCorso[] = "E' già in corso una importazione.";
 constexpr char kUso[] =
     "uso: Molvrade --identifica PERCORSO\n"
     "     Molvrade --senza-finestra [--gruppo G] [--decorrenza GG/MM/AAAA] [--sigla S]\n"
-    "              [--ragione-sociale R] PERCORSO [arg2 ... arg6]";
+    "              [--ragione-sociale R] [--formato 1000|2000] [--imposta CAMPO=VALORE]...\n"
+    "              [--risposta si|ok|annulla] PERCORSO [arg2 ... arg6]\n"
+    "     Molvrade --tracciato [--formato 1000|2000] PERCORSO [CAMPO=VALORE ...]";
 
 void scrivi(const QJsonObject& o) {
   std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
@@ -85,22 +96,98 @@ int identifica(const QStringList& argomenti) {
   return 0;
 }
 
+// --formato of the generic lists: 1000 or 2000; 0 when not given, -1 when wrong.
+int formatoGenerico(const std::optional<QString>& testo) {
+  if (!testo) return 0;
+  const int f = testo->toInt();
+  return f == orv::formato::ExcelGenerico || f == orv::formato::TestoGenerico ? f : -1;
+}
+
+orv::TipoTracciato tipoTracciato(int codice) {
+  return codice == orv::formato::TestoGenerico ? orv::TipoTracciato::TXT : orv::TipoTracciato::XLS;
+}
+
+// The price-list database of the folder's CFGDB.txt; the reason when it cannot be opened.
+std::optional<QString> connetti(orv::TDMMolvrade& dm) {
+  if (orv::preparaFirebirdCarichi().isEmpty())
+    return QStringLiteral("Impossibile preparare il motore database incorporato.");
+  if (!QFileInfo::exists(dm.FILE_CONFIGURAZIONE))
+    return QStringLiteral("Manca il file di configurazione %1.").arg(dm.FILE_CONFIGURAZIONE);
+  if (!dm.ConnettiDB(dm.Connessione(), dm.FILE_CONFIGURAZIONE, QStringLiteral("Listini"), {}, {}, false))
+    return QStringLiteral("Impossibile connettersi al database dei listini.");
+  preparaCartelle(dm);
+  return std::nullopt;
+}
+
+QJsonObject tracciatoJson(const orv::TracciatoImportazione& t) {
+  QJsonObject o;
+  for (const QString& c : orv::TracciatoImportazione::Campi(t.Tipo())) o.insert(c, t.Valore(c));
+  return o;
+}
+
+int tracciato(const QStringList& argomenti) {
+  std::optional<QString> formatoScelto;
+  qsizetype i = 0;
+  for (; i < argomenti.size() && argomenti[i].startsWith(QLatin1String("--")); ++i) {
+    if (argomenti[i] != QLatin1String("--formato"))
+      return errore(QStringLiteral("Opzione sconosciuta: %1").arg(argomenti[i]), 2);
+    if (i + 1 >= argomenti.size()) return errore(QStringLiteral("Manca il valore di --formato."), 2);
+    formatoScelto = argomenti[++i];
+  }
+  int codice = formatoGenerico(formatoScelto);
+  if (codice < 0) return errore(QStringLiteral("--formato vale 1000 o 2000."), 2);
+  const QStringList resto = argomenti.mid(i);
+  if (resto.isEmpty() || resto[0].trimmed().isEmpty()) return errore(QStringLiteral("Indicare il file."), 2);
+  orv::TDMMolvrade dm;
+  if (const auto motivo = connetti(dm)) return errore(*motivo);
+  orv::ImportazioneMolvrade imp(dm, orv::ArgomentiMolvrade::Da({}));
+  const QString percorso = resto[0].trimmed();
+  if (!QFileInfo(percorso).isFile()) return errore(QStringLiteral("Il file %1 non esiste.").arg(percorso));
+  const int identificato = imp.IdentificaFile(percorso);
+  if (codice == 0) codice = identificato;
+  if (codice != orv::formato::ExcelGenerico && codice != orv::formato::TestoGenerico)
+    return errore(QStringLiteral("Il file non è un listino generico (formato %1).").arg(identificato));
+  orv::TracciatoAperto aperto = orv::ApriTracciato(dm, imp.NomeFile, tipoTracciato(codice));
+  QString motivo;
+  if (!orv::DigitaImpostazioni(aperto.tracciato, resto.mid(1), aperto.avvisi, &motivo)) return errore(motivo, 2);
+  const orv::TracciatoImportazione& t = aperto.tracciato;
+  scrivi(QJsonObject{{"codice", codice},
+                     {"origine", aperto.origine},
+                     {"tracciato", tracciatoJson(t)},
+                     {"rossi", QJsonArray::fromStringList(t.Rossi())},
+                     {"gialli", QJsonArray::fromStringList(t.Gialli())},
+                     {"importa_abilitato", t.ImportaAbilitato()},
+                     {"avvisi", QJsonArray::fromStringList(aperto.avvisi)}});
+  return 0;
+}
+
 int senzaFinestra(const QStringList& argomenti) {
-  std::optional<QString> gruppo, decorrenza, sigla, ragioneSociale;
-  QStringList posizioni;
+  std::optional<QString> gruppo, decorrenza, sigla, ragioneSociale, formatoScelto, risposta;
+  QStringList posizioni, imposta;
   qsizetype i = 0;
   // Switches first, then the six positions.
   for (; i < argomenti.size() && argomenti[i].startsWith(QLatin1String("--")); ++i) {
     const QString& s = argomenti[i];
+    std::optional<QString> impostazione;
     std::optional<QString>* dove = s == QLatin1String("--gruppo")            ? &gruppo
                                    : s == QLatin1String("--decorrenza")      ? &decorrenza
                                    : s == QLatin1String("--sigla")           ? &sigla
                                    : s == QLatin1String("--ragione-sociale") ? &ragioneSociale
+                                   : s == QLatin1String("--formato")         ? &formatoScelto
+                                   : s == QLatin1String("--risposta")        ? &risposta
+                                   : s == QLatin1String("--imposta")         ? &impostazione
                                                                               : nullptr;
     if (!dove) return errore(QStringLiteral("Opzione sconosciuta: %1").arg(s), 2);
     if (i + 1 >= argomenti.size()) return errore(QStringLiteral("Manca il valore di %1.").arg(s), 2);
     *dove = argomenti[++i];
+    if (impostazione) imposta << *impostazione;
   }
+  const int generico = formatoGenerico(formatoScelto);
+  if (generico < 0) return errore(QStringLiteral("--formato vale 1000 o 2000."), 2);
+  // The three buttons of the question on a group already loaded.
+  static const QStringList risposte = {QStringLiteral("si"), QStringLiteral("ok"), QStringLiteral("annulla")};
+  const int pulsante = int(risposte.indexOf(risposta.value_or(QStringLiteral("si")).toLower()));
+  if (pulsante < 0) return errore(QStringLiteral("--risposta vale si, ok o annulla."), 2);
   posizioni = argomenti.mid(i);
   if (posizioni.isEmpty() || posizioni[0].trimmed().isEmpty())
     return errore(QStringLiteral("Indicare il file o la cartella da importare."), 2);
@@ -108,32 +195,49 @@ int senzaFinestra(const QStringList& argomenti) {
 
   orv::IstanzaUnica istanza(QStringLiteral("Molvrade"));
   if (!istanza.acquisisci()) return errore(QString::fromUtf8(kGiaInCorso));
-  if (orv::preparaFirebirdCarichi().isEmpty())
-    return errore(QStringLiteral("Impossibile preparare il motore database incorporato."));
   // Before the first connection: a signal stops the import, the list left as it was.
   const orv::ArrestoSuSegnale arresto(QStringLiteral("Molvrade"));
   orv::TDMMolvrade dm;
-  if (!QFileInfo::exists(dm.FILE_CONFIGURAZIONE))
-    return errore(QStringLiteral("Manca il file di configurazione %1.").arg(dm.FILE_CONFIGURAZIONE));
-  if (!dm.ConnettiDB(dm.Connessione(), dm.FILE_CONFIGURAZIONE, QStringLiteral("Listini"), {}, {}, false))
-    return errore(QStringLiteral("Impossibile connettersi al database dei listini."));
-  preparaCartelle(dm);
+  if (const auto motivo = connetti(dm)) return errore(*motivo);
+  // Whoever looks for the importer's window finds this run.
+  orv::CanaleProgramma canale;
+  canale.ascolta(QString::fromLatin1(orv::TWMolvrade::ClasseFinestra));
 
-  orv::ImportazioneMolvrade imp(dm, orv::ArgomentiMolvrade::Da(posizioni));
+  orv::InterazioneRegistrata domande;
+  domande.risposte = {orv::PrimoPulsante + pulsante};
+  domande.eco = [](const QString& testo) { orv::ScriviSuErrori(testo); };
+  orv::ImportazioneMolvrade imp(dm, orv::ArgomentiMolvrade::Da(posizioni), &domande);
   imp.Avvia();
   if (!orv::EsisteDaImportare(imp.NomeFile))
     return errore(QStringLiteral("Il file o la cartella %1 non esiste.").arg(imp.NomeFile));
   int tag = 0;
-  // The price schedule has no preview: the window imports it at once, into the workbook's group.
-  const bool senzaAnteprima = imp.PassoIniziale(&tag) != orv::ImportazioneMolvrade::Passo::Anteprima;
-  if ((senzaAnteprima && tag != orv::formato::Prezziario) || imp.TipoIdentificato == 0)
-    return errore(tag != 0 ? QStringLiteral("Il formato %1 si importa solo con la finestra.").arg(tag)
-                           : QStringLiteral("Non riconosciuto."));
+  if (generico != 0) {
+    imp.TipoIdentificato = generico;
+    tag = generico;
+  } else {
+    // The price schedule and the generic lists have no preview: the window goes on at once.
+    const bool senzaAnteprima = imp.PassoIniziale(&tag) != orv::ImportazioneMolvrade::Passo::Anteprima;
+    if ((senzaAnteprima && tag == 0) || imp.TipoIdentificato == 0) return errore(QStringLiteral("Non riconosciuto."));
+  }
   imp.CompilaAnteprima(imp.TipoIdentificato);
   if (gruppo) imp.Anteprima.gruppo = gruppo->toUpper();
   if (decorrenza) imp.Anteprima.decorrenza = *decorrenza;
   if (sigla) imp.Anteprima.sigla = sigla->toUpper();
   if (ragioneSociale) imp.Anteprima.ragioneSociale = ragioneSociale->toUpper();
+  QStringList avvisiTracciato;
+  if (tag == orv::formato::ExcelGenerico || tag == orv::formato::TestoGenerico) {
+    // The layout as the window opens it, the group edited like the window's GRUPPO, then the edits.
+    orv::TracciatoAperto aperto = orv::ApriTracciato(dm, imp.NomeFile, tipoTracciato(tag));
+    if (gruppo) imposta.prepend(QStringLiteral("GRUPPO=") + *gruppo);
+    QString motivo;
+    if (!orv::DigitaImpostazioni(aperto.tracciato, imposta, aperto.avvisi, &motivo)) return errore(motivo, 2);
+    if (!aperto.tracciato.ImportaAbilitato())
+      return errore(QStringLiteral("Tracciato incompleto: %1").arg(aperto.tracciato.Mancanti().join(QStringLiteral(", "))));
+    imp.Tracciato = std::make_shared<orv::TracciatoImportazione>(aperto.tracciato);
+    avvisiTracciato = aperto.avvisi;
+  } else if (!imposta.isEmpty()) {
+    return errore(QStringLiteral("--imposta vale solo per i listini generici."), 2);
+  }
 
   const orv::EsitoImportazione e = imp.BImportaClick();
   if (!e.eseguita)
@@ -147,7 +251,7 @@ int senzaFinestra(const QStringList& argomenti) {
                      {"righe_scartate", e.righeScartate},
                      {"righe_saltate", e.righeSaltate},
                      {"secondi", e.secondi},
-                     {"avvisi", QJsonArray::fromStringList(e.avvisi)}});
+                     {"avvisi", QJsonArray::fromStringList(avvisiTracciato + e.avvisi)}});
   return 0;
 }
 
@@ -229,11 +333,13 @@ int conFinestra(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const char* primo = argc > 1 ? argv[1] : "";
-  if (std::strcmp(primo, "--identifica") == 0 || std::strcmp(primo, "--senza-finestra") == 0) {
+  if (std::strcmp(primo, "--identifica") == 0 || std::strcmp(primo, "--senza-finestra") == 0 ||
+      std::strcmp(primo, "--tracciato") == 0) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Molvrade"));
     const QStringList resto = QCoreApplication::arguments().mid(2);
-    return std::strcmp(primo, "--identifica") == 0 ? identifica(resto) : senzaFinestra(resto);
+    if (std::strcmp(primo, "--identifica") == 0) return identifica(resto);
+    return std::strcmp(primo, "--tracciato") == 0 ? tracciato(resto) : senzaFinestra(resto);
   }
   return conFinestra(argc, argv);
 }

@@ -17,9 +17,11 @@
 #include "core/ui/TWIntro.h"
 #include "core/ui/TWPrincipale_RK.h"
 #include "documents/ui/FinestreDocumenti.h"
+#include "documents/ui/PagineArticoloDocumenti.h"
 #include "documents/ui/SelettoriRecord.h"
 #include "finance/ui/TFramePagRisc.h"
 #include "masterdata/ui/EditorTabelle.h"
+#include "masterdata/ui/TWArticolo_RK.h"
 #include "masterdata/ui/TWRicalcolaPrezziManualiArticolo_RK.h"
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/BloccoVersione.h"
@@ -105,6 +107,8 @@ int main(int argc, char** argv) {
   orv::RegistraFinestreImpostazioni(dm);
   orv::RegistraFinestreFinanza(dm);
   orv::RegistraFinestreDocumenti(dm);
+  orv::RegistraSchedeArticoli(dm);
+  orv::RegistraPagineArticoloDocumenti(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
   if (!avviato) return 1;

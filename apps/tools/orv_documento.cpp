@@ -36,11 +36,15 @@
 //   prezzo <JSON>  prices a copy of one item (markups or a discount sheet), writes nothing
 //   da-rapportino <JSON>  a work report made into a new document, unsaved (documento/DaRapportino.h)
 //   ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi] a stored document repriced, not saved
+//   elenco <JSON>  the document list with its filters, then one command on the listed documents;
+//   liquidazione <JSON>  commission settlement, then one command on its groups
+//     (apps/tools/documento/Elenco.h)
 //   scheda <JSON>  the document card's rules without a screen: carica (id) or salva's new-document
 //     keys; utente (the logged user); azioni in order, one key each (sblocca, testa {fields},
-//     riga (a righe row operation), clicca_selezione [NRIGA...], digita [head field, text],
-//     accorpa [art, mano, auto, gen] (four choices each), comando (popup Tag 1, 201-203),
-//     salva, annulla, chiudi); risposte as righe; dialoghi the choice dialogs' answers
+//     riga (a righe row operation), clicca_selezione [NRIGA...], trascina (a drag text dropped
+//     on the rows), trascina_file (a file, or a list of them, dropped on the Excel button),
+//     digita [head field, text], accorpa [art, mano, auto, gen] (four choices each), comando
+//     (a popup Tag), salva, annulla, chiudi); risposte as righe; dialoghi the choice dialogs' answers
 //     [esito, risultato] in order (none left: cancelled). Prints {"testa", "righe",
 //     "messaggi", "dialoghi", "esiti", "scheda"}; an action not listed exits 2
 // Exit code 0 when done, 1 when refused (database not opened, document missing, a post refused;
@@ -59,6 +63,7 @@
 #include "apps/tools/documento/DaRapportino.h"
 #include "apps/tools/documento/OperazioniRiga.h"
 #include "apps/tools/documento/Decimali.h"
+#include "apps/tools/documento/Elenco.h"
 #include "apps/tools/documento/ElectroCod.h"
 #include "apps/tools/documento/Prezzo.h"
 #include "apps/tools/documento/Ricalcola.h"
@@ -246,7 +251,9 @@ int main(int argc, char** argv) {
           "     orv_documento <OVRK.FDB> prezzo <JSON>|-\n"
           "     orv_documento [--cartella-programma DIR] <OVRK.FDB> da-rapportino <JSON>|-\n"
           "     orv_documento <OVRK.FDB> ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi]\n"
-          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> scheda <JSON>|-"),
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> scheda <JSON>|-\n"
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> elenco <JSON>|-\n"
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> liquidazione <JSON>|-"),
       st::TutteLeComuni, {orv::documento::OpzioneSoloCosti()});
   if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   const QStringList argomenti = strumento.Posizionali();
@@ -259,6 +266,8 @@ int main(int argc, char** argv) {
       QStringLiteral("prezzo"),
       QStringLiteral("da-rapportino"),
       QStringLiteral("scheda"),
+      QStringLiteral("elenco"),
+      QStringLiteral("liquidazione"),
   };
   // The document services' commands take their own arguments instead of one JSON request.
   int argomentiServizio = orv::documento::ArgomentiServizio(comando);
@@ -336,6 +345,10 @@ int main(int argc, char** argv) {
         esito.codice = d::DaRapportino(dm, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("scheda"))
         esito.codice = d::Scheda(dm, interazione, richiesta.object(), uscita, esito.motivo);
+      if (comando == QLatin1String("elenco"))
+        esito.codice = d::Elenco(dm, interazione, richiesta.object(), uscita, esito.motivo);
+      if (comando == QLatin1String("liquidazione"))
+        esito.codice = d::Liquidazione(dm, interazione, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("ricalcola"))
         esito.codice = d::Ricalcola(dm, a, strumento.Impostata(QStringLiteral("solo-costi")), risposta, esito.motivo);
     }

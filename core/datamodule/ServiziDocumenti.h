@@ -69,12 +69,20 @@ class IServiziDocumenti {
   // Opens the stored document in its window (brought forward when open); nothing for an id
   // below 1.
   virtual void VisualizzaDocumento(qint64 /*id_doc*/) {}
+  // The code of the table's default record (PREDEF 'S'); empty when there is none, "022"
+  // for ALIVA when the table cannot be read.
+  virtual QString CodicePredefTabella(const QString& tabella, const QString& /*campo_codice*/) {
+    return tabella.compare(QLatin1String("ALIVA"), Qt::CaseInsensitive) == 0
+               ? QStringLiteral("022")
+               : QString();
+  }
 };
 template <>
 struct Servizio<IServiziDocumenti> : Facoltativo {
   static constexpr char nome[] = "IServiziDocumenti";
   // Absent: the head is not totalled, a kit parent keeps its price, no special condition applies,
-  // stored deadlines count as not deletable and no window opens.
+  // stored deadlines count as not deletable, no window opens and no table has a default
+  // (ALIVA's is "022").
   static std::unique_ptr<IServiziDocumenti> predefinito(TDM_RK& dm);
 };
 

@@ -599,6 +599,10 @@ void TDM_RK::CaricaCondizioniParticolari(IDocumentoDM& DBDoc) {
   servizio<IServiziDocumenti>().CaricaCondizioniParticolari(DBDoc);
 }
 
+QString TDM_RK::CodicePredefTabella(const QString& tabella, const QString& campo_codice) {
+  return servizio<IServiziDocumenti>().CodicePredefTabella(tabella, campo_codice);
+}
+
 bool TDM_RK::CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili) {
   return servizio<IServiziDocumenti>().CancellaScadenzeDocumento(id_documento,
                                                                  valuta_solo_se_cancellabili);

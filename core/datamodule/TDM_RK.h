@@ -367,6 +367,8 @@ class TDM_RK : public QObject, public RuoliConti {
   void CalcolaTotaleDocumento(IDocumentoDM& DBDoc);
   void CalcolaRigaPadre(int riga, MemTable& Dett);
   void CaricaCondizioniParticolari(IDocumentoDM& DBDoc);
+  // The code of the table's default record, as the document services read it.
+  QString CodicePredefTabella(const QString& tabella, const QString& campo_codice);
   bool CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili);
   // The stored document in its window; nothing for an id of 0 or less.
   void VisualizzaDocumento(qint64 id_doc);

@@ -310,49 +310,6 @@ bool SchedaDocumento::Accorpa(const TDMDocumento_RK::OpzioniAccorpa& art,
   return true;
 }
 
-bool SchedaDocumento::VocePopupClick(int tag) {
-  MemTable& righe = *doc_.TMemDett();
-  if (tag >= 201 && tag <= 203) {
-    righe.Tag = TDMDocumento_RK::TagMassivo;
-    ServiziRighe::SelezionaRighe(righe, QStringLiteral("Dett"), tag - 200, nullptr, {}, {});
-    righe.Tag = 0;
-    SetPannelloConta();
-    vista_->Aggiorna();
-    return true;
-  }
-  if (tag != 1) return false;
-  if (!autoEdit_ && !TestaInModifica() && !RigheInModifica()) {
-    interazione().Messaggio(QStringLiteral("Scheda bloccata."), TMInformazione,
-                            QStringLiteral("Ok"));
-    return false;
-  }
-  QueryDataSet q(dm_.Connessione);
-  q.SetSQL(QStringLiteral("Select CODICE, DESCALIQUOTA from ALIVA where CANCELLATO is null or "
-                          "CANCELLATO<>'S' order by CODICE"));
-  if (!q.Open()) return false;
-  QStringList codici;
-  QVariantList voci;
-  int predefinita = 0;
-  for (bool r = q.First(); r; r = q.Next()) {
-    if (Testo(q, "CODICE") == QLatin1String("022")) predefinita = codici.size();
-    codici << Testo(q, "CODICE");
-    voci << Testo(q, "CODICE") + " -  " + q.Value("DESCALIQUOTA").toString();
-  }
-  QVariant scelta;
-  if (dm_.DoDialogs(9, QStringLiteral("Seleziona codice I.V.A."), voci, QVariant(),
-                    QVariantList{predefinita}, scelta, true) != 1)
-    return false;
-  const int i = scelta.toList().value(0, scelta).toInt();
-  if (i < 0 || i >= codici.size()) return false;
-  if (!ServiziRighe(dm_).ImpostaCampoSuRigheDocumento(righe, QStringLiteral("CODIVAART"),
-                                                     codici.at(i)))
-    return false;
-  MemTable& testa = *doc_.TMemTesta();
-  if (!TestaInModifica()) testa.Edit();
-  vista_->Aggiorna();
-  return true;
-}
-
 bool SchedaDocumento::PuoChiudere() {
   if (TestaInModifica() || RigheInModifica()) {
     interazione().Messaggio(

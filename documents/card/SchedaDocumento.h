@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
@@ -47,6 +48,11 @@ class VistaScheda {
   virtual void AllegatiCambiati() {}
   // The card closed itself (a new document cancelled).
   virtual void Chiudi() {}
+  // ApriDettaglio: the detail window of the row with that NRIGA, modal.
+  virtual void ApriDettaglio(int /*nriga*/) {}
+  // The job picker (TDM_RK::SelezionaCommessa): 6 when a job was picked, its "CANTIERE" drag
+  // text left in TDM_RK::RisultatoModale; anything else when nothing was.
+  virtual int SelezionaCommessa(int /*committente*/, int /*destinatario*/) { return 0; }
 };
 
 class SchedaDocumento : public IFinestraDocumento {
@@ -108,7 +114,56 @@ class SchedaDocumento : public IFinestraDocumento {
   // current one when none is), 201 to 203 select all, none, invert. False when cancelled,
   // refused or not a command of these.
   bool VocePopupClick(int tag);
-  static bool ComandoNoto(int tag) { return tag == 1 || (tag >= 201 && tag <= 203); }
+  static bool ComandoNoto(int tag);
+
+  // --- drops ------------------------------------------------------------------------------------
+  // AccettatoreDragDrop: a drag text dropped on the rows grid, by its root (the drag kind).
+  // False when it was ignored (unknown kind, empty text, a row being typed), refused
+  // ("Scheda bloccata.") or the price choice cancelled; true once rows came in and the head is
+  // in edit.
+  bool Trascina(const QString& testo);
+  // AccettaXLSDrop: exactly one existing ".xls" file (any case) is imported by the importer
+  // the card was given; anything else is ignored. Errors are swallowed.
+  using ImportatoreXLS = std::function<bool(TDMDocumento_RK&, const QString&)>;
+  void setImportatoreXLS(ImportatoreXLS f) { importaXLS_ = std::move(f); }
+  bool TrascinaFile(const QStringList& file);
+  // The selected rows as a "RIGHEDOCUMENTO" drag text for the drag out; empty when none is.
+  QString TestoTrascinamento();
+
+  // --- head editors and bottom bar ----------------------------------------------------------------
+  // Open for changes: either source editable or the head or the rows being edited.
+  bool Aperta() const { return autoEdit_ || TestaInModifica() || RigheInModifica(); }
+  // Typing in TRASPORTO: a head in edit without transport VAT gets the forced VAT, else the
+  // default one.
+  void TrasportoInModifica();
+  // The forced VAT changed: offered on every row (and the transport). False when nothing was.
+  bool IvaForzataCambiata();
+  // "Reset IVA forzata".
+  void AnnullaIvaForzata();
+  // Leaving the transport causal: movement, follow-up invoice and counter-account from it.
+  void CausaleUscita();
+  // The head's stock movement radio (0 carico, 1 scarico, 2 nessuno) offered on every row.
+  bool MovimentoTestaCliccato(int voce);
+  // The discount sheet editor's buttons: 0 choose, 1 remove.
+  bool SchedaScontoPulsante(int bottone);
+  // The job editor's buttons: 0 a job of the holder (its final customer and address copied),
+  // 1 any job, 2 none. The special conditions are read again after each.
+  bool CommessaPulsante(int bottone);
+  // An account editor's buttons (CONTO or CONTROPARTITA): 0 the chart of accounts, 1 empty,
+  // 2 the account's description.
+  bool ContoPulsante(const QString& campo, int bottone);
+  // Leaving the purchase number: the possible duplicate told once per card.
+  void NumeroUscito();
+  // BStampaClick by the button's Tag: 0 the single-document print, 3 the drop hint. False for
+  // an unsaved document and for Tag 1 (the window exports the rows itself).
+  bool StampaClick(int tag);
+  // "Ordinativi aperti su questo documento".
+  void OrdinativiClick();
+  // "Cancella" of the e-invoice reference grid on its current row.
+  bool CancellaRiferimentoFPA();
+  // The margin editor's colours: below 0 yellow on red, above 0 yellow on green, else none.
+  enum class ColoreMargine { Normale, Negativo, Positivo };
+  static ColoreMargine ColoreDelMargine(double margine);
   // FormCloseQuery; FormClose (lock given back, tables closed).
   bool PuoChiudere();
   void Chiudi();
@@ -159,6 +214,16 @@ class SchedaDocumento : public IFinestraDocumento {
   void Mostrato();
   QString Utente(const char* campo) const;
   void Rifiuta(const QString& testo, int pagina, const QString& fuoco);
+  void Bloccata(const QString& testo = QStringLiteral("Scheda bloccata.")) const;
+  std::optional<int> SceltaPrezzi();
+  void TrascinaDocumenti(const QString& testo, int listino);
+  void TrascinaArticoliListino(const QString& testo);
+  void TrascinaPreventivo(const QString& testo);
+  void TrascinaDistinta(const QString& testo);
+  void TrascinaArticoli(const QString& testo);
+  bool Ricalcola(int tag);
+  bool Provvigione(bool suDocumentoBloccato);
+  void InModificaTesta();
 
   TDM_RK& dm_;
   QString nome_;
@@ -182,6 +247,7 @@ class SchedaDocumento : public IFinestraDocumento {
   QString titolo_;
   QString fuoco_;
   QString testoSelezione_;
+  ImportatoreXLS importaXLS_;
 };
 
 // The cards of a main data module: its windows' factory wraps each in its window.

@@ -132,6 +132,7 @@ class ServiziCicloDocumento : public IServiziDocumenti {
   void CaricaCondizioniParticolari(IDocumentoDM& DBDoc) override;
   bool CancellaScadenzeDocumento(qint64 id_documento, bool valuta_solo_se_cancellabili) override;
   void VisualizzaDocumento(qint64 id_doc) override;
+  QString CodicePredefTabella(const QString& tabella, const QString& campo_codice) override;
 
   // The card registers its windows; without it the windows are headless.
   void setFabbricaFinestre(FabbricaFinestreDocumento f) { fabbrica_ = std::move(f); }

@@ -104,6 +104,11 @@ void ServiziCicloDocumento::CaricaCondizioniParticolari(IDocumentoDM& DBDoc) {
   ciclo_.CaricaCondizioniParticolari(DBDoc);
 }
 
+QString ServiziCicloDocumento::CodicePredefTabella(const QString& tabella,
+                                                   const QString& campo_codice) {
+  return ciclo_.CodicePredefTabella(tabella, campo_codice);
+}
+
 bool ServiziCicloDocumento::CancellaScadenzeDocumento(qint64 id_documento,
                                                       bool valuta_solo_se_cancellabili) {
   return ciclo_.CancellaScadenzeDocumento(id_documento, valuta_solo_se_cancellabili);

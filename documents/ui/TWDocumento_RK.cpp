@@ -19,6 +19,7 @@
 
 #include "core/datamodule/TDM_RK.h"
 #include "documents/card/ColoriRighe.h"
+#include "documents/output/ImportaXLS.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/MemTable.h"
 
@@ -250,6 +251,7 @@ void RegistraSchedeDocumento(TDM_RK& dm) {
   if (!servizi) return;
   servizi->setFabbricaFinestre([&dm](const QString& nome, qint64 progressivo) {
     std::unique_ptr<SchedaDocumento> s = CreaSchedaDocumento(dm, nome, progressivo);
+    s->setImportatoreXLS(&ImportaCorpoXLS);
     s->setVista(std::make_unique<TWDocumento_RK>(*s));
     return std::unique_ptr<IFinestraDocumento>(std::move(s));
   });

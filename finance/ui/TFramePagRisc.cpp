@@ -18,6 +18,7 @@
 #include "core/ui/TWRicarichi_RK.h"
 #include "core/util/DatePeriodi.h"
 #include "core/util/FileCsvExcel.h"
+#include "finance/ui/TFrameElencoDocumenti_RK.h"
 #include "finance/ui/TWInsePagRisc.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
@@ -333,6 +334,7 @@ void RegistraFinestreFinanza(TDM_RK& dm) {
   };
   RegistroFrame::di(dm).registra(170, crea);
   RegistroFrame::di(dm).registra(171, crea);
+  RegistraFinestreElenco(dm);
 }
 
 }  // namespace orv

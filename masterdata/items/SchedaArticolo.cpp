@@ -532,6 +532,44 @@ bool SchedaArticolo::CreaArticoloManodopera(const QString& codice, const QString
   return true;
 }
 
+QStringList SchedaArticolo::Proposte(const QString& campo) {
+  const QString c = campo.toUpper();
+  QString sql;
+  QVariant prima;
+  if (c == QLatin1String("FAMART")) {
+    sql = QStringLiteral("Select distinct CODICESTR2 from ALBEROARTICOLI where "
+                         "CODICESTRPARENT2='' and TIPO_FAMART='S' order by CODICESTR2");
+  } else if (c == QLatin1String("CATART")) {
+    prima = record_.Value("FAMART");
+    sql = QStringLiteral("Select distinct CODICESTR2 from ALBEROARTICOLI where "
+                         "CODICESTRPARENT2=:P and TIPO_FAMART='S' order by CODICESTR2");
+  } else if (c == QLatin1String("POSIZIONE1")) {
+    sql = QStringLiteral("Select distinct POSIZIONE1 from COLLOCAZIONI order by POSIZIONE1");
+  } else if (c == QLatin1String("POSIZIONE2")) {
+    prima = colloc_.Value("POSIZIONE1");
+    sql = QStringLiteral("Select distinct POSIZIONE2 from COLLOCAZIONI where POSIZIONE1=:P "
+                         "order by POSIZIONE2");
+  } else if (c == QLatin1String("FAMSCO") || c == QLatin1String("FAMSTAT")) {
+    sql = QStringLiteral("Select distinct %1 from ARTICOLI order by %1").arg(c);
+  } else if (c == QLatin1String("CATIVA")) {
+    sql = QStringLiteral("Select trim(CODICE) from ALIVA where coalesce(CANCELLATO, 'N')<>'S' "
+                         "order by CODICE");
+  } else {
+    return {};
+  }
+  if (prima.isValid() && prima.toString().isEmpty()) return {};
+  const bool elenco = c == QLatin1String("FAMSCO") || c == QLatin1String("FAMSTAT") ||
+                      c == QLatin1String("CATIVA");
+  if (!elenco && !(autoEdit_ || InModifica())) return {};
+  QueryDataSet q(dm_.Connessione);
+  q.SetSQL(sql);
+  if (prima.isValid()) q.SetParametro(QStringLiteral("P"), prima);
+  QStringList r{QString()};
+  if (q.Open())
+    for (bool ok = q.First(); ok; ok = q.Next()) r << q.Value(0).toString();
+  return r;
+}
+
 bool SchedaArticolo::PuoEntrarePagina(int n) const {
   if (InModifica()) return false;
   return n != 2 || articolo_ > 0;

@@ -110,6 +110,11 @@ class SchedaArticolo : public QObject {
   // "Crea articoli di manodopera collegati": how many of the five variants were written.
   int BManodoperaClick();
 
+  // The proposals of a list editor on entering it (code parts one and two, the two positions
+  // of the location, the discount and statistic families, the VAT codes), a blank line first;
+  // none while the card is locked or the part before it is empty.
+  QStringList Proposte(const QString& campo);
+
   // Whether the pager may enter page n (1 details ... 7 orders).
   bool PuoEntrarePagina(int n) const;
 

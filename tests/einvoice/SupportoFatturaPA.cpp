@@ -5,9 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "documents/RegistraDocumenti.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
+#include "documents/output/StampaDocumenti.h"
+#include "masterdata/prices/RegistraPrezzi.h"
+#include "masterdata/services/RegistraAnagrafiche.h"
 #include "einvoice/SchemaFatturaPA.h"
 #include "einvoice/ScritturaFatturaPA.h"
 #include "einvoice/ServiziFatturaElettronica.h"
@@ -38,7 +43,13 @@ class DialoghiDaLista : public IFinestreDM {
 
 }  // namespace
 
-Archivio::Archivio() {
+Archivio::Archivio(bool completo) {
+  if (completo) {
+    RegistraServiziAnagrafiche(p.dm());
+    RegistraServiziDocumenti(p.dm());
+    RegistraServiziStampaDocumenti(p.dm());
+    RegistraServiziPrezzi(p.dm());
+  }
   RegistraServiziFatturaElettronica(p.dm());
   p.dm().registra<IFinestreDM>(std::make_unique<DialoghiDaLista>(scelte));
   sql("update or insert into PARAMETRI (CODDITTA, RAGSOC, INDIRIZZO, CAP, CITTA, PROV, NAZIONE, "
@@ -54,13 +65,15 @@ Archivio::Archivio() {
                        "ESIGIBILITA, RIFNORMA) values %1 matching (CODICE)")
             .arg(QLatin1String(a)));
   const char* tipi[] = {"('FAT', 'FATTURA', 'TD01', 'N', 'VEN')",
+                        "('RFA', 'FATTURA FORNITORE', 'TD01', 'N', 'ACQ')",
                         "('NAC', 'NOTA DI CREDITO', 'TD04', 'N', 'VEN')",
                         "('AUF', 'AUTOFATTURA', 'TD17', 'S', 'ACQ')"};
   for (const char* t : tipi)
     sql(QStringLiteral("update or insert into TIPODOCEM (CODICE, DESCRIZIONE, TIPODOCPA, "
-                       "AUTOFATTURA, NUMERAZIONE, CODICE_IN_STAMPA) values %1 matching (CODICE)")
-            .arg(QString::fromLatin1(t).replace("')", "', 1)")));
+                       "AUTOFATTURA, FLAG_SYS, NUMERAZIONE, CODICE_IN_STAMPA) values %1 matching (CODICE)")
+            .arg(QString::fromLatin1(t).replace(QRegularExpression("'(\\w+)'\\)$"), "'\\1', '\\1', 1)")));
   sql("update or insert into CAUSDOCEM (CODICE, DESCR) values ('VEN', 'VENDITA') matching (CODICE)");
+  sql("update or insert into CAUSDOCEM (CODICE, DESCR) values ('GEN', 'NESSUNA CAUSALE') matching (CODICE)");
   sql("update or insert into PAGAMENTI (CODICE, DESCR, MODALITAPA, EMRIBA, NDILAZ) values "
       "('002', 'RIMESSA DIRETTA', 'MP05', 'B', 1) matching (CODICE)");
   sql("insert into BAPP (CODICE, BANCA, IBAN, INTERNO, CASSA) values "

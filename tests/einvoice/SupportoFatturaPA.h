@@ -21,7 +21,8 @@ struct Scritta {
 
 class Archivio {
  public:
-  Archivio();
+  // `completo`: every service the program registers (the import saves as the window does).
+  explicit Archivio(bool completo = false);
   ProgrammaDM p;
   // Answers of the choice dialogs, in order (a list's entry from 0); none left: cancelled.
   QList<QVariant> scelte;

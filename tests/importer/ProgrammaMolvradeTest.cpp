@@ -22,6 +22,7 @@
 #include "importer/ImportaGrossistiTesto.h"
 #include "importer/ImportaMarchiol.h"
 #include "importer/UDMMolvrade.h"
+#include "platform/Excel.h"
 #include "platform/CanaleProgramma.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/pricelist/ListiniSupport.h"
@@ -457,6 +458,130 @@ TEST_F(ProgrammaMolvrade, SenzaFinestraSigtermLasciaIlListinoComEra) {
   EXPECT_EQ(righe("ELETTROVENETA_A"), 0);
   EXPECT_EQ(righe("ELETTROVENETA_B"), 0);
   EXPECT_EQ(righe("ELENCOLIS where GRUPPO = 'ELETTROVENETA'"), 0);
+}
+
+// --- the generic lists and the price schedule, headless ----------------------------------------
+
+QString cartellaExcel(const QString& percorso, const QString& foglio, const QList<QVariantList>& righe) {
+  orv::CartellaExcel c;
+  c.nuova(foglio);
+  for (int r = 0; r < righe.size(); ++r)
+    for (int k = 0; k < righe[r].size(); ++k)
+      if (!righe[r][k].isNull()) c.foglio(1).impostaCella(r + 1, k + 1, righe[r][k]);
+  EXPECT_TRUE(c.salva(percorso));
+  return percorso;
+}
+
+QByteArray lineaMetel(const QByteArray& codice, const QByteArray& prezzo) {
+  QByteArray r(141, ' ');
+  r.replace(0, 3, "ABC");
+  r.replace(3, codice.size(), codice);
+  r.replace(32, 5, "Presa");
+  r.replace(108, prezzo.size(), prezzo);
+  r.replace(133, 8, "20240115");
+  return r;
+}
+
+TEST_F(ProgrammaMolvrade, TracciatoDelFoglioConLeModificheDigitate) {
+  const QString f = cartellaExcel(QDir(dati.path()).filePath("Offerta.xlsx"), "Listino",
+                                  {{"SIGLA", "CODICE", "DESCRIZIONE", "PRZPUBBLICO"}, {"ABC", "A1", "Presa", 10.0}});
+  auto p = avvia({"--tracciato", f, "UM=PZ", "NPEZZI=3"});
+  ASSERT_TRUE(finito(*p, 120000));
+  EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+  const QJsonObject o = json(*p);
+  EXPECT_EQ(o["codice"].toInt(), 1000);
+  EXPECT_EQ(o["origine"].toString(), "intestazioni");
+  EXPECT_EQ(o["tracciato"].toObject()["CODICE"].toString(), "2");
+  EXPECT_EQ(o["tracciato"].toObject()["UM"].toString(), "\"PZ\"");
+  EXPECT_EQ(o["tracciato"].toObject()["NPEZZI"].toString(), "3");
+  EXPECT_TRUE(o["importa_abilitato"].toBool());
+  EXPECT_EQ(o["avvisi"].toArray().size(), 1);
+  EXPECT_EQ(o["gialli"].toArray().size(), 2);  // NETTOBASE, NETTISSIMO
+
+  auto q = avvia({"--tracciato", f, "CODICE="});
+  ASSERT_TRUE(finito(*q, 120000));
+  const QJsonObject r = json(*q);
+  EXPECT_FALSE(r["importa_abilitato"].toBool());
+  EXPECT_EQ(r["rossi"].toArray().first().toString(), "CODICE");
+}
+
+struct CasoTracciatoErrato {
+  const char* nome;
+  QStringList argomenti;
+  int uscita;
+};
+void PrintTo(const CasoTracciatoErrato& c, std::ostream* os) { *os << c.nome; }
+class TracciatoErrato : public ProgrammaMolvrade, public ::testing::WithParamInterface<CasoTracciatoErrato> {};
+
+TEST_P(TracciatoErrato, Uscita) {
+  QStringList argomenti = GetParam().argomenti;
+  argomenti.replaceInStrings("<f>", file({riga("ABB", "X1")}));
+  auto p = avvia(argomenti);
+  ASSERT_TRUE(finito(*p, 120000));
+  EXPECT_EQ(p->exitCode(), GetParam().uscita) << p->readAllStandardError().toStdString();
+  EXPECT_EQ(json(*p)["esito"].toString(), "errore");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, TracciatoErrato,
+    ::testing::Values(CasoTracciatoErrato{"NonGenerico", {"--tracciato", "<f>"}, 1},
+                      CasoTracciatoErrato{"FormatoErrato", {"--tracciato", "--formato", "3", "<f>"}, 2},
+                      CasoTracciatoErrato{"CampoIgnoto", {"--tracciato", "--formato", "2000", "<f>", "COLORE=1"}, 2},
+                      CasoTracciatoErrato{"SenzaPercorso", {"--tracciato"}, 2},
+                      CasoTracciatoErrato{"RispostaErrata", {"--senza-finestra", "--risposta", "forse", "<f>"}, 2}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(ProgrammaMolvrade, SenzaFinestraFoglioGenericoNelGruppoDelTracciato) {
+  const QString f = cartellaExcel(QDir(dati.path()).filePath("Offerta.xlsx"), "Listino",
+                                  {{"SIGLA", "CODICE", "DESCRIZIONE", "PRZPUBBLICO"},
+                                   {"ABC", "A1", "Presa", 10.0},
+                                   {"ABC", "A2", "Spina", 20.0}});
+  auto rifiutato = avvia({"--senza-finestra", "--imposta", "CODICE=", f, "NON_III", "", "", "", "NO_GAUGE"});
+  ASSERT_TRUE(finito(*rifiutato, 300000));
+  EXPECT_EQ(rifiutato->exitCode(), 1);
+  EXPECT_EQ(json(*rifiutato)["messaggio"].toString(), "Tracciato incompleto: CODICE");
+
+  auto p = avvia({"--senza-finestra", "--gruppo", "offerte", f, "NON_III", "", "", "", "NO_GAUGE"});
+  ASSERT_TRUE(finito(*p, 300000));
+  EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+  const QJsonObject o = json(*p);
+  EXPECT_EQ(o["gruppo"].toString(), "OFFERTE");
+  EXPECT_EQ(o["righe_scritte"].toInt(), 2);
+  EXPECT_EQ(righe("OFFERTE_A"), 2);
+  // The next run opens the layout it kept.
+  auto q = avvia({"--tracciato", f});
+  ASSERT_TRUE(finito(*q, 120000));
+  EXPECT_EQ(json(*q)["origine"].toString(), "salvato");
+}
+
+TEST_F(ProgrammaMolvrade, SenzaFinestraTestoGenericoRispondeAllaDomanda) {
+  const QString f = file({lineaMetel("K1", "00000001000"), lineaMetel("K2", "00000002000")}, "GENERICO.TXT");
+  auto importa = [&](const QString& risposta, const QString& percorso) {
+    auto p = avvia({"--senza-finestra", "--formato", "2000", "--risposta", risposta, "--imposta", "GRUPPO=GENTXT",
+                    percorso, "NON_III", "", "", "", "NO_GAUGE"});
+    EXPECT_TRUE(finito(*p, 300000));
+    return json(*p);
+  };
+  EXPECT_EQ(importa("annulla", f)["esito"].toString(), "ok");  // a new group asks nothing
+  EXPECT_EQ(righe("GENTXT_A"), 2);
+  const QString altro = file({lineaMetel("K3", "00000003000")}, "ALTRO.TXT");
+  const QJsonObject annullato = importa("annulla", altro);
+  EXPECT_EQ(annullato["messaggio"].toString(), "Importazione annullata: il listino non è stato modificato.");
+  EXPECT_EQ(righe("GENTXT_A"), 2);
+  EXPECT_EQ(importa("ok", altro)["esito"].toString(), "ok");
+  EXPECT_EQ(righe("GENTXT_A"), 3);
+  EXPECT_EQ(importa("si", altro)["esito"].toString(), "ok");
+  EXPECT_EQ(righe("GENTXT_A"), 1);
+}
+
+TEST_F(ProgrammaMolvrade, SenzaFinestraPrezziarioNelGruppoDelFoglio) {
+  const QString f = cartellaExcel(QDir(dati.path()).filePath("PREZZIARIO.XLS"), "LIBRERIA",
+                                  {{}, {}, {"LIV_0_DESCR", "SIGLA", "CODLIS", "PRZLIS"}, {}, {"PREZ24", "BTI", "P1", 12.0}});
+  auto p = avvia({"--senza-finestra", f, "NON_III", "", "", "", "NO_GAUGE"});
+  ASSERT_TRUE(finito(*p, 300000));
+  EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+  EXPECT_EQ(json(*p)["gruppo"].toString(), "PREZ24");
+  EXPECT_EQ(righe("PREZ24_B"), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "apps/tools/strumento/RichiestaScheda.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/card/SchedaDocumento.h"
+#include "documents/output/ImportaXLS.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
@@ -22,8 +23,17 @@ using strumento::Esito;
 
 const QStringList kChiavi = {"carica", "tipo",   "causale",  "cliente", "id_cli",  "destinatario",
                              "id_cli2", "commessa", "utente", "azioni",  "risposte", "dialoghi"};
-const QStringList kAzioni = {"sblocca", "testa",   "riga",   "clicca_selezione", "digita",
-                             "accorpa", "comando", "salva",  "annulla", "chiudi"};
+const QStringList kAzioni = {"sblocca", "testa",    "riga",          "clicca_selezione",
+                             "trascina", "trascina_file", "digita", "accorpa",
+                             "comando",  "salva",    "annulla",       "chiudi"};
+
+// The files of a trascina_file action: one name or a list of them.
+QStringList File(const QJsonValue& v) {
+  if (v.isString()) return {v.toString()};
+  QStringList file;
+  for (const QJsonValue& f : v.toArray()) file << f.toString();
+  return file;
+}
 
 // One kind's four choices; false when it is not four whole numbers.
 bool Opzioni(const QJsonValue& v, TDMDocumento_RK::OpzioniAccorpa& o) {
@@ -47,6 +57,14 @@ Esito ControllaAzione(SchedaDocumento& scheda, const QJsonValue& v) {
     return ControllaCampi(*scheda.DBDoc().TMemTesta(), arg.toObject(), {});
   }
   if (nome == "riga") return ControllaRiga(*scheda.DBDoc().TMemDett(), arg);
+  if (nome == "trascina" && !arg.isString())
+    return strumento::Errato(QStringLiteral("\"trascina\" vuole il testo trascinato."));
+  if (nome == "trascina_file") {
+    bool ok = arg.isString() || arg.isArray();
+    for (const QJsonValue& f : arg.toArray()) ok = ok && f.isString();
+    if (!ok)
+      return strumento::Errato(QStringLiteral("\"trascina_file\" vuole un file o un elenco di file."));
+  }
   if (nome == "clicca_selezione" && !arg.isArray())
     return strumento::Errato(QStringLiteral("\"clicca_selezione\" vuole un elenco di NRIGA."));
   if (nome == "comando" && (!arg.isDouble() || !SchedaDocumento::ComandoNoto(arg.toInt())))
@@ -90,6 +108,8 @@ bool Esegui(TDM_RK& dm, SchedaDocumento& scheda, const QString& nome, const QJso
     for (const QJsonValue& r : arg.toArray()) tutte = scheda.CliccaSelezione(r.toInt()) && tutte;
     return tutte;
   }
+  if (nome == "trascina") return scheda.Trascina(arg.toString());
+  if (nome == "trascina_file") return scheda.TrascinaFile(File(arg));
   if (nome == "digita")
     return scheda.Digita(arg.toArray().at(0).toString(), arg.toArray().at(1).toString());
   if (nome == "accorpa") {
@@ -137,6 +157,7 @@ int Scheda(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& r,
   // It holds the interaction a new document's module is given: it outlives the card.
   const strumenti::EstensioneRighe nuovo = strumenti::ComandoSalva(dm, interazione);
   std::unique_ptr<SchedaDocumento> scheda = CreaSchedaDocumento(dm, nome, id);
+  scheda->setImportatoreXLS(&ImportaCorpoXLS);
   // The malformed request is told before anything is done.
   for (const QJsonValue& a : r.value("azioni").toArray())
     if (const Esito e = ControllaAzione(*scheda, a); e.codice) {
@@ -160,8 +181,9 @@ int Scheda(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& r,
   QJsonArray esiti;
   int n = 0;
   for (const QJsonValue& a : r.value("azioni").toArray()) {
-    const auto it = a.toObject().begin();
-    esiti << Esegui(dm, *scheda, it.key(), it.value(), ++n);
+    // The action's object outlives the reading of its only key.
+    const QJsonObject azione = a.toObject();
+    esiti << Esegui(dm, *scheda, azione.begin().key(), azione.begin().value(), ++n);
   }
   SchedaDocumento& s = *scheda;
   MemTable& testa = *s.DBDoc().TMemTesta();

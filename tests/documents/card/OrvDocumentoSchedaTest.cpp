@@ -151,6 +151,31 @@ TEST_F(StrumentoScheda, FissaAliquotaSenzaSelezioneCambiaSoloLaRigaCorrente) {
   EXPECT_EQ(Stato(u)["selezione"].toString(), "NR. RIGHE SELEZIONATE: 2 SU 2");
 }
 
+TEST_F(StrumentoScheda, UnBollaTrascinataInFatturaSiCollegaAlSalvataggio) {
+  const UscitaStrumento ddt = Scheda(R"({"tipo": "DDT", "azioni": [
+      {"riga": {"DESCRIZIONE": "a", "QTA": 2, "PREZZO": 10, "CODIVAART": "022"}},
+      {"salva": {}}]})");
+  ASSERT_EQ(ddt.codice, 0) << ddt.errori.toStdString();
+  const qint64 id = Stato(ddt)["Progressivo"].toInteger();
+  ASSERT_GT(id, 0);
+  const UscitaStrumento u = Scheda(
+      QStringLiteral(R"({"tipo": "FAT", "dialoghi": [[1, [0]]], "azioni": [
+      {"trascina": "<DOCUMENTI><RIGHE><RIGA><PROGRESSIVO>%1</PROGRESSIVO></RIGA></RIGHE></DOCUMENTI>"},
+      {"trascina_file": "manca.xls"}, {"testa": {"REGPN": "N"}}, {"salva": {}}]})")
+          .arg(id)
+          .toUtf8());
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["esiti"].toArray(), QJsonArray({true, false, true, true}));
+  EXPECT_EQ(u.json["dialoghi"].toArray().at(0)["capt"].toString(), "Scelta prezzi");
+  const qint64 fattura = Stato(u)["Progressivo"].toInteger();
+  EXPECT_EQ(a.Sql("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=?", {id}).toString(),
+            "FAT_" + QString::number(fattura) + "|");
+  bool riga = false;
+  for (const QJsonValue& r : u.json["righe"].toArray())
+    riga = riga || (r["DESCRIZIONE"].toString() == "a" && r["QTA"].toDouble() == 2);
+  EXPECT_TRUE(riga);
+}
+
 struct CasoUscita {
   const char* nome;
   const char* json;
@@ -171,12 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoUscita{"ChiaveSconosciuta", R"({"colore": 1})", 2, "Chiave sconosciuta: colore"},
         CasoUscita{"AzioneSconosciuta", R"({"tipo": "FAT", "azioni": [{"vola": {}}]})", 2,
                    "azione sconosciuta: vola"},
-        CasoUscita{"NonAncoraCostruita",
+        CasoUscita{"TrascinaSenzaTesto",
                    R"({"tipo": "FAT", "azioni": [{"riga": {"DESCRIZIONE": "a"}}, {"salva": {}},
-                      {"trascina": "<DOCUMENTI/>"}]})",
-                   2, "azione sconosciuta: trascina"},
-        CasoUscita{"ComandoNonCostruito", R"({"tipo": "FAT", "azioni": [{"comando": 5}]})", 2,
-                   "azione sconosciuta: comando [5]"},
+                      {"trascina": 5}]})",
+                   2, "\"trascina\" vuole"},
+        CasoUscita{"ComandoSconosciuto", R"({"tipo": "FAT", "azioni": [{"comando": 55}]})", 2,
+                   "azione sconosciuta: comando [55]"},
         CasoUscita{"AccorpaMalFatto", R"({"tipo": "FAT", "azioni": [{"accorpa": [[0, 1]]}]})", 2,
                    "\"accorpa\" vuole"},
         CasoUscita{"CampoSconosciuto", R"({"tipo": "FAT", "azioni": [{"testa": {"XYZ": 1}}]})", 2,

@@ -1,0 +1,217 @@
+// orv_fattura_elettronica: electronic invoices of a main database without windows.
+//
+//   orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> <comando> ...
+//     scrivi <PROGRESSIVO> <file.xml>   the writer only: the file is written even with
+//                                       anomalies; {"nome_file","progressivo_invio","anomalie"}
+//     invia <PROGRESSIVO>...            the list routine: {"risultato"}
+//     inviabile <PROGRESSIVO>           {"risultato"}
+//     stato <SERIALE>                   refreshes the last state: {"documenti":[...]}
+//     importa <file.xml|.p7m> [--cartella DIR] [--usa-data-emissione]
+//                                       {"documenti":[...],"messaggi":[...]}
+//   --risposte 100,101,...  the questions' answers in order, then each its last button;
+//   --scelte V,...          the choice dialogs' answers (a list's entry from 0, or a text),
+//                           then every dialog cancelled.
+//
+// One JSON object on stdout. Exit 0 done, 1 refused or with anomalies (reason on stderr), 2 bad
+// arguments.
+#include <QCoreApplication>
+#include <cstdio>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSqlQuery>
+
+#include "apps/tools/strumento/Json.h"
+#include "apps/tools/strumento/ModuloStrumento.h"
+#include "apps/tools/strumento/Strumento.h"
+#include "core/datamodule/TDM_RK.h"
+#include "documents/datamodule/UDMDocumento_RK.h"
+#include "einvoice/ImportazioneFatturaPA.h"
+#include "einvoice/ScambioSDI.h"
+#include "einvoice/ScritturaFatturaPA.h"
+#include "platform/ArrestoSuSegnale.h"
+#include "platform/FbClient.h"
+#include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
+#include "platform/dataset/MemTable.h"
+
+namespace {
+
+namespace s = orv::strumento;
+using s::Esito;
+using s::Rifiuto;
+
+// The choice dialogs answered from --scelte, in order; none left: cancelled.
+class DialoghiDaScelte : public orv::IFinestreDM {
+ public:
+  explicit DialoghiDaScelte(QStringList scelte) : scelte_(std::move(scelte)) {}
+  bool Login(const QString&, const std::function<bool(const QString&, const QString&)>&) override {
+    return false;
+  }
+  int Dialogs(const orv::RichiestaDialogs&, QVariant& risultato) override {
+    if (scelte_.isEmpty()) return 2;
+    const QString v = scelte_.takeFirst();
+    bool numero = false;
+    const int indice = v.toInt(&numero);
+    risultato = numero ? QVariant(indice) : QVariant(v);
+    return 1;
+  }
+  void ImpostazioniConnessione(const QString&, const QString&, const QString&) override {}
+  void OperazioneSuFinestra(int, const QVariant&) override {}
+
+ private:
+  QStringList scelte_;
+};
+
+std::optional<qint64> Id(const QString& testo) {
+  bool ok = false;
+  const qint64 id = testo.toLongLong(&ok);
+  return ok && id > 0 ? std::optional<qint64>(id) : std::nullopt;
+}
+
+Esito Scrivi(orv::TDM_RK& dm, qint64 id, const QString& file, QJsonObject& uscita) {
+  orv::TDMDocumento_RK doc(dm);
+  if (!doc.CaricaDocumento(id)) return Rifiuto(doc.UltimoErrore());
+  if (!doc.TMemTesta() || doc.TMemTesta()->IsEmpty())
+    return Rifiuto(QStringLiteral("Il documento %1 non esiste.").arg(id));
+  QVariant codici;
+  orv::PrimoValore(dm.Connessione,
+                   QStringLiteral("select CODICE_IN_STAMPA from TIPODOCEM where CODICE=?"),
+                   {doc.TMemTesta()->Value("TIPODOC")}, &codici);
+  QString xml, nome;
+  qint64 progressivo = 0;
+  QStringList anomalie;
+  orv::ScritturaFatturaPA(dm, doc).CreaXMLPA(codici.toInt(), xml, nome, progressivo, anomalie);
+  if (!xml.isEmpty()) {
+    QFile f(file);
+    const QByteArray testo = xml.toUtf8();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(testo) != testo.size())
+      anomalie << QStringLiteral("Impossibile salvare il file: ") + file;
+  }
+  uscita.insert("nome_file", nome.isEmpty() ? QJsonValue() : QJsonValue(nome));
+  uscita.insert("progressivo_invio", progressivo);
+  uscita.insert("anomalie", QJsonArray::fromStringList(anomalie));
+  if (!anomalie.isEmpty()) return Rifiuto(anomalie.join(QStringLiteral("\n")));
+  return {};
+}
+
+Esito Stato(orv::TDM_RK& dm, orv::ScambioSDI& sdi, const QString& seriale, QJsonObject& uscita) {
+  sdi.AggiornaStatoDocumento(seriale, nullptr);
+  QSqlQuery q(dm.Connessione);
+  QString errore;
+  if (!orv::ApriControllato(q,
+                            QStringLiteral("select PROGRESSIVO, FEL_ULTSTATO, FEL_DATAULTSTATO "
+                                           "from DOCT where FEL_SERIALE=? order by PROGRESSIVO"),
+                            {seriale.toLongLong()}, &errore))
+    return Rifiuto(errore);
+  QJsonArray documenti;
+  while (q.next())
+    documenti << QJsonObject{{"PROGRESSIVO", s::InJson(q.value(0))},
+                             {"FEL_ULTSTATO", s::InJson(q.value(1))},
+                             {"FEL_DATAULTSTATO", s::InJson(q.value(2))}};
+  uscita.insert("documenti", documenti);
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("orv_fattura_elettronica"));
+  s::Strumento strumento(
+      QStringLiteral("orv_fattura_elettronica"),
+      QStringLiteral(
+          "uso: orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> scrivi <PROGRESSIVO> "
+          "<file.xml>\n"
+          "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> invia <PROGRESSIVO>...\n"
+          "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> inviabile <PROGRESSIVO>\n"
+          "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> stato <SERIALE>\n"
+          "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> importa "
+          "<file.xml|.p7m> [--cartella DIR] [--usa-data-emissione]"),
+      s::TutteLeComuni,
+      {{QStringLiteral("risposte"), QStringLiteral("100,101,..."),
+        QStringLiteral("le risposte alle domande, in ordine")},
+       {QStringLiteral("scelte"), QStringLiteral("V,..."),
+        QStringLiteral("le scelte dei dialoghi: la voce di un elenco da 0, o un testo")},
+       {QStringLiteral("cartella"), QStringLiteral("DIR"),
+        QStringLiteral("importa: la cartella dei file da allegare")},
+       {QStringLiteral("usa-data-emissione"), QString(),
+        QStringLiteral("importa: la data di emissione come data del documento")}});
+  if (const auto fine = strumento.Leggi(app.arguments().mid(1))) return *fine;
+  const QStringList a = strumento.Posizionali();
+  const QString comando = a.value(1);
+  QList<int> risposte;
+  for (const QString& r : strumento.Valore(QStringLiteral("risposte")).split(u',', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    risposte << r.trimmed().toInt(&ok);
+    if (!ok) return strumento.Sbagliato(QStringLiteral("Risposta non numerica: ") + r);
+  }
+  const QStringList scelte =
+      strumento.Valore(QStringLiteral("scelte")).split(u',', Qt::SkipEmptyParts);
+  QList<qint64> ids;
+  for (const QString& t : a.mid(2)) {
+    if (comando != QLatin1String("invia") && comando != QLatin1String("scrivi") &&
+        comando != QLatin1String("inviabile"))
+      break;
+    if (comando == QLatin1String("scrivi") && !ids.isEmpty()) break;
+    const auto id = Id(t);
+    if (!id) return strumento.Sbagliato(QStringLiteral("Progressivo non valido: ") + t);
+    ids << *id;
+  }
+  const bool valido = (comando == QLatin1String("scrivi") && a.size() == 4) ||
+                      (comando == QLatin1String("invia") && a.size() >= 3) ||
+                      (comando == QLatin1String("inviabile") && a.size() == 3) ||
+                      (comando == QLatin1String("stato") && a.size() == 3 && Id(a.at(2))) ||
+                      (comando == QLatin1String("importa") && a.size() == 3);
+  if (!valido) return strumento.Sbagliato();
+
+  orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD"));
+  const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_fattura_elettronica"));
+  orv::InterazioneRegistrata interazione;
+  interazione.risposte = risposte;
+  // What the routines tell the user goes to the error stream as it comes.
+  interazione.eco = [](const QString& testo) {
+    std::fprintf(stderr, "%s\n", qPrintable(QString(testo).replace(u'\r', u'\n')));
+  };
+  orv::InterazioneTemporanea nessunaFinestra(interazione);
+  Esito esito;
+  QJsonObject uscita;
+  {
+    s::ModuloStrumento modulo(strumento, a.at(0), interazione);
+    if (!modulo.Aperto()) {
+      esito = Rifiuto(modulo.Errore());
+    } else {
+      orv::TDM_RK& dm = modulo.dm();
+      dm.registra<orv::IFinestreDM>(std::make_unique<DialoghiDaScelte>(scelte));
+      orv::ScambioSDI sdi(dm);
+      if (comando == QLatin1String("scrivi")) {
+        esito = Scrivi(dm, ids.at(0), a.at(3), uscita);
+      } else if (comando == QLatin1String("invia")) {
+        QStringList lista;
+        for (qint64 id : ids) lista << QString::number(id);
+        const QString r = sdi.Invia_A_SDI_DocumentiSelezionati(lista);
+        uscita.insert("risultato", r);
+        if (!r.isEmpty()) esito = Rifiuto(r);
+      } else if (comando == QLatin1String("inviabile")) {
+        const QString r = sdi.Doc_Inviabile_A_SDI(ids.at(0), false);
+        uscita.insert("risultato", r);
+        if (r != QLatin1String("OK")) esito = Rifiuto(r);
+      } else if (comando == QLatin1String("stato")) {
+        esito = Stato(dm, sdi, a.at(2), uscita);
+      } else {
+        orv::ImportazioneFatturaPA importa(dm);
+        importa.UsaDataEmissione = strumento.Impostata(QStringLiteral("usa-data-emissione"));
+        const orv::EsitoImportazione e =
+            importa.Importa(a.at(2), strumento.Valore(QStringLiteral("cartella")));
+        QJsonArray documenti;
+        for (qint64 id : e.documenti) documenti << id;
+        uscita.insert("documenti", documenti);
+        uscita.insert("messaggi", QJsonArray::fromStringList(interazione.testi()));
+        if (!e.errore.isEmpty()) esito = Rifiuto(e.errore);
+      }
+    }
+  }
+  if (esito.codice == s::Fatto || !uscita.isEmpty()) s::ScriviJson(uscita);
+  if (esito.codice != s::Fatto) return s::Rifiuta(esito.motivo, esito.codice);
+  return s::Fatto;
+}

@@ -1,0 +1,420 @@
+// The document card's drops, popup commands and head editors on a real database.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/datamodule/TDM_RK.h"
+#include "documents/card/SchedaDocumento.h"
+#include "tests/documents/card/SupportoScheda.h"
+
+namespace {
+
+using namespace orv;
+using namespace orv::test;
+
+// The choice dialogs answered in order ([esito, risultato]); none left: cancelled.
+class Dialoghi : public IFinestreDM {
+ public:
+  QList<QPair<int, QVariant>> risposte;
+  QStringList chiesti;
+  bool Login(const QString&, const std::function<bool(const QString&, const QString&)>&) override {
+    return false;
+  }
+  int Dialogs(const RichiestaDialogs& r, QVariant& risultato) override {
+    chiesti << r.capt;
+    if (risposte.isEmpty()) return 2;
+    const auto [esito, valore] = risposte.takeFirst();
+    risultato = valore;
+    return esito;
+  }
+  void ImpostazioniConnessione(const QString&, const QString&, const QString&) override {}
+  void OperazioneSuFinestra(int, const QVariant&) override {}
+};
+
+// The job picker as a user who picks job "C1/1" of customer 71 at the given address.
+class VistaCommessa : public VistaScheda {
+ public:
+  explicit VistaCommessa(TDM_RK& dm) : dm_(dm) {}
+  int SelezionaCommessa(int, int) override {
+    ++aperture;
+    dm_.RisultatoModale = QStringLiteral(
+        "<CANTIERE><RIGHE><RIGA><CODICECOMPLETO>C1</CODICECOMPLETO><CODICECOMPLETO2>C1/1"
+        "</CODICECOMPLETO2><CLIENTEFINALE>71</CLIENTEFINALE><RAGSOC2>Cantiere</RAGSOC2>"
+        "<CITTA2>Lecco</CITTA2></RIGA></RIGHE></CANTIERE>");
+    return 6;
+  }
+  int aperture = 0;
+
+ private:
+  TDM_RK& dm_;
+};
+
+class Comandi : public DocumentoSuDatabase {
+ protected:
+  void SetUp() override {
+    PreparaScheda(a);
+    auto d = std::make_unique<Dialoghi>();
+    dialoghi = d.get();
+    a.dm().registra<IFinestreDM>(std::move(d));
+  }
+  SchedaDocumento& Nuova(const QString& tipo, const Campi& testa = {}) {
+    if (scheda) scheda->Chiudi();
+    scheda = CreaSchedaDocumento(a.dm(), "NuovoDocumento_1", 0);
+    EXPECT_TRUE(CicloDocumento(a.dm()).NuovoDocumento(scheda->DBDoc(), tipo, "", "", "70", "", "",
+                                                      "", ""));
+    MemTable& t = Testa();
+    if (t.State() == StatoDataSet::Consultazione) t.Edit();
+    for (const auto& [campo, valore] : Campi{{"REGPN", "N"}} + testa) t.SetValue(campo, valore);
+    scheda->Mostra();
+    return *scheda;
+  }
+  // A stored document of that type with `righe` rows, saved through a card.
+  qint64 Salvato(const QString& tipo, int righe) {
+    Nuova(tipo);
+    for (int i = 0; i < righe; ++i) RigaProva(scheda->DBDoc(), 10 + i);
+    EXPECT_TRUE(scheda->Salva()) << a.interazione().testi().join('|').toStdString();
+    const qint64 id = scheda->Progressivo();
+    scheda->Chiudi();
+    scheda.reset();
+    a.interazione().messaggi.clear();
+    return id;
+  }
+  static QString Documenti(const QList<qint64>& id) {
+    QString righe;
+    for (qint64 i : id) righe += QStringLiteral("<RIGA><PROGRESSIVO>%1</PROGRESSIVO></RIGA>").arg(i);
+    return "<DOCUMENTI><RIGHE>" + righe + "</RIGHE></DOCUMENTI>";
+  }
+  MemTable& Testa() { return *scheda->DBDoc().TMemTesta(); }
+  MemTable& Righe() { return *scheda->DBDoc().TMemDett(); }
+  QString DiRiga(int nriga, const char* campo) {
+    EXPECT_TRUE(Righe().Locate("NRIGA", nriga));
+    return Righe().Value(QLatin1String(campo)).toString().trimmed();
+  }
+  void Seleziona(std::initializer_list<int> righe) {
+    for (int n : righe) ASSERT_TRUE(scheda->CliccaSelezione(n));
+  }
+  Dialoghi* dialoghi = nullptr;
+  std::unique_ptr<SchedaDocumento> scheda;
+};
+
+TEST_F(Comandi, DocumentiTrascinatiDaDDTAFatturaDiventanoUnCollegamentoAlSalvataggio) {
+  const qint64 ddt = Salvato("DDT", 2);
+  SchedaDocumento& s = Nuova("FAT");
+  dialoghi->risposte = {{1, QVariantList{0}}, {1, QVariantList{0}}};
+  // The same delivery note twice: its rows twice, one link.
+  ASSERT_TRUE(s.Trascina(Documenti({ddt})));
+  ASSERT_TRUE(s.Trascina(Documenti({ddt, 0})));
+  EXPECT_EQ(dialoghi->chiesti, QStringList({"Scelta prezzi", "Scelta prezzi"}));
+  EXPECT_EQ(s.ImportaDa, QStringList({QString::number(ddt), QString::number(ddt)}));
+  EXPECT_GE(Righe().RecordCount(), 4);
+  EXPECT_TRUE(s.TestaInModifica());
+  ASSERT_TRUE(s.Salva()) << a.interazione().testi().join('|').toStdString();
+  EXPECT_EQ(a.Sql("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=?", {ddt}).toString(),
+            "FAT_" + QString::number(s.Progressivo()) + "|");
+}
+
+TEST_F(Comandi, UnDocumentoSenzaAssociazioneDaRigheMaNessunCollegamento) {
+  const qint64 off = Salvato("OFF", 1);
+  SchedaDocumento& s = Nuova("FAT");
+  dialoghi->risposte = {{1, QVariantList{0}}};
+  ASSERT_TRUE(s.Trascina(Documenti({off})));
+  EXPECT_GE(Righe().RecordCount(), 1);
+  EXPECT_TRUE(s.ImportaDa.isEmpty());
+}
+
+TEST_F(Comandi, UnaSceltaPrezziAnnullataNonCambiaNulla) {
+  const qint64 ddt = Salvato("DDT", 1);
+  SchedaDocumento& s = Nuova("FAT");
+  ASSERT_TRUE(Testa().Post());
+  EXPECT_FALSE(s.Trascina(Documenti({ddt})));
+  EXPECT_EQ(Righe().RecordCount(), 0);
+  EXPECT_FALSE(s.TestaInModifica());
+}
+
+struct CasoIgnorato {
+  const char* nome;
+  const char* testo;
+};
+class TrascinatoIgnorato : public Comandi, public ::testing::WithParamInterface<CasoIgnorato> {};
+TEST_P(TrascinatoIgnorato, UnTestoSconosciutoOVuotoNonFaNulla) {
+  SchedaDocumento& s = Nuova("FAT");
+  EXPECT_FALSE(s.Trascina(GetParam().testo));
+  EXPECT_EQ(Righe().RecordCount(), 0);
+  EXPECT_TRUE(dialoghi->chiesti.isEmpty());
+  EXPECT_TRUE(a.interazione().testi().isEmpty());
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casi, TrascinatoIgnorato,
+    ::testing::Values(CasoIgnorato{"Vuoto", "  "},
+                      CasoIgnorato{"RadiceSconosciuta", "<SOGGETTI><RIGHE><RIGA><PROGRESSIVO>70"
+                                                        "</PROGRESSIVO></RIGA></RIGHE></SOGGETTI>"},
+                      CasoIgnorato{"XmlRotto", "<DOCUMENTI><RIGHE>"}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(Comandi, UnaSchedaBloccataRispondeSoloSchedaBloccata) {
+  const qint64 ddt = Salvato("DDT", 1);
+  scheda = CreaSchedaDocumento(a.dm(), "VisualizzaDocumento_1", ddt);
+  scheda->Mostra();
+  ASSERT_FALSE(scheda->Modificabile());
+  const int prima = Righe().RecordCount();
+  EXPECT_FALSE(scheda->Trascina(Documenti({ddt})));
+  EXPECT_FALSE(scheda->VocePopupClick(5));
+  EXPECT_EQ(a.interazione().testi(), QStringList({"Scheda bloccata.", "Scheda bloccata."}));
+  EXPECT_EQ(Righe().RecordCount(), prima);
+  EXPECT_TRUE(dialoghi->chiesti.isEmpty());
+}
+
+TEST_F(Comandi, UnaDistintaSenzaPadreMetteIComponentiInCima) {
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART, DESCRIZIONE) values (5, 'A5', 'Vite')");
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART, DESCRIZIONE) values (6, 'A6', 'Dado')");
+  SchedaDocumento& s = Nuova("FAT");
+  ASSERT_TRUE(s.Trascina(
+      "<DISTINTA_RK><RIGHE><RIGA><ART1>0</ART1><FORZAPREZZI>N</FORZAPREZZI><ART2>5</ART2>"
+      "<QTA>3</QTA></RIGA><RIGA><ART1>0</ART1><FORZAPREZZI>N</FORZAPREZZI><ART2>6</ART2>"
+      "<QTA>x</QTA></RIGA></RIGHE></DISTINTA_RK>"));
+  ASSERT_EQ(Righe().RecordCount(), 2);
+  for (bool r = Righe().First(); r; r = Righe().Next())
+    EXPECT_EQ(Righe().Value("RIGAPADRE").toInt(), 0);
+  EXPECT_TRUE(Righe().Locate("ARTICOLO", 5));
+  EXPECT_DOUBLE_EQ(Righe().Value("QTA").toDouble(), 3);
+  EXPECT_TRUE(Righe().Locate("ARTICOLO", 6));
+  EXPECT_DOUBLE_EQ(Righe().Value("QTA").toDouble(), 1);
+}
+
+TEST_F(Comandi, UnRiepilogoDiPreventivoForzaIlPrezzoSoloQuandoHaUnValore) {
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART, DESCRIZIONE, PV1) values (5, 'A5', "
+           "'Vite', 7)");
+  SchedaDocumento& s = Nuova("FAT");
+  ASSERT_TRUE(s.Trascina(
+      "<ARTICOLI_DA_PREVENTIVO><RIGHE><RIGA><ARTICOLO>5</ARTICOLO><_QTASEL>2</_QTASEL>"
+      "<TOTALEVALORE_OFF>100</TOTALEVALORE_OFF><TOTALEQTA_OFF>3</TOTALEQTA_OFF></RIGA>"
+      "</RIGHE></ARTICOLI_DA_PREVENTIVO>"));
+  ASSERT_EQ(Righe().RecordCount(), 1);
+  Righe().First();
+  EXPECT_DOUBLE_EQ(Righe().Value("PREZZO").toDouble(), 33.33333);
+  EXPECT_DOUBLE_EQ(Righe().Value("PREZZONETTO").toDouble(), 33.33333);
+  EXPECT_DOUBLE_EQ(Righe().Value("QTA").toDouble(), 2);
+}
+
+struct CasoFile {
+  const char* nome;
+  QStringList file;
+  bool importato;
+};
+class FileTrascinati : public Comandi, public ::testing::WithParamInterface<CasoFile> {};
+TEST_P(FileTrascinati, SoloUnFileXlsEsistenteVaAllImportazione) {
+  QTemporaryDir cartella;
+  for (const char* n : {"blocco.xls", "blocco.XLS", "note.txt", "altro.xls"}) {
+    QFile f(cartella.filePath(n));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  SchedaDocumento& s = Nuova("FAT");
+  QStringList importati;
+  s.setImportatoreXLS([&](TDMDocumento_RK&, const QString& file) {
+    importati << QFileInfo(file).fileName();
+    return true;
+  });
+  QStringList file;
+  for (const QString& n : GetParam().file) file << cartella.filePath(n);
+  EXPECT_EQ(s.TrascinaFile(file), GetParam().importato);
+  EXPECT_EQ(importati.size(), GetParam().importato ? 1 : 0);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casi, FileTrascinati,
+    ::testing::Values(CasoFile{"Minuscolo", {"blocco.xls"}, true},
+                      CasoFile{"Maiuscolo", {"blocco.XLS"}, true},
+                      CasoFile{"Testo", {"note.txt"}, false},
+                      CasoFile{"Due", {"blocco.xls", "altro.xls"}, false},
+                      CasoFile{"Mancante", {"assente.xls"}, false}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(Comandi, FissaAliquotaSenzaSelezioneCambiaSoloLaRigaCorrente) {
+  SchedaDocumento& s = Nuova("FAT");
+  for (int i = 0; i < 3; ++i) RigaProva(s.DBDoc());
+  ASSERT_TRUE(Righe().Locate("NRIGA", 20));
+  const int i004 = a.Sql("select count(*) from ALIVA where CODICE<'004' and (CANCELLATO is null "
+                         "or CANCELLATO<>'S')")
+                       .toInt();
+  dialoghi->risposte = {{1, QVariantList{i004}}, {1, QVariantList{i004}}};
+  ASSERT_TRUE(s.VocePopupClick(1));
+  EXPECT_EQ(dialoghi->chiesti.value(0), "Seleziona codice I.V.A.");
+  EXPECT_EQ(DiRiga(10, "CODIVAART"), "022");
+  EXPECT_EQ(DiRiga(20, "CODIVAART"), "004");
+  EXPECT_EQ(DiRiga(30, "CODIVAART"), "022");
+  // With rows selected, those rows whatever the current one.
+  Seleziona({10, 30});
+  ASSERT_TRUE(Righe().Locate("NRIGA", 20));
+  ASSERT_TRUE(Righe().Edit());
+  Righe().SetValue("CODIVAART", "022");
+  ASSERT_TRUE(Righe().Post());
+  ASSERT_TRUE(s.VocePopupClick(1));
+  EXPECT_EQ(DiRiga(10, "CODIVAART"), "004");
+  EXPECT_EQ(DiRiga(20, "CODIVAART"), "022");
+  EXPECT_EQ(DiRiga(30, "CODIVAART"), "004");
+}
+
+struct CasoFlag {
+  int tag;
+  const char* campo;
+  const char* valore;
+};
+class Flag : public Comandi, public ::testing::WithParamInterface<CasoFlag> {};
+TEST_P(Flag, UnFlagVaSulleRigheSelezionateEMostraSalva) {
+  const CasoFlag& k = GetParam();
+  const qint64 id = Salvato("FAT", 3);
+  scheda = CreaSchedaDocumento(a.dm(), "VisualizzaDocumento_1", id);
+  scheda->Mostra();
+  ASSERT_TRUE(scheda->BloccaSblocca());
+  Seleziona({10, 30});
+  const QString prima = DiRiga(20, k.campo);
+  ASSERT_TRUE(scheda->VocePopupClick(k.tag));
+  EXPECT_EQ(DiRiga(10, k.campo), k.valore);
+  EXPECT_EQ(DiRiga(30, k.campo), k.valore);
+  EXPECT_EQ(DiRiga(20, k.campo), prima);
+  EXPECT_TRUE(scheda->SalvaVisibile());
+}
+INSTANTIATE_TEST_SUITE_P(Casi, Flag,
+                         ::testing::Values(CasoFlag{5, "STAMPALO", "N"},
+                                           CasoFlag{7, "CALCOLALO", "N"},
+                                           CasoFlag{8, "NASCONDIPREZZI", "S"},
+                                           CasoFlag{2, "PRZFISSO", "S"},
+                                           CasoFlag{2001, "MOVMAG", "scarico"}),
+                         [](const auto& i) { return std::to_string(i.param.tag); });
+
+TEST_F(Comandi, LaProvvigioneNonMostraSalvaELaDataVaSulleSelezionate) {
+  const qint64 id = Salvato("FAT", 2);
+  scheda = CreaSchedaDocumento(a.dm(), "VisualizzaDocumento_1", id);
+  scheda->Mostra();
+  ASSERT_TRUE(scheda->BloccaSblocca());
+  Seleziona({10});
+  dialoghi->risposte = {{1, QVariantList{12.5}}, {1, QVariantList{QDate(2026, 3, 4)}}};
+  ASSERT_TRUE(scheda->VocePopupClick(205));
+  EXPECT_FALSE(scheda->SalvaVisibile());
+  ASSERT_TRUE(scheda->VocePopupClick(11));
+  EXPECT_EQ(dialoghi->chiesti, QStringList({"Assegnazione provvigione", "Data: "}));
+  ASSERT_TRUE(Righe().Locate("NRIGA", 10));
+  EXPECT_DOUBLE_EQ(Righe().Value("PROVV").toDouble(), 12.5);
+  EXPECT_EQ(Righe().Value("DATACONSEGNA").toDate(), QDate(2026, 3, 4));
+  ASSERT_TRUE(Righe().Locate("NRIGA", 20));
+  EXPECT_DOUBLE_EQ(Righe().Value("PROVV").toDouble(), 0);
+  EXPECT_NE(Righe().Value("DATACONSEGNA").toDate(), QDate(2026, 3, 4));
+  // A cancelled dialog changes nothing.
+  EXPECT_FALSE(scheda->VocePopupClick(11));
+}
+
+TEST_F(Comandi, IRicalcoliPassanoPerIlRicalcoloDelDocumento) {
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART, DESCRIZIONE, PRZQTA, PV1, PV2, "
+           "COSTONETTISSIMO) values (5, 'A5', 'Vite', 1, 20, 30, 4)");
+  SchedaDocumento& s = Nuova("FAT");
+  ASSERT_TRUE(Righe().Append());
+  Righe().SetValue("ARTICOLO", 5);
+  Righe().SetValue("QTA", 1);
+  Righe().SetValue("PREZZO", 1);
+  Righe().SetValue("CODIVAART", "022");
+  ASSERT_TRUE(Righe().Post());
+  ASSERT_TRUE(s.VocePopupClick(201));
+  ASSERT_TRUE(s.VocePopupClick(1002));
+  EXPECT_DOUBLE_EQ(Righe().Value("PREZZO").toDouble(), 30);
+  ASSERT_TRUE(s.VocePopupClick(201));
+  ASSERT_TRUE(s.VocePopupClick(1001));
+  EXPECT_DOUBLE_EQ(Righe().Value("PREZZO").toDouble(), 20);
+  ASSERT_TRUE(s.VocePopupClick(201));
+  ASSERT_TRUE(s.VocePopupClick(1090));
+  EXPECT_DOUBLE_EQ(Righe().Value("COSTONETTOUNIT").toDouble(), 4);
+  EXPECT_TRUE(a.interazione().testi().value(0).contains("1"));
+}
+
+TEST_F(Comandi, LaStessaCommessaDueVolteDaUnaSolaRigaDiCache) {
+  SchedaDocumento& s = Nuova("FAT");
+  a.Esegui("insert into SOGGETTI (PROGRESSIVO, RAGSOC) values (71, 'Verdi')");
+  VistaCommessa vista(a.dm());
+  s.setVista(&vista);
+  MemTable& cache = *s.DBDoc().Tabella("TMemCommesse");
+  const int prima = cache.Active() ? cache.RecordCount() : 0;
+  ASSERT_TRUE(s.CommessaPulsante(0));
+  EXPECT_EQ(Testa().Value("COMMESSA").toString().trimmed(), "C1/1");
+  EXPECT_EQ(Testa().Value("FILIDESTDOC").toInt(), 71);
+  EXPECT_EQ(Testa().Value("CITTA2").toString(), "Lecco");
+  ASSERT_TRUE(s.CommessaPulsante(1));
+  EXPECT_EQ(vista.aperture, 2);
+  EXPECT_EQ(cache.RecordCount(), prima + 1);
+  ASSERT_TRUE(s.CommessaPulsante(2));
+  EXPECT_TRUE(Testa().Value("COMMESSA").toString().trimmed().isEmpty());
+  EXPECT_EQ(cache.RecordCount(), 0);
+  s.setVista(nullptr);
+}
+
+TEST_F(Comandi, IlSalvataggioDiUnaRicevutaFornitoreAggiornaGliArticoli) {
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART, DESCRIZIONE, AGG_COSTI_CON_DOC) values "
+           "(5, 'A5', 'Vite', 'S')");
+  a.Esegui("update ARTICOLI set DATAULTPREZZO='2020-01-01' where PROGRESSIVO=5");
+  SchedaDocumento& s =
+      Nuova("RFA", {{"CODICE", "F-1"}, {"DATAEMISS", QDate(2026, 1, 5)}});
+  ASSERT_TRUE(Righe().Append());
+  Righe().SetValue("ARTICOLO", 5);
+  Righe().SetValue("TIPORIGA", "A");
+  Righe().SetValue("QTA", 1);
+  Righe().SetValue("PREZZO", 40);
+  Righe().SetValue("PRZFISSO", "S");
+  Righe().SetValue("CODIVAART", "022");
+  ASSERT_TRUE(Righe().Post());
+  ASSERT_TRUE(s.Salva()) << a.interazione().testi().join('|').toStdString();
+  EXPECT_DOUBLE_EQ(a.Sql("select PREZZO from DOCD where RIFTESTA=?", {s.Progressivo()}).toDouble(),
+                   40);
+  EXPECT_DOUBLE_EQ(a.Sql("select COSTOLORDO from ARTICOLI where PROGRESSIVO=5").toDouble(), 40);
+  EXPECT_EQ(a.Sql("select DATAULTPREZZO from ARTICOLI where PROGRESSIVO=5").toDate(),
+            a.Sql("select DATAEMISS from DOCT where PROGRESSIVO=?", {s.Progressivo()}).toDate());
+}
+
+TEST_F(Comandi, IlTrasportoPrendeLIvaForzataOQuellaPredefinitaDelModulo) {
+  a.Esegui("update ALIVA set PREDEF='N'");
+  a.Esegui("update ALIVA set PREDEF='S' where CODICE='004'");
+  EXPECT_EQ(a.dm().CodicePredefTabella("ALIVA", "CODICE"), "004");
+  SchedaDocumento& s = Nuova("FAT", {{"CODIVATRASP", QVariant()}});
+  s.TrasportoInModifica();
+  EXPECT_EQ(Testa().Value("CODIVATRASP").toString().trimmed(), "004");
+  Testa().SetValue("CODIVATRASP", QVariant());
+  Testa().SetValue("FORZAIVA", "022");
+  s.TrasportoInModifica();
+  EXPECT_EQ(Testa().Value("CODIVATRASP").toString().trimmed(), "022");
+}
+
+TEST_F(Comandi, LIvaForzataVaSuTutteLeRigheSeSiAccetta) {
+  SchedaDocumento& s = Nuova("FAT");
+  RigaProva(s.DBDoc());
+  RigaProva(s.DBDoc());
+  Testa().SetValue("FORZAIVA", "004");
+  a.interazione().risposte = {101, 100};
+  EXPECT_FALSE(s.IvaForzataCambiata());
+  EXPECT_EQ(DiRiga(10, "CODIVAART"), "022");
+  EXPECT_TRUE(s.IvaForzataCambiata());
+  EXPECT_EQ(DiRiga(10, "CODIVAART"), "004");
+  EXPECT_EQ(DiRiga(20, "CODIVAART"), "004");
+  EXPECT_EQ(Testa().Value("CODIVATRASP").toString().trimmed(), "004");
+}
+
+TEST_F(Comandi, IlNumeroDiUnAcquistoGiaInseritoSiSegnalaUnaVolta) {
+  a.Esegui("insert into DOCT (PROGRESSIVO, TIPODOC, TIPODOC_FLAG, PIVA1, CODICE, DATAEMISS) "
+           "values (900, 'RFA', 'ACQ', '01234567890', 'F-7', ?)",
+           {QDate::currentDate()});
+  SchedaDocumento& s = Nuova("RFA", {{"PIVA1", "01234567890"}, {"CODICE", "F-7"}});
+  s.NumeroUscito();
+  s.NumeroUscito();
+  EXPECT_EQ(a.interazione().testi(), QStringList({"Il documento sembra sia già stato inserito."}));
+  EXPECT_TRUE(s.AvvisoDoppione);
+}
+
+TEST_F(Comandi, IlMovimentoDellaTestataVaSuTutteLeRigheELeLasciaNonSelezionate) {
+  SchedaDocumento& s = Nuova("FAT");
+  RigaProva(s.DBDoc());
+  RigaProva(s.DBDoc());
+  a.interazione().risposte = {100};
+  ASSERT_TRUE(s.MovimentoTestaCliccato(0));
+  EXPECT_EQ(DiRiga(10, "MOVMAG"), "carico");
+  EXPECT_EQ(DiRiga(20, "MOVMAG"), "carico");
+  EXPECT_EQ(s.SetPannelloConta(), 0);
+}
+
+}  // namespace

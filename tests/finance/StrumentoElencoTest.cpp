@@ -1,0 +1,141 @@
+// orv_documento's document list and commission settlement, run as the program: the rows after a
+// command, what it wrote, and its exit codes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "platform/IniFile.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/schema/StrutturaCorrente.h"
+
+namespace {
+
+struct Esito {
+  int codice = -1;
+  QJsonObject json;
+  QString errori;
+};
+
+class StrumentoElenco : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QFile::exists(programma)) GTEST_SKIP() << "build orv_documento first";
+    orv::IniFile ini(QDir(dir.path()).filePath("CFGDB.txt"));
+    ini.impostaValore("Generale", "Protocol", "Local");
+    ASSERT_TRUE(ini.salva());
+    archivio = orv::test::copiaDatabaseCorrente(dir.path());
+    for (const char* s : {
+             "insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, TIPOSUCOMMESSA, NUMERAZIONE, "
+             "TIPODOCPA, CANCELLATO) values ('ZFV', 'Fattura', 'VEN', 'FATTURAZIONE', 'ZFV', 'TD01', 'N')",
+             "insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG, INDIRIZZO, CITTA, PROV, CAP) values "
+             "(77, 'ROSSI SRL', 'C', 'VIA ROMA 1', 'MILANO', 'MI', '20100')",
+             "insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG, PROVVBASE) values (900, 'AGENTE "
+             "UNO', 'A', 8)",
+             "insert into DOCT (PROGRESSIVO, TIPODOC, TIPODOC_FLAG, DATAEMISS, DATACREAZ, NUMERO, "
+             "FILIDESTDOC, FEL_SERIALE, FEL_ULTSTATO) values (1, 'ZFV', 'VEN', '2024-03-01', "
+             "'2024-03-01', 1, 77, 9, 'INVIATA')",
+             "insert into DOCT (PROGRESSIVO, TIPODOC, TIPODOC_FLAG, DATAEMISS, DATACREAZ, NUMERO, "
+             "FILIDESTDOC) values (2, 'ZFV', 'VEN', '2024-03-02', '2024-03-02', 2, 77)",
+             "insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, QTA, TOTPARZ, AGE, PROVV, "
+             "CALCOLALO, STAMPALO) values (11, 1, 10, 'G', 1, 100, 900, 10, 'S', 'S')",
+             "insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, QTA, TOTPARZ, AGE, PROVV, "
+             "CALCOLALO, STAMPALO) values (21, 2, 10, 'G', 1, 50, 0, 0, 'S', 'S')"})
+      sql(s);
+  }
+  Esito esegui(const QString& comando, const QJsonObject& richiesta) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FIREBIRD", orv::test::cartellaFirebird());
+    env.insert("XDG_DATA_HOME", dir.filePath("utente"));
+    p.setProcessEnvironment(env);
+    p.start(programma, {"--cartella-programma", dir.path(), archivio, comando,
+                        QString::fromUtf8(QJsonDocument(richiesta).toJson(QJsonDocument::Compact))});
+    EXPECT_TRUE(p.waitForFinished(180000));
+    Esito e;
+    e.codice = p.exitCode();
+    e.json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    e.errori = QString::fromUtf8(p.readAllStandardError());
+    return e;
+  }
+  QVariant sql(const QString& testo) {
+    QVariant v;
+    {
+      QSqlDatabase db = orv::test::apriDatabase(archivio, "strumento_elenco");
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec(testo)) << testo.toStdString();
+      if (q.isSelect() && q.next()) v = q.value(0);
+    }
+    QSqlDatabase::removeDatabase("strumento_elenco");
+    return v;
+  }
+
+  const QString programma = QStringLiteral(ORV_BIN_DIR) + "/orv_documento";
+  QTemporaryDir dir;
+  QString archivio;
+};
+
+TEST_F(StrumentoElenco, RigheEBusteDeiSelezionati) {
+  const QString pdf = dir.filePath("buste.pdf");
+  const Esito e = esegui("elenco", {{"tipi", "ZFV"}, {"anno", "2024"}, {"seleziona", QJsonArray{1, 2}},
+                                    {"comando", QJsonObject{{"nome", "buste"}, {"modo", 4}, {"pdf", pdf}}}});
+  ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+  const QJsonArray righe = e.json.value("righe").toArray();
+  ASSERT_EQ(righe.size(), 2);
+  EXPECT_EQ(righe[0].toObject().value("STATO_FE").toString(), "INVIATA (DA RICONTROLLARE)");
+  const QJsonArray buste = e.json.value("esito").toObject().value("buste").toArray();
+  ASSERT_EQ(buste.size(), 1);
+  EXPECT_EQ(buste[0].toObject().value("RIFERIMENTO").toString(), "ZFV_1 | ZFV_2");
+  EXPECT_TRUE(QFile::exists(pdf));
+}
+
+TEST_F(StrumentoElenco, CodiciDiUscita) {
+  EXPECT_EQ(esegui("elenco", {{"sconosciuta", 1}}).codice, 2);
+  EXPECT_EQ(esegui("elenco", {{"comando", "vola"}}).codice, 2);
+  const Esito tipo = esegui("elenco", {{"tipi", "XXX"}});
+  EXPECT_EQ(tipo.codice, 1);
+  EXPECT_TRUE(tipo.errori.contains("Tipo di documento \"XXX\" inesistente")) << tipo.errori.toStdString();
+  EXPECT_EQ(esegui("elenco", {{"anno", "2024"}, {"corrente", 999}}).codice, 1);
+  EXPECT_EQ(esegui("elenco", {{"anno", "2024"}, {"comando", "liquidazioni-al"}, {"data", "31/02"}}).codice, 1);
+  // Wrong confirmation: exit 1, the state as it was.
+  const Esito f = esegui("elenco", {{"anno", "2024"}, {"corrente", 1}, {"risposte", QJsonArray{100}},
+                                    {"comando", QJsonObject{{"nome", "forza-stato"}, {"tag", 0},
+                                                            {"utente", "velko"}, {"password", "no"}}}});
+  EXPECT_EQ(f.codice, 1);
+  EXPECT_EQ(sql("select FEL_SERIALE from DOCT where PROGRESSIVO=1").toInt(), 9);
+  const Esito g = esegui("elenco", {{"anno", "2024"}, {"corrente", 1}, {"risposte", QJsonArray{100}},
+                                    {"comando", QJsonObject{{"nome", "forza-stato"}, {"tag", 0},
+                                                            {"utente", "velko"}, {"password", "velko"}}}});
+  ASSERT_EQ(g.codice, 0) << g.errori.toStdString();
+  EXPECT_EQ(sql("select FEL_SERIALE from DOCT where PROGRESSIVO=1").toInt(), 0);
+  EXPECT_EQ(esegui("elenco", {{"comando", "documenti-esterni"}, {"codifica", 3}}).codice, 1);
+}
+
+TEST_F(StrumentoElenco, AssegnaAgenteELiquidazione) {
+  const Esito a = esegui("elenco", {{"anno", "2024"}, {"corrente", 2}, {"risposte", QJsonArray{100}},
+                                    {"comando", QJsonObject{{"nome", "assegna-agente"}, {"agente", 900}}}});
+  ASSERT_EQ(a.codice, 0) << a.errori.toStdString();
+  EXPECT_EQ(sql("select AGE || '|' || PROVV from DOCD where PROGRESSIVO=21").toString(), "900|8.00");
+  const Esito l = esegui("liquidazione", {{"anno", "2024"}});
+  ASSERT_EQ(l.codice, 0) << l.errori.toStdString();
+  EXPECT_EQ(l.json.value("assegnate").toArray().size(), 2);
+  EXPECT_EQ(l.json.value("non_assegnate").toArray().size(), 0);
+  const Esito vuoto = esegui("liquidazione", {{"anno", "2024"}, {"comando", QJsonObject{{"nome", "liquidate"}}}});
+  EXPECT_EQ(vuoto.codice, 1);
+  EXPECT_TRUE(vuoto.errori.contains("Nessuna riga selezionata")) << vuoto.errori.toStdString();
+  const Esito n = esegui("liquidazione", {{"anno", "2024"},
+                                          {"comando", QJsonObject{{"nome", "riassegna-agente"},
+                                                                  {"seleziona", QJsonArray{1}},
+                                                                  {"valore", 0}}}});
+  ASSERT_EQ(n.codice, 0) << n.errori.toStdString();
+  EXPECT_EQ(n.json.value("non_assegnate").toArray().size(), 1);
+  EXPECT_EQ(esegui("liquidazione", {{"agente", 12345}}).codice, 1);
+}
+
+}  // namespace
