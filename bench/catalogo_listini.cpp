@@ -24,27 +24,6 @@
 #include "pricelist/data/UDMPexoral.h"
 #include "pricelist/ui/TFrameRicercaSuListino.h"
 
-namespace {
-
-double mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <typename F>
-double misura(F&& f, int volte = 5) {
-  std::vector<double> tempi;
-  for (int i = 0; i < volte; ++i) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    tempi.push_back(double(t.nsecsElapsed()) / 1e6);
-  }
-  return mediana(tempi);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   int articoli = orv::bench::Dimensione(1000000, 2000);
@@ -98,7 +77,7 @@ int main(int argc, char** argv) {
 
   const QString codice = QStringLiteral("M5");  // about 1 in 260 articles
   int righeNude = 0;
-  const double nuda = misura([&] {
+  const double nuda = orv::bench::MedianaMs([&] {
     orv::QueryListino q;
     if (dm.PreparaQuery(q, "", "BENCH", codice, "", false, -1, false) < 0) return;
     righeNude = 0;
@@ -115,7 +94,7 @@ int main(int argc, char** argv) {
   frame.show();
   QApplication::processEvents();
   int righeMostrate = 0;
-  const double mostrata = misura([&] {
+  const double mostrata = orv::bench::MedianaMs([&] {
     frame.EdCodice()->setEditText(codice);
     frame.Cerca(0);
     frame.Griglia()->viewport()->repaint();
@@ -147,7 +126,7 @@ int main(int argc, char** argv) {
     frame.CommutaSelezione(scelti + i);
     tempi.push_back(double(u.nsecsElapsed()) / 1e6);
   }
-  const double spunta = mediana(tempi);
+  const double spunta = orv::bench::Mediana(tempi);
   const int nelCarrello = dm.TMemSelezionati.RecordCount();
 
   std::printf("articoli %d (caricati in %.1f s), carico %s\n", articoli, caricamento,

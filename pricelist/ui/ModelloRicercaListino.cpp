@@ -61,6 +61,14 @@ QVariant ModelloRicercaListino::Valore(int r, const QString& campo) const {
   return c < 0 ? QVariant() : righe_.at(r).value(c);
 }
 
+void ModelloRicercaListino::ImpostaValore(int r, const QString& campo, const QVariant& v) {
+  const int c = struttura_.indexOf(campo);
+  if (r < 0 || r >= righe_.size() || c < 0) return;
+  righe_[r][c] = v;
+  const int colonna = Colonna(campo);
+  emit dataChanged(index(r, colonna), index(r, colonna));
+}
+
 void ModelloRicercaListino::AggiornaSelezione() {
   const int c = Colonna(QStringLiteral("SELEZIONATO"));
   if (!righe_.isEmpty()) emit dataChanged(index(0, c), index(rowCount() - 1, c));

@@ -34,6 +34,8 @@ class ModelloRicercaListino : public QAbstractTableModel {
   // The row as a record of the query's columns.
   QSqlRecord Riga(int r) const;
   QVariant Valore(int r, const QString& campo) const;
+  // A value of a row read already (a flag written back after a change).
+  void ImpostaValore(int r, const QString& campo, const QVariant& v);
   // Whether an article is in the basket (the selection column); set by the frame.
   std::function<bool(const QString& siglacodice)> Selezionato;
   // Tells the views that the selection column may have changed.

@@ -21,7 +21,9 @@
 #include <QVBoxLayout>
 
 #include "core/config/Configurazione.h"
+#include "core/ui/FunzioniFinestre.h"
 #include "platform/IniFile.h"
+#include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 #include "pricelist/data/ComandiListini.h"
 #include "pricelist/data/StrutturaListino.h"
@@ -369,7 +371,63 @@ void TFrameRicercaSuListino::MostraMenu(const QPoint& dove) {
   if (i.isValid() && !codice.isEmpty())
     menu.addAction(QStringLiteral("Copia codice articolo"), this,
                    [codice] { QApplication::clipboard()->setText(codice); });
+  if (dm_.ImmaginiArticoli && i.isValid() && !codice.isEmpty()) {
+    const int flag = modello_.Valore(i.row(), QStringLiteral("IMMAGINI")).toInt();
+    const int riga = i.row();
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Carica immagine prodotto (da file)"), this,
+                   [this, riga] { CollegaDaFile(riga, 1); });
+    menu.addAction(QStringLiteral("Carica scheda prodotto (da file)"), this,
+                   [this, riga] { CollegaDaFile(riga, 2); });
+    if (flag > 0) {
+      QMenu* rimuovi = menu.addMenu(QStringLiteral("Rimuovi"));
+      rimuovi->addAction(QStringLiteral("...solo scheda immagine"), this, [this, riga] { Rimuovi(riga, 1); })
+          ->setEnabled(flag == 1 || flag == 3);
+      rimuovi->addAction(QStringLiteral("...solo scheda prodotto"), this, [this, riga] { Rimuovi(riga, 2); })
+          ->setEnabled(flag == 2 || flag == 3);
+      rimuovi->addAction(QStringLiteral("...rimuovi tutto"), this, [this, riga] { Rimuovi(riga, 3); });
+    }
+    menu.addAction(QStringLiteral("Apri immagine prodotto"), this, [this, riga] { Apri(riga, 1); })
+        ->setEnabled(flag == 1 || flag == 3);
+    menu.addAction(QStringLiteral("Apri scheda prodotto"), this, [this, riga] { Apri(riga, 2); })
+        ->setEnabled(flag == 2 || flag == 3);
+  }
   menu.exec(dove);
+}
+
+bool TFrameRicercaSuListino::Collega(int riga, int quale, const QString& file) {
+  const QString codice = modello_.Valore(riga, QStringLiteral("SIGLACODICE")).toString();
+  if (codice.isEmpty()) return false;
+  if (TDMPexoral::EstensioneDocumento(file, quale).isEmpty()) {
+    dm_.interazione().Messaggio(QStringLiteral("Formato file NON suppportato."), TMInformazione,
+                                QStringLiteral("Ok"));
+    return false;
+  }
+  if (!dm_.InserisciDocumento(nomeListino_, codice, quale, file)) return false;
+  modello_.ImpostaValore(riga, QStringLiteral("IMMAGINI"), dm_.FlagDocumenti(nomeListino_, codice));
+  return true;
+}
+
+void TFrameRicercaSuListino::CollegaDaFile(int riga, int quale) {
+  const QString file = ScegliFileOrigine(
+      cartellaDesktop(), QString(),
+      quale == 1 ? QStringLiteral("Collega immagine") : QStringLiteral("Collega documento PDF"),
+      QString(), QString(), true, this);
+  if (!file.isEmpty()) Collega(riga, quale, file);
+}
+
+bool TFrameRicercaSuListino::Rimuovi(int riga, int tag) {
+  const QString codice = modello_.Valore(riga, QStringLiteral("SIGLACODICE")).toString();
+  if (codice.isEmpty() || !dm_.RimuoviDocumenti(nomeListino_, codice, tag)) return false;
+  modello_.ImpostaValore(riga, QStringLiteral("IMMAGINI"), dm_.FlagDocumenti(nomeListino_, codice));
+  return true;
+}
+
+QString TFrameRicercaSuListino::Apri(int riga, int quale) {
+  const QString codice = modello_.Valore(riga, QStringLiteral("SIGLACODICE")).toString();
+  const QString percorso = codice.isEmpty() ? QString() : dm_.CopiaDocumento(nomeListino_, codice, quale);
+  if (!percorso.isEmpty()) dm_.interazione().MostraFile(percorso);
+  return percorso;
 }
 
 bool TFrameRicercaSuListino::eventFilter(QObject* o, QEvent* e) {
