@@ -61,7 +61,8 @@ bool Riempi(const QString& percorso, int n) {
       q.bindValue(7, 100.0 + i % 50);
       q.bindValue(8, 22.0);
       q.bindValue(9, fattura ? "" : "S");
-      q.bindValue(10, i % 5 == 0 ? "12" : (i % 7 == 0 ? "12.12" : ""));
+      // A few documents on a job and a sub-job, for the other two branches of the query.
+      q.bindValue(10, i % 97 == 0 ? "12" : (i % 89 == 0 ? "12.12" : ""));
       q.bindValue(11, fattura ? 10.0 : 0.0);
       ok = q.exec();
     }
@@ -81,10 +82,14 @@ int main(int argc, char** argv) {
   if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
   orv::InterazioneRegistrata silenziosa;
   orv::InterazioneTemporanea nessunaFinestra(silenziosa);
-  const int n = orv::bench::Dimensione(100000, 50);
+  // ORV_BENCH_DOCUMENTI: another size, for a quicker look.
+  const int richiesti = qEnvironmentVariableIntValue("ORV_BENCH_DOCUMENTI");
+  const int n = richiesti > 0 ? richiesti : orv::bench::Dimensione(100000, 50);
   const QString percorso = dir.filePath("ELENCO.FDB");
   if (!orv::bench::creaDatabase(percorso)) return 2;
   orv::bench::controlloTracciati(percorso, dir.path());
+  // Only the fill writes, and what is measured reads: the fill need not wait on every page.
+  if (!orv::ImpostaScrittureForzate(percorso, "SYSDBA", "masterkey", false).ok) return 2;
   if (!Riempi(percorso, n)) {
     std::printf("documents not written\n");
     return 2;

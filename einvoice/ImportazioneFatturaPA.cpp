@@ -1,9 +1,5 @@
 #include "einvoice/ImportazioneFatturaPA.h"
 
-#include <openssl/bio.h>
-#include <openssl/pem.h>  // before cms.h: its PEM readers need the macros
-#include <openssl/cms.h>
-
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -21,6 +17,8 @@
 #include "core/util/TestiListe.h"
 #include "documents/attachments/DocSuDB.h"
 #include "einvoice/ArticoliSpeciali.h"
+#include "einvoice/FirmaP7M.h"
+#include "einvoice/ScambioSDI.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
 #include "einvoice/SchemaFatturaPA.h"
@@ -177,31 +175,6 @@ CorpoRicevuto LeggiCorpo(const QDomElement& b) {
   return c;
 }
 
-bool ProvaDer(const QByteArray& der, QByteArray& xml) {
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-      BIO_new_mem_buf(der.constData(), static_cast<int>(der.size())), BIO_free);
-  if (!bio) return false;
-  std::unique_ptr<CMS_ContentInfo, decltype(&CMS_ContentInfo_free)> cms(
-      d2i_CMS_bio(bio.get(), nullptr), CMS_ContentInfo_free);
-  if (!cms) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> pem(
-        BIO_new_mem_buf(der.constData(), static_cast<int>(der.size())), BIO_free);
-    cms.reset(PEM_read_bio_CMS(pem.get(), nullptr, nullptr, nullptr));
-  }
-  if (!cms) return false;
-  ASN1_OCTET_STRING** contenuto = CMS_get0_content(cms.get());
-  if (!contenuto || !*contenuto) return false;
-  xml = QByteArray(reinterpret_cast<const char*>(ASN1_STRING_get0_data(*contenuto)),
-                   ASN1_STRING_length(*contenuto));
-  return !xml.isEmpty();
-}
-
-bool SembraXML(const QByteArray& b) {
-  QByteArray t = b.left(64);
-  if (t.startsWith("\xEF\xBB\xBF")) t = t.mid(3);
-  return t.trimmed().startsWith('<') || t.startsWith("\xFF\xFE") || t.startsWith("\xFE\xFF");
-}
-
 const QString kAmmessiCodice = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_");
 
 QString SoloAmmessi(const QString& s, const QString& ammessi) {
@@ -217,13 +190,6 @@ double Arrotonda(double v, int decimali) {
 }
 
 }  // namespace
-
-bool EstraiDaP7M(const QByteArray& firmato, QByteArray& xml) {
-  if (ProvaDer(firmato, xml)) return true;
-  const QByteArray pulito = QByteArray(firmato).replace("\r", "").replace("\n", "").trimmed();
-  const auto decodificato = QByteArray::fromBase64Encoding(pulito, QByteArray::AbortOnBase64DecodingErrors);
-  return decodificato && ProvaDer(*decodificato, xml);
-}
 
 bool LeggiFatturaRicevuta(const QByteArray& contenuto, FatturaRicevuta& f, QString& errore) {
   QByteArray xml = contenuto;
@@ -385,9 +351,12 @@ qint64 ImportazioneFatturaPA::CreaFornitoreAlVoloDaXMLFattura(const CedenteRicev
 
 qint64 ImportazioneFatturaPA::CreaFornitoreDaFattura(const CedenteRicevuto& c, qint64 copia_di) {
   const qint64 id = GetNuovoID(QStringLiteral("SP_GEN_SOGGETTI_ID"), dm_.Connessione);
-  if (id <= 0) return 0;
+  if (id <= 0) {
+    errore_ = QStringLiteral("Impossibile ottenere il codice del nuovo fornitore.");
+    return 0;
+  }
   QString ragsoc = c.denominazione;
-  QString errore;
+  QString& errore = errore_;
   if (copia_di > 0) {
     // Every column of the candidate, then the supplier's own keys below.
     QSqlQuery q(dm_.Connessione);
@@ -526,6 +495,50 @@ QString ImportazioneFatturaPA::TipoDocumentoAcquistoXML(const CorpoRicevuto& cor
   return scelto.toList().value(0, scelto).toString().trimmed();
 }
 
+QString ImportazioneFatturaPA::ScaricaEImportaDocPassivo(const QString& codunivoco,
+                                                         const DatiSDI& sdi) {
+  QString url, utente, password, errore;
+  if (!ScambioSDI(dm_).CredenzialiServizio(url, utente, password, errore)) return QStringLiteral("-1");
+  const QString risposta = dm_.Lancia_DLL_FE(QString(), QStringLiteral("FTPAREADPASSIVEDOCUMENT"),
+                                             QVariantList{url, utente, password, codunivoco,
+                                                          QStringLiteral("1"), QStringLiteral("1"),
+                                                          QStringLiteral("1")})
+                               .toString();
+  if (risposta.contains(QLatin1String("<Codice>KO"))) return QStringLiteral("-1");
+  QDomDocument d;
+  d.setContent(risposta);
+  const QDomElement radice = d.documentElement();
+  // Only digits, capitals and "_": the name cannot leave the download folder.
+  const QString nome = SoloAmmessi(Testo(radice, QStringLiteral("nome_file")), kAmmessiCodice);
+  const QString cartella =
+      QDir(dm_.Cartella_Temporanea_Locale).filePath(QStringLiteral("DOWNLOADFE/") + nome);
+  if (nome.isEmpty() || (QFileInfo::exists(cartella) && !QDir(cartella).removeRecursively()) ||
+      !QDir().mkpath(cartella) || !QFileInfo(cartella).isDir()) {
+    dm_.interazione().Messaggio(QStringLiteral("Impossibile generare cartella delle pubblicazioni."),
+                                TMErrore, QStringLiteral("Ok"));
+    return QStringLiteral("-2");
+  }
+  const QDir dir(cartella);
+  const auto salva = [&dir](const QString& file, const QByteArray& contenuto) {
+    QFile f(dir.filePath(file));
+    return f.open(QIODevice::WriteOnly) && f.write(contenuto) == contenuto.size();
+  };
+  salva(QStringLiteral("scaricato.xml"), risposta.toUtf8());
+  const QList<QPair<const char*, QString>> allegati = {
+      {"file", nome + QStringLiteral(".xml")},
+      {"pdf_documento", nome + QStringLiteral("_pdf.pdf")},
+      {"p7m", nome + QStringLiteral("_p7m.p7m")},
+      {"pdf_cortesia", nome + QStringLiteral("_pdf_cortesia.pdf")}};
+  for (const auto& [campo, file] : allegati) {
+    const QString base64 = Testo(radice, QString::fromLatin1(campo));
+    if (!base64.isEmpty()) salva(file, QByteArray::fromBase64(base64.toLatin1()));
+  }
+  const EsitoImportazione e = Importa(dir.filePath(nome + QStringLiteral(".xml")), cartella, &sdi);
+  QDir(cartella).removeRecursively();
+  if (!e.errore.isEmpty()) dm_.interazione().Messaggio(e.errore, TMErrore, QStringLiteral("Ok"));
+  return e.documenti.isEmpty() ? QStringLiteral("0") : QString::number(e.documenti.first());
+}
+
 EsitoImportazione ImportazioneFatturaPA::Importa(const QString& file, const QString& cartella,
                                                  const DatiSDI* sdi) {
   EsitoImportazione esito;
@@ -536,12 +549,17 @@ EsitoImportazione ImportazioneFatturaPA::Importa(const QString& file, const QStr
   }
   FatturaRicevuta fattura;
   if (!LeggiFatturaRicevuta(f.readAll(), fattura, esito.errore)) return esito;
+  errore_.clear();
   const qint64 fornitore = CreaFornitoreAlVoloDaXMLFattura(fattura.cedente);
-  if (fornitore <= 0) return esito;
+  if (fornitore <= 0) {
+    esito.errore = errore_;
+    return esito;
+  }
   for (const CorpoRicevuto& corpo : fattura.corpi) {
     const qint64 id = ImportaCorpo(corpo, fattura.cedente, fornitore, file, cartella, sdi);
     if (id > 0) esito.documenti << id;
   }
+  esito.errore = errore_;
   return esito;
 }
 
@@ -721,7 +739,10 @@ qint64 ImportazioneFatturaPA::ImportaCorpo(const CorpoRicevuto& corpo, const Ced
 
   QString errore;
   const qint64 id = ciclo.SalvaDaFinestra(doc, {}, &errore);
-  if (id <= 0) return 0;
+  if (id <= 0) {
+    errore_ = QStringLiteral("Documento ") + corpo.numero + QStringLiteral(" non salvato: ") + errore;
+    return 0;
+  }
   Allega(id, file, cartella, corpo.allegati);
   return id;
 }

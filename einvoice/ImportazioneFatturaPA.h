@@ -80,8 +80,6 @@ struct FatturaRicevuta {
   QList<CorpoRicevuto> corpi;
 };
 
-// The invoice out of a signed envelope (DER, PEM or Base64 DER); false when it cannot be read.
-bool EstraiDaP7M(const QByteArray& firmato, QByteArray& xml);
 // The file's bytes as an invoice: signed envelope removed, schema checked, read. False with the
 // Italian reason in `errore` ("Firma del file non leggibile.", "File non conforme al formato
 // FatturaPA: <first error> (riga N)").
@@ -118,6 +116,11 @@ class ImportazioneFatturaPA {
   // alone), `sdi` the exchange system's data of the invoice when it was listed.
   EsitoImportazione Importa(const QString& file, const QString& cartella,
                             const DatiSDI* sdi = nullptr);
+  // Downloads the received invoice of serial `codunivoco` through the bridge into
+  // <local temporary folder>/DOWNLOADFE/<name> and imports it with the folder's files attached:
+  // "-1" the bridge failed, "-2" the folder could not be made, "0" nothing imported, otherwise
+  // the first new document's PROGRESSIVO. The folder is removed afterwards.
+  QString ScaricaEImportaDocPassivo(const QString& codunivoco, const DatiSDI& sdi);
   // The supplier's PROGRESSIVO for the sender, found, chosen or created; 0 when none.
   qint64 CreaFornitoreAlVoloDaXMLFattura(const CedenteRicevuto& c);
   void GetListinoCodificaSoggetto(qint64 id, QString& lis, QString& tipocod);
@@ -138,6 +141,7 @@ class ImportazioneFatturaPA {
               const QList<AllegatoRicevuto>& allegati);
 
   TDM_RK& dm_;
+  QString errore_;  // why the last supplier or document could not be written
 };
 
 }  // namespace orv

@@ -1,5 +1,7 @@
 #include "platform/ConnessioneFb.h"
 
+#include "platform/BlocchiMotore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -350,6 +352,50 @@ FbEsito ApriConnessione(QSqlDatabase& connessione, const DestinazioneDb& d) {
 
 namespace {
 
+// An embedded attach waits for ever on a mutex of the lock folder's shared memory held by a
+// process stopped or killed inside the engine: one attach of ours goes first, bounded in time.
+// When nobody else uses the folder its holder is dead: its files are cleared once and the
+// attach tried again (an attach of this process already waiting on them may not recover).
+FbEsito attaccoEmbeddedEntro(const DestinazioneDb& d) {
+  FbEsito e = FbClient::provaConnessioneEntro(d.percorso, d.utente, d.password, d.attesaConnessioneS);
+  if (e.tipo != FbEsito::Tipo::Bloccato) return e;
+  const QString cartella = CartellaBlocchiMotore();
+  QStringList altri = UtilizzatoriCartellaBlocchi(cartella);
+  bool rimossi = false;
+  if (altri.isEmpty()) {
+    const QStringList tolti = RimuoviBlocchiAbbandonati(cartella);
+    if (!tolti.isEmpty()) {
+      rimossi = true;
+      std::fprintf(stderr,
+                   "Il motore non rispondeva all'apertura di %s e nessun altro programma usava la "
+                   "cartella dei blocchi %s: cancellati i file rimasti (%s), nuovo tentativo.\n",
+                   qPrintable(d.percorso), qPrintable(cartella), qPrintable(tolti.join(", ")));
+      std::fflush(stderr);
+      e = FbClient::provaConnessioneEntro(d.percorso, d.utente, d.password, d.attesaConnessioneS);
+      if (e.tipo != FbEsito::Tipo::Bloccato) return e;
+      altri = UtilizzatoriCartellaBlocchi(cartella);
+    }
+  }
+  QString testo = QStringLiteral("Il database %1 non ha risposto entro %2 secondi: il motore "
+                                 "aspetta un blocco della cartella %3, tenuto da un programma "
+                                 "fermo o terminato mentre la usava. ")
+                      .arg(d.percorso)
+                      .arg(d.attesaConnessioneS)
+                      .arg(cartella);
+  if (!altri.isEmpty())
+    testo += QStringLiteral("La usano i processi %1: chiuderli (se non rispondono, terminarli) "
+                            "e riprovare.")
+                 .arg(altri.join(", "));
+  else if (rimossi)
+    testo += QStringLiteral("Nessun altro programma la usa e i file rimasti sono stati "
+                            "cancellati: chiudere questo programma e riavviarlo.");
+  else
+    testo += QStringLiteral("Nessun altro programma la usa: chiudere questo programma, "
+                            "cancellare i file della cartella e riavviarlo.");
+  e.messaggio = testo;
+  return e;
+}
+
 FbEsito apriConnessioneUnaVolta(QSqlDatabase& connessione, const DestinazioneDb& d) {
   if (connessione.isOpen()) connessione.close();
   ImpostaConnessione(connessione, d);
@@ -373,6 +419,11 @@ FbEsito apriConnessioneUnaVolta(QSqlDatabase& connessione, const DestinazioneDb&
     // file that is not a database out of harm's way without relying on it.
     creazione = CreaDatabase(d);
     if (creazione.tipo == FbEsito::Tipo::FileEsistente) creazione.ok = true;
+  }
+  if (d.embedded) {
+    // Any other failure is the opening's own, classified below.
+    const FbEsito libero = attaccoEmbeddedEntro(d);
+    if (libero.tipo == FbEsito::Tipo::Bloccato) return libero;
   }
   FbEsito e;
   if (connessione.open()) {

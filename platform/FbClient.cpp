@@ -16,11 +16,20 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QTime>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/ConnessioneFb.h"
@@ -196,6 +205,45 @@ FbEsito FbClient::provaConnessione(const QString& nome, const QString& utente,
     ISC_STATUS_ARRAY st{};
     isc_detach_database(st, &db);
   }
+  return e;
+}
+
+namespace {
+
+// The end of a process with an attach stuck in the engine: the client library's own cleanup,
+// which runs after this, shuts the engine down and would wait for that attach for ever.
+void finisciSenzaAttendereIlMotore(int codice, void*) {
+  std::fflush(nullptr);
+  _exit(codice);
+}
+
+}  // namespace
+
+FbEsito FbClient::provaConnessioneEntro(const QString& nome, const QString& utente,
+                                       const QString& password, int attesaS) {
+  // Shared with the thread, which may outlive this call.
+  struct Stato {
+    std::mutex m;
+    std::condition_variable cv;
+    bool finito = false;
+    FbEsito esito;
+  };
+  auto stato = std::make_shared<Stato>();
+  std::thread([stato, nome, utente, password] {
+    const FbEsito e = provaConnessione(nome, utente, password);
+    const std::lock_guard<std::mutex> l(stato->m);
+    stato->esito = e;
+    stato->finito = true;
+    stato->cv.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> l(stato->m);
+  if (stato->cv.wait_for(l, std::chrono::seconds(attesaS), [&] { return stato->finito; }))
+    return stato->esito;
+  static std::once_flag unaVolta;
+  std::call_once(unaVolta, [] { on_exit(finisciSenzaAttendereIlMotore, nullptr); });
+  FbEsito e;
+  e.tipo = FbEsito::Tipo::Bloccato;
+  e.messaggio = QStringLiteral("nessuna risposta del motore entro %1 secondi").arg(attesaS);
   return e;
 }
 

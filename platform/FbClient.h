@@ -29,7 +29,9 @@ QString preparaFirebirdCarichi(const QString& cartella = QString());
 
 struct FbEsito {
   // FileEsistente: a creation found the database already there (another program made it).
-  enum class Tipo { Nessuno, Rete, Login, FileAssente, FileNonValido, Altro, FileEsistente };
+  // Bloccato: an embedded attach got no answer in time (the engine waits on a lock of its lock
+  // folder, held by a process stopped or killed inside the engine).
+  enum class Tipo { Nessuno, Rete, Login, FileAssente, FileNonValido, Altro, FileEsistente, Bloccato };
   bool ok = false;
   Tipo tipo = Tipo::Nessuno;
   long codiceIsc = 0;  // first gds code of the status vector
@@ -48,6 +50,11 @@ class FbClient {
   // attesaS > 0: a server that has not answered within so many seconds counts as unreachable.
   static FbEsito provaConnessione(const QString& nome, const QString& utente,
                                   const QString& password, int attesaS = 0);
+  // As provaConnessione, on a thread of its own: not answered within attesaS seconds, it is given
+  // up as Bloccato. That thread may stay waiting in the engine for good, so from then on the
+  // process ends without the client library's own cleanup, which would wait for it.
+  static FbEsito provaConnessioneEntro(const QString& nome, const QString& utente,
+                                       const QString& password, int attesaS);
   // Drops the database (nobody else may be attached): how a file on a server goes.
   static FbEsito cancellaDatabase(const QString& nome, const QString& utente,
                                   const QString& password);

@@ -28,15 +28,6 @@ void di(const QString& t, int tipo) { InterazioneAttiva().Messaggio(t, tipo, QSt
 
 QString testo(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 QString testoData(const QVariant& v) { return v.toDate().isValid() ? v.toDate().toString("dd/MM/yyyy") : QString(); }
-QVariant daData(const QString& t) {
-  const QDate d = QDate::fromString(t.trimmed(), "dd/MM/yyyy");
-  return d.isValid() ? QVariant(d) : QVariant();
-}
-QVariant daImporto(const QString& t) {
-  if (t.trimmed().isEmpty()) return {};
-  const std::optional<double> v = leggiNumero(t);
-  return v ? QVariant(*v) : QVariant();
-}
 
 bool inModifica(const DataSet& d) {
   return d.State() == StatoDataSet::Modifica || d.State() == StatoDataSet::Inserimento;
@@ -171,20 +162,26 @@ void TWSingolaReg::caricaEditor() {
   EDataFine->setText(riga ? testoData(u.Value("DATAFINE")) : QString());
 }
 
-void TWSingolaReg::scriviEditor() {
+std::optional<Rifiuto> TWSingolaReg::scriviEditor() {
   DataSet& u = dm_.TUnaReg();
-  if (!inModifica(u)) return;
-  if (u.State() == StatoDataSet::Inserimento) {
-    u.SetValue("NREG", ENReg->text().trimmed().toLongLong());
-    u.SetValue("DATA", daData(EData->text()));
+  if (!inModifica(u)) return std::nullopt;
+  QList<std::pair<const char*, QLineEdit*>> caselle;
+  if (u.State() == StatoDataSet::Inserimento) caselle << std::pair{"NREG", ENReg} << std::pair{"DATA", EData};
+  caselle << std::pair{"NRIGA", ERiga} << std::pair{"DARE", EDare} << std::pair{"AVERE", EAvere}
+          << std::pair{"DATAINIZIO", EDataInizio} << std::pair{"DATAFINE", EDataFine};
+  // Every typed box read first: a value that is none of its field's type is refused, not
+  // written as an empty field or a zero.
+  QList<QVariant> valori;
+  for (const auto& [campo, casella] : caselle) {
+    const int i = u.FindField(campo);
+    const QVariant v = DataSet::DaTestoDigitato(casella->text(), i < 0 ? TipoDato::Testo : u.Field(i).Tipo);
+    if (!v.isValid()) return Rifiuto{DataSet::ValoreNonValido(campo, casella->text().trimmed()), campo};
+    valori << v;
   }
-  u.SetValue("NRIGA", ERiga->text().trimmed().toInt());
+  for (int k = 0; k < caselle.size(); ++k) u.SetValue(caselle[k].first, valori[k]);
   u.SetValue("CONTOSOTTOCONTO", EConto->text().trimmed().toUpper());
   u.SetValue("DESCRIZIONE", EDescrizione->text());
-  u.SetValue("DARE", daImporto(EDare->text()));
-  u.SetValue("AVERE", daImporto(EAvere->text()));
-  u.SetValue("DATAINIZIO", daData(EDataInizio->text()));
-  u.SetValue("DATAFINE", daData(EDataFine->text()));
+  return std::nullopt;
 }
 
 void TWSingolaReg::statoCambiato() {
@@ -237,14 +234,17 @@ void TWSingolaReg::BSClick() {
   DataSetInCache& u = dm_.TUnaReg();
   const bool modifica = u.State() == StatoDataSet::Modifica;
   if (inModifica(u)) {
-    scriviEditor();
     SingolaRegistrazione regole(dm_, Testa);
-    if (const std::optional<Rifiuto> r = regole.ControllaRiga()) {
+    std::optional<Rifiuto> r = scriviEditor();
+    if (!r) r = regole.ControllaRiga();
+    if (r) {
       di(r->messaggio, TMAvviso);
-      if (r->campo == QLatin1String("NREG")) ENReg->setFocus();
-      if (r->campo == QLatin1String("DATA")) EData->setFocus();
-      if (r->campo == QLatin1String("NRIGA")) ERiga->setFocus();
-      if (r->campo == QLatin1String("CONTOSOTTOCONTO")) EConto->setFocus();
+      const QList<std::pair<const char*, QLineEdit*>> caselle{
+          {"NREG", ENReg},     {"DATA", EData},         {"NRIGA", ERiga},
+          {"DARE", EDare},     {"AVERE", EAvere},       {"DATAINIZIO", EDataInizio},
+          {"DATAFINE", EDataFine}, {"CONTOSOTTOCONTO", EConto}};
+      for (const auto& [campo, casella] : caselle)
+        if (r->campo == QLatin1String(campo)) casella->setFocus();
       return;
     }
     Testa.Registrazione = u.Value("NREG").toLongLong();

@@ -51,7 +51,9 @@ class TWSingolaReg : public QDialog {
  private:
   void mostra();
   void caricaEditor();
-  void scriviEditor();
+  // Writes the boxes into the row; when one holds no value of its field's type, nothing is
+  // written and the refusal names it.
+  std::optional<Rifiuto> scriviEditor();
   void statoCambiato();
   TDM& dm_;
   bool chiudendo_ = false;

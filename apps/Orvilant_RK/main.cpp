@@ -20,6 +20,7 @@
 #include "documents/ui/PagineArticoloDocumenti.h"
 #include "documents/ui/SelettoriRecord.h"
 #include "finance/ui/TFramePagRisc.h"
+#include "jobs/ui/TWManodoperaBatch.h"
 #include "masterdata/ui/EditorTabelle.h"
 #include "masterdata/ui/TWArticolo_RK.h"
 #include "masterdata/ui/TWRicalcolaPrezziManualiArticolo_RK.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
   orv::RegistraFinestreImpostazioni(dm);
   orv::RegistraFinestreFinanza(dm);
   orv::RegistraFinestreDocumenti(dm);
+  orv::RegistraFinestreCommesse(dm);
   orv::RegistraSchedeArticoli(dm);
   orv::RegistraPagineArticoloDocumenti(dm);
   const bool avviato = dm.AfterCreate();

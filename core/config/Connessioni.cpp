@@ -61,6 +61,7 @@ void tentativo(QSqlDatabase& c, const ParametriDb& parametri, StatoChiamata& s,
       }
       break;
     case FbEsito::Tipo::Login:
+    case FbEsito::Tipo::Bloccato:  // tried again, it would only wait as long once more
       break;
     default:  // a missing file and the like: try creating it, then plainly once more
       d.creaDatabase = true;

@@ -36,25 +36,7 @@ QString TestoCampo(const DataSet& d, const QString& campo) {
 // The typed value of what was typed; an invalid QVariant when it cannot be one.
 QVariant ValoreDaTesto(const DataSet& d, const QString& campo, const QString& testo) {
   const int i = d.FindField(campo);
-  const QString t = testo.trimmed();
-  if (i < 0) return {};
-  switch (d.Field(i).Tipo) {
-    case TipoDato::Data: {
-      if (t.isEmpty()) return QVariant(QMetaType(QMetaType::QDate));
-      const std::optional<QDate> data = leggiData(t);
-      return data ? QVariant(*data) : QVariant();
-    }
-    case TipoDato::Intero:
-    case TipoDato::Intero64:
-    case TipoDato::Decimale:
-    case TipoDato::Reale: {
-      if (t.isEmpty()) return QVariant(QMetaType(QMetaType::Double));
-      const std::optional<double> n = leggiNumero(t);
-      return n ? QVariant(*n) : QVariant();
-    }
-    default:
-      return testo;
-  }
+  return i < 0 ? QVariant() : DataSet::DaTestoDigitato(testo, d.Field(i).Tipo);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "core/datamodule/TabelleFPA.h"
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TFConfigDB.h"
+#include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv {
@@ -303,9 +304,14 @@ void TWParametri::creaPaginaAzienda(QWidget* pagina, const QList<GruppoPagina>& 
           w = e;
         } else {
           auto* e = new QLineEdit(contenitore);
-          connect(e, &QLineEdit::textEdited, this,
-                  [modificato, c](const QString& t) { modificato(c, t); });
+          connect(e, &QLineEdit::textEdited, this, [this, modificato, c](const QString& t) {
+            // Read as the windows read numbers and dates; what is no value of the field waits for
+            // the check on saving.
+            const QVariant v = DataSet::DaTestoDigitato(t, tipoParametro(c));
+            modificato(c, v.isValid() ? v : QVariant(t));
+          });
           caricatori_.insert(c, [e](const QVariant& v) { e->setText(v.toString().trimmed()); });
+          digitati_ << std::pair{c, e};
           w = e;
         }
         w->setObjectName(QStringLiteral("Ed") + c);
@@ -408,7 +414,22 @@ void TWParametri::ScegliSkin(int indice) {
   for (QWidget* w : QApplication::topLevelWidgets()) skin->SettaGrafica(w, 0, true);
 }
 
+TipoDato TWParametri::tipoParametro(const QString& campo) {
+  const MemTable& q = azienda_->QParametri();
+  const int i = q.FindField(campo);
+  return i < 0 ? TipoDato::Testo : q.Field(i).Tipo;
+}
+
 bool TWParametri::Salva() {
+  // A box whose text is no value of its field (letters in a number) is refused, not saved empty.
+  if (azienda_->InModifica())
+    for (const auto& [campo, casella] : digitati_) {
+      if (DataSet::DaTestoDigitato(casella->text(), tipoParametro(campo)).isValid()) continue;
+      dm_.interazione().Messaggio(DataSet::ValoreNonValido(campo, casella->text().trimmed()),
+                                  TMAvviso, QStringLiteral("Ok"));
+      casella->setFocus();
+      return false;
+    }
   const QString posta = pwdPosta_->text(), fpa = pwdFPA_->text();
   const bool ok = azienda_->Salva(posta.isEmpty() ? nullptr : &posta, fpa.isEmpty() ? nullptr : &fpa);
   if (ok) caricaCampi();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/amministrazione/ParametriConfigurazione.h"
+#include "platform/dataset/DataSet.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -54,12 +55,15 @@ class TWParametri : public QDialog {
   void paginaCambiata(int nuova);
   void aggiornaPulsanti();
   void caricaCampi();
+  TipoDato tipoParametro(const QString& campo);
 
   TDM_RK& dm_;
   ParametriFunzionamento funzionamento_;
   std::unique_ptr<ParametriAzienda> azienda_;
   QTabWidget* pagine_ = nullptr;
   QHash<QString, QWidget*> controlli_;
+  // The company page's boxes typed into PARAMETRI fields, checked against their types on saving.
+  QList<std::pair<QString, QLineEdit*>> digitati_;
   // Per field of PARAMETRI, how its control shows the stored value.
   QHash<QString, std::function<void(const QVariant&)>> caricatori_;
   QComboBox* regimeFiscale_ = nullptr;

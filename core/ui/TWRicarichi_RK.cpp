@@ -85,6 +85,17 @@ QWidget* RegistroFrame::creaFrame(TWRicarichi_RK& host, int quale, const QVarian
   return it->second(host, quale, parametri);
 }
 
+void RegistroFrame::registraPagina(const QString& nome, CreaPagina crea) {
+  pagine_[nome] = std::move(crea);
+}
+
+QWidget* RegistroFrame::creaPagina(const QString& nome, QWidget& pagina,
+                                   const QVariant& parametri) const {
+  const auto it = pagine_.find(nome);
+  if (it == pagine_.end() || !it->second) return nullptr;
+  return it->second(pagina, parametri);
+}
+
 // ---- host ----------------------------------------------------------------------------------
 
 TWRicarichi_RK::TWRicarichi_RK(TDM_RK& dm, QWidget* parent) : QWidget(parent, Qt::Window), dm_(dm) {

@@ -46,10 +46,18 @@ class RegistroFrame : public QObject {
   bool registrato(int quale) const { return voci_.count(quale) > 0; }
   QWidget* creaFrame(TWRicarichi_RK& host, int quale, const QVariant& parametri) const;
 
+  // Frames that fill a page of a card (the document card's deadlines, "FrameScadenzeDoc"):
+  // made with the page as parent and initialised with the card's parameters. A page whose frame
+  // nobody registered stays empty (nullptr).
+  using CreaPagina = std::function<QWidget*(QWidget& pagina, const QVariant& parametri)>;
+  void registraPagina(const QString& nome, CreaPagina crea);
+  QWidget* creaPagina(const QString& nome, QWidget& pagina, const QVariant& parametri) const;
+
  private:
   explicit RegistroFrame(TDM_RK& dm);
   TDM_RK& dm_;
   std::map<int, CreaFrame> voci_;
+  std::map<QString, CreaPagina> pagine_;
 };
 
 class TWRicarichi_RK : public QWidget {

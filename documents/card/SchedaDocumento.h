@@ -133,6 +133,10 @@ class SchedaDocumento : public IFinestraDocumento {
   // --- head editors and bottom bar ----------------------------------------------------------------
   // Open for changes: either source editable or the head or the rows being edited.
   bool Aperta() const { return autoEdit_ || TestaInModifica() || RigheInModifica(); }
+  // A head editor takes the first key: the head goes into edit when the card is open.
+  void InizioDigitazione() {
+    if (Aperta()) InModificaTesta();
+  }
   // Typing in TRASPORTO: a head in edit without transport VAT gets the forced VAT, else the
   // default one.
   void TrasportoInModifica();

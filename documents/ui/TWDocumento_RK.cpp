@@ -1,6 +1,16 @@
 #include "documents/ui/TWDocumento_RK.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QUrl>
+#include <tuple>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -19,7 +29,16 @@
 
 #include "core/datamodule/TDM_RK.h"
 #include "documents/card/ColoriRighe.h"
+#include "core/ui/FunzioniFinestre.h"
+#include "core/ui/TWRicarichi_RK.h"
 #include "documents/output/ImportaXLS.h"
+#include "documents/ui/SelettoriRecord.h"
+#include "documents/ui/TFrameDocSuDB.h"
+#include "documents/ui/TWDettDocumento_RK.h"
+#include "documents/ui/TWQuickDocumenti_RK.h"
+#include "masterdata/ui/TDBButtonEdit.h"
+#include "platform/FormatoItaliano.h"
+#include "platform/Interazione.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/MemTable.h"
 
@@ -107,9 +126,22 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
   etichettaSecondaData_->setObjectName("LabelDataCreaz");
   testa->addWidget(etichettaData_, 0, 2);
   testa->addWidget(etichettaSecondaData_, 0, 3);
+  for (const auto& [campo, colonna] : {std::pair{"DATAEMISS", 2}, std::pair{"DATACREAZ", 3}}) {
+    auto* data = new QLineEdit;
+    data->setObjectName(QLatin1String(campo));
+    testa->addWidget(data, 1, colonna);
+    campiTesta_ << qMakePair(data, QString::fromLatin1(campo));
+    const QString c = QLatin1String(campo);
+    connect(data, &QLineEdit::editingFinished, this, [this, data, c] {
+      if (!data->isModified() || data->isReadOnly()) return;
+      data->setModified(false);
+      scheda_.Digita(c, data->text());
+    });
+  }
   connect(EdNumero, &QLineEdit::editingFinished, this, [this] {
     if (EdNumero->isModified()) scheda_.Digita(scheda_.CampoNumero(), EdNumero->text());
     EdNumero->setModified(false);
+    scheda_.NumeroUscito();
   });
   connect(EdSuffisso, &QLineEdit::editingFinished, this, [this] {
     if (EdSuffisso->isModified()) scheda_.Digita(QStringLiteral("SUFFISSO"), EdSuffisso->text());
@@ -123,7 +155,88 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
   intestatario_ = new QGroupBox;
   intestatario_->setObjectName("GruppoIntestatario");
   auto* lt = new QVBoxLayout(paginaTesta);
+  auto* li = new QGridLayout(intestatario_);
+  CampoTesta("EdRagSoc1", "RAGSOC1", QStringLiteral("RAGIONE SOCIALE"), li, 0, 0)->setReadOnly(true);
+  CampoTesta("EdCitta1", "CITTA1", QStringLiteral("CITTA'"), li, 0, 1)->setReadOnly(true);
   lt->addWidget(intestatario_);
+  auto* condizioni = new QGridLayout;
+  for (const auto& [nome, campo, titolo, riga, colonna] :
+       std::initializer_list<std::tuple<const char*, const char*, const char*, int, int>>{
+           {"cxDBButtonEdit3", "CONTO", "MASTRO CLIENTE/FORN.", 0, 0},
+           {"cxDBButtonEdit4", "CONTROPARTITA", "CONTROPARTITA CONTAB.", 0, 1}}) {
+    QLineEdit* e = CampoTesta(nome, campo, QString::fromUtf8(titolo), condizioni, riga, colonna);
+    e->setReadOnly(true);
+    const QString c = QLatin1String(campo);
+    Pulsanti(condizioni, e, 3, [this, c](int b) { scheda_.ContoPulsante(c, b); });
+  }
+  QLineEdit* commessa = CampoTesta("cxDBButtonEdit6", "COMMESSA",
+                                   QStringLiteral("COMMESSA/SOTTOCOMMESSA"), condizioni, 2, 0);
+  commessa->setReadOnly(true);
+  Pulsanti(condizioni, commessa, 3, [this](int b) { scheda_.CommessaPulsante(b); });
+  QLineEdit* sconto = CampoTesta("cxDBButtonEdit7", "RIFSCHEDASCONTO",
+                                 QStringLiteral("SCHEDA SCONTO"), condizioni, 2, 1);
+  sconto->setReadOnly(true);
+  Pulsanti(condizioni, sconto, 2, [this](int b) { scheda_.SchedaScontoPulsante(b); });
+  QLineEdit* forzata = CampoTesta("cxDBLookupComboBox5", "FORZAIVA",
+                                  QStringLiteral("FORZA ALIQUOTA IVA"), condizioni, 4, 0);
+  connect(forzata, &QLineEdit::editingFinished, this, [this] { scheda_.IvaForzataCambiata(); });
+  BtnAnnullaIVA = new QPushButton(QStringLiteral("Reset IVA forzata"));
+  BtnAnnullaIVA->setObjectName("BtnAnnullaIVA");
+  connect(BtnAnnullaIVA, &QPushButton::clicked, this, [this] { scheda_.AnnullaIvaForzata(); });
+  condizioni->addWidget(BtnAnnullaIVA, 10, 0);
+  QLineEdit* causale = CampoTesta("cxDBLookupComboBox1", "CAUSALE",
+                                  QStringLiteral("CAUSALE DI TRASPORTO"), condizioni, 4, 1);
+  connect(causale, &QLineEdit::editingFinished, this, [this] { scheda_.CausaleUscita(); });
+  // The shared lookups: agent (Tag 103), liquidator (104) and bank (1).
+  for (const auto& [nome, campo, titolo, tag, colonna] :
+       std::initializer_list<std::tuple<const char*, const char*, const char*, int, int>>{
+           {"cxDBButtonEdit5", "AGE", "AGENTE", 103, 0},
+           {"cxDBButtonEdit9", "LIQUIDATORE", "LIQUIDATORE", 104, 1},
+           {"cxDBButtonEdit8", "BANCA", "BANCA", 1, 2}}) {
+    auto* e = new TDBButtonEdit;
+    e->setObjectName(nome);
+    e->Tag = tag;
+    e->Collega(scheda.DBDoc().TMemTesta(), QLatin1String(campo));
+    QVariant dest = 1;
+    if (tag == 103) {
+      QVariantList l(16, QString());
+      l[0] = QStringLiteral("AGE");
+      l[1] = QStringLiteral("RAGSOCAGENTE");
+      l[15] = QStringLiteral("PROVVBASE");
+      dest = l;
+    } else if (tag == 104) {
+      dest = QVariantList{QStringLiteral("LIQUIDATORE"), QStringLiteral("RAGSOCLIQ")};
+    }
+    TDM_RK* dm = &scheda.dm();
+    e->OnKeyDown = [dm, dest](TDBButtonEdit& b, int& tasto, Qt::KeyboardModifiers m) {
+      QVariant valori;
+      dm->DBButtonEditKeyDown_Tabelle(&b, tasto, m, valori, dest);
+    };
+    e->OnButtonClick = [dm, dest](TDBButtonEdit& b, int bottone) {
+      QVariant valori;
+      dm->DBButtonEditButtonClick_Tabelle(&b, bottone, valori, dest);
+    };
+    condizioni->addWidget(new QLabel(QString::fromUtf8(titolo)), 6, colonna);
+    condizioni->addWidget(e, 7, colonna);
+    editoriTesta_ << e;
+  }
+  auto* movimento = new QGroupBox(QStringLiteral("MOVIMENTO DI MAGAZZINO"));
+  movimento->setObjectName("cxDBRadioGroup1");
+  auto* lm = new QHBoxLayout(movimento);
+  movimento_ = new QButtonGroup(movimento);
+  int voce = 0;
+  for (const char* t : {"+", "-", "="}) {
+    auto* r = new QRadioButton(QLatin1String(t));
+    lm->addWidget(r);
+    movimento_->addButton(r, voce++);
+  }
+  connect(movimento_, &QButtonGroup::idClicked, this, [this](int i) {
+    static const char* kValori[] = {"carico", "scarico", "nessuno"};
+    if (scheda_.Digita(QStringLiteral("MOVMAG"), QLatin1String(kValori[i])))
+      scheda_.MovimentoTestaCliccato(i);
+  });
+  condizioni->addWidget(movimento, 10, 1);
+  lt->addLayout(condizioni);
   lt->addStretch();
   Paginatore->addTab(paginaTesta, QStringLiteral("TESTATA"));
   auto* paginaRighe = new QWidget;
@@ -138,9 +251,45 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
   LabelSelezionate->setObjectName("LabelSelezionate");
   lr->addWidget(GrigliaDocumento);
   lr->addWidget(LabelSelezionate);
+  GrigliaDocumento->viewport()->installEventFilter(this);
+  GrigliaDocumento->viewport()->setAcceptDrops(true);
+  GrigliaDocumento->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(GrigliaDocumento, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopDettaglio()->popup(GrigliaDocumento->viewport()->mapToGlobal(p)); });
+  connect(GrigliaDocumento, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+    const int nriga = NRigaDi(i);
+    if (nriga > 0 && CampoColonna(i.column()) != QLatin1String("SELEZIONATO")) ApriDettaglio(nriga);
+  });
   Paginatore->addTab(paginaRighe, QStringLiteral("DETTAGLIO"));
-  for (const char* titolo : {"TOTALI  DOCUMENTO", "SCADENZE", "ALLEGATI", "DOCUMENTI ESTERNI"})
-    Paginatore->addTab(new QWidget, QString::fromUtf8(titolo));
+  auto* paginaTotali = new QWidget;
+  auto* ltot = new QGridLayout(paginaTotali);
+  trasporto_ = CampoTesta("cxDBTextEdit51", "TRASPORTO", QStringLiteral("SPESE DI TRASPORTO"),
+                          ltot, 0, 0);
+  connect(trasporto_, &QLineEdit::textEdited, this, [this] {
+    scheda_.InizioDigitazione();
+    scheda_.TrasportoInModifica();
+  });
+  CampoTesta("_IVATRASP", "CODIVATRASP", QStringLiteral("IVA TRASPORTO"), ltot, 0, 1);
+  CampoTesta("cxDBTextEdit20", "CALCRITENUTASUIMPORTO", QStringLiteral("CALCOLA RITENUTA SU"),
+             ltot, 1, 0);
+  CampoTesta("cxDBTextEdit23", "RITACC", QStringLiteral("RITENUTA"), ltot, 1, 1);
+  CampoTesta("TOTIMPONIBILE", "TOTIMPONIBILE", QStringLiteral("TOTALE IMPONIBILE"), ltot, 2, 0)
+      ->setReadOnly(true);
+  CampoTesta("TOTALE", "TOTALEALORDORITENUTA", QStringLiteral("TOTALE DOCUMENTO"), ltot, 2, 1)
+      ->setReadOnly(true);
+  margine_ = CampoTesta("cxDBTextEdit68", "_MARGINE_PERC", QStringLiteral("MARGINE %"), ltot, 3, 0);
+  margine_->setReadOnly(true);
+  ltot->setRowStretch(8, 1);
+  Paginatore->addTab(paginaTotali, QStringLiteral("TOTALI  DOCUMENTO"));
+  paginaScadenze_ = new QWidget;
+  paginaScadenze_->setObjectName("SCADENZE");
+  new QVBoxLayout(paginaScadenze_);
+  Paginatore->addTab(paginaScadenze_, QStringLiteral("SCADENZE"));
+  Paginatore->addTab(new QWidget, QStringLiteral("ALLEGATI"));
+  paginaAllegati_ = new QWidget;
+  paginaAllegati_->setObjectName("DOCUMENTI");
+  new QVBoxLayout(paginaAllegati_);
+  Paginatore->addTab(paginaAllegati_, QStringLiteral("DOCUMENTI ESTERNI"));
   connect(Paginatore, &QTabWidget::currentChanged, this, [this](int pagina) {
     // A page the rules refuse is not entered, silently.
     if (pagina != scheda_.Pagina() && !scheda_.CambiaPagina(pagina)) {
@@ -162,7 +311,23 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
   BStampa->setObjectName("BStampa");
   BExportXLS = new QPushButton(QStringLiteral("Esporta XLS"));
   BExportXLS->setObjectName("BExportXLS");
-  for (QPushButton* b : {BSalva, BAnnulla, BloccaSblocca, BStampa, BExportXLS}) barra->addWidget(b);
+  BExportXLS->setAcceptDrops(true);
+  BExportXLS->installEventFilter(this);
+  BOrdinativiDoc = new QPushButton(QStringLiteral("Ordinativi aperti su questo documento"));
+  BOrdinativiDoc->setObjectName("BOrdinativiDoc");
+  for (QPushButton* b : {BSalva, BAnnulla, BloccaSblocca, BStampa, BExportXLS, BOrdinativiDoc})
+    barra->addWidget(b);
+  connect(BStampa, &QPushButton::clicked, this, [this] { scheda_.StampaClick(0); });
+  connect(BExportXLS, &QPushButton::clicked, this, [this] {
+    if (scheda_.TagExcel() != 1) {
+      scheda_.StampaClick(scheda_.TagExcel());
+    } else if (scheda_.Progressivo() != 0) {
+      QString e;
+      if (!EsportaExcel(*scheda_.DBDoc().TMemDett(), {}, this, &e))
+        scheda_.interazione().Messaggio(e, TMErrore, QStringLiteral("Ok"));
+    }
+  });
+  connect(BOrdinativiDoc, &QPushButton::clicked, this, [this] { scheda_.OrdinativiClick(); });
   barra->addStretch();
   connect(BSalva, &QPushButton::clicked, this, [this] { scheda_.BSalva2Click(CmdSalva); });
   connect(BAnnulla, &QPushButton::clicked, this, [this] { scheda_.BSalva2Click(CmdAnnulla); });
@@ -207,6 +372,35 @@ void TWDocumento_RK::Aggiorna() {
                                                      QAbstractItemView::EditKeyPressed |
                                                      QAbstractItemView::AnyKeyPressed
                                                : QAbstractItemView::NoEditTriggers);
+  for (const auto& [editor, campo] : campiTesta_)
+    if (!editor->hasFocus() || !editor->isModified()) {
+      const QVariant v = testa.Value(campo);
+      editor->setText(v.metaType().id() == QMetaType::Double ? formatoNumero(v.toDouble(), 2)
+                      : v.metaType().id() == QMetaType::QDate ? formatoData(v.toDate())
+                                                               : v.toString().trimmed());
+      editor->setModified(false);
+      if (!editor->property("solaLettura").toBool()) editor->setReadOnly(!scrivibile);
+    }
+  for (QWidget* w : editoriTesta_)
+    if (auto* b = qobject_cast<TDBButtonEdit*>(w)) {
+      b->AutoEdit = scheda_.Modificabile();
+      b->Aggiorna();
+    }
+  static const QStringList kMovimenti = {"carico", "scarico", "nessuno"};
+  if (QAbstractButton* r = movimento_->button(kMovimenti.indexOf(testa.Value("MOVMAG").toString().trimmed())))
+    r->setChecked(true);
+  BtnAnnullaIVA->setEnabled(scheda_.Modificabile());
+  switch (SchedaDocumento::ColoreDelMargine(testa.Value("_MARGINE_PERC").toDouble())) {
+    case SchedaDocumento::ColoreMargine::Negativo:
+      margine_->setStyleSheet(QStringLiteral("background: red; color: yellow;"));
+      break;
+    case SchedaDocumento::ColoreMargine::Positivo:
+      margine_->setStyleSheet(QStringLiteral("background: green; color: yellow;"));
+      break;
+    default:
+      margine_->setStyleSheet(QString());
+  }
+  BOrdinativiDoc->setVisible(scheda_.OrdinativiVisibile());
   etichettaData_->setText(scheda_.TitoloDataEmissione());
   etichettaSecondaData_->setText(scheda_.TitoloSecondaData());
   intestatario_->setTitle(scheda_.TitoloIntestatario());
@@ -244,6 +438,253 @@ void TWDocumento_RK::closeEvent(QCloseEvent* e) {
   QTimer::singleShot(0, qApp, [dm, nome] {
     if (ServiziCicloDocumento* s = ServiziCicloDocumento::di(*dm)) s->LiberaFinestra(nome);
   });
+}
+
+QLineEdit* TWDocumento_RK::CampoTesta(const char* nome, const char* campo, const QString& titolo,
+                                      QGridLayout* griglia, int riga, int colonna) {
+  auto* e = new QLineEdit;
+  e->setObjectName(QLatin1String(nome));
+  griglia->addWidget(new QLabel(titolo), riga * 2, colonna);
+  griglia->addWidget(e, riga * 2 + 1, colonna);
+  campiTesta_ << qMakePair(e, QString::fromLatin1(campo));
+  const QString c = QLatin1String(campo);
+  connect(e, &QLineEdit::editingFinished, this, [this, e, c] {
+    if (!e->isModified() || e->isReadOnly()) return;
+    e->setModified(false);
+    scheda_.Digita(c, e->text());
+  });
+  return e;
+}
+
+void TWDocumento_RK::Pulsanti(QGridLayout* griglia, QLineEdit* editor, int quanti,
+                              const std::function<void(int)>& premuto) {
+  editor->setProperty("solaLettura", true);
+  // The editor and its buttons share the editor's cell.
+  int riga = 0, colonna = 0, righe = 0, colonne = 0;
+  griglia->getItemPosition(griglia->indexOf(editor), &riga, &colonna, &righe, &colonne);
+  griglia->removeWidget(editor);
+  auto* w = new QWidget;
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(editor, 1);
+  griglia->addWidget(w, riga, colonna);
+  const char* const simboli[] = {"...", "X", "?"};
+  for (int i = 0; i < quanti; ++i) {
+    auto* b = new QToolButton;
+    b->setObjectName(editor->objectName() + "_" + QString::number(i));
+    b->setText(QLatin1String(simboli[i]));
+    connect(b, &QToolButton::clicked, this, [premuto, i] { premuto(i); });
+    l->addWidget(b);
+  }
+}
+
+QString TWDocumento_RK::CampoColonna(int colonna) const {
+  return modelloRighe_->headerData(colonna, Qt::Horizontal).toString();
+}
+
+int TWDocumento_RK::NRigaDi(const QModelIndex& i) const {
+  if (!i.isValid()) return 0;
+  for (int c = 0; c < modelloRighe_->columnCount(); ++c)
+    if (CampoColonna(c) == QLatin1String("NRIGA"))
+      return modelloRighe_->data(modelloRighe_->index(i.row(), c), Qt::EditRole).toInt();
+  return 0;
+}
+
+bool TWDocumento_RK::eventFilter(QObject* oggetto, QEvent* evento) {
+  QWidget* righe = GrigliaDocumento->viewport();
+  if (oggetto == BExportXLS && (evento->type() == QEvent::DragEnter || evento->type() == QEvent::Drop)) {
+    auto* d = static_cast<QDropEvent*>(evento);
+    if (!d->mimeData()->hasUrls()) return false;
+    d->acceptProposedAction();
+    if (evento->type() == QEvent::Drop) {
+      QStringList file;
+      for (const QUrl& u : d->mimeData()->urls()) file << u.toLocalFile();
+      scheda_.TrascinaFile(file);
+    }
+    return true;
+  }
+  if (oggetto != righe) return QWidget::eventFilter(oggetto, evento);
+  switch (evento->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* d = static_cast<QDropEvent*>(evento);
+      if (!d->mimeData()->hasText() || d->source() == righe) return false;
+      d->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* d = static_cast<QDropEvent*>(evento);
+      if (!d->mimeData()->hasText() || d->source() == righe) return false;
+      d->acceptProposedAction();
+      scheda_.Trascina(d->mimeData()->text());
+      return true;
+    }
+    case QEvent::MouseButtonPress: {
+      auto* m = static_cast<QMouseEvent*>(evento);
+      inizioTrascinamento_ = {};
+      if (m->button() != Qt::LeftButton || scheda_.RigheInModifica()) return false;
+      const QModelIndex i = GrigliaDocumento->indexAt(m->position().toPoint());
+      const int nriga = NRigaDi(i);
+      if (nriga <= 0) return false;
+      if (CampoColonna(i.column()) == QLatin1String("SELEZIONATO")) {
+        scheda_.CliccaSelezione(nriga);
+        return true;
+      }
+      // Counting again would reset the grid under the click: the panel holds the count.
+      if (!scheda_.TestoSelezione().isEmpty()) inizioTrascinamento_ = m->position().toPoint();
+      return false;
+    }
+    case QEvent::MouseMove: {
+      auto* m = static_cast<QMouseEvent*>(evento);
+      if (inizioTrascinamento_.isNull() || !(m->buttons() & Qt::LeftButton) ||
+          (m->position().toPoint() - inizioTrascinamento_).manhattanLength() <
+              QApplication::startDragDistance())
+        return false;
+      inizioTrascinamento_ = {};
+      const QString xml = scheda_.TestoTrascinamento();
+      if (xml.isEmpty()) return false;
+      auto* drag = new QDrag(righe);
+      auto* dati = new QMimeData;
+      dati->setText(xml);
+      drag->setMimeData(dati);
+      drag->exec(Qt::CopyAction);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+QMenu* TWDocumento_RK::PopDettaglio() {
+  if (!menu_) {
+    menu_ = new QMenu(this);
+    menu_->setObjectName("PopDettaglio");
+    const auto voce = [this](QMenu* m, const QString& testo, int tag) {
+      QAction* a = m->addAction(testo);
+      a->setData(tag);
+      connect(a, &QAction::triggered, this, [this, tag] { scheda_.VocePopupClick(tag); });
+      return a;
+    };
+    voce(menu_, QStringLiteral("Nuova riga"), 100);
+    voce(menu_, QStringLiteral("Visualizza dettaglio"), 101);
+    menu_->addSeparator();
+    voce(menu_, QStringLiteral("Seleziona tutto"), 201);
+    voce(menu_, QStringLiteral("Deseleziona tutto"), 202);
+    voce(menu_, QStringLiteral("Inverti selezione"), 203);
+    QMenu* massive = menu_->addMenu(QStringLiteral("Operazioni massive su righe selezionate"));
+    massive->setObjectName("Massive");
+    voce(massive, QStringLiteral("Cancella/Recupera"), 102);
+    voce(massive, QStringLiteral("Fissa aliquota IVA"), 1);
+    voce(massive, QStringLiteral("Imposta data di consegna"), 11);
+    QMenu* stampa = massive->addMenu(QStringLiteral("Imposta flag di stampa riga"));
+    voce(stampa, QStringLiteral("Stampa"), 4);
+    voce(stampa, QStringLiteral("Non stampare"), 5);
+    QMenu* calcola = massive->addMenu(QStringLiteral("Imposta flag di calcola riga"));
+    voce(calcola, QStringLiteral("Calcola"), 6);
+    voce(calcola, QStringLiteral("Non calcolare"), 7);
+    QMenu* prezzi = massive->addMenu(QStringLiteral("Imposta flag di visualizzazione prezzo"));
+    voce(prezzi, QStringLiteral("Visualizza"), 9);
+    voce(prezzi, QStringLiteral("Non visualizzare"), 8);
+    QMenu* fissa = massive->addMenu(QStringLiteral("Imposta flag fissa i prezzi"));
+    voce(fissa, QStringLiteral("Imposta"), 2);
+    voce(fissa, QStringLiteral("Rimuovi"), 3);
+    QMenu* mag = massive->addMenu(QStringLiteral("Imposta movimento magazzino"));
+    voce(mag, QStringLiteral("carico"), 2000);
+    voce(mag, QStringLiteral("scarico"), 2001);
+    voce(mag, QStringLiteral("nessuno"), 2002);
+    QMenu* sconti = massive->addMenu(QStringLiteral("Imposta sconto di riga"));
+    voce(sconti, QStringLiteral("Rimuovi tutti gli sconti"), 3000);
+    for (int i = 1; i <= 3; ++i) voce(sconti, QStringLiteral("Imposta sconto %1").arg(i), 3000 + i);
+    voce(massive, QStringLiteral("Imposta provvigione"), 205);
+    QMenu* ricalcola =
+        massive->addMenu(QStringLiteral("Ricalcola prezzi (righe con prezzo non fissato)"));
+    for (int i = 1; i <= 8; ++i) voce(ricalcola, QStringLiteral("Listino %1").arg(i), 1000 + i);
+    voce(ricalcola, QStringLiteral("Ultimo prezzo applicato al cliente"), 1009);
+    voce(ricalcola, QStringLiteral("Ricalcola al costo di acquisto"), 1000);
+    voce(ricalcola, QStringLiteral("Ultimo all'ultimo costo di acquisto"), 1010);
+    QMenu* costi = massive->addMenu(QStringLiteral("Ricalcola costi (righe con prezzo non fissato)"));
+    voce(costi, QStringLiteral("Preleva da scheda articolo"), 1090);
+    voce(costi, QStringLiteral("Ultimo costo di acquisto"), 1091);
+    menu_->addSeparator();
+    voce(menu_, QStringLiteral("Inserisci subtotale"), 10);
+    QAction* accorpa = menu_->addAction(QStringLiteral("Accorpa"));
+    accorpa->setData(-1);
+    connect(accorpa, &QAction::triggered, this, [this] { Accorpa1Click(); });
+    voce(menu_, QStringLiteral("Imposta provvigione di riga su documento bloccato"), 206);
+  }
+  // PopDettaglioPopup: what shows follows the card's state and the selection.
+  const bool aperta = scheda_.Aperta();
+  const int selezionate = scheda_.SetPannelloConta();
+  MemTable& righe = *scheda_.DBDoc().TMemDett();
+  for (QAction* a : menu_->actions()) {
+    const int tag = a->data().toInt();
+    bool visibile = true;
+    if (tag == 100 || tag == 10 || tag == -1) visibile = aperta;
+    if (tag == 101) visibile = aperta && righe.RecordCount() > 0 && righe.Value("NRIGA").toInt() > 0;
+    if (a->menu() && a->menu()->objectName() == QLatin1String("Massive"))
+      visibile = aperta && selezionate > 0;
+    if (tag == 206) visibile = selezionate > 0 && !scheda_.Modificabile();
+    a->setVisible(visibile);
+  }
+  return menu_;
+}
+
+void TWDocumento_RK::Accorpa1Click() {
+  MemTable& testa = *scheda_.DBDoc().TMemTesta();
+  TWQuickDocumenti_RK dialogo(scheda_.dm(), this);
+  dialogo.operazione() = QStringLiteral("ACCO");
+  dialogo.doc_orig() = dialogo.doc_dest() = testa.Value("TIPODOC").toString().trimmed();
+  dialogo.causale_dest() = testa.Value("CAUSALE").toString().trimmed();
+  if (dialogo.exec() != 1 || !dialogo.opzioni().AccorpaVoci) return;
+  const auto& r = dialogo.opzioni().righe;
+  scheda_.Accorpa(r[OpzioniDerivati::Articoli], r[OpzioniDerivati::Mano],
+                  r[OpzioniDerivati::Auto], r[OpzioniDerivati::Generiche]);
+}
+
+void TWDocumento_RK::ApriDettaglio(int nriga) {
+  MemTable& righe = *scheda_.DBDoc().TMemDett();
+  const DataSet::Bookmark segno = righe.GetBookmark();
+  const bool altra = righe.Value("NRIGA").toInt() != nriga;
+  if (altra && !righe.Locate("NRIGA", nriga)) return;
+  const QString nome = scheda_.Nome() + "_" + QString::number(nriga);
+  auto* dettaglio = findChild<TWDettDocumento_RK*>(nome, Qt::FindDirectChildrenOnly);
+  if (!dettaglio) {
+    dettaglio = new TWDettDocumento_RK(scheda_.dm(), this);
+    dettaglio->setObjectName(nome);
+    dettaglio->setWindowTitle(windowTitle() + "  -  Nr. riga: " + QString::number(nriga));
+  }
+  dettaglio->InitDettaglio(scheda_.DBDoc(), scheda_.Modificabile());
+  dettaglio->exec();
+  if (altra && righe.RecordCount() > 0) righe.GotoBookmark(segno);
+  scheda_.SetPannelloConta();
+  Aggiorna();
+}
+
+int TWDocumento_RK::SelezionaCommessa(int committente, int destinatario) {
+  return SelettoriRecord::di(scheda_.dm()).SelezionaCommessa(committente, destinatario);
+}
+
+void TWDocumento_RK::CreaPaginaScadenze() {
+  if (frameScadenze_) return;
+  // The deadlines frame of its own subsystem, with the head and the card's module.
+  frameScadenze_ = RegistroFrame::di(scheda_.dm())
+                       .creaPagina(QStringLiteral("FrameScadenzeDoc"), *paginaScadenze_,
+                                   QVariantList{QVariant::fromValue<QObject*>(scheda_.DBDoc().TMemTesta()),
+                                                QVariant::fromValue<QObject*>(&scheda_.DBDoc())});
+  if (frameScadenze_) paginaScadenze_->layout()->addWidget(frameScadenze_);
+}
+
+void TWDocumento_RK::AllegatiCambiati() {
+  MemTable& testa = *scheda_.DBDoc().TMemTesta();
+  const qint64 id = testa.Value("PROGRESSIVO").toLongLong();
+  if (!allegati_) {
+    allegati_ = new TFrameDocSuDB(scheda_.dm(), paginaAllegati_);
+    allegati_->setObjectName("FRAMEDOC_" + QString::number(id));
+    paginaAllegati_->layout()->addWidget(allegati_);
+  }
+  allegati_->InitFrameDocSuDB({scheda_.dm().FILE_CONFIGURAZIONE, QStringLiteral("DocExtOV"),
+                               QStringLiteral("DOCUMENTI"), id, QStringLiteral("Documenti"),
+                               QString(), QString(), QString(), QString()});
 }
 
 void RegistraSchedeDocumento(TDM_RK& dm) {

@@ -5,7 +5,12 @@
 
 #include "documents/card/SchedaDocumento.h"
 
+#include <functional>
+
+class QButtonGroup;
 class QFrame;
+class QGridLayout;
+class QMenu;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -16,6 +21,7 @@ class QTableView;
 namespace orv {
 
 class DataSetModel;
+class TFrameDocSuDB;
 
 class TWDocumento_RK : public QWidget, public VistaScheda {
   Q_OBJECT
@@ -27,12 +33,44 @@ class TWDocumento_RK : public QWidget, public VistaScheda {
   void Mostra() override;
   void Aggiorna() override;
   void Chiudi() override;
+  void CreaPaginaScadenze() override;
+  void AllegatiCambiati() override;
+  void ApriDettaglio(int nriga) override;
+  int SelezionaCommessa(int committente, int destinatario) override;
+
+  // The rows' popup menu as it shows now (PopDettaglioPopup), its items by Tag.
+  QMenu* PopDettaglio();
+  // "Accorpa": the options dialog, then the merge when "Procedi" asks for it.
+  void Accorpa1Click();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
  private:
+  // A head editor of a field: what is typed goes to the card's rules when left.
+  QLineEdit* CampoTesta(const char* nome, const char* campo, const QString& titolo,
+                        QGridLayout* griglia, int riga, int colonna);
+  // Puts the buttons 0.. of a lookup beside its editor.
+  void Pulsanti(QGridLayout* griglia, QLineEdit* editor, int quanti,
+                const std::function<void(int)>& premuto);
+  int NRigaDi(const QModelIndex& i) const;
+  QString CampoColonna(int colonna) const;
+
   SchedaDocumento& scheda_;
+  QList<QPair<QLineEdit*, QString>> campiTesta_;
+  QLineEdit* trasporto_ = nullptr;
+  QLineEdit* margine_ = nullptr;
+  QList<QWidget*> editoriTesta_;
+  QButtonGroup* movimento_ = nullptr;
+  QWidget* paginaScadenze_ = nullptr;
+  QWidget* paginaAllegati_ = nullptr;
+  QWidget* frameScadenze_ = nullptr;
+  TFrameDocSuDB* allegati_ = nullptr;
+  QPushButton* BOrdinativiDoc = nullptr;
+  QPushButton* BtnAnnullaIVA = nullptr;
+  QMenu* menu_ = nullptr;
+  QPoint inizioTrascinamento_;
   QLabel* progressivo_ = nullptr;
   QLabel* etichettaNumero_ = nullptr;
   QLineEdit* EdNumero = nullptr;

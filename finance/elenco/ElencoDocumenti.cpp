@@ -14,6 +14,7 @@
 #include "documents/lifecycle/CollegamentiDocumenti.h"
 #include "documents/services/DocumentiGrossisti.h"
 #include "documents/services/Ricalcolo.h"
+#include "finance/elenco/FatturaElettronicaElenco.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/IniFile.h"
 #include "platform/Interazione.h"
@@ -712,7 +713,9 @@ bool ElencoDocumenti::Istruzione(IstruzioneElenco& is, QString* errore) const {
     sql += QStringLiteral(") ");
   }
   sql += CondizioneFiltroUtente(filtroUtente);
-  is.sql = sql + QStringLiteral(" order by PROGRESSIVO");
+  // No order: the grid orders the rows, and sorting the wide rows of a large list on the server
+  // costs more than the whole read.
+  is.sql = sql;
   return true;
 }
 
@@ -1239,6 +1242,43 @@ bool ElencoDocumenti::AssegnaProvvigione(qint64 documento, qint64 agente, double
     return false;
   AggiornaLocale(QStringLiteral("AGE=:P0, RAGSOCAGENTE=:P1"), {agente, nome}, documento);
   return true;
+}
+
+QString ElencoDocumenti::AggiornaStatoFE() {
+  IFatturaElettronicaElenco* fe = dm_.registrato<IFatturaElettronicaElenco>();
+  if (!fe) return QString::fromUtf8(FENonDisponibile);
+  const qint64 seriale = Valore("FEL_SERIALE").toLongLong();
+  if (seriale > 0) fe->AggiornaStatoDocumento(QString::number(seriale), &TDoc);
+  return {};
+}
+
+QString ElencoDocumenti::InviaFE() {
+  IFatturaElettronicaElenco* fe = dm_.registrato<IFatturaElettronicaElenco>();
+  if (!fe) return QString::fromUtf8(FENonDisponibile);
+  if (Corrente() == 0) return {};
+  return fe->Invia_A_SDI_DocumentiSelezionati({QString::number(Corrente())});
+}
+
+QString ElencoDocumenti::CreaXmlFE(const QList<qint64>& ids, const QString& cartella) {
+  IFatturaElettronicaElenco* fe = dm_.registrato<IFatturaElettronicaElenco>();
+  if (!fe) return QString::fromUtf8(FENonDisponibile);
+  QString errori;
+  for (qint64 id : ids)
+    if (id > 0) errori += fe->CreaXml_DocumentiSelezionati({QString::number(id)}, cartella);
+  return errori;
+}
+
+QString ElencoDocumenti::CartellaXmlFE() const {
+  IniFile ini(dm_.FILE_CONFIGURAZIONE);
+  ini.carica();
+  return ini.valore(QStringLiteral("FPA"), QStringLiteral("DESTINAZIONE_XML"), QString()).trimmed();
+}
+
+void ElencoDocumenti::MemorizzaCartellaXmlFE(const QString& cartella) {
+  IniFile ini(dm_.FILE_CONFIGURAZIONE);
+  ini.carica();
+  ini.impostaValore(QStringLiteral("FPA"), QStringLiteral("DESTINAZIONE_XML"), cartella);
+  ini.salva();
 }
 
 bool ElencoDocumenti::Esporta(const QString& file, QString* errore) {

@@ -211,6 +211,15 @@ class ElencoDocumenti {
   // declined (errore empty).
   bool AssegnaProvvigione(qint64 documento, qint64 agente, double provv,
                           QString* errore = nullptr);
+  // The e-invoice commands through the registered service (FatturaElettronicaElenco.h): the
+  // error text to show, empty when all went well (FENonDisponibile without the service).
+  QString AggiornaStatoFE();
+  QString InviaFE();
+  QString CreaXmlFE(const QList<qint64>& ids, const QString& cartella);
+  // The XML folder setting (FPA/DESTINAZIONE_XML) and its storing.
+  QString CartellaXmlFE() const;
+  void MemorizzaCartellaXmlFE(const QString& cartella);
+
   // The list to a workbook (.xlsx); false with the reason.
   bool Esporta(const QString& file, QString* errore = nullptr);
   // The wholesaler import of one coding: the documents chosen there, each a new document of

@@ -26,6 +26,7 @@
 #include "core/util/DatePeriodi.h"
 #include "documents/lifecycle/CicloDocumento.h"
 #include "documents/lifecycle/CollegamentiDocumenti.h"
+#include "finance/elenco/FatturaElettronicaElenco.h"
 #include "finance/ui/Icone1616.h"
 #include "finance/ui/ModelloTitoli.h"
 #include "finance/ui/TWLiqProvv.h"
@@ -332,12 +333,11 @@ void TFrameElencoDocumenti_RK::CostruisciMenu() {
       {"RIFIUTATA (solo PA)", 238}, {"ACCETTATA (solo PA)", 243}};
   for (const auto& [t, i] : voci) legenda->addAction(i >= 0 ? Icona1616(i) : QIcon(), t);
   QMenu* stato = fe->addMenu(QStringLiteral("Stato del documento"));
-  auto nonDisponibile = [this] {
-    Mostra(QStringLiteral("Funzione di fatturazione elettronica non disponibile in questa "
-                          "installazione."),
-           TMAvviso);
+  auto esitoFE = [this](const QString& errori) {
+    if (!errori.trimmed().isEmpty())
+      Mostra(errori, errori == QString::fromUtf8(FENonDisponibile) ? TMAvviso : TMErrore);
   };
-  azione(stato, QStringLiteral("Aggiorna stato"), nonDisponibile);
+  azione(stato, QStringLiteral("Aggiorna stato"), [this, esitoFE] { esitoFE(elenco_.AggiornaStatoFE()); });
   QMenu* forza = stato->addMenu(QStringLiteral("Forza stato"));
   const QStringList forzati = {"RESET DELLO STATO", "CONSEGNATA", "RIFIUTATA (solo PA)",
                                "ACCETTATA (solo PA)"};
@@ -356,11 +356,46 @@ void TFrameElencoDocumenti_RK::CostruisciMenu() {
       QString errore;
       if (!elenco_.ForzaStato(tag, credenziali, &errore) && !errore.isEmpty()) Mostra(errore, TMErrore);
     });
-  azione(fe, QStringLiteral("Invia"), nonDisponibile);
+  azione(fe, QStringLiteral("Invia"), [this, esitoFE] { esitoFE(elenco_.InviaFE()); });
+  // The XML folder: the setting, or one asked (and stored when the user wants).
+  auto cartellaXml = [this]() -> QString {
+    QString c = elenco_.CartellaXmlFE();
+    const bool daImpostazione = !c.isEmpty();
+    if (!daImpostazione) c = SelezionaCartella(this, QString());
+    if (c.isEmpty() || !QDir(c).exists()) return {};
+    if (!daImpostazione &&
+        dm_.interazione().Messaggio(QStringLiteral("Memorizzare la cartella scelta come predefinita?"),
+                                    TMDomanda, QStringLiteral("Sì;No")) == PrimoPulsante)
+      elenco_.MemorizzaCartellaXmlFE(c);
+    return c;
+  };
   QMenu* xml = fe->addMenu(QStringLiteral("Crea XML"));
-  azione(xml, QStringLiteral("...solo il documento attivo"), nonDisponibile);
-  azione(xml, QStringLiteral("...tutti i documenti a video"), nonDisponibile);
-
+  azione(xml, QStringLiteral("...solo il documento attivo"), [this, esitoFE, cartellaXml] {
+    if (!dm_.registrato<IFatturaElettronicaElenco>()) return esitoFE(QString::fromUtf8(FENonDisponibile));
+    const QString c = cartellaXml();
+    if (!c.isEmpty()) esitoFE(elenco_.CreaXmlFE({Corrente()}, c));
+  });
+  azione(xml, QStringLiteral("...tutti i documenti a video"), [this, esitoFE, cartellaXml] {
+    if (!dm_.registrato<IFatturaElettronicaElenco>()) return esitoFE(QString::fromUtf8(FENonDisponibile));
+    if (griglia_->righeVisibili() == 0) return;
+    const QString c = cartellaXml();
+    if (c.isEmpty()) return;
+    // Every group is opened first, so collapsed ones count too.
+    griglia_->espandiTutto();
+    QList<qint64> ids;
+    QTreeView* v = griglia_->vista();
+    for (QModelIndex i = v->model()->index(0, 0); i.isValid(); i = v->indexBelow(i)) {
+      const QModelIndex s = griglia_->indiceSorgente(i);
+      if (s.isValid())
+        ids << elenco_.TDoc.ValoreRiga(s.row(), elenco_.TDoc.FindField("PROGRESSIVO")).toLongLong();
+    }
+    std::unique_ptr<Avanzamento> barra = dm_.interazione().ApriAvanzamento(
+        {QStringLiteral("Attendere..."), static_cast<int>(ids.size()), false, RichiestaAvanzamento::Finestra});
+    for (qint64 id : ids) {
+      esitoFE(elenco_.CreaXmlFE({id}, c));
+      if (barra) barra->Avanza();
+    }
+  });
   popup_->addSeparator();
   apriCollegato_ = popup_->addMenu(QStringLiteral("Apri documento collegato"));
   scollega_ = popup_->addMenu(QStringLiteral("Scollega da"));

@@ -570,6 +570,16 @@ QStringList SchedaArticolo::Proposte(const QString& campo) {
   return r;
 }
 
+bool SchedaArticolo::ImpostaIva(const QString& codice) {
+  if (ArticoloInModifica()) return ImpostaCampo(QStringLiteral("CATIVA"), codice);
+  if (!autoEdit_) {
+    interazione().Messaggio(QString::fromUtf8(MsgSchedaBloccata), TMInformazione,
+                            QStringLiteral("Ok"));
+    return false;
+  }
+  return ImpostaCampo(QStringLiteral("CATIVA"), codice) && BSalvaClick();
+}
+
 bool SchedaArticolo::PuoEntrarePagina(int n) const {
   if (InModifica()) return false;
   return n != 2 || articolo_ > 0;

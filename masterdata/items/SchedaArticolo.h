@@ -115,6 +115,10 @@ class SchedaArticolo : public QObject {
   // none while the card is locked or the part before it is empty.
   QStringList Proposte(const QString& campo);
 
+  // A VAT code chosen in the tables window: stored while editing; on an unlocked card not being
+  // edited, stored and saved at once; on a locked card refused with "Scheda bloccata.".
+  bool ImpostaIva(const QString& codice);
+
   // Whether the pager may enter page n (1 details ... 7 orders).
   bool PuoEntrarePagina(int n) const;
 

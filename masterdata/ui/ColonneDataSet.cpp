@@ -39,7 +39,9 @@ QVariant ColonneDataSet::valore(int riga, const QString& campo) const {
 
 QVariant ColonneDataSet::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-  const QString& campo = colonne_.at(index.column()).campo;
+  const ColonnaGriglia& colonna = colonne_.at(index.column());
+  if (colonna.valore) return colonna.valore(index.row());
+  const QString& campo = colonna.campo;
   const QVariant v = valore(index.row(), campo);
   const int c = dataset_->FindField(campo);
   const TipoDato t = c < 0 ? TipoDato::Testo : dataset_->Field(c).Tipo;

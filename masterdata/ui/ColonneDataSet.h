@@ -19,6 +19,8 @@ struct ColonnaGriglia {
   QString campo;
   QString caption;
   bool modificabile = false;
+  // A column read elsewhere (a lookup), by row; none: the dataset's field.
+  std::function<QVariant(int riga)> valore = {};
 };
 
 class ColonneDataSet : public QAbstractTableModel {

@@ -19,6 +19,14 @@ TFrameConnessioni_RK::TFrameConnessioni_RK(TDM_RK& dm, DataSet& articolo, QWidge
   auto* lay = new QHBoxLayout(this);
   auto* gConne = new QGroupBox(QStringLiteral("CONNESSIONI A LISTINI GROSSISTA"), this);
   auto* lc = new QVBoxLayout(gConne);
+  // The costs loaded from the price lists, beside their links.
+  const auto caricato = [this](const char* campo) {
+    return [this, campo](int riga) -> QVariant {
+      MemTable& p = regole_.TMemPrezzi();
+      const QVariant id = modello_->valore(riga, QStringLiteral("ID"));
+      return p.Locate(QStringLiteral("ID"), id) ? p.Value(QLatin1String(campo)) : QVariant();
+    };
+  };
   modello_ = new ColonneDataSet(regole_.QueryConnessioni(),
                                 {{"LISTINO", "Listino", true},
                                  {"PROPRIETARIO", "Proprietario"},
@@ -27,7 +35,9 @@ TFrameConnessioni_RK::TFrameConnessioni_RK(TDM_RK& dm, DataSet& articolo, QWidge
                                  {"ULTDATA", "Data ult. agg."},
                                  {"MARCA", "Marca", true},
                                  {"MODELLO", "Modello", true},
-                                 {"COLORE", "Colore", true}},
+                                 {"COLORE", "Colore", true},
+                                 {"", "Data lis.", false, caricato("DATALIS")},
+                                 {"", "Costo", false, caricato("NETTISSIMOLIS")}},
                                 this);
   griglia_ = NuovaGriglia(modello_, gConne);
   griglia_->setObjectName(QStringLiteral("GrigliaConnessioni"));

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "core/datamodule/TDM_RK.h"
+#include "core/ui/TWTabelle_RK.h"
 #include "platform/Interazione.h"
 #include "masterdata/items/Comuni.h"
 #include "masterdata/ui/RegistroPagineArticolo.h"
@@ -263,7 +265,7 @@ QWidget* TWArticolo_RK::PaginaDettagli() {
   });
   m->addWidget(bSconti, 4, 2);
   Elenco(m, 4, 3, QStringLiteral("FAMIGLIA STATISTICA"), "FAMSTAT");
-  Elenco(m, 5, 0, QStringLiteral("CATEGORIA I.V.A."), "CATIVA");
+  Elenco(m, 5, 0, QStringLiteral("CATEGORIA I.V.A."), "CATIVA")->installEventFilter(this);
   m->addWidget(lIva_ = new QLabel(gMag), 5, 2, 1, 2);
   m->addWidget(new QLabel(QStringLiteral("CONTROPARTITE CONTABILI (MASTRINI)"), gMag), 6, 0);
   for (const auto& [campo, riga] : {std::pair{"CONTAB_ACQ", 6}, std::pair{"CONTAB_VEND", 7}}) {
@@ -588,6 +590,33 @@ bool TWArticolo_RK::PreparaMenuTraduzioni() {
     connect(a, &QAction::triggered, this, [this, nome = v.nome] { scheda_.ImpostaTraduzione(nome); });
   }
   return true;
+}
+
+bool TWArticolo_RK::eventFilter(QObject* o, QEvent* e) {
+  QComboBox* iva = elenchi_.value(QStringLiteral("CATIVA"));
+  if (o == iva && e->type() == QEvent::KeyPress) {
+    const int tasto = static_cast<QKeyEvent*>(e)->key();
+    if (tasto == Qt::Key_F9) {
+      // The VAT table in the tables window, found again under its name.
+      const QString nome = QStringLiteral("Tabella_da_Articoli_2");
+      TWTabelle_RK* t = findChild<TWTabelle_RK*>(nome);
+      if (!t) {
+        t = new TWTabelle_RK(dm_, 2, this);
+        t->setObjectName(nome);
+      }
+      t->setModal(true);
+      if (t->exec() == 1) scheda_.ImpostaIva(dm_.RisultatoModale.toString().trimmed());
+    }
+    if (tasto == Qt::Key_F9 || tasto == Qt::Key_F2) {
+      const QString testo = iva->currentText();
+      iva->clear();
+      iva->addItems(scheda_.Proposte(QStringLiteral("CATIVA")));
+      iva->setEditText(testo);
+      Aggiorna();
+      return tasto == Qt::Key_F9;
+    }
+  }
+  return QWidget::eventFilter(o, e);
 }
 
 void TWArticolo_RK::closeEvent(QCloseEvent* e) {

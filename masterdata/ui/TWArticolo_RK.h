@@ -66,6 +66,8 @@ class TWArticolo_RK : public QWidget {
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // F9 on the VAT code opens the VAT table to choose from, F2 reads the codes again.
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   QWidget* PaginaDettagli();

@@ -1,6 +1,9 @@
 #include "platform/dataset/DataSet.h"
 
+#include "platform/FormatoItaliano.h"
+
 #include <QDate>
+#include <cmath>
 #include <QDateTime>
 
 namespace orv {
@@ -147,6 +150,36 @@ QVariant DataSet::Converti(const QVariant& valore, TipoDato tipo) {
 
 bool DataSet::Convertibile(const QVariant& valore, TipoDato tipo) {
   return valore.isNull() || !valore.isValid() || Converti(valore, tipo).isValid();
+}
+
+QVariant DataSet::DaTestoDigitato(const QString& testo, TipoDato tipo) {
+  const QString t = testo.trimmed();
+  switch (tipo) {
+    case TipoDato::Data: {
+      if (t.isEmpty()) return QVariant(QMetaType(QMetaType::QDate));
+      const std::optional<QDate> d = leggiData(t);
+      return d ? QVariant(*d) : QVariant();
+    }
+    case TipoDato::Intero:
+    case TipoDato::Intero64: {
+      if (t.isEmpty()) return QVariant(QMetaType(QMetaType::LongLong));
+      const std::optional<double> n = leggiNumero(t);
+      if (!n || *n != std::trunc(*n) || std::abs(*n) > 9.0e15) return {};
+      return QVariant(static_cast<qint64>(*n));
+    }
+    case TipoDato::Decimale:
+    case TipoDato::Reale: {
+      if (t.isEmpty()) return QVariant(QMetaType(QMetaType::Double));
+      const std::optional<double> n = leggiNumero(t);
+      return n ? QVariant(*n) : QVariant();
+    }
+    default:
+      return testo;
+  }
+}
+
+QString DataSet::ValoreNonValido(const QString& campo, const QString& valore) {
+  return QStringLiteral("Valore non valido per il campo %1: %2").arg(campo, valore);
 }
 
 void DataSet::Calcola() {

@@ -55,6 +55,12 @@ class DataSet : public QObject {
   // Whether `valore` is null or converts to a field of type `tipo`: a text "abc" is no number,
   // "2024-13-45" no date (the field would silently take a null).
   static bool Convertibile(const QVariant& valore, TipoDato tipo);
+  // What a user typed for a field of type `tipo`, read as the windows show values (numbers
+  // "1.234,56", dates dd/mm/yyyy): an empty text is a null of the type, a text that is no value
+  // of it an invalid QVariant ("abc" for a number, "32/13/2024", "2,5" for an integer).
+  static QVariant DaTestoDigitato(const QString& testo, TipoDato tipo);
+  // How a value that does not convert is refused, in the windows as in the tools.
+  static QString ValoreNonValido(const QString& campo, const QString& valore);
   ~DataSet() override = default;
 
   // Opening and closing.

@@ -8,6 +8,7 @@
 #include "platform/PontiAbi.h"
 #include "platform/dataset/MemTable.h"
 #include "tests/bridges/SupportoPonti.h"
+#include "tests/support/ServerHttpLocale.h"
 
 namespace orv::test {
 namespace {
@@ -20,7 +21,9 @@ class Ponti : public ::testing::Test {
   CartellaProgramma cartella;
   InterazioneRegistrata interazione;
   std::unique_ptr<TDM_RK> dm;
-  const QVariantList servizio{QStringLiteral("https://fe.example"), QStringLiteral("utente"),
+  // The bridge's service on the loopback: an invoice posted gets its serial.
+  ServerHttpLocale fe;
+  const QVariantList servizio{fe.url(QString()), QStringLiteral("utente"),
                               QStringLiteral("segreto")};
 };
 
@@ -32,13 +35,14 @@ TEST_F(Ponti, SenzaPonteFEOgniChiamataRispondeDllNonRegistrata) {
 
 TEST_F(Ponti, IlPonteFESiCaricaEScaricaAOgniChiamata) {
   cartella.collegaBridge(ufeov::NomeLibreria);
+  fe.pubblica(QStringLiteral("/fatture"), "40817\n");
   dm = NuovoDM(cartella, interazione);
   const QString risposta =
       dm->Lancia_DLL_FE(QString(), QStringLiteral("ftpasenddocument"),
                         servizio + QVariantList{QStringLiteral("<FatturaElettronica/>")})
           .toString();
   EXPECT_TRUE(risposta.contains(QStringLiteral("<codice>OK</codice>"))) << risposta.toStdString();
-  EXPECT_TRUE(risposta.contains(QStringLiteral("<seriale>")));
+  EXPECT_TRUE(risposta.contains(QStringLiteral("<seriale>40817</seriale>")));
   EXPECT_EQ(dm->Lancia_DLL_FE(QString(), QStringLiteral("Manca"), servizio),
             QVariant(QStringLiteral("ERRORE: Funzione MANCA non disponibile")));
   EXPECT_EQ(
@@ -46,8 +50,8 @@ TEST_F(Ponti, IlPonteFESiCaricaEScaricaAOgniChiamata) {
       QVariant(QStringLiteral("ERRORE: esecuzione FTPAREADACTIVEDOCUMENT fallita")));
   EXPECT_EQ(cartella.registro("UFEOV"),
             (QStringList{"UFEOV CARICAMENTO null",
-                         "UFEOV FTPASENDDOCUMENT [\"https://fe.example\",\"utente\",\"segreto\","
-                         "\"<FatturaElettronica/>\"]",
+                         "UFEOV FTPASENDDOCUMENT [\"" + fe.url(QString()) +
+                             "\",\"utente\",\"segreto\",\"<FatturaElettronica/>\"]",
                          "UFEOV SCARICAMENTO null", "UFEOV CARICAMENTO null",
                          "UFEOV SCARICAMENTO null", "UFEOV CARICAMENTO null",
                          "UFEOV FTPAREADACTIVEDOCUMENT \"x\"", "UFEOV SCARICAMENTO null"}));

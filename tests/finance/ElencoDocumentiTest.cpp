@@ -3,6 +3,8 @@
 // the derived columns of a row, and the commands on listed documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QSqlField>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -196,7 +198,9 @@ TEST_F(Elenco, FiltriDellaQuery) {
     e.filtri.anno = c.anno;
     QString errore;
     ASSERT_TRUE(e.Query(&errore)) << errore.toStdString();
-    EXPECT_EQ(e.DocumentiAVideo(), c.attesi);
+    QList<qint64> elencati = e.DocumentiAVideo();
+    std::sort(elencati.begin(), elencati.end());
+    EXPECT_EQ(elencati, c.attesi);
   }
   // The job's code and description reach the row of the document on the sub-job.
   ElencoDocumenti e(p.dm());

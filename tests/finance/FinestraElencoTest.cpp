@@ -18,6 +18,7 @@
 #include "core/ui/TWRicarichi_RK.h"
 #include "documents/RegistraDocumenti.h"
 #include "documents/ui/FinestreDocumenti.h"
+#include "finance/elenco/FatturaElettronicaElenco.h"
 #include "finance/ui/TFrameElencoDocumenti_RK.h"
 #include "finance/ui/TWLiqProvv.h"
 #include "platform/griglia/GrigliaOrv.h"
@@ -169,6 +170,43 @@ TEST_F(FinestraElenco, DoppioClicApreLaSchedaUnaVolta) {
   auto* numero = scheda->findChild<QLineEdit*>("EdNumero");
   ASSERT_TRUE(numero);
   EXPECT_TRUE(numero->isReadOnly());
+}
+
+// The e-invoice service standing in: what it was asked is kept.
+class FatturaFinta : public IFatturaElettronicaElenco {
+ public:
+  explicit FatturaFinta(QStringList& registro) : registro_(registro) {}
+  void AggiornaStatoDocumento(const QString& seriale, MemTable*) override { registro_ << "stato " + seriale; }
+  QString Invia_A_SDI_DocumentiSelezionati(const QStringList& L) override {
+    registro_ << "invia " + L.join(",");
+    return QStringLiteral("\rDoc.: 1\rRifiutato\r");
+  }
+  QString CreaXml_DocumentiSelezionati(const QStringList& L, const QString& d) override {
+    registro_ << "xml " + L.join(",") + " " + d;
+    return {};
+  }
+
+ private:
+  QStringList& registro_;
+};
+
+TEST_F(FinestraElenco, FatturazioneElettronicaSoloConIlServizio) {
+  QAction* invia = frame->voce("Invia");
+  ASSERT_TRUE(invia);
+  DestroSu(1, "STATO_FE");
+  frame->popup()->hide();
+  invia->trigger();
+  EXPECT_EQ(p.interazione.testi().last(),
+            "Funzione di fatturazione elettronica non disponibile in questa installazione.");
+  QStringList registro;
+  p.dm().registra<IFatturaElettronicaElenco>(std::make_unique<FatturaFinta>(registro));
+  DestroSu(1, "STATO_FE");
+  frame->popup()->hide();
+  invia->trigger();
+  EXPECT_EQ(registro, QStringList{"invia 1"});
+  // The service's error lines reach the user.
+  EXPECT_EQ(p.interazione.messaggi.last().testo, "\rDoc.: 1\rRifiutato\r");
+  EXPECT_EQ(p.interazione.messaggi.last().tipo, TMErrore);
 }
 
 class FinestraLiquidazione : public orv::test::SupportoElenco {

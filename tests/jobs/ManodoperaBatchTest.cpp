@@ -52,10 +52,10 @@ class Manodopera : public ::testing::Test {
           "'LAVORO')");
     p.sql("insert into TIPODOCEM (CODICE, DESCRIZIONE, TIPOSUCOMMESSA) values ('FAT', 'Fattura', "
           "'FATTURAZIONE')");
-    const QString articolo = "insert into ARTICOLI (PROGRESSIVO, CODART, CODCOMPOSTO, DESCRIZIONE, "
+    const QString articolo = "insert into ARTICOLI (PROGRESSIVO, CODART, FAMART, DESCRIZIONE, "
                              "DESCR3, CATART, GESTITO, UM) values (?, ?, ?, ?, ?, ?, 'S', 'H')";
-    p.sql(articolo, {501, "ROSSI", "TEC.STD.ROSSI", "Ore Rossi", "Mario Rossi", "STD"});
-    p.sql(articolo, {502, "ROSSI-S", "TEC.STR.ROSSI", "Straord. Rossi", "Mario Rossi", "STR"});
+    p.sql(articolo, {501, "ROSSI", "TEC", "Ore Rossi", "Mario Rossi", "STD"});
+    p.sql(articolo, {502, "ROSSI-S", "TEC", "Straord. Rossi", "Mario Rossi", "STR"});
   }
   CodaManodopera& coda() { return p.dm().servizio<ICommesseDM>().CodaManodoperaBatch(); }
   MemTable& righe() { return coda().Coda(); }

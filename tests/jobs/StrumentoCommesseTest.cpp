@@ -201,8 +201,8 @@ TEST_F(StrumentoCommesse, CambioIntestatario) {
 
 TEST_F(StrumentoCommesse, Manodopera) {
   sql("insert into TIPODOCEM (CODICE, DESCRIZIONE, TIPOSUCOMMESSA) values ('VER', 'Verbale', 'LAVORO')");
-  sql("insert into ARTICOLI (PROGRESSIVO, CODART, CODCOMPOSTO, DESCRIZIONE, CATART, GESTITO, UM) "
-      "values (501, 'ROSSI', 'TEC.STD.ROSSI', 'Ore Rossi', 'STD', 'S', 'H')");
+  sql("insert into ARTICOLI (PROGRESSIVO, CODART, FAMART, DESCRIZIONE, CATART, GESTITO, UM) "
+      "values (501, 'ROSSI', 'TEC', 'Ore Rossi', 'STD', 'S', 'H')");
   const QString righe =
       R"("righe":[{"tecnico":501,"commessa":6,"data":"2024-03-15","buono":"10","ore_minuti":[1,20]},)"
       R"({"tecnico":501,"commessa":6,"buono":"11","ore":"2:30"}])";

@@ -220,6 +220,23 @@ TEST_F(Scheda, UnArticoloEsistenteSiApreBloccato) {
   EXPECT_TRUE(s->PuoChiudere());
 }
 
+TEST_F(Scheda, CodiceIvaSceltoDallaTabella) {
+  const qint64 id = Articolo("A", "B", "C", "CATIVA", {"10"});
+  Esegui("insert into ALIVA (CODICE, DESCALIQUOTA, ALIQUOTA) values ('22X', 'IVA 22', 22)");
+  auto s = Apri(id);
+  // Locked: unchanged.
+  EXPECT_FALSE(s->ImpostaIva("22X"));
+  EXPECT_EQ(Messaggi(), QStringList{orv::MsgSchedaBloccata});
+  EXPECT_EQ(s->Record().Value("CATIVA").toString().trimmed(), "10");
+  // Unlocked and not being edited: stored and saved at once.
+  s->BloccaSblocca();
+  EXPECT_TRUE(s->ImpostaIva("22X"));
+  EXPECT_FALSE(s->InModifica());
+  EXPECT_EQ(Sql("select trim(CATIVA) from ARTICOLI where PROGRESSIVO=?", {id}).toString(), "22X");
+  EXPECT_EQ(s->Record().Value("_IVA").toString(), "IVA 22");
+  EXPECT_TRUE(s->Proposte("CATIVA").contains("22X"));
+}
+
 TEST_F(Scheda, UnUtenteSenzaDirittoNonSbloccaMai) {
   SolaLettura();
   const qint64 id = Articolo("A", "B", "C");

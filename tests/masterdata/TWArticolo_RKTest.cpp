@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -194,8 +195,22 @@ TEST_F(Finestra, StessoArticoloTrascinatoDueVolteSulleConnessioni) {
                     "<EANCONFEZIONE>8002</EANCONFEZIONE></RIGA></RIGHE></ARTICOLI>";
   Rilascia(griglia, x);
   Rilascia(griglia, x);
-  EXPECT_EQ(w->FConnessioni()->GrigliaConnessioni()->model()->rowCount(), 1);
+  QAbstractItemModel* righe = w->FConnessioni()->GrigliaConnessioni()->model();
+  EXPECT_EQ(righe->rowCount(), 1);
   EXPECT_EQ(Sql("select count(*) from BARCODE where ARTICOLO=?", {id}).toInt(), 2);
+  // "Carica costi" fills the columns "Data lis." and "Costo" from the price lists.
+  fonte->testi.insert("SONEPAR|A1",
+                      "<ARTICOLI><RIGHE><RIGA><ULTAGGIORNAMENTO>01/03/2026</ULTAGGIORNAMENTO>"
+                      "<NPEZZI>1</NPEZZI><PRZNETTISSIMO>7,5</PRZNETTISSIMO></RIGA></RIGHE></ARTICOLI>");
+  for (QAction* a : w->FConnessioni()->PopMenu()->actions())
+    if (a->text() == "Carica costi") a->trigger();
+  const auto colonna = [righe](const QString& caption) {
+    for (int c = 0; c < righe->columnCount(); ++c)
+      if (righe->headerData(c, Qt::Horizontal).toString() == caption) return c;
+    return -1;
+  };
+  EXPECT_EQ(righe->index(0, colonna("Data lis.")).data().toString(), "01/03/2026");
+  EXPECT_EQ(righe->index(0, colonna("Costo")).data().toString(), "7,50000");
   // Another item's barcode is never written.
   Articolo("X", "Y", "Z", "CODICEEAN13", {"999"});
   dialoghi->risposte = {{1, QVariantList{"999"}}};
@@ -270,6 +285,49 @@ TEST_F(Finestra, IlSelettoreDeiGruppiScriveIlCodiceCompleto) {
   radice->child(0)->setSelected(true);
   QTest::mouseClick(picker->BSalva(), Qt::LeftButton);
   EXPECT_EQ(scheda->Record().Value("GRUPPOMERC").toString(), "IMPIANTI.ELETTRICI");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Finestra, AlberoCaricatoUnLivelloAllaVolta) {
+  orv::AlberoArticoli albero(dm, 0);
+  const qint64 radice = albero.Nuovo(orv::ComeNuovo::Radice, 0, "IMPIANTI", "");
+  const qint64 figlio = albero.Nuovo(orv::ComeNuovo::Sotto, radice, "ELETTRICI", "");
+  const qint64 nipote = albero.Nuovo(orv::ComeNuovo::Sotto, figlio, "CAVI", "");
+  orv::TFrameAlberoArticoli_RK f(dm);
+  f.InitAlbero(0);
+  QTreeWidgetItem* r = f.FindNodo(radice);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(f.FindNodo(figlio), nullptr);  // not loaded until expanded
+  r->setExpanded(true);
+  QTreeWidgetItem* e = f.FindNodo(figlio);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->childCount(), 1);  // marked as having children
+  EXPECT_FALSE(f.Menu()->isEmpty());
+  // Collapsed, its children go.
+  r->setExpanded(false);
+  EXPECT_EQ(f.FindNodo(figlio), nullptr);
+  // "Refresh totale" reselects a first-level node (its root is loaded again), not a
+  // second-level one.
+  r->setExpanded(true);
+  f.FindNodo(figlio)->setSelected(true);
+  f.Comando("Refresh totale");
+  ASSERT_NE(f.FindNodo(figlio), nullptr);
+  EXPECT_TRUE(f.FindNodo(figlio)->isSelected());
+  f.FindNodo(figlio)->setExpanded(true);
+  f.Albero()->clearSelection();
+  f.FindNodo(nipote)->setSelected(true);
+  f.Comando("Refresh totale");
+  EXPECT_EQ(f.FindNodo(nipote), nullptr);
+  EXPECT_NE(f.FindNodo(radice), nullptr);
+  // A user who may not change items gets no menu at all.
+  SolaLettura();
+  f.InitAlbero(0);
+  EXPECT_TRUE(f.Menu()->isEmpty());
+  f.InitAlbero(1);
+  EXPECT_TRUE(f.Menu()->isEmpty());
 }
 
 }  // namespace

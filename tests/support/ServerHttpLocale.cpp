@@ -20,8 +20,16 @@ class ServerHttpWorker : public QTcpServer {
  private:
   void rispondi(QTcpSocket* s) {
     buffer_[s] += s->readAll();
-    if (!buffer_[s].contains("\r\n\r\n")) return;
-    const QByteArray prima = buffer_[s].left(buffer_[s].indexOf("\r\n"));
+    const QByteArray& letto = buffer_[s];
+    const qsizetype fine = letto.indexOf("\r\n\r\n");
+    if (fine < 0) return;
+    const QByteArray intestazioni = letto.left(fine);
+    qsizetype lunghezza = 0;
+    for (const QByteArray& riga : intestazioni.split('\n'))
+      if (riga.toLower().startsWith("content-length:")) lunghezza = riga.mid(15).trimmed().toLongLong();
+    if (letto.size() < fine + 4 + lunghezza) return;
+    const QByteArray corpo = letto.mid(fine + 4, lunghezza);
+    const QByteArray prima = letto.left(letto.indexOf("\r\n"));
     buffer_.remove(s);
     const QList<QByteArray> parti = prima.split(' ');
     const QString percorso = parti.size() > 1 ? QString::fromLatin1(parti.at(1)) : QString();
@@ -30,6 +38,7 @@ class ServerHttpWorker : public QTcpServer {
     {
       QMutexLocker l(&owner_->mutex_);
       ++owner_->richieste_;
+      owner_->ricevute_.append({parti.value(0), parti.value(1), intestazioni, corpo});
       trovato = owner_->contenuti_.contains(percorso);
       if (trovato) r = owner_->contenuti_.value(percorso);
     }
@@ -78,6 +87,11 @@ void ServerHttpLocale::pubblicaRisposta(const QString& percorso, int codice,
 
 QString ServerHttpLocale::url(const QString& percorso) const {
   return QStringLiteral("http://127.0.0.1:%1%2").arg(porta_).arg(percorso);
+}
+
+QList<ServerHttpLocale::Richiesta> ServerHttpLocale::ricevute() const {
+  QMutexLocker l(&mutex_);
+  return ricevute_;
 }
 
 int ServerHttpLocale::richieste() const {

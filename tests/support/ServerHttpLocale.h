@@ -4,6 +4,7 @@
 // reply can be given another status, extra header lines, or no length (the body then ends
 // with the connection).
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -21,6 +22,10 @@ class ServerHttpLocale {
   quint16 porta() const { return porta_; }
   QString url(const QString& percorso) const;
   int richieste() const;
+  struct Richiesta {
+    QByteArray metodo, percorso, intestazioni, corpo;
+  };
+  QList<Richiesta> ricevute() const;
 
  private:
   QThread thread_;
@@ -34,6 +39,7 @@ class ServerHttpLocale {
   };
   QMap<QString, Risposta> contenuti_;
   int richieste_ = 0;
+  QList<Richiesta> ricevute_;
   friend class ServerHttpWorker;
 };
 

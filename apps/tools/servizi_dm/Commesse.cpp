@@ -70,14 +70,24 @@ const QStringList& ChiaviAlbero() {
   return c;
 }
 
+QJsonValue OppureNull(const QVariant& v);
+
 QJsonObject Riga(const RigaCommessa& r, const QStringList& chiavi) {
   QJsonObject o;
-  for (const QString& k : chiavi) o.insert(k, st::InJson(r.value(k)));
+  for (const QString& k : chiavi) o.insert(k, OppureNull(r.value(k)));
   return o;
 }
 
 const QStringList kAzioniTask = {"abilita", "disabilita", "eseguito", "non-eseguito", "errore",
                                  "nota"};
+
+// Empty texts and dates print as null.
+QJsonValue OppureNull(const QVariant& v) {
+  if (v.isNull() || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty()) ||
+      (v.metaType().id() == QMetaType::QDate && !v.toDate().isValid()))
+    return QJsonValue::Null;
+  return st::InJson(v);
+}
 
 QJsonObject TaskJson(const QList<TaskDiCommessa>& righe) {
   QJsonArray a;
@@ -85,10 +95,10 @@ QJsonObject TaskJson(const QList<TaskDiCommessa>& righe) {
     a.append(QJsonObject{{"ID", t.id},
                          {"RIF_TASK", t.rif_task},
                          {"STATO", t.stato},
-                         {"QUANDO", st::InJson(t.quando)},
-                         {"CHI", st::InJson(t.chi)},
-                         {"CODICEBARRE", st::InJson(t.codicebarre)},
-                         {"NOTA_STATO", st::InJson(t.nota)}});
+                         {"QUANDO", OppureNull(t.quando)},
+                         {"CHI", OppureNull(t.chi)},
+                         {"CODICEBARRE", OppureNull(t.codicebarre)},
+                         {"NOTA_STATO", OppureNull(t.nota)}});
   return {{"task", a}};
 }
 
@@ -337,9 +347,9 @@ std::optional<QJsonObject> EseguiCommesse(TDM_RK& dm, const QString& c, const QS
                   {d.progressivo});
       if (!q.next()) continue;
       o = {{"PROGRESSIVO", q.value(0).toLongLong()},
-           {"CODICE", st::InJson(q.value(1).toString().trimmed())},
-           {"NUMERAZIONE", st::InJson(q.value(2).toString().trimmed())},
-           {"DATAEMISS", st::InJson(q.value(3))}};
+           {"CODICE", OppureNull(q.value(1).toString().trimmed())},
+           {"NUMERAZIONE", OppureNull(q.value(2).toString().trimmed())},
+           {"DATAEMISS", OppureNull(q.value(3))}};
     }
     QJsonArray righe;
     QueryDati q(db, "select ARTICOLO, QTA from DOCD where RIFTESTA = ? order by NRIGA",

@@ -163,5 +163,51 @@ TEST_F(Navigatore, ModificaUnaRigaDellaRegistrazione) {
   EXPECT_EQ(io.testi().last(), "Impossibile modificare la registrazione in quanto stampata sul bollato.");
 }
 
+// A box whose text is no value of its field is refused with the field and the text; the row
+// keeps what it held.
+struct CasoValore {
+  QLineEdit* TWSingolaReg::*casella;
+  const char* testo;
+  const char* campo;
+};
+class ValoreNonValido : public Navigatore, public ::testing::WithParamInterface<CasoValore> {};
+
+TEST_P(ValoreNonValido, RifiutatoConCampoEValoreENienteScritto) {
+  const CasoValore caso = GetParam();
+  NavigatoreGiornale* n = f->findChild<NavigatoreGiornale*>("NavigatoreGiornale");
+  RicercaData(*f, QDate(2024, 3, 10));
+  n->MostraSingola = [&](TWSingolaReg& w) {
+    w.show();
+    w.Griglia->setCurrentCell(0, 0);
+    w.BMClick();
+    (w.*caso.casella)->setText(caso.testo);
+    w.EDescrizione->setText("Da non scrivere");
+    w.BSClick();
+    EXPECT_EQ(io.testi().value(io.testi().size() - 1),
+              QString("Valore non valido per il campo %1: %2").arg(caso.campo, caso.testo));
+    EXPECT_EQ(w.BS->text(), "&Salva riga") << "the row stays in edit, to be mended";
+    w.BAClick();
+    w.BSClick();  // "Sa&lva reg."
+    return w.result();
+  };
+  azione("actModificaRegistrazione")->trigger();
+  auto valore = [&](const char* campo) {
+    return ValoreContabile(dm->Conn(), QString("SELECT %1 FROM REGISTRAZIONI WHERE NREG = 2 AND NRIGA = 1").arg(campo));
+  };
+  EXPECT_EQ(valore("DARE").toDouble(), 10.0);
+  EXPECT_EQ(valore("AVERE").toDouble(), 0.0);
+  EXPECT_TRUE(valore("DATAINIZIO").isNull());
+  EXPECT_NE(valore("DESCRIZIONE").toString(), "Da non scrivere");
+  EXPECT_EQ(ValoreContabile(dm->Conn(), "SELECT COUNT(*) FROM REGISTRAZIONI WHERE NREG = 2").toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ValoreNonValido,
+                         ::testing::Values(CasoValore{&TWSingolaReg::EDare, "abc", "DARE"},
+                                           CasoValore{&TWSingolaReg::EAvere, "12,3,4", "AVERE"},
+                                           CasoValore{&TWSingolaReg::EDataInizio, "32/13/2024", "DATAINIZIO"},
+                                           CasoValore{&TWSingolaReg::ERiga, "x", "NRIGA"},
+                                           CasoValore{&TWSingolaReg::ERiga, "2,5", "NRIGA"}),
+                         [](const auto& info) { return std::string(info.param.campo) + std::to_string(info.index); });
+
 }  // namespace
 }  // namespace orv::contabilita

@@ -99,6 +99,34 @@ TEST(TWParametriPagine, EtichetteEGruppiDellaPaginaAzienda) {
   delete w;
 }
 
+// The invoices' progressive number is an integer: letters are refused with the field and the
+// text, and nothing is saved; a number goes in as typed.
+TEST(TWParametriPagine, ProgressivoNonNumericoRifiutatoNumeroSalvato) {
+  test::ProgrammaDM p;
+  tabelleFPA(p);
+  const QVariant prima = p.valore("select FPA_PROGR from PARAMETRI");
+  auto* w = new TWParametri(p.dm());
+  w->show();
+  QTest::keyClicks(w->controllo("RAGSOC"), "Impianti Rossi");
+  auto* progressivo = qobject_cast<QLineEdit*>(w->controllo("FPA_PROGR"));
+  ASSERT_NE(progressivo, nullptr);
+  progressivo->selectAll();
+  QTest::keyClicks(progressivo, "abc");
+  QTest::mouseClick(w->BSalva(), Qt::LeftButton);
+  EXPECT_EQ(p.interazione.testi().value(p.interazione.testi().size() - 1),
+            "Valore non valido per il campo FPA_PROGR: abc");
+  EXPECT_TRUE(w->BSalva()->isVisible()) << "still in edit, to be mended";
+  EXPECT_EQ(p.valore("select FPA_PROGR from PARAMETRI"), prima);
+  EXPECT_NE(p.valore("select RAGSOC from PARAMETRI").toString().trimmed(), "Impianti Rossi");
+  progressivo->selectAll();
+  QTest::keyClicks(progressivo, "1234");
+  QTest::mouseClick(w->BSalva(), Qt::LeftButton);
+  EXPECT_TRUE(w->BSalva()->isHidden());
+  EXPECT_EQ(p.valore("select FPA_PROGR from PARAMETRI").toInt(), 1234);
+  EXPECT_EQ(p.valore("select RAGSOC from PARAMETRI").toString().trimmed(), "Impianti Rossi");
+  delete w;
+}
+
 TEST(TWParametriPagine, RegimeFiscaleDaTabellaESpunteReaSalvati) {
   test::ProgrammaDM p;
   tabelleFPA(p);

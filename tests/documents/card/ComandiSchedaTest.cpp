@@ -14,25 +14,6 @@ namespace {
 using namespace orv;
 using namespace orv::test;
 
-// The choice dialogs answered in order ([esito, risultato]); none left: cancelled.
-class Dialoghi : public IFinestreDM {
- public:
-  QList<QPair<int, QVariant>> risposte;
-  QStringList chiesti;
-  bool Login(const QString&, const std::function<bool(const QString&, const QString&)>&) override {
-    return false;
-  }
-  int Dialogs(const RichiestaDialogs& r, QVariant& risultato) override {
-    chiesti << r.capt;
-    if (risposte.isEmpty()) return 2;
-    const auto [esito, valore] = risposte.takeFirst();
-    risultato = valore;
-    return esito;
-  }
-  void ImpostazioniConnessione(const QString&, const QString&, const QString&) override {}
-  void OperazioneSuFinestra(int, const QVariant&) override {}
-};
-
 // The job picker as a user who picks job "C1/1" of customer 71 at the given address.
 class VistaCommessa : public VistaScheda {
  public:
@@ -55,9 +36,7 @@ class Comandi : public DocumentoSuDatabase {
  protected:
   void SetUp() override {
     PreparaScheda(a);
-    auto d = std::make_unique<Dialoghi>();
-    dialoghi = d.get();
-    a.dm().registra<IFinestreDM>(std::move(d));
+    dialoghi = &RegistraDialoghi(a);
   }
   SchedaDocumento& Nuova(const QString& tipo, const Campi& testa = {}) {
     if (scheda) scheda->Chiudi();
@@ -95,7 +74,7 @@ class Comandi : public DocumentoSuDatabase {
   void Seleziona(std::initializer_list<int> righe) {
     for (int n : righe) ASSERT_TRUE(scheda->CliccaSelezione(n));
   }
-  Dialoghi* dialoghi = nullptr;
+  DialoghiScheda* dialoghi = nullptr;
   std::unique_ptr<SchedaDocumento> scheda;
 };
 

@@ -9,6 +9,34 @@
 
 namespace orv::test {
 
+// The choice dialogs answered in order ([esito, risultato]); none left: cancelled. What each
+// asked is kept by caption.
+class DialoghiScheda : public IFinestreDM {
+ public:
+  QList<QPair<int, QVariant>> risposte;
+  QStringList chiesti;
+  bool Login(const QString&, const std::function<bool(const QString&, const QString&)>&) override {
+    return false;
+  }
+  int Dialogs(const RichiestaDialogs& r, QVariant& risultato) override {
+    chiesti << r.capt;
+    if (risposte.isEmpty()) return 2;
+    const auto [esito, valore] = risposte.takeFirst();
+    risultato = valore;
+    return esito;
+  }
+  void ImpostazioniConnessione(const QString&, const QString&, const QString&) override {}
+  void OperazioneSuFinestra(int, const QVariant&) override {}
+};
+
+// Registers the scripted dialogs on the data module; the module owns them.
+inline DialoghiScheda& RegistraDialoghi(Ambiente& a) {
+  auto d = std::make_unique<DialoghiScheda>();
+  DialoghiScheda& r = *d;
+  a.dm().registra<IFinestreDM>(std::move(d));
+  return r;
+}
+
 inline void PreparaScheda(Ambiente& a) {
   RegistraServiziAnagrafiche(a.dm());
   RegistraServiziFatturaElettronica(a.dm());

@@ -8,9 +8,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QDialog>
+#include <QFile>
+#include <QFrame>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include "core/ui/TWRicarichi_RK.h"
 #include "documents/ui/TWDocumento_RK.h"
+#include "documents/ui/TWQuickDocumenti_RK.h"
 #include "tests/documents/card/SupportoScheda.h"
 
 namespace {
@@ -141,6 +150,155 @@ TEST_F(FinestraScheda, UnaRigaCancellataEGiallaSuRosso) {
     EXPECT_EQ(m->data(m->index(riga, 0), Qt::ForegroundRole).value<QColor>(),
               cancellata ? QColor(Qt::yellow) : QColor());
   }
+}
+
+TEST_F(FinestraScheda, DueSpunteNellaColonnaDiSelezioneSiContanoSulPannello) {
+  SchedaDocumento& s = Nuova("FAT");
+  for (int i = 0; i < 5; ++i) Riga(s);
+  const QString n = "NuovoDocumento_1";
+  Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagDettaglio);
+  QTableView* griglia = Parte<QTableView>(n, "GrigliaDocumento");
+  auto* m = griglia->model();
+  int colonna = -1;
+  for (int c = 0; c < m->columnCount(); ++c)
+    if (m->headerData(c, Qt::Horizontal).toString() == "SELEZIONATO") colonna = c;
+  ASSERT_GE(colonna, 0);
+  griglia->scrollTo(m->index(0, colonna));
+  for (int riga : {1, 3}) {
+    const QRect r = griglia->visualRect(m->index(riga, colonna));
+    QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, r.center());
+  }
+  QLabel* pannello = Parte<QLabel>(n, "LabelSelezionate");
+  EXPECT_EQ(pannello->text(), "NR. RIGHE SELEZIONATE: 2 SU 5");
+  EXPECT_TRUE(pannello->isVisible());
+}
+
+TEST_F(FinestraScheda, FuoriFidoIlMessaggioEIPannelliRossiEIlSecondoClicNonFaNulla) {
+  a.Esegui("update SOGGETTI set IMPORTOFIDO=1000, STRINGAFIDO='|FAT|' where PROGRESSIVO=70");
+  a.Esegui("insert into SCADENZE (PROGRESSIVO, RIFSOGG, IMPORTO, TOTPAGATO, TIPOSCAD, DATA) "
+           "values (1, 70, 1200, 0, 'A', '2024-01-10')");
+  SchedaDocumento& s = Nuova("FAT");
+  s.DBDoc().TMemTesta()->SetValue("REGPN", "N");
+  Riga(s);
+  const QString n = "NuovoDocumento_1";
+  a.interazione().messaggi.clear();
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_FALSE(Parte<QFrame>(n, "PFuoriFido" + QString::number(i))->isVisible());
+  QTest::mouseClick(Parte<QPushButton>(n, "BSalva"), Qt::LeftButton);
+  EXPECT_EQ(a.interazione().testi(),
+            QStringList{"Il cliente è fuori fido di euro: 212,20.\rSarà possibile salvare solo "
+                        "innalzando il fido in anagrafica clienti."});
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_TRUE(Parte<QFrame>(n, "PFuoriFido" + QString::number(i))->isVisible());
+  QTest::mouseClick(Parte<QPushButton>(n, "BSalva"), Qt::LeftButton);
+  EXPECT_EQ(a.interazione().testi().size(), 1);
+  EXPECT_EQ(a.Sql("select count(*) from DOCT").toInt(), 0);
+}
+
+TEST_F(FinestraScheda, MilleDuecentocinquantaDigitatiNelTrasportoSonoMilleDuecentocinquanta) {
+  SchedaDocumento& s = Nuova("FAT");
+  const QString n = "NuovoDocumento_1";
+  Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagTotali);
+  QLineEdit* trasporto = Parte<QLineEdit>(n, "cxDBTextEdit51");
+  ASSERT_NE(trasporto, nullptr);
+  trasporto->setFocus();
+  trasporto->selectAll();
+  QTest::keyClicks(trasporto, "1.250,00");
+  QTest::keyClick(trasporto, Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(s.DBDoc().TMemTesta()->Value("TRASPORTO").toDouble(), 1250);
+  EXPECT_FALSE(s.DBDoc().TMemTesta()->Value("CODIVATRASP").toString().trimmed().isEmpty());
+}
+
+TEST_F(FinestraScheda, LaFusioneDiUnaFatturaRitrovaLeSceltePrecedenti) {
+  QTemporaryDir cartella;
+  a.dm().Cartella_Temporanea_Locale = cartella.path();
+  const auto Apri = [&](const QString& tipo, int voce) {
+    TWQuickDocumenti_RK d(a.dm());
+    d.operazione() = "ACCO";
+    d.doc_orig() = d.doc_dest() = tipo;
+    d.causale_dest() = "";
+    d.show();
+    EXPECT_FALSE(d.findChild<QTabWidget*>("Pagine")->isTabVisible(0));
+    auto* gruppo = d.findChild<QGroupBox*>("GBArticoli_1");
+    const QList<QRadioButton*> voci = gruppo->findChildren<QRadioButton*>();
+    int scelta = -1;
+    for (int i = 0; i < voci.size(); ++i)
+      if (voci[i]->isChecked()) scelta = i;
+    if (voce >= 0) QTest::mouseClick(voci[voce], Qt::LeftButton);
+    QTest::mouseClick(d.findChild<QPushButton*>("B3"), Qt::LeftButton);
+    EXPECT_EQ(d.result(), 1);
+    return scelta;
+  };
+  EXPECT_EQ(Apri("FAT", 2), 0);
+  EXPECT_EQ(Apri("FAT", -1), 2);
+  EXPECT_EQ(Apri("DDT", -1), 0);
+  QFile f(cartella.filePath("Configurazioni/ConfigurazioniLocali.txt"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().contains("[ACCO_FAT_to_FAT]"));
+}
+
+TEST_F(FinestraScheda, UnDoppioClicApreIlDettaglioDellaRigaCheRifiutaUnPadreNonValido) {
+  SchedaDocumento& s = Nuova("FAT");
+  Riga(s);
+  Riga(s);
+  const QString n = "NuovoDocumento_1";
+  Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagDettaglio);
+  QTableView* griglia = Parte<QTableView>(n, "GrigliaDocumento");
+  QString visto;
+  bool rifiutato = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    visto = d->objectName();
+    QLineEdit* padre = d->findChild<QLineEdit*>("EdRigaPadre");
+    QPushButton* salva = d->findChild<QPushButton*>("BSalva2");
+    const auto digita = [&](const char* testo) {
+      padre->selectAll();
+      QTest::keyClicks(padre, testo);
+      QTest::keyClick(padre, Qt::Key_Return);
+    };
+    // A row is not its own parent: the editor is marked and the window stays.
+    digita("10");
+    QTest::mouseClick(salva, Qt::LeftButton);
+    rifiutato = d->isVisible() && padre->styleSheet().contains("red");
+    digita("20");
+    QTest::mouseClick(salva, Qt::LeftButton);
+    if (d->isVisible()) d->reject();
+  });
+  const QRect r = griglia->visualRect(griglia->model()->index(0, 0));
+  QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, r.center());
+  QTest::mouseDClick(griglia->viewport(), Qt::LeftButton, {}, r.center());
+  EXPECT_EQ(visto, n + "_10");
+  EXPECT_TRUE(rifiutato);
+  ASSERT_TRUE(s.DBDoc().TMemDett()->Locate("NRIGA", 10));
+  EXPECT_EQ(s.DBDoc().TMemDett()->Value("RIGAPADRE").toInt(), 20);
+}
+
+TEST_F(FinestraScheda, LePagineDiScadenzeEDocumentiSiRiempionoAllaPrimaVisita) {
+  QVariant ricevuti;
+  RegistroFrame::di(a.dm()).registraPagina("FrameScadenzeDoc", [&](QWidget& pagina, const QVariant& p) {
+    ricevuti = p;
+    auto* f = new QLabel("scadenze", &pagina);
+    f->setObjectName("FrameScadenzeDoc");
+    return f;
+  });
+  SchedaDocumento& nuova = Nuova("FAT");
+  nuova.DBDoc().TMemTesta()->SetValue("REGPN", "N");
+  Riga(nuova);
+  ASSERT_TRUE(nuova.Salva()) << a.interazione().testi().join('|').toStdString();
+  const qint64 id = nuova.Progressivo();
+  Finestra("NuovoDocumento_1")->close();
+  QApplication::processEvents();
+  servizi().VisualizzaDocumento(id);
+  const QString n = "VisualizzaDocumento_" + QString::number(id);
+  QTabWidget* pagine = Parte<QTabWidget>(n, "Paginatore");
+  EXPECT_EQ(Parte<QLabel>(n, "FrameScadenzeDoc"), nullptr);
+  pagine->setCurrentIndex(PagScadenze);
+  EXPECT_EQ(pagine->currentIndex(), PagScadenze);
+  ASSERT_NE(Parte<QLabel>(n, "FrameScadenzeDoc"), nullptr);
+  EXPECT_EQ(ricevuti.toList().size(), 2);
+  pagine->setCurrentIndex(PagDocumenti);
+  EXPECT_NE(Parte<QWidget>(n, "FRAMEDOC_" + QString::number(id)), nullptr);
 }
 
 }  // namespace

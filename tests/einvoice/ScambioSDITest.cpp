@@ -1,0 +1,223 @@
+// The exchange with the e-invoicing service through the real bridge library, against a service
+// on the loopback: sending, its refusals, the states of a sent invoice from the exchange
+// system's own notification files, the XML written only, and the received invoices listed and
+// downloaded.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include "core/datamodule/TDM_RK.h"
+#include "documents/datamodule/UDMDocumento_RK.h"
+#include "einvoice/ImportazioneFatturaPA.h"
+#include "einvoice/ScambioSDI.h"
+#include "tests/einvoice/SupportoFatturaPA.h"
+#include "tests/support/ServerHttpLocale.h"
+
+namespace orv::test {
+namespace {
+
+const QString kEsempi = QStringLiteral(ORV_REFDATA "/fatturapa/sdi/official-examples/");
+
+QByteArray Leggi(const QString& file) {
+  QFile f(file);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+  return f.readAll();
+}
+
+TEST(StatiSDI, TestoDiOgniCodice) {
+  const QList<QPair<QString, QString>> casi = {
+      {"RC", "CONSEGNATA"}, {"NS", "SCARTATA"},         {"MC", "INVIATA"},
+      {"DT", "ACCETTATA"},  {"AT", "INVIATA NON RECAPITATA"},
+      {"NE-A", "ACCETTATA"}, {"ne-r", "RIFIUTATA"},      {"NE-RIFIUTO", "RIFIUTATA"},
+      {"rc", ""},           {"SE", ""}};
+  for (const auto& [codice, testo] : casi)
+    EXPECT_EQ(TestoStatoSDI(codice).toStdString(), testo.toStdString()) << codice.toStdString();
+  const QDate giorno(2024, 3, 6);
+  const QList<StatoSDI> stati = {{QDateTime(giorno, QTime(10, 30)), "RC"},
+                                 {QDateTime(giorno, QTime(9, 15)), "NS"},
+                                 {QDateTime(), "AT"}};
+  ASSERT_TRUE(StatoDecisivo(stati));
+  EXPECT_EQ(StatoDecisivo(stati)->stato.toStdString(), "RC");
+  EXPECT_FALSE(StatoDecisivo({{QDateTime(QDate(1999, 1, 1), QTime(0, 0)), "RC"}}));
+}
+
+class Scambio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a.Fattura();
+    ASSERT_TRUE(QFile::link(QStringLiteral(ORV_BIN_DIR "/libUFEOV.so"),
+                            QDir(a.p.cartella()).filePath("libUFEOV.so")));
+    a.sql("update PARAMETRI set FPA_URL=?, FPA_UTENTE='utente', FPA_PWD='segreto'",
+          {servizio.url(QString())});
+  }
+  QString Invia() {
+    TDMDocumento_RK doc(a.p.dm());
+    EXPECT_TRUE(doc.CaricaDocumento(100));
+    return ScambioSDI(a.p.dm()).Invia_A_SDI_Documento_Singolo(doc);
+  }
+  QString Stato(const char* campo) {
+    return a.p.valore(QStringLiteral("select %1 from DOCT where PROGRESSIVO=100").arg(QLatin1String(campo)))
+        .toString()
+        .trimmed();
+  }
+  int Allegati() {
+    QSqlQuery q(a.p.dm().ConneDocExt);
+    if (!q.exec("select count(*) from DOCUMENTI where PROPRIETARIO=100") || !q.next()) return 0;
+    return q.value(0).toInt();
+  }
+  Archivio a{true};
+  ServerHttpLocale servizio;
+};
+
+TEST_F(Scambio, InviataConIlSerialeDelServizio) {
+  servizio.pubblica("/fatture", "40817\n");
+  EXPECT_EQ(Invia().toStdString(), "OK");
+  EXPECT_EQ(Stato("FEL_SERIALE"), "40817");
+  EXPECT_EQ(Stato("FEL_ULTSTATO"), "INVIATA");
+  EXPECT_EQ(Stato("FEL_PROGRINVIO"), "8");
+  EXPECT_EQ(Allegati(), 1);
+  const auto richieste = servizio.ricevute();
+  ASSERT_EQ(richieste.size(), 1);
+  EXPECT_EQ(richieste[0].metodo, "POST");
+  EXPECT_EQ(richieste[0].percorso, "/fatture");
+  EXPECT_TRUE(richieste[0].intestazioni.contains("Authorization: Basic " +
+                                                 QByteArray("utente:segreto").toBase64()));
+  EXPECT_TRUE(richieste[0].corpo.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+  EXPECT_EQ(XmlLint(richieste[0].corpo).toStdString(), "");
+  // Already sent: refused by the check, nothing more reaches the service.
+  EXPECT_TRUE(Invia().contains(" _DOCUMENTO_ già inviato "));
+  EXPECT_EQ(servizio.ricevute().size(), 1);
+}
+
+TEST_F(Scambio, RifiutiDelServizioNonCambianoNulla) {
+  struct Caso {
+    int stato;
+    QByteArray corpo;
+    const char* atteso;
+  };
+  const Caso casi[] = {{200, "A1", "Errore di conversione \"seriale documento\""},
+                       {500, "errore interno", "<codice>KO</codice><stato>500</stato>"},
+                       {401, "", "<stato>401</stato>"}};
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.atteso);
+    servizio.pubblicaRisposta("/fatture", c.stato, c.corpo);
+    const QString r = Invia();
+    EXPECT_TRUE(r.contains(QString::fromUtf8(c.atteso))) << r.toStdString();
+    EXPECT_EQ(Stato("coalesce(FEL_ULTSTATO, '')"), "");
+    EXPECT_EQ(Stato("coalesce(FEL_SERIALE, 0)"), "0");
+    EXPECT_EQ(Allegati(), 0);
+  }
+}
+
+TEST_F(Scambio, StatoDalleNotificheDelSistemaDiInterscambio) {
+  a.sql("update DOCT set FEL_SERIALE=40817, FEL_ULTSTATO='INVIATA' where PROGRESSIVO=100");
+  // Delivered at 12:01 after the refusal of 12:00; the outcome of another kind is skipped.
+  servizio.pubblica("/fatture/40817/notifiche",
+                    Leggi(kEsempi + "IT01234567890_11111_NS_001.xml").toBase64() + "\n" +
+                        Leggi(kEsempi + "IT01234567890_11111_RC_001.xml").toBase64() + "\n" +
+                        "2013-06-07T08:00:00;" +
+                        Leggi(kEsempi + "IT01234567890_11111_SE_001.xml").toBase64() + "\n");
+  ScambioSDI(a.p.dm()).AggiornaStatoDocumento("40817", nullptr);
+  EXPECT_EQ(Stato("FEL_ULTSTATO"), "CONSEGNATA");
+  EXPECT_EQ(a.p.valore("select FEL_DATAULTSTATO from DOCT where PROGRESSIVO=100").toDate(),
+            QDate(2013, 6, 6));
+  // A later term notice, with the line's time for want of its own.
+  servizio.pubblica("/fatture/40817/notifiche",
+                    Leggi(kEsempi + "IT01234567890_11111_RC_001.xml").toBase64() + "\n" +
+                        "2013-06-21T08:00:00;" +
+                        Leggi(kEsempi + "IT01234567890_11111_DT_001.xml").toBase64() + "\n");
+  ScambioSDI(a.p.dm()).AggiornaStatoDocumento("40817", nullptr);
+  EXPECT_EQ(Stato("FEL_ULTSTATO"), "ACCETTATA");
+  EXPECT_EQ(a.p.valore("select FEL_DATAULTSTATO from DOCT where PROGRESSIVO=100").toDate(),
+            QDate(2013, 6, 21));
+  // No notification: nothing changes.
+  servizio.pubblica("/fatture/40817/notifiche", "");
+  ScambioSDI(a.p.dm()).AggiornaStatoDocumento("40817", nullptr);
+  EXPECT_EQ(Stato("FEL_ULTSTATO"), "ACCETTATA");
+}
+
+TEST_F(Scambio, SoloIlFileXMLQuandoLoSiPuoSalvare) {
+  TDMDocumento_RK doc(a.p.dm());
+  ASSERT_TRUE(doc.CaricaDocumento(100));
+  const QString ostacolo = a.p.file("non_una_cartella", "x");
+  const QString r = ScambioSDI(a.p.dm()).CreaXml_Documento_Singolo(doc, ostacolo + "/sotto");
+  EXPECT_TRUE(r.startsWith("Impossibile salvare il file: ")) << r.toStdString();
+  EXPECT_EQ(Stato("coalesce(FEL_ULTSTATO, '')"), "");
+  EXPECT_EQ(Allegati(), 0);
+  const QString cartella = QDir(a.p.cartella()).filePath("xml");
+  ASSERT_TRUE(QDir().mkpath(cartella));
+  EXPECT_EQ(ScambioSDI(a.p.dm()).CreaXml_Documento_Singolo(doc, cartella).toStdString(), "OK");
+  EXPECT_EQ(Stato("FEL_ULTSTATO"), "XML");
+  EXPECT_TRUE(QFile::exists(QDir(cartella).filePath("IT01234567890_00009.xml")));
+  EXPECT_EQ(Allegati(), 1);
+  EXPECT_TRUE(servizio.ricevute().isEmpty());
+}
+
+TEST_F(Scambio, ListaConVociNonValide) {
+  a.sql("update PARAMETRI set FPA_URL=null");
+  const QString r = ScambioSDI(a.p.dm()).Invia_A_SDI_DocumentiSelezionati({"100", "abc", "0", "-3"});
+  EXPECT_EQ(r.toStdString(), "");
+  EXPECT_EQ(a.p.interazione.messaggi.size(), 1);
+  EXPECT_EQ(a.p.interazione.messaggi.value(0).testo.toStdString(),
+            "Servizio di invio non configurato: file XML generato e allegato, non inviato.");
+  EXPECT_EQ(Allegati(), 1);
+  // A document that does not exist is reported by its id.
+  EXPECT_TRUE(ScambioSDI(a.p.dm()).Invia_A_SDI_DocumentiSelezionati({"999"}).contains("Doc.: 999"));
+}
+
+TEST_F(Scambio, RicevuteElencateEScaricate) {
+  const QByteArray ricevuta = Leggi(QStringLiteral(ORV_TEST_DATA "/ricevuta_completa.xml"));
+  servizio.pubblica("/ricevute?dal=2024-01-01&al=2024-12-31",
+                    "S1;IDSDI1;2024-05-11;IT05550001234_00042.xml\n");
+  servizio.pubblicaRisposta("/ricevute/S1", 200, ricevuta,
+                            "Content-Disposition: attachment; filename=\"../IT05550001234_00042.xml\"\r\n");
+  const QVariantList servizioFE{servizio.url(QString()), "utente", "segreto"};
+  const QString elenco = a.p.dm()
+                             .Lancia_DLL_FE(QString(), "FTPAREADLISTPASSIVEDOCUMENTS",
+                                            servizioFE + QVariantList{QDate(2024, 1, 1), QDate(2024, 12, 31)})
+                             .toString();
+  for (const char* atteso :
+       {"<identificativo_sdi>IDSDI1</identificativo_sdi>", "<data_sdi>11/05/2024</data_sdi>",
+        "<tipo_documento>TD01</tipo_documento>", "<numero_fattura>77/B</numero_fattura>",
+        "<data_fattura>10/05/2024</data_fattura>", "<totale_documento>500.00</totale_documento>",
+        "<pi_mittente>05550001234</pi_mittente>", "<mittente>Mario Rossi</mittente>",
+        "<seriale>S1</seriale>"})
+    EXPECT_TRUE(elenco.contains(QString::fromLatin1(atteso))) << atteso << "\n" << elenco.toStdString();
+  const QString file =
+      a.p.dm().Lancia_DLL_FE(QString(), "FTPAREADPASSIVEDOCUMENT", servizioFE + QVariantList{"S1", "1", "1", "1"})
+          .toString();
+  EXPECT_TRUE(file.contains("<nome_file>__IT05550001234_00042.xml</nome_file>")) << file.toStdString();
+  EXPECT_TRUE(file.contains("<file>" + QString::fromLatin1(ricevuta.toBase64()) + "</file>"));
+  const QString manca =
+      a.p.dm().Lancia_DLL_FE(QString(), "FTPAREADPASSIVEDOCUMENT", servizioFE + QVariantList{"S9", "1", "1", "1"})
+          .toString();
+  EXPECT_TRUE(manca.contains("<Codice>KO"));
+}
+
+TEST_F(Scambio, RicevutaScaricataEImportataConIDatiDelloSDI) {
+  a.sql("delete from ALIVA where CODICE='02S'");
+  servizio.pubblicaRisposta("/ricevute/S1", 200, Leggi(QStringLiteral(ORV_TEST_DATA "/ricevuta_completa.xml")),
+                            "Content-Disposition: attachment; filename=\"IT05550001234_00042.xml\"\r\n");
+  a.p.interazione.risposte = {100};
+  ImportazioneFatturaPA importa(a.p.dm());
+  const QString id = importa.ScaricaEImportaDocPassivo("S1", {"IDSDI1", "11/05/2024 10:00:00", "IT05550001234_00042.xml"});
+  ASSERT_GT(id.toLongLong(), 0) << id.toStdString() << a.p.interazione.testi().join("\n").toStdString();
+  EXPECT_EQ(a.p.valore("select NOTE from DOCT where PROGRESSIVO=?", {id}).toString().toStdString(),
+            "[IdentificativoSDI=IDSDI1]\r[DataSDI=11/05/2024 10:00:00]\r[NomeFileSDI=IT05550001234_00042.xml]");
+  EXPECT_EQ(a.p.valore("select DATACREAZ from DOCT where PROGRESSIVO=?", {id}).toDate(), QDate(2024, 5, 11));
+  EXPECT_FALSE(QFileInfo::exists(QDir(a.p.dm().Cartella_Temporanea_Locale).filePath("DOWNLOADFE/IT05550001234_00042")));
+  QSqlQuery q(a.p.dm().ConneDocExt);
+  ASSERT_TRUE(q.exec(QStringLiteral("select NOME_ORIGINALE from DOCUMENTI where PROPRIETARIO=%1 order by 1").arg(id)));
+  QStringList nomi;
+  while (q.next()) nomi << q.value(0).toString();
+  EXPECT_TRUE(nomi.contains("IT05550001234_00042.xml")) << nomi.join(",").toStdString();
+  EXPECT_FALSE(nomi.contains("scaricato.xml", Qt::CaseInsensitive));
+  // A serial the service does not know: the bridge's failure.
+  EXPECT_EQ(importa.ScaricaEImportaDocPassivo("S9", {}).toStdString(), "-1");
+}
+
+}  // namespace
+}  // namespace orv::test

@@ -1,0 +1,220 @@
+// An embedded attach through a lock folder whose shared memory a stopped or killed process holds:
+// the opening gives up after its waiting time with the folder and its users, and a folder left
+// by a dead holder is cleared for the programs that come next. The processes are real children
+// (this test program run again on a hidden helper) on a lock folder of the test's own, so the
+// test's own engine never waits on it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QThread>
+#include <iostream>
+#include <memory>
+#include <signal.h>
+#include <string>
+#include <unistd.h>
+
+#include "platform/BlocchiMotore.h"
+#include "platform/ConnessioneFb.h"
+#include "platform/FbClient.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+orv::DestinazioneDb destinazione(int attesaS) {
+  orv::DestinazioneDb d;
+  d.percorso = qEnvironmentVariable("ORV_PROVA_DB");
+  d.utente = "SYSDBA";
+  d.password = "masterkey";
+  d.attesaConnessioneS = attesaS;
+  return d;
+}
+
+}  // namespace
+
+// --- the children ------------------------------------------------------------------------------
+
+// Attaches and detaches until killed: at any instant it may hold a mutex of the lock folder.
+TEST(BlocchiMotoreFiglio, DISABLED_AttacchiInCiclo) {
+  for (;;) orv::FbClient::provaConnessione(qEnvironmentVariable("ORV_PROVA_DB"), "SYSDBA", "masterkey");
+}
+
+// A desk: keeps one connection open, then for each "APRI <seconds>" line opens one more with that
+// waiting time and answers "ESITO <ok> <ms> <message>". Ends without the engine's shutdown, which
+// would wait for an attach still stuck.
+TEST(BlocchiMotoreFiglio, DISABLED_Scrivania) {
+  QSqlDatabase tenuta = QSqlDatabase::addDatabase("QIBASE", "tenuta");
+  const orv::FbEsito aperta = orv::ApriConnessione(tenuta, destinazione(15));
+  std::cout << (aperta.ok ? "APERTO" : "NON APERTO ") << aperta.messaggio.toStdString() << std::endl;
+  std::string riga;
+  for (int n = 0; std::getline(std::cin, riga) && riga.rfind("APRI ", 0) == 0; ++n) {
+    QSqlDatabase c = QSqlDatabase::addDatabase("QIBASE", QString("prova%1").arg(n));
+    QElapsedTimer t;
+    t.start();
+    const orv::FbEsito e = orv::ApriConnessione(c, destinazione(std::stoi(riga.substr(5))));
+    std::cout << "ESITO " << e.ok << ' ' << t.elapsed() << ' '
+              << QString(e.messaggio).replace('\n', ' ').toStdString() << std::endl;
+    c.close();
+  }
+  std::cout.flush();
+  _exit(0);
+}
+
+// --- the tests ---------------------------------------------------------------------------------
+
+class BlocchiMotore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_ = orv::test::creaDatabaseVuoto(dir_.path(), "BLOCCHI.FDB");
+    QDir().mkpath(blocchi());
+  }
+  void TearDown() override {
+    for (auto& p : figli_) {
+      if (p->state() == QProcess::NotRunning) continue;
+      orv::test::segnala(*p, SIGKILL);
+      p->waitForFinished(5000);
+    }
+  }
+  QString blocchi() const { return dir_.filePath("blocchi"); }
+
+  QProcess& figlio(const char* prova) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FIREBIRD_LOCK", blocchi());
+    env.insert("ORV_PROVA_DB", db_);
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::SeparateChannels);
+    p->start(QCoreApplication::applicationFilePath(),
+             {"--gtest_also_run_disabled_tests", QString("--gtest_filter=BlocchiMotoreFiglio.") + prova});
+    EXPECT_TRUE(p->waitForStarted(10000));
+    figli_.push_back(std::move(p));
+    return *figli_.back();
+  }
+
+  // The desk's answer to "APRI <seconds>": ok, milliseconds, message.
+  struct Esito {
+    bool ok = false;
+    qint64 ms = -1;
+    QString messaggio;
+  };
+  static QString riga(QProcess& p, const char* inizio, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      while (p.canReadLine()) {
+        const QString r = QString::fromLocal8Bit(p.readLine()).trimmed();
+        if (r.startsWith(inizio)) return r;
+      }
+      if (p.state() == QProcess::NotRunning) break;
+      p.waitForReadyRead(100);
+    }
+    return {};
+  }
+  static Esito apri(QProcess& scrivania, int secondi) {
+    scrivania.write(QByteArray("APRI ") + QByteArray::number(secondi) + "\n");
+    const QString r = riga(scrivania, "ESITO ", (2 * secondi + 15) * 1000);
+    Esito e;
+    if (r.isEmpty()) return e;
+    e.ok = r.section(' ', 1, 1) == "1";
+    e.ms = r.section(' ', 2, 2).toLongLong();
+    e.messaggio = r.section(' ', 3);
+    return e;
+  }
+  QProcess& scrivania() {
+    QProcess& s = figlio("DISABLED_Scrivania");
+    const QString r = riga(s, "APERTO", 30000);
+    EXPECT_FALSE(r.isEmpty()) << s.readAllStandardError().toStdString();
+    return s;
+  }
+
+  // Stops the looping child at instants until an opening through the folder waits on it: then
+  // it holds a mutex of the folder's shared memory. The desk's short opening stays stuck.
+  bool fermaNelMotore(QProcess& ciclo, QProcess& desk) {
+    for (int prova = 0; prova < 60; ++prova) {
+      QThread::msleep(20 + QRandomGenerator::global()->bounded(40));
+      orv::test::segnala(ciclo, SIGSTOP);
+      const Esito e = apri(desk, 1);
+      if (!e.ok && e.messaggio.contains("non ha risposto")) return true;
+      orv::test::segnala(ciclo, SIGCONT);
+    }
+    return false;
+  }
+
+  QTemporaryDir dir_;
+  QString db_;
+  std::vector<std::unique_ptr<QProcess>> figli_;
+};
+
+TEST_F(BlocchiMotore, TitolareFermoRispostaEntroSediciSecondiConCartellaEProcesso) {
+  QProcess& desk = scrivania();
+  QProcess& ciclo = figlio("DISABLED_AttacchiInCiclo");
+  ASSERT_TRUE(fermaNelMotore(ciclo, desk));
+  const Esito e = apri(desk, 15);
+  EXPECT_FALSE(e.ok);
+  EXPECT_GE(e.ms, 14500);
+  EXPECT_LE(e.ms, 16500);
+  EXPECT_TRUE(e.messaggio.contains(QDir::cleanPath(blocchi()))) << e.messaggio.toStdString();
+  EXPECT_TRUE(e.messaggio.contains(QString("%1 (").arg(ciclo.processId()))) << e.messaggio.toStdString();
+  EXPECT_TRUE(e.messaggio.contains("fermo")) << e.messaggio.toStdString();
+  EXPECT_TRUE(e.messaggio.contains("riprovare")) << e.messaggio.toStdString();
+  // Nothing was cleared under a live holder: once it goes on, everybody does.
+  orv::test::segnala(ciclo, SIGCONT);
+  EXPECT_TRUE(apri(desk, 15).ok);
+}
+
+TEST_F(BlocchiMotore, TitolareMortoFileCancellatiEIlProgrammaDopoSiApre) {
+  QProcess& desk = scrivania();
+  // A holder stopped on a file lock lets go as it dies; one stopped inside a mutex of the shared
+  // memory leaves it held in the memory the desk still maps: tried until a kill does so.
+  Esito e;
+  for (int giro = 0; giro < 10 && (e.ok || e.ms < 0); ++giro) {
+    QProcess& ciclo = figlio("DISABLED_AttacchiInCiclo");
+    ASSERT_TRUE(fermaNelMotore(ciclo, desk));
+    orv::test::segnala(ciclo, SIGKILL);
+    ciclo.waitForFinished(5000);
+    e = apri(desk, 3);
+  }
+  ASSERT_FALSE(e.ok);
+  EXPECT_TRUE(e.messaggio.contains("sono stati cancellati")) << e.messaggio.toStdString();
+  EXPECT_TRUE(e.messaggio.contains("riavviarlo")) << e.messaggio.toStdString();
+  const QString log = QString::fromLocal8Bit(desk.readAllStandardError());
+  EXPECT_TRUE(log.contains("cancellati i file rimasti")) << log.toStdString();
+  // The next program makes the folder's memory afresh and opens at once.
+  QProcess& dopo = figlio("DISABLED_Scrivania");
+  EXPECT_FALSE(riga(dopo, "APERTO", 10000).isEmpty()) << dopo.readAllStandardError().toStdString();
+  EXPECT_TRUE(apri(dopo, 5).ok);
+}
+
+TEST(CartellaBlocchi, UtilizzatoriControllatiNonIndovinati) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath("fb_lock_x"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  QFile(dir.filePath("fb_init")).open(QIODevice::WriteOnly);
+  // Only other processes count, and none has it open yet.
+  QFile propria(dir.filePath("fb_lock_x"));
+  ASSERT_TRUE(propria.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(orv::UtilizzatoriCartellaBlocchi(dir.path()).isEmpty());
+  // A process that holds a file open there: listed by pid and name, and nothing is removed.
+  QProcess tiene;
+  tiene.start("sh", {"-c", "exec 3<" + dir.filePath("fb_lock_x") + "; exec sleep 30"});
+  ASSERT_TRUE(tiene.waitForStarted());
+  QStringList usano;
+  for (int i = 0; i < 100 && usano.isEmpty(); ++i) {
+    QThread::msleep(50);
+    usano = orv::UtilizzatoriCartellaBlocchi(dir.path());
+  }
+  ASSERT_EQ(usano.size(), 1);
+  EXPECT_TRUE(usano[0].startsWith(QString("%1 (sleep").arg(tiene.processId()))) << usano[0].toStdString();
+  EXPECT_TRUE(orv::RimuoviBlocchiAbbandonati(dir.path()).isEmpty());
+  EXPECT_TRUE(QFile::exists(dir.filePath("fb_lock_x")));
+  tiene.kill();
+  tiene.waitForFinished();
+  // Gone: the leftovers go, the initialisation file stays.
+  EXPECT_EQ(orv::RimuoviBlocchiAbbandonati(dir.path()), QStringList{"fb_lock_x"});
+  EXPECT_TRUE(QFile::exists(dir.filePath("fb_init")));
+}
