@@ -15,6 +15,7 @@
 #include "accounting/core/TDM.h"
 #include "accounting/ui/UtilFinestre.h"
 #include "platform/Interazione.h"
+#include "platform/dataset/DataSet.h"
 
 namespace orv::contabilita {
 
@@ -112,6 +113,14 @@ void TFTipoRegistro::CausaleCambiata() {
 }
 
 void TFTipoRegistro::BitBtn1Click() {
+  // A document date that is no date would go unseen into the rows as the registration's own.
+  const QString dataDoc = EDataDoc->text().trimmed();
+  if (!dataDoc.isEmpty() && !DataDocumento().isValid()) {
+    InterazioneAttiva().Messaggio(DataSet::ValoreNonValido(QStringLiteral("DFATT"), dataDoc), TMAvviso,
+                                  QStringLiteral("OK"));
+    EDataDoc->setFocus();
+    return;
+  }
   DataRegistrazione = EData->date();
   Causale = causaleScelta();
   try {

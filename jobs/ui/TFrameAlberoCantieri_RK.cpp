@@ -51,6 +51,26 @@ QString Testo(const QVariant& v) {
   return v.toString();
 }
 
+// Empties the box it watches on a double click (on the box or on its text).
+class SvuotaConDoppioClic : public QObject {
+ public:
+  explicit SvuotaConDoppioClic(QComboBox* box) : QObject(box), box_(box) {
+    box->installEventFilter(this);
+    if (box->lineEdit()) box->lineEdit()->installEventFilter(this);
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::MouseButtonDblClick) return QObject::eventFilter(o, e);
+    if (box_->isEditable())
+      box_->setEditText(QString());
+    else
+      box_->setCurrentIndex(-1);
+    return true;
+  }
+
+ private:
+  QComboBox* box_;
+};
+
 }  // namespace
 
 AlberoCommesse::AlberoCommesse(TFrameAlberoCantieri_RK& frame) : QTreeView(&frame), frame_(frame) {
@@ -227,6 +247,11 @@ void TFrameAlberoCantieri_RK::CaricaPeriodi(QComboBox* periodo, QComboBox* anno)
   periodo->insertSeparator(14);
   periodo->addItems(NomiTrimestri());
   CaricaComboPeriodo(periodo, anno, QStringLiteral("2"));
+  for (QComboBox* box : {periodo, anno})
+    if (!box->property("svuotaConDoppioClic").toBool()) {
+      box->setProperty("svuotaConDoppioClic", true);
+      new SvuotaConDoppioClic(box);  // owned by the box
+    }
 }
 
 void TFrameAlberoCantieri_RK::CaricaStati() {

@@ -56,6 +56,7 @@ class TFrameAlberoCantieri_RK : public QWidget {
 
   // The period box laid out as the list windows have it (0 "TUTTO L'ANNO", 2-13 the months,
   // 15-18 the quarters), the years around this one, the whole year chosen.
+  // A double click on either box empties its text (an empty year counts every row).
   static void CaricaPeriodi(QComboBox* periodo, QComboBox* anno);
 
   qint64 _id_soggetto = 0, _idcommessapadre = 0;

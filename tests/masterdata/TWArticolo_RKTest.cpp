@@ -288,3 +288,46 @@ TEST_F(Finestra, IlSelettoreDeiGruppiScriveIlCodiceCompleto) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Finestra, AlberoCaricatoUnLivelloAllaVolta) {
+  orv::AlberoArticoli albero(dm, 0);
+  const qint64 radice = albero.Nuovo(orv::ComeNuovo::Radice, 0, "IMPIANTI", "");
+  const qint64 figlio = albero.Nuovo(orv::ComeNuovo::Sotto, radice, "ELETTRICI", "");
+  const qint64 nipote = albero.Nuovo(orv::ComeNuovo::Sotto, figlio, "CAVI", "");
+  orv::TFrameAlberoArticoli_RK f(dm);
+  f.InitAlbero(0);
+  QTreeWidgetItem* r = f.FindNodo(radice);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(f.FindNodo(figlio), nullptr);  // not loaded until expanded
+  r->setExpanded(true);
+  QTreeWidgetItem* e = f.FindNodo(figlio);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->childCount(), 1);  // marked as having children
+  EXPECT_FALSE(f.Menu()->isEmpty());
+  // Collapsed, its children go.
+  r->setExpanded(false);
+  EXPECT_EQ(f.FindNodo(figlio), nullptr);
+  // "Refresh totale" reselects a first-level node (its root is loaded again), not a
+  // second-level one.
+  r->setExpanded(true);
+  f.FindNodo(figlio)->setSelected(true);
+  f.Comando("Refresh totale");
+  ASSERT_NE(f.FindNodo(figlio), nullptr);
+  EXPECT_TRUE(f.FindNodo(figlio)->isSelected());
+  f.FindNodo(figlio)->setExpanded(true);
+  f.Albero()->clearSelection();
+  f.FindNodo(nipote)->setSelected(true);
+  f.Comando("Refresh totale");
+  EXPECT_EQ(f.FindNodo(nipote), nullptr);
+  EXPECT_NE(f.FindNodo(radice), nullptr);
+  // A user who may not change items gets no menu at all.
+  SolaLettura();
+  f.InitAlbero(0);
+  EXPECT_TRUE(f.Menu()->isEmpty());
+  f.InitAlbero(1);
+  EXPECT_TRUE(f.Menu()->isEmpty());
+}
+
+}  // namespace

@@ -55,6 +55,20 @@ TEST_F(SceltaCausale, ProtocolloValutaEDataRifiutata) {
   EXPECT_EQ(f.result(), QDialog::Accepted);
   EXPECT_EQ(f.Causale, 1);
 
+  // A document date that is no date is refused with the field and the text.
+  TFTipoRegistro documento(*dm);
+  documento.show();
+  documento.EData->setDate(QDate(2024, 5, 11));
+  documento.ECausale->setCurrentIndex(documento.ECausale->findText("01) Fattura di VENDITA"));
+  documento.EDataDoc->setText("32/13/2024");
+  documento.BitBtn1Click();
+  EXPECT_EQ(io.testi().value(io.testi().size() - 1), "Valore non valido per il campo DFATT: 32/13/2024");
+  EXPECT_NE(documento.result(), QDialog::Accepted);
+  documento.EDataDoc->setText("15/05/2024");
+  documento.BitBtn1Click();
+  EXPECT_EQ(documento.result(), QDialog::Accepted);
+  EXPECT_EQ(documento.DataDocumento(), QDate(2024, 5, 15));
+
   TFTipoRegistro lire(*dm);
   lire.DataRegistrazione = QDate(2001, 12, 31);
   lire.show();

@@ -139,6 +139,17 @@ TEST_F(Finestre, AlberoFiltriStatoEliminazione) {
   EXPECT_EQ(p.valore("select count(*) from CANTIERI where ID = 50").toInt(), 0);
   EXPECT_EQ(Visibili(*f), (QList<qint64>{5, 6, 7}));
 
+  // Counters of last year: none in this year's count; a double click on the year box empties
+  // it, and every row counts.
+  p.sql("insert into CANTIERI_DOCS (CODICECOMPLETO2_CD, MESE, ANNO, FATTURAZIONE) values ('5', 1, ?, 2)",
+        {QDate::currentDate().year() - 1});
+  QTest::mouseClick(f->findChild<QPushButton*>("BQuery"), Qt::LeftButton);
+  EXPECT_EQ(f->Righe()[0].value("FATTURAZIONE").toInt(), 0);
+  QTest::mouseDClick(f->Anno()->lineEdit(), Qt::LeftButton);
+  EXPECT_EQ(f->Anno()->currentText(), "");
+  QTest::mouseClick(f->findChild<QPushButton*>("BQuery"), Qt::LeftButton);
+  EXPECT_EQ(f->Righe()[0].value("FATTURAZIONE").toInt(), 2);
+
   // The search text, typed.
   QTest::keyClicks(f->Cerca(), "a2");
   QTest::keyClick(f->Cerca(), Qt::Key_Return);
