@@ -2,9 +2,12 @@
 // What every benchmark shares: the size it runs at. Under CTest (ORV_BENCH_PICCOLO=1) each one
 // runs at a tiny size, only to prove that it still works; its figures then mean nothing.
 // Header only: every bench/*.cpp is a program of its own.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
+#include <vector>
 
 namespace orv::bench {
 
@@ -19,6 +22,24 @@ inline QString carico() {
   QFile f(QStringLiteral("/proc/loadavg"));
   if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
   return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+inline double Mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The median of `volte` runs of `f`, in milliseconds.
+template <typename F>
+double MedianaMs(F&& f, int volte = 5) {
+  std::vector<double> tempi;
+  for (int i = 0; i < volte; ++i) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    tempi.push_back(double(t.nsecsElapsed()) / 1e6);
+  }
+  return Mediana(tempi);
 }
 
 }  // namespace orv::bench

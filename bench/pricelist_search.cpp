@@ -54,23 +54,6 @@ QString sigla(QRandomGenerator& g) {
   return s;
 }
 
-double mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <typename F>
-double misura(F&& f, int volte = 5) {
-  std::vector<double> tempi;
-  for (int i = 0; i < volte; ++i) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    tempi.push_back(double(t.nsecsElapsed()) / 1e6);
-  }
-  return mediana(tempi);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,17 +159,17 @@ int main(int argc, char** argv) {
   const QString prefisso = (scelto.sigla + scelto.codice).left(scelto.sigla.size() + 6);
   int righePrefisso = 0, righeEan = 0, righeParole = 0;
   orv::QueryListino q;
-  const double tPrefisso = misura([&] {
+  const double tPrefisso = orv::bench::MedianaMs([&] {
     dm.PreparaQuery(q, "", "BENCH", prefisso, "", false, 0, false);
     righePrefisso = leggi(q);
   });
-  const double tEan = misura([&] {
+  const double tEan = orv::bench::MedianaMs([&] {
     dm.PreparaQuery(q, "", "BENCH", scelto.ean, "", false, 0, false);
     righeEan = leggi(q);
   });
   const QStringList tre = scelto.descrizione.split(' ').mid(0, 3);
   const QString parole = tre.join(" + ");
-  const double tParole = misura([&] {
+  const double tParole = orv::bench::MedianaMs([&] {
     dm.PreparaQuery(q, "", "BENCH", "", parole, false, 0, false);
     righeParole = leggi(q);
   });
@@ -198,7 +181,7 @@ int main(int argc, char** argv) {
   conteggio.replace('*', QStringLiteral("count(SIGLACODICE) as TTT"));
   conteggio.replace(QStringLiteral(" union "), QStringLiteral(" union all "));
   conteggio = QStringLiteral("Select sum(TTT) from (") + conteggio + ')';
-  const double tPassata = misura([&] {
+  const double tPassata = orv::bench::MedianaMs([&] {
     QSqlQuery c(db);
     c.setForwardOnly(true);
     c.prepare(conteggio);
@@ -254,15 +237,15 @@ int main(int argc, char** argv) {
   }
   const QString gruppo = QStringLiteral("ELETTROVENETA");
   int dopoPrefisso = 0, dopoEan = 0, dopoParole = 0;
-  const double tDopoPrefisso = misura([&] {
+  const double tDopoPrefisso = orv::bench::MedianaMs([&] {
     dm.PreparaQuery(q, "", gruppo, prefisso, "", false, 0, false);
     dopoPrefisso = leggi(q);
   });
-  const double tDopoEan = misura([&] {
+  const double tDopoEan = orv::bench::MedianaMs([&] {
     dm.PreparaQuery(q, "", gruppo, scelto.ean, "", false, 0, false);
     dopoEan = leggi(q);
   });
-  const double tDopoParole = misura([&] {
+  const double tDopoParole = orv::bench::MedianaMs([&] {
     dm.PreparaQuery(q, "", gruppo, "", parole, false, 0, false);
     dopoParole = leggi(q);
   });

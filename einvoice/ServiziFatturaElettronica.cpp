@@ -7,6 +7,7 @@
 #include "einvoice/DocumentiCondivisi.h"
 #include "einvoice/ScambioSDI.h"
 #include "einvoice/ScritturaFatturaPA.h"
+#include "finance/elenco/FatturaElettronicaElenco.h"
 
 namespace orv {
 
@@ -27,6 +28,24 @@ class StampaConFatturaElettronica : public StampaDocumentiDM {
   TDM_RK& dm_;
 };
 
+// The document list's e-invoice commands: the exchange's own routines.
+class FatturaElettronicaElenco : public IFatturaElettronicaElenco {
+ public:
+  explicit FatturaElettronicaElenco(TDM_RK& dm) : sdi_(dm) {}
+  void AggiornaStatoDocumento(const QString& seriale, MemTable* TMemDoc) override {
+    sdi_.AggiornaStatoDocumento(seriale, TMemDoc);
+  }
+  QString Invia_A_SDI_DocumentiSelezionati(const QStringList& L) override {
+    return sdi_.Invia_A_SDI_DocumentiSelezionati(L);
+  }
+  QString CreaXml_DocumentiSelezionati(const QStringList& L, const QString& destinazione) override {
+    return sdi_.CreaXml_DocumentiSelezionati(L, destinazione);
+  }
+
+ private:
+  ScambioSDI sdi_;
+};
+
 }  // namespace
 
 void RegistraServiziFatturaElettronica(TDM_RK& dm) {
@@ -35,6 +54,7 @@ void RegistraServiziFatturaElettronica(TDM_RK& dm) {
   dm.registra<IStampaDocumenti>(std::make_unique<StampaConFatturaElettronica>(dm));
   dm.registra<IInvioSDI>(std::make_unique<ScambioSDI>(dm));
   dm.registra<IImportazionePreventivi>(std::make_unique<ArticoliSpeciali>(dm));
+  dm.registra<IFatturaElettronicaElenco>(std::make_unique<FatturaElettronicaElenco>(dm));
 }
 
 }  // namespace orv

@@ -18,8 +18,11 @@ constexpr int kMassimoEstratti = 99;
 // The rows of a query the caller opened, values read, at most `massimo`.
 QList<QSqlRecord> LeggiRighe(QSqlQuery& q, int massimo) {
   QList<QSqlRecord> righe;
+  // record() describes the columns anew each time: once for all the rows.
+  QSqlRecord struttura;
   while (righe.size() < massimo && q.next()) {
-    QSqlRecord r = q.record();
+    if (struttura.isEmpty()) struttura = q.record();
+    QSqlRecord r = struttura;
     for (int i = 0; i < r.count(); ++i) r.setValue(i, q.value(i));
     righe << r;
   }

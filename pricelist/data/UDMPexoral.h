@@ -261,6 +261,26 @@ class TDMPexoral : public QObject {
   // QExportBeforeOpen: whether the three prices are computed (a sheet is chosen).
   bool QExportPrezziCalcolati() const { return !EsportaInBaseAScheda.isEmpty(); }
 
+  // --- pictures and product sheets of articles (UDMPexoral_Documenti.cpp) ------------------
+  // `quale` 1 a picture, 2 a product sheet. The article's flag after one is linked.
+  static int FlagDopoCollegamento(int prima, int quale);
+  // The flag after "Rimuovi" (tag 1 the picture, 2 the sheet, 3 both) and what remains.
+  static int FlagDopoRimozione(int tag, bool restaImmagine, bool restaScheda);
+  // The file's extension as stored (upper case, at most 5 characters) when it is one of that
+  // kind ("JPG", "JPEG", "BMP", "TIF", "TIFF", "PNG"; "PDF"), else empty.
+  static QString EstensioneDocumento(const QString& file, int quale);
+  // The IMMAGINI flag of an article, -1 when it is not in the group.
+  int FlagDocumenti(const QString& gruppo, const QString& siglacodice);
+  bool ScriviFlagDocumenti(const QString& gruppo, const QString& siglacodice, int flag);
+  // Stores the file as the article's picture or sheet (replacing the one it had) and updates its
+  // flag; false on any failure, nothing said.
+  bool InserisciDocumento(const QString& gruppo, const QString& siglacodice, int quale,
+                          const QString& nf);
+  bool RimuoviDocumenti(const QString& gruppo, const QString& siglacodice, int tag);
+  // The stored document written to a folder of the user's alone (mode 0700) under its stored
+  // base name and its stored kind; the path, empty when there is none or it cannot be written.
+  QString CopiaDocumento(const QString& gruppo, const QString& siglacodice, int quale);
+
   // --- basket of picked articles (UDMPexoral_Selezionati.cpp) ------------------------------
   // Rows: the picked articles, fields as the catalogue copies them, then one group of columns
   // per active sheet ("<IDSCHEDA>_<column>").
@@ -290,7 +310,11 @@ class TDMPexoral : public QObject {
   MemTable TMemSchedeAttive;
   // The fields of a sheet rule as the basket carries them (QuerySco's, in order).
   static const QStringList& CampiScheda();
+  // `singolo_record`: the current row only (left unposted when it was being edited).
   void ApplicaSchedaSconti(const QString& nome_scheda, MemTable& T, bool singolo_record);
+  // Whether the table carries exactly the columns of the active sheets: then a new row needs
+  // only its own sheet values, not a rebuild of the table.
+  bool ColonneSchedeAllineate(const MemTable& T);
   void SincronizzaSelezionatiConSchededSconto(MemTable& TSel);
   void TMemSchedeAttiveAfterPost(DataSet& dataSet);
   void TMemSchedeAttiveAfterClose();

@@ -48,17 +48,6 @@ const QList<Tabella>& tabellaImmagini() {
   return tabella;
 }
 
-int nuovoFlag(bool pdf, int prima) {
-  if (!pdf) {
-    if (prima == 0) return 1;
-    if (prima == 2) return 3;
-  } else {
-    if (prima == 0) return 2;
-    if (prima == 1) return 3;
-  }
-  return prima;
-}
-
 }  // namespace
 
 void TDMPexoral::DoTracciatiImmagine() {
@@ -143,7 +132,7 @@ bool TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
       const QString tabella = cerca.query.value("PARTIZIONE").toString().trimmed();
       const QString siglaCodice = cerca.query.value("SIGLACODICE").toString();
       const int prima = cerca.query.value("IMMAGINI").toInt();
-      const int dopo = nuovoFlag(pdf, prima);
+      const int dopo = FlagDopoCollegamento(prima, pdf ? 2 : 1);
       cerca.chiudi();
       // The flag goes to the row found, in the partition that holds it.
       if (dopo != prima &&

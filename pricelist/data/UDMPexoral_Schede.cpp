@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <iterator>
 
 #include "core/util/FileCsvExcel.h"
 #include "platform/Excel.h"
@@ -318,15 +319,39 @@ void TDMPexoral::ApplicaSchedaSconti(const QString& nome_scheda, MemTable& T, bo
     return true;
   };
 
-  if (singolo_record) {
+  // The sheet's columns of the current row: its rule's values, or zeros without a rule. False
+  // when the table lacks the sheet's columns (the row is then left being edited).
+  auto applicaRiga = [&]() {
     const qint64 id = regolaPer();
+    if (id < 0) {
+      for (const CampoScheda& c : kCampiScheda) {
+        const QString nome = QString::fromLatin1(c.nome);
+        if (nome == QLatin1String("ID") || nome == QLatin1String("IDSCHEDA") || colonnaCalcolata(nome))
+          continue;
+        const int f = T.FindField(prefisso + nome);
+        if (f < 0) return false;
+        const TipoDato tipo = T.Field(f).Tipo;
+        if (tipo == TipoDato::Testo)
+          T.SetValue(f, QString());
+        else if (tipo == TipoDato::Reale || tipo == TipoDato::Decimale)
+          T.SetValue(f, 0.0);
+      }
+      return T.SetValue(prefisso + "ID", 0);
+    }
     QSqlRecord regola;
-    if (id < 0 || !leggiRegola(id, regola)) return;
+    if (!leggiRegola(id, regola)) return true;  // a rule gone leaves the row as it was
+    return copia(regola, false) && T.SetValue(prefisso + "ID", id);
+  };
+
+  if (singolo_record) {
+    // The row being posted is left to its caller's post.
     const bool inModifica =
         T.State() == StatoDataSet::Modifica || T.State() == StatoDataSet::Inserimento;
     if (!inModifica && !T.Edit()) return;
-    copia(regola, true);
-    T.SetValue(prefisso + "ID", id);
+    if (!applicaRiga()) {
+      if (!inModifica) T.Cancel();
+      return;
+    }
     if (!inModifica) T.Post();
     return;
   }
@@ -336,33 +361,8 @@ void TDMPexoral::ApplicaSchedaSconti(const QString& nome_scheda, MemTable& T, bo
   T.DisableControls();
   for (int r = 0; r < T.RecordCount(); ++r) {
     if (!T.MoveTo(r)) break;
-    const qint64 id = regolaPer();
-    bool ok = true;
-    if (id < 0) {
-      T.Edit();
-      for (const CampoScheda& c : kCampiScheda) {
-        const QString nome = QString::fromLatin1(c.nome);
-        if (nome == QLatin1String("ID") || nome == QLatin1String("IDSCHEDA") || colonnaCalcolata(nome))
-          continue;
-        const int f = T.FindField(prefisso + nome);
-        if (f < 0) {
-          ok = false;
-          break;
-        }
-        const TipoDato tipo = T.Field(f).Tipo;
-        if (tipo == TipoDato::Testo)
-          T.SetValue(f, QString());
-        else if (tipo == TipoDato::Reale || tipo == TipoDato::Decimale)
-          T.SetValue(f, 0.0);
-      }
-      ok = ok && T.SetValue(prefisso + "ID", 0);
-    } else {
-      QSqlRecord regola;
-      if (!leggiRegola(id, regola)) continue;  // a rule gone leaves the row as it was
-      T.Edit();
-      ok = copia(regola, false) && T.SetValue(prefisso + "ID", id);
-    }
-    if (!ok) {
+    T.Edit();
+    if (!applicaRiga()) {
       // A table without the sheet's columns: the pass stops there.
       T.Cancel();
       break;
@@ -371,6 +371,24 @@ void TDMPexoral::ApplicaSchedaSconti(const QString& nome_scheda, MemTable& T, bo
   }
   T.GotoBookmark(segno);
   T.EnableControls();
+}
+
+bool TDMPexoral::ColonneSchedeAllineate(const MemTable& T) {
+  if (!TMemSchedeAttive.Active()) return false;
+  QStringList schede;
+  for (int r = 0; r < TMemSchedeAttive.RecordCount(); ++r) {
+    const QString s = TMemSchedeAttive.ValoreRiga(r, 0).toString().trimmed();
+    if (!s.isEmpty() && !schede.contains(s)) schede << s;
+  }
+  int proprie = 0;
+  for (const CampoDataSet& c : T.Fields())
+    if (CampoSelezionati(c.Nome)) ++proprie;
+  const qsizetype attese = proprie + schede.size() * qsizetype(std::size(kCampiScheda));
+  if (T.FieldCount() != attese) return false;
+  for (const QString& s : schede)
+    for (const CampoScheda& c : kCampiScheda)
+      if (T.FindField(s + '_' + QLatin1String(c.nome)) < 0) return false;
+  return true;
 }
 
 void TDMPexoral::RimuoviCampiScheda(const QString& nome_scheda, MemTable& T) {

@@ -274,11 +274,18 @@ bool TDMPexoral::SelezionaArticolo(const QString& gruppo, const QSqlRecord& riga
   }
   TMemSelezionati.SetValue(QStringLiteral("LISTINO_PROVENIENZA"), gruppo);
   if (qta != 0) TMemSelezionati.SetValue(QStringLiteral("QTA"), qta);
+  // With the sheet columns already in place only the new row is priced, before its post; the
+  // rows already picked keep theirs.
+  const bool soloRiga = ColonneSchedeAllineate(TMemSelezionati);
+  if (soloRiga)
+    for (int r = 0; r < TMemSchedeAttive.RecordCount(); ++r)
+      ApplicaSchedaSconti(TMemSchedeAttive.ValoreRiga(r, 0).toString().trimmed(), TMemSelezionati,
+                          true);
   if (!TMemSelezionati.Post()) {
     TMemSelezionati.Cancel();
     return false;
   }
-  SincronizzaSelezionatiConSchededSconto(TMemSelezionati);
+  if (!soloRiga) SincronizzaSelezionatiConSchededSconto(TMemSelezionati);
   return true;
 }
 

@@ -13,37 +13,60 @@ ModelloRicercaListino::ModelloRicercaListino(QObject* parent) : QAbstractTableMo
   titoli_ = campi_;
 }
 
+// The rows go without a reset of the model: the columns, and the view's layout of them, stay.
+void ModelloRicercaListino::togliRighe() {
+  if (righe_.isEmpty()) return;
+  beginRemoveRows({}, 0, static_cast<int>(righe_.size()) - 1);
+  righe_.clear();
+  endRemoveRows();
+}
+
 void ModelloRicercaListino::Imposta(QueryListino&& query, int totale) {
-  beginResetModel();
+  togliRighe();
   query_.chiudi();
   query_ = std::move(query);
-  righe_.clear();
+  struttura_.clear();
+  colonnaQuery_.clear();
   totale_ = totale;
   finite_ = !query_.aperta;
-  endResetModel();
   fetchMore({});
 }
 
 void ModelloRicercaListino::Svuota() {
-  beginResetModel();
+  togliRighe();
   query_.chiudi();
-  righe_.clear();
   totale_ = 0;
   finite_ = true;
-  endResetModel();
 }
 
 void ModelloRicercaListino::LeggiTutto() {
   while (canFetchMore({})) fetchMore({});
 }
 
+QSqlRecord ModelloRicercaListino::Riga(int r) const {
+  QSqlRecord riga = struttura_;
+  if (r < 0 || r >= righe_.size()) return riga;
+  const QVector<QVariant>& v = righe_.at(r);
+  for (int i = 0; i < riga.count() && i < v.size(); ++i) riga.setValue(i, v.at(i));
+  return riga;
+}
+
 QVariant ModelloRicercaListino::Valore(int r, const QString& campo) const {
   if (r < 0 || r >= righe_.size()) return {};
   if (campo == QLatin1String("SELEZIONATO"))
-    return Selezionato && Selezionato(righe_.at(r).value(QStringLiteral("SIGLACODICE")).toString())
+    return Selezionato && Selezionato(Valore(r, QStringLiteral("SIGLACODICE")).toString())
                ? QStringLiteral("S")
                : QStringLiteral("N");
-  return righe_.at(r).value(campo);
+  const int c = struttura_.indexOf(campo);
+  return c < 0 ? QVariant() : righe_.at(r).value(c);
+}
+
+void ModelloRicercaListino::ImpostaValore(int r, const QString& campo, const QVariant& v) {
+  const int c = struttura_.indexOf(campo);
+  if (r < 0 || r >= righe_.size() || c < 0) return;
+  righe_[r][c] = v;
+  const int colonna = Colonna(campo);
+  emit dataChanged(index(r, colonna), index(r, colonna));
 }
 
 void ModelloRicercaListino::AggiornaSelezione() {
@@ -62,7 +85,8 @@ int ModelloRicercaListino::columnCount(const QModelIndex& parent) const {
 QVariant ModelloRicercaListino::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const QString& campo = campi_.at(index.column());
-  const QVariant v = Valore(index.row(), campo);
+  const int c = colonnaQuery_.value(index.column(), -1);
+  const QVariant v = c >= 0 ? righe_.at(index.row()).value(c) : Valore(index.row(), campo);
   if (campo == QLatin1String("SELEZIONATO")) {
     if (role == Qt::CheckStateRole) return v.toString() == QLatin1String("S") ? Qt::Checked : Qt::Unchecked;
     return role == Qt::UserRole ? v : QVariant();
@@ -81,6 +105,8 @@ QVariant ModelloRicercaListino::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ModelloRicercaListino::headerData(int section, Qt::Orientation o, int role) const {
+  // The rows' indicator shows no numbers.
+  if (o == Qt::Vertical && role == Qt::DisplayRole) return QString();
   if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titoli_.size())
     return QAbstractTableModel::headerData(section, o, role);
   return titoli_.at(section);
@@ -103,15 +129,22 @@ bool ModelloRicercaListino::canFetchMore(const QModelIndex& parent) const {
 
 void ModelloRicercaListino::fetchMore(const QModelIndex& parent) {
   if (parent.isValid() || finite_) return;
-  QVector<QSqlRecord> nuove;
+  QVector<QVector<QVariant>> nuove;
+  nuove.reserve(RighePerLettura);
   while (nuove.size() < RighePerLettura) {
     if (!query_.query.next()) {
       finite_ = true;
       break;
     }
-    QSqlRecord r = query_.query.record();
-    for (int i = 0; i < r.count(); ++i) r.setValue(i, query_.query.value(i));
-    nuove << r;
+    // The driver describes the columns anew at every record(): once per search is enough.
+    if (struttura_.isEmpty()) {
+      struttura_ = query_.query.record();
+      colonnaQuery_.clear();
+      for (const QString& campo : campi_) colonnaQuery_ << struttura_.indexOf(campo);
+    }
+    QVector<QVariant> r(struttura_.count());
+    for (int i = 0; i < r.size(); ++i) r[i] = query_.query.value(i);
+    nuove << std::move(r);
   }
   if (!nuove.isEmpty()) {
     beginInsertRows({}, static_cast<int>(righe_.size()),

@@ -31,8 +31,11 @@ class ModelloRicercaListino : public QAbstractTableModel {
   int Lette() const { return static_cast<int>(righe_.size()); }
   // Reads every row still waiting.
   void LeggiTutto();
-  const QSqlRecord& Riga(int r) const { return righe_.at(r); }
+  // The row as a record of the query's columns.
+  QSqlRecord Riga(int r) const;
   QVariant Valore(int r, const QString& campo) const;
+  // A value of a row read already (a flag written back after a change).
+  void ImpostaValore(int r, const QString& campo, const QVariant& v);
   // Whether an article is in the basket (the selection column); set by the frame.
   std::function<bool(const QString& siglacodice)> Selezionato;
   // Tells the views that the selection column may have changed.
@@ -51,10 +54,14 @@ class ModelloRicercaListino : public QAbstractTableModel {
   void righeLette();
 
  private:
+  void togliRighe();
   QStringList campi_;
   QStringList titoli_;
   QueryListino query_;
-  QVector<QSqlRecord> righe_;
+  // The values only, in the query's column order: a record per row costs its column names.
+  QVector<QVector<QVariant>> righe_;
+  QSqlRecord struttura_;
+  QVector<int> colonnaQuery_;  // per model column, the query's column (-1 none)
   int totale_ = 0;
   bool finite_ = true;
 };

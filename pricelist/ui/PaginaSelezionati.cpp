@@ -35,6 +35,13 @@ QString TitoloBase(const QString& campo) {
   return campo;
 }
 
+int LarghezzaBase(const QString& campo) {
+  if (campo == QLatin1String("DESCRIZIONE")) return 360;
+  if (campo == QLatin1String("SIGLACODICE")) return 160;
+  if (campo == QLatin1String("QTA")) return 60;
+  return 110;
+}
+
 }  // namespace
 
 QString ModelloSelezionati::Campo(int colonna) const {
@@ -75,7 +82,7 @@ PaginaSelezionati::PaginaSelezionati(TDMPexoral& dm, ComandiListini& comandi, QW
   griglia_->setObjectName(QStringLiteral("G"));
   griglia_->setSelectionBehavior(QAbstractItemView::SelectRows);
   griglia_->setSelectionMode(QAbstractItemView::SingleSelection);
-  griglia_->horizontalHeader()->setStretchLastSection(true);
+  griglia_->horizontalHeader()->setStretchLastSection(false);
   radice->addWidget(griglia_, 1);
   auto* comandi1 = new QWidget(this);
   comandi1->setObjectName(QStringLiteral("PComandi1"));
@@ -169,11 +176,16 @@ void PaginaSelezionati::AggiornaColonne() {
   DataSet* d = dati_->dataset();
   proxy_.titoli.clear();
   for (int i = 0; i < d->FieldCount(); ++i) griglia_->setColumnHidden(i, true);
+  QHeaderView* h = griglia_->horizontalHeader();
+  int posizione = 0;
   for (const Banda& b : bande_) {
     if (!b.visibile) continue;
     for (const QString& campo : b.campi) {
       const int c = d->FindField(campo);
       if (c < 0) continue;
+      // The columns stand in the bands' order.
+      h->moveSection(h->visualIndex(c), posizione++);
+      if (b.tag == 0) griglia_->setColumnWidth(c, LarghezzaBase(campo));
       bool mostrato = true;
       QString titolo = TitoloBase(campo);
       if (b.tag == 1) {

@@ -21,7 +21,9 @@
 #include <QVBoxLayout>
 
 #include "core/config/Configurazione.h"
+#include "core/ui/FunzioniFinestre.h"
 #include "platform/IniFile.h"
+#include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 #include "pricelist/data/ComandiListini.h"
 #include "pricelist/data/StrutturaListino.h"
@@ -307,6 +309,8 @@ void TFrameRicercaSuListino::SalvaCodice2() {
 
 int TFrameRicercaSuListino::Cerca(int tag) {
   const bool codice2 = !griglia_->isColumnHidden(modello_.Colonna(QStringLiteral("CODICE2")));
+  // The previous result's cursor is closed before the new search runs.
+  modello_.Svuota();
   QueryListino q;
   const int n = dm_.PreparaQuery(q, QString(), nomeListino_, edCodice_->currentText(),
                                  edFiltro_->text(), tag == 1, -1, codice2);
@@ -341,7 +345,7 @@ void TFrameRicercaSuListino::testoCodiceCambiato(const QString& testo) {
 
 bool TFrameRicercaSuListino::CommutaSelezione(int riga) {
   if (riga < 0 || riga >= modello_.Lette()) return false;
-  const QSqlRecord& r = modello_.Riga(riga);
+  const QSqlRecord r = modello_.Riga(riga);
   if (r.value(QStringLiteral("SIGLACODICE")).toString().isEmpty()) return false;
   const bool dentro = dm_.SelezionaArticolo(nomeListino_, r);
   modello_.AggiornaSelezione();
@@ -351,7 +355,7 @@ bool TFrameRicercaSuListino::CommutaSelezione(int riga) {
 
 QString TFrameRicercaSuListino::XmlRiga(int riga) {
   if (riga < 0 || riga >= modello_.Lette()) return {};
-  const QSqlRecord& r = modello_.Riga(riga);
+  const QSqlRecord r = modello_.Riga(riga);
   if (r.value(QStringLiteral("SIGLACODICE")).toString().isEmpty()) return {};
   return comandi_.XmlTrascinamento(nomeListino_, r);
 }
@@ -367,7 +371,63 @@ void TFrameRicercaSuListino::MostraMenu(const QPoint& dove) {
   if (i.isValid() && !codice.isEmpty())
     menu.addAction(QStringLiteral("Copia codice articolo"), this,
                    [codice] { QApplication::clipboard()->setText(codice); });
+  if (dm_.ImmaginiArticoli && i.isValid() && !codice.isEmpty()) {
+    const int flag = modello_.Valore(i.row(), QStringLiteral("IMMAGINI")).toInt();
+    const int riga = i.row();
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Carica immagine prodotto (da file)"), this,
+                   [this, riga] { CollegaDaFile(riga, 1); });
+    menu.addAction(QStringLiteral("Carica scheda prodotto (da file)"), this,
+                   [this, riga] { CollegaDaFile(riga, 2); });
+    if (flag > 0) {
+      QMenu* rimuovi = menu.addMenu(QStringLiteral("Rimuovi"));
+      rimuovi->addAction(QStringLiteral("...solo scheda immagine"), this, [this, riga] { Rimuovi(riga, 1); })
+          ->setEnabled(flag == 1 || flag == 3);
+      rimuovi->addAction(QStringLiteral("...solo scheda prodotto"), this, [this, riga] { Rimuovi(riga, 2); })
+          ->setEnabled(flag == 2 || flag == 3);
+      rimuovi->addAction(QStringLiteral("...rimuovi tutto"), this, [this, riga] { Rimuovi(riga, 3); });
+    }
+    menu.addAction(QStringLiteral("Apri immagine prodotto"), this, [this, riga] { Apri(riga, 1); })
+        ->setEnabled(flag == 1 || flag == 3);
+    menu.addAction(QStringLiteral("Apri scheda prodotto"), this, [this, riga] { Apri(riga, 2); })
+        ->setEnabled(flag == 2 || flag == 3);
+  }
   menu.exec(dove);
+}
+
+bool TFrameRicercaSuListino::Collega(int riga, int quale, const QString& file) {
+  const QString codice = modello_.Valore(riga, QStringLiteral("SIGLACODICE")).toString();
+  if (codice.isEmpty()) return false;
+  if (TDMPexoral::EstensioneDocumento(file, quale).isEmpty()) {
+    dm_.interazione().Messaggio(QStringLiteral("Formato file NON suppportato."), TMInformazione,
+                                QStringLiteral("Ok"));
+    return false;
+  }
+  if (!dm_.InserisciDocumento(nomeListino_, codice, quale, file)) return false;
+  modello_.ImpostaValore(riga, QStringLiteral("IMMAGINI"), dm_.FlagDocumenti(nomeListino_, codice));
+  return true;
+}
+
+void TFrameRicercaSuListino::CollegaDaFile(int riga, int quale) {
+  const QString file = ScegliFileOrigine(
+      cartellaDesktop(), QString(),
+      quale == 1 ? QStringLiteral("Collega immagine") : QStringLiteral("Collega documento PDF"),
+      QString(), QString(), true, this);
+  if (!file.isEmpty()) Collega(riga, quale, file);
+}
+
+bool TFrameRicercaSuListino::Rimuovi(int riga, int tag) {
+  const QString codice = modello_.Valore(riga, QStringLiteral("SIGLACODICE")).toString();
+  if (codice.isEmpty() || !dm_.RimuoviDocumenti(nomeListino_, codice, tag)) return false;
+  modello_.ImpostaValore(riga, QStringLiteral("IMMAGINI"), dm_.FlagDocumenti(nomeListino_, codice));
+  return true;
+}
+
+QString TFrameRicercaSuListino::Apri(int riga, int quale) {
+  const QString codice = modello_.Valore(riga, QStringLiteral("SIGLACODICE")).toString();
+  const QString percorso = codice.isEmpty() ? QString() : dm_.CopiaDocumento(nomeListino_, codice, quale);
+  if (!percorso.isEmpty()) dm_.interazione().MostraFile(percorso);
+  return percorso;
 }
 
 bool TFrameRicercaSuListino::eventFilter(QObject* o, QEvent* e) {

@@ -53,6 +53,13 @@ class TFrameRicercaSuListino : public QWidget {
   void SalvaCodice2();
   QString FileLayout() const;
   QString FileCodice2() const;
+  // Pictures and product sheets of a row's article (quale 1 picture, 2 sheet): a file linked
+  // ("Formato file NON suppportato." for another kind), the documents removed (tag 1, 2, 3),
+  // the stored one shown; each updates the row's flag.
+  bool Collega(int riga, int quale, const QString& file);
+  void CollegaDaFile(int riga, int quale);
+  bool Rimuovi(int riga, int tag);
+  QString Apri(int riga, int quale);
   // What the grid's popup offers for the current row.
   void MostraMenu(const QPoint& dove);
   // Called after the basket changed here.

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -34,6 +35,7 @@ using orv::TFrameRicercaSuListino;
 using orv::TWMainListini;
 using orv::test::Articolo;
 using orv::test::CartellaListini;
+using orv::test::ValoreSql;
 
 const QList<Articolo> kArticoli{
     {"ABB", "123", "INTERRUTTORE BIPOLARE 16A", "8012345678901", "", "", 10.5},
@@ -333,6 +335,29 @@ TEST_F(Catalogo, LeBandeDelleSchedeSeguonoIlPrefissoESiNascondono) {
   EXPECT_FALSE(p->GetBandByCaption("A_B")->visibile);
 }
 
+// A tick prices only the new row when the sheet columns are in place: the same basket as a
+// recomputation of every row.
+TEST_F(Catalogo, UnaSpuntaConLaSchedaAttivaValeQuantoIlRicalcolo) {
+  ASSERT_EQ(dm->InserisciSchedaSconti("S1;EDIL;ABB;;;;1000;0;0;0;0;1000;N;0;0;0;0;0;0;N;0;0;0;0;0;0;|"),
+            "OK");
+  dm->TMemSchedeAttive.Close();
+  dm->TMemSchedeAttive.Open();
+  dm->TMemSchedeAttive.Append();
+  dm->TMemSchedeAttive.SetValue(0, QStringLiteral("S1"));
+  dm->TMemSchedeAttive.Post();
+  auto* f = cerca("ABB");
+  clicca(f, 0);
+  clicca(f, 1);
+  f = cerca("BTI");
+  clicca(f, 0);
+  ASSERT_EQ(righeCarrello(), 3);
+  const QString spuntato = finestra->GoFunction("GETSELEZIONATI", 0, {}).toString();
+  EXPECT_TRUE(spuntato.contains("<NEWBASE>9,45</NEWBASE>")) << spuntato.toStdString();
+  EXPECT_TRUE(spuntato.contains("<NEWBASE>3</NEWBASE>")) << spuntato.toStdString();
+  finestra->Selezionati()->BRicalcolaClick();
+  EXPECT_EQ(finestra->GoFunction("GETSELEZIONATI", 0, {}).toString(), spuntato);
+}
+
 TEST_F(Catalogo, LEsportazioneScriveITreFileOkPerUltimo) {
   finestra->Selezionati()->BEsportaClick();
   const QDir f(dm->CartellaExport);
@@ -429,6 +454,86 @@ TEST_F(Catalogo, MostraLAvanzamentoDiMolvradeENascondeAllaFine) {
   EXPECT_EQ(finestra->findChild<QLabel*>("cxLabel1")->text(),
             "Importazione listino ELETTROVENETA in corso... ");
   EXPECT_FALSE(finestra->findChild<QWidget*>("AdvPanel2")->isVisibleTo(finestra.get()));
+}
+
+// Pictures and product sheets of an article, with the image database beside the lists.
+class DocumentiArticolo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dm->CreaTabellaListino("EDIL"));
+    orv::test::InserisciArticoli(dm->Connessione(), "EDIL", kArticoli);
+    dm->AfterCreate();
+    ASSERT_TRUE(dm->ImmaginiArticoli);
+    dm->CartellaTemporanea = QDir(temp.path()).filePath("TEMP");
+  }
+  QString file(const QString& nome, const QByteArray& contenuto) {
+    const QString p = QDir(dati.path()).filePath(nome);
+    QFile f(p);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(contenuto);
+    return p;
+  }
+  // A frame on the group, its one row the article ABB123.
+  void cercaArticolo(orv::TFrameRicercaSuListino& f) {
+    f.InitFrame("EDIL", 16);
+    f.EdCodice()->setEditText("ABB123");
+    ASSERT_EQ(f.Cerca(0), 1);
+  }
+  CartellaListini cartella{QString(), true};
+  std::unique_ptr<orv::TDMPexoral> dm = cartella.avvia();
+  orv::ComandiListini comandi{*dm};
+  QTemporaryDir dati, temp;
+};
+
+TEST_F(DocumentiArticolo, ImmagineEScedaDannoTreTogliendoLImmagineResta2) {
+  orv::TFrameRicercaSuListino f(*dm, comandi);
+  cercaArticolo(f);
+  EXPECT_TRUE(f.Collega(0, 1, file("foto.JPG", "jpeg")));
+  EXPECT_EQ(f.Modello().Valore(0, "IMMAGINI").toInt(), 1);
+  EXPECT_TRUE(f.Collega(0, 2, file("scheda.pdf", "%PDF-1.4")));
+  EXPECT_EQ(f.Modello().Valore(0, "IMMAGINI").toInt(), 3);
+  EXPECT_EQ(dm->FlagDocumenti("EDIL", "ABB123"), 3);
+  // A second picture replaces the first in its row.
+  EXPECT_TRUE(f.Collega(0, 1, file("altra.png", "png")));
+  EXPECT_EQ(ValoreSql(dm->Connessione_Immagini(),
+                      "select count(*) from IMMAGINI where LISCOD='EDIL|ABB123'").toInt(), 2);
+  EXPECT_TRUE(f.Rimuovi(0, 1));
+  EXPECT_EQ(f.Modello().Valore(0, "IMMAGINI").toInt(), 2);
+  EXPECT_EQ(dm->FlagDocumenti("EDIL", "ABB123"), 2);
+  EXPECT_TRUE(f.Rimuovi(0, 3));
+  EXPECT_EQ(dm->FlagDocumenti("EDIL", "ABB123"), 0);
+}
+
+TEST_F(DocumentiArticolo, UnAltroTipoDiFileNonSiCollega) {
+  orv::TFrameRicercaSuListino f(*dm, comandi);
+  cercaArticolo(f);
+  EXPECT_FALSE(f.Collega(0, 1, file("foto.gif", "gif")));
+  EXPECT_FALSE(f.Collega(0, 2, file("scheda.jpg", "jpg")));
+  EXPECT_EQ(dm->FlagDocumenti("EDIL", "ABB123"), 0);
+  EXPECT_EQ(cartella.avvisi.count("Formato file NON suppportato."), 2);
+}
+
+// A stored document opens from a private folder under its stored base name only.
+TEST_F(DocumentiArticolo, IlDocumentoSiApreDaUnaCartellaPrivataColSoloNome) {
+  ASSERT_TRUE(dm->InserisciDocumento("EDIL", "ABB124", 2, file("scheda.pdf", "%PDF-1.4")));
+  orv::test::EseguiSql(dm->Connessione_Immagini(),
+                       "update IMMAGINI set NOMEORIGINALE=? where LISCOD='EDIL|ABB124'",
+                       {"C:\\\\Utenti\\\\..\\\\..\\\\Windows\\\\x.pdf"});
+  const QString p = dm->CopiaDocumento("EDIL", "ABB124", 2);
+  ASSERT_FALSE(p.isEmpty());
+  EXPECT_EQ(QFileInfo(p).fileName(), "x.pdf");
+  EXPECT_EQ(QFileInfo(p).absolutePath(), QDir(dm->CartellaTemporanea).filePath("documenti"));
+  EXPECT_EQ(QFile::permissions(QFileInfo(p).absolutePath()) &
+                (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+            QFileDevice::Permissions{});
+  QFile f(p);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "%PDF-1.4");
+  // A kind outside the seven is never written out.
+  orv::test::EseguiSql(dm->Connessione_Immagini(),
+                       "update IMMAGINI set ESTENSIONE='EXE' where LISCOD='EDIL|ABB124'");
+  EXPECT_TRUE(dm->CopiaDocumento("EDIL", "ABB124", 1).isEmpty());
+  EXPECT_EQ(dm->CopiaDocumento("EDIL", "ABB123", 2), QString());
 }
 
 }  // namespace
