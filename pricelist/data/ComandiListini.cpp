@@ -167,6 +167,14 @@ QString ComandiListini::GetElencoListini() {
   return testo;
 }
 
+QStringList ComandiListini::Gruppi() {
+  QStringList gruppi;
+  QSqlQuery q(dm_.Connessione());
+  if (ApriControllato(q, QStringLiteral("Select distinct GRUPPO from ELENCOLIS order by GRUPPO")))
+    while (q.next()) gruppi << q.value(0).toString();
+  return gruppi;
+}
+
 QString ComandiListini::GetSigleListino(const QString& gruppo) {
   QString testo;
   if (!ElencoConSeparatore(dm_.Connessione(),

@@ -27,6 +27,8 @@ class ComandiListini {
   // The text a failed list query gives: the word errore between double quotes.
   static QString TestoErroreElenco() { return QStringLiteral("\"errore\""); }
 
+  // The installed groups in name order (empty on failure).
+  QStringList Gruppi();
   // Every group of ELENCOLIS, each followed by ";".
   QString GetElencoListini();
   // The SIGLA values of a group, each followed by ";".

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -285,10 +284,7 @@ bool TWMainListini::ImportatoreInEsecuzione() const {
 }
 
 void TWMainListini::caricaGruppi() {
-  QSqlQuery q(dm_.Connessione());
-  QStringList gruppi;
-  if (q.exec(QStringLiteral("Select distinct GRUPPO from ELENCOLIS order by GRUPPO")))
-    while (q.next()) gruppi << q.value(0).toString();
+  const QStringList gruppi = comandi_->Gruppi();
   for (const Pannello& p : kPannelli) {
     auto* elenco = navigatore_->findChild<QListWidget*>(QLatin1String(p.nome));
     elenco->clear();

@@ -145,19 +145,15 @@ ORV_ESPORTA std::uint32_t CREATELISTINI(std::uint32_t, const QVariant* parametri
   d.CartellaExport = QDir(GetSpecialFolder(0)).filePath(QStringLiteral("EXPORT"));
   d.InfoTracciato = QStringLiteral("1.0");
   QDir().mkpath(d.CartellaTemporanea);
-  try {
-    auto* padre = static_cast<QWidget*>(genitore);
-    l.finestra = new TWMainListini(d, padre == nullptr, padre);
-    l.skin->SettaGrafica(l.finestra.data(), 0, false);
-    d.AfterCreate();
-    l.finestra->SelezionatiVisualizzabili = true;
-    l.finestra->NavigatoreListini()->SetCollapsed(chiuso);
-    const std::uint32_t handle = static_cast<std::uint32_t>(l.finestra->winId());
-    return handle == 0 ? 1 : handle;
-  } catch (...) {
-    // The data module stays: a second CREATELISTINI answers 0, as after any start.
-    throw;
-  }
+  // From here the data module stays, whatever fails: a second CREATELISTINI answers 0.
+  auto* padre = static_cast<QWidget*>(genitore);
+  l.finestra = new TWMainListini(d, padre == nullptr, padre);
+  l.skin->SettaGrafica(l.finestra.data(), 0, false);
+  d.AfterCreate();
+  l.finestra->SelezionatiVisualizzabili = true;
+  l.finestra->NavigatoreListini()->SetCollapsed(chiuso);
+  const std::uint32_t handle = static_cast<std::uint32_t>(l.finestra->winId());
+  return handle == 0 ? 1 : handle;
 }
 
 ORV_ESPORTA void DESTROYLISTINI(QVariant*) { Ferma(); }
