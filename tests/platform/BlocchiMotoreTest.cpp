@@ -136,14 +136,17 @@ class BlocchiMotore : public ::testing::Test {
     return s;
   }
 
-  // Stops the looping child at instants until an opening through the folder waits on it: then
-  // it holds a mutex of the folder's shared memory. The desk's short opening stays stuck.
+  // Stops the looping child at instants until an opening through the folder waits on it and
+  // names it: then it holds a mutex of the folder's shared memory. A stop that blocks the desk
+  // without the child using the folder's files (inside its own start, on the database file) is
+  // not the case under test: the child goes on and another instant is tried.
   bool fermaNelMotore(QProcess& ciclo, QProcess& desk) {
+    const QString nominato = QString("%1 (").arg(ciclo.processId());
     for (int prova = 0; prova < 60; ++prova) {
       QThread::msleep(20 + QRandomGenerator::global()->bounded(40));
       orv::test::segnala(ciclo, SIGSTOP);
       const Esito e = apri(desk, 1);
-      if (!e.ok && e.messaggio.contains("non ha risposto")) return true;
+      if (!e.ok && e.messaggio.contains("non ha risposto") && e.messaggio.contains(nominato)) return true;
       orv::test::segnala(ciclo, SIGCONT);
     }
     return false;
