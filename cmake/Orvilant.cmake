@@ -51,7 +51,7 @@ function(orv_test_folder name dir)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_options(${name} PRIVATE ${ORV_WARNINGS})
   target_compile_definitions(${name} PRIVATE
-      ORV_TEST_DATA="${dir}/data" ORV_REFDATA="${PROJECT_SOURCE_DIR}/../shared/refdata"
+      ORV_TEST_DATA="${dir}/data" ORV_REFDATA="${PROJECT_SOURCE_DIR}/tests/refdata"
       ORV_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   target_link_libraries(${name} PRIVATE orv_testsupport ${ARG_DEPS})
   set(proprieta ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
