@@ -40,6 +40,32 @@ double cinqueDecimali(QStringView v) {
   return n ? *n / kDecimaliImpliciti : 0.0;
 }
 
+// Where the article's own fields stand on a line of the upper-case text formats.
+struct CampiArticolo {
+  int sigla, codice, codice2, descrizione, produttore, um, famsco, famstat;
+};
+
+// The article's code (brand and code together), texts and families, as the line writes them.
+void articoloDaLinea(RigaListino& r, const TracciatoFisso& t, const QString& linea, const CampiArticolo& c) {
+  const QString sigla = campo::Caso(campo::Grezzo(t, linea, c.sigla));
+  const QString codice = campo::Caso(t.valore(linea, c.codice));
+  r[col::SIGLACODICE] = sigla + codice;
+  r[col::SIGLA] = sigla;
+  r[col::CODICE] = codice;
+  r[col::CODICE2] = campo::Caso(t.valore(linea, c.codice2));
+  r[col::DESCRIZIONE] = campo::Caso(t.valore(linea, c.descrizione));
+  r[col::PRODUTTORE] = campo::Caso(campo::Grezzo(t, linea, c.produttore));
+  r[col::UM] = campo::Caso(t.valore(linea, c.um));
+  famiglie(r, campo::Caso(t.valore(linea, c.famsco)), campo::Caso(t.valore(linea, c.famstat)));
+}
+
+// One date for the update, the change and the start of validity.
+void dateRiga(RigaListino& r, const QDate& data) {
+  r[col::ULTAGGIORNAMENTO] = data;
+  r[col::DATAVAR] = data;
+  r[col::DATADECOR] = data;
+}
+
 }  // namespace
 
 // --- format 1 -------------------------------------------------------------------------------
@@ -239,15 +265,8 @@ LettoreListino::Esito ImportaListinoMP2::Leggi(RigaListino& r) {
   const QDate data = leggiData(t.valore(linea, PData).toString()).value_or(contesto_.oggi);
 
   Predefinite(r);
-  const QString sigla = campo::Caso(campo::Grezzo(t, linea, PSigla));
-  const QString codice = campo::Caso(t.valore(linea, PCodice));
-  r[col::SIGLACODICE] = sigla + codice;
-  r[col::SIGLA] = sigla;
-  r[col::CODICE] = codice;
-  r[col::CODICE2] = campo::Caso(t.valore(linea, PCodice2));
-  r[col::DESCRIZIONE] = campo::Caso(t.valore(linea, PDescrizione));
-  r[col::PRODUTTORE] = campo::Caso(campo::Grezzo(t, linea, PProduttore));
-  r[col::UM] = campo::Caso(t.valore(linea, PUm));
+  articoloDaLinea(r, t, linea, {PSigla, PCodice, PCodice2, PDescrizione, PProduttore, PUm,
+                               PFamsco, PFamstat});
   r[col::NPEZZI] = pezzi;
   r[col::PRZPUBBLICO] = listino;
   r[col::SC1] = sconto;
@@ -256,10 +275,7 @@ LettoreListino::Esito ImportaListinoMP2::Leggi(RigaListino& r) {
   r[col::SCE1] = extra;
   r[col::SCEACC] = extra;
   r[col::PRZNETTISSIMO] = nettissimo;
-  r[col::ULTAGGIORNAMENTO] = data;
-  r[col::DATAVAR] = data;
-  r[col::DATADECOR] = data;
-  famiglie(r, campo::Caso(t.valore(linea, PFamsco)), campo::Caso(t.valore(linea, PFamstat)));
+  dateRiga(r, data);
   return Esito::Riga;
 }
 
@@ -298,24 +314,14 @@ LettoreListino::Esito ImportaListinoMP4::Leggi(RigaListino& r) {
   if (!data.isValid()) data = contesto_.oggi;
 
   Predefinite(r);
-  const QString sigla = campo::Caso(campo::Grezzo(t, linea, QSigla));
-  const QString codice = campo::Caso(t.valore(linea, QCodice));
-  r[col::SIGLACODICE] = sigla + codice;
-  r[col::SIGLA] = sigla;
-  r[col::CODICE] = codice;
-  r[col::CODICE2] = campo::Caso(t.valore(linea, QCodice2));
-  r[col::DESCRIZIONE] = campo::Caso(t.valore(linea, QDescrizione));
-  r[col::PRODUTTORE] = campo::Caso(campo::Grezzo(t, linea, QProduttore));
-  r[col::UM] = campo::Caso(t.valore(linea, QUm));
+  articoloDaLinea(r, t, linea, {QSigla, QCodice, QCodice2, QDescrizione, QProduttore, QUm,
+                               QFamsco, QFamstat});
   r[col::PRZPUBBLICO] = listino;
   r[col::SC1] = sconto;
   r[col::SCACC] = sconto;
   r[col::PRZNETTOBASE] = netto;
   r[col::PRZNETTISSIMO] = nettissimo;
-  r[col::ULTAGGIORNAMENTO] = data;
-  r[col::DATAVAR] = data;
-  r[col::DATADECOR] = data;
-  famiglie(r, campo::Caso(t.valore(linea, QFamsco)), campo::Caso(t.valore(linea, QFamstat)));
+  dateRiga(r, data);
   return Esito::Riga;
 }
 
