@@ -52,6 +52,15 @@ constexpr const char* kPrefissiManodopera[] = {"TEC.STD.", "TEC.STR.", "TEC.FES.
 
 }  // namespace
 
+bool SchedaDocumento::ColonnaVisibile(const ColonnaRighe& c) const {
+  switch (c.visibile) {
+    case ColonnaRighe::Si: return true;
+    case ColonnaRighe::SeOrdine: return qtaEvasaVisibile_;
+    case ColonnaRighe::SeOAF: return LottoMinVisibile();
+    default: return false;
+  }
+}
+
 QString SchedaDocumento::NomeGriglia() const {
   return QStringLiteral("DETTAGLIODOC_") + Testo(*doc_.TMemTesta(), "TIPODOC");
 }

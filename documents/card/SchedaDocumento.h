@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "documents/card/ColonneRighe.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
 
@@ -240,6 +241,8 @@ class SchedaDocumento : public IFinestraDocumento {
   bool OrdinativiVisibile() const;
   bool QtaEvasaVisibile() const { return qtaEvasaVisibile_; }
   bool LottoMinVisibile() const;
+  // Whether a column of the rows grid shows before a saved layout changes it.
+  bool ColonnaVisibile(const ColonnaRighe& c) const;
   bool Acquisto() const;
   QString Titolo() const { return titolo_; }
   QString TitoloIntestatario() const { return Acquisto() ? "MITTENTE" : "INTESTATARIO"; }
