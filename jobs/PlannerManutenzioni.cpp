@@ -373,6 +373,11 @@ void PlannerManutenzioni::Sposta(const QString& dbkey, qint64 risorsa, const QDa
              {inizio, inizio.addSecs(durata), risorsa, dbkey});
 }
 
+void PlannerManutenzioni::Ridimensiona(const QString& dbkey, const QDateTime& fine) {
+  EseguiDati(db_, "update PLANNERMANUT set ENDTIME = ? where DBKEY = ? and STARTTIME < ?",
+             {fine, dbkey, fine});
+}
+
 void PlannerManutenzioni::Elimina(const QString& dbkey) {
   EseguiDati(db_, "delete from PLANNERMANUT where DBKEY = ?", {dbkey});
 }

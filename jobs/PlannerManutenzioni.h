@@ -91,6 +91,8 @@ class PlannerManutenzioni {
   EsitoAssegnazione Assegna(DataSet& riga, qint64 risorsa, const QDateTime& inizio);
   // An appointment moved to another technician or time, keeping its length.
   void Sposta(const QString& dbkey, qint64 risorsa, const QDateTime& inizio);
+  // An appointment's end moved (the frame's resize).
+  void Ridimensiona(const QString& dbkey, const QDateTime& fine);
   // "Elimina e riprogramma": the appointment goes, its visits return to the list.
   void Elimina(const QString& dbkey);
   // "Cancella": the group's deadline rows deleted, in one transaction; how many.
