@@ -149,19 +149,23 @@ QStringList FiltriConfronto() {
           "Visualizza solo se Fatturato<Preventivato"};
 }
 
+bool PassaFiltroConfronto(int scelta, double off, double ver, double ddt, double fat) {
+  switch (scelta) {
+    case 1: return off > ver;
+    case 2: return off > ddt;
+    case 3: return ver > ddt;
+    case 4: return ddt > ver;
+    // What the caption says.
+    case 5: return fat < off;
+    default: return true;
+  }
+}
+
 bool PassaFiltroConfronto(int scelta, const DataSet& t2) {
   const auto q = [&](const char* g) {
     return t2.Value(QStringLiteral("TOTALEQTA_") + QLatin1String(g)).toDouble();
   };
-  switch (scelta) {
-    case 1: return q("OFF") > q("VER");
-    case 2: return q("OFF") > q("DDT");
-    case 3: return q("VER") > q("DDT");
-    case 4: return q("DDT") > q("VER");
-    // What the caption says.
-    case 5: return q("FAT") < q("OFF");
-    default: return true;
-  }
+  return PassaFiltroConfronto(scelta, q("OFF"), q("VER"), q("DDT"), q("FAT"));
 }
 
 TotaliCommessa::TotaliCommessa(const QSqlDatabase& db, const QString& campiPersonalizzati)

@@ -41,6 +41,7 @@ QString EtichettaStatoDocumento(const QString& categoria, const QString& seguef,
 // Fatturato<Preventivato"): whether a T2 row is shown.
 QStringList FiltriConfronto();
 bool PassaFiltroConfronto(int scelta, const DataSet& t2);
+bool PassaFiltroConfronto(int scelta, double off, double ver, double ddt, double fat);
 
 class TotaliCommessa {
  public:

@@ -22,6 +22,7 @@
 #include "finance/ui/TFramePagRisc.h"
 #include "jobs/ServiziManutenzioni.h"
 #include "jobs/ui/TFrameScadManut.h"
+#include "jobs/ui/TFrameTotCantieri_RK.h"
 #include "jobs/ui/TWManodoperaBatch.h"
 #include "masterdata/ui/EditorTabelle.h"
 #include "masterdata/ui/TWArticolo_RK.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
   orv::RegistraFinestreDocumenti(dm);
   orv::RegistraFinestreCommesse(dm);
   orv::RegistraFinestreManutenzioni(dm);
+  orv::RegistraFinestreTotaliCommesse(dm);
   orv::RegistraSchedeArticoli(dm);
   orv::RegistraPagineArticoloDocumenti(dm);
   const bool avviato = dm.AfterCreate();
