@@ -22,6 +22,8 @@
 #include "finance/ui/TFramePagRisc.h"
 #include "jobs/ui/TWManodoperaBatch.h"
 #include "masterdata/ui/EditorTabelle.h"
+#include "masterdata/ui/SceltaTemplateFinestra.h"
+#include "masterdata/ui/TWArticoli_RK.h"
 #include "masterdata/ui/TWArticolo_RK.h"
 #include "masterdata/ui/TWRicalcolaPrezziManualiArticolo_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -110,6 +112,8 @@ int main(int argc, char** argv) {
   orv::RegistraFinestreDocumenti(dm);
   orv::RegistraFinestreCommesse(dm);
   orv::RegistraSchedeArticoli(dm);
+  orv::RegistraElencoArticoli(dm);
+  orv::RegistraStampeComponenti(dm);
   orv::RegistraPagineArticoloDocumenti(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
