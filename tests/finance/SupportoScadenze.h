@@ -3,9 +3,21 @@
 // banks, subjects, deadlines and batches written as the program stores them.
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <ostream>
 
 #include "masterdata/services/RegistraAnagrafiche.h"
 #include "tests/support/jobs/ProgrammaDM.h"
+
+// Readable failures: texts and lists of texts printed as text.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '{';
+  for (const QString& s : l) *os << '"' << s.toStdString() << "\" ";
+  *os << '}';
+}
+QT_END_NAMESPACE
 
 namespace orv::test {
 
