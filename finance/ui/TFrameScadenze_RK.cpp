@@ -23,7 +23,7 @@
 #include "core/util/FileCsvExcel.h"
 #include "core/ui/TWRicarichi_RK.h"
 #include "finance/scadenze/FlussoRiba.h"
-#include "finance/ui/Icone1616.h"
+#include "core/ui/Icone1616.h"
 #include "finance/ui/ModelloTitoli.h"
 #include "finance/ui/TWDettScadenza_RK.h"
 #include "finance/ui/TWInsePagRisc.h"
