@@ -3,6 +3,7 @@
 // passed off as done: they throw, naming the interface.
 #include <QSqlQuery>
 
+#include "core/bindings/LetturaXML.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/stampa/StampaDocumentoReport.h"
 #include "platform/dataset/MemTable.h"
@@ -178,8 +179,11 @@ struct SelezioneSoggettiAssente : ISelezioneSoggetti {
                         const QString&, const QString&, const QString&) override {
     return 0;
   }
-  void GetSoggettoFromXMLSoggetti(QVariant& valori, const QString&) override {
-    valori = QVariantList(dm.Preleva_Campi_Cliente.size(), QString());
+  // The text is read all the same: a chooser elsewhere (a tool, a script) may have set it.
+  void GetSoggettoFromXMLSoggetti(QVariant& valori, const QString& xml) override {
+    QVariantList l(dm.Preleva_Campi_Cliente.size(), QString());
+    orv::GetSoggettoFromXMLSoggetti(l, dm.Preleva_Campi_Cliente, xml);
+    valori = l;
   }
   TDM_RK& dm;
 };
