@@ -17,6 +17,10 @@ template <class I>
   ServizioAssente(Servizio<I>::nome);
 }
 
+struct ModelliAssenti : IEsportazioneModelli {
+  void LanciaGenerico(const QString&, QObject*) override {}
+};
+
 struct PreventiviAssenti : IImportazionePreventivi {
   void ChiudiTabelle() override {}
   void CreaArticoliSpeciali() override {}
@@ -266,6 +270,7 @@ struct FinestreStampaAssenti : IFinestreStampa {
   }
 
 ORV_PREDEFINITO(IImportazionePreventivi, std::make_unique<PreventiviAssenti>())
+ORV_PREDEFINITO(IEsportazioneModelli, std::make_unique<ModelliAssenti>())
 ORV_PREDEFINITO(IPassaggioCodiciMef, std::make_unique<CodiciMefAssenti>())
 ORV_PREDEFINITO(IStrutturaDatabase, std::make_unique<StrutturaAssente>())
 ORV_PREDEFINITO(IFinestreDM, std::make_unique<FinestreAssenti>())
