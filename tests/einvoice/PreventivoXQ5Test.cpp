@@ -13,64 +13,12 @@
 #include "einvoice/PreventivoXQ5.h"
 #include "platform/Excel.h"
 #include "platform/Zip.h"
+#include "tests/einvoice/FixturePreventivo.h"
 #include "tests/einvoice/SupportoFatturaPA.h"
 #include "tests/support/ServerHttpLocale.h"
 
 namespace orv::test {
 namespace {
-
-// A fixed-width line: each value written from its 1-based column.
-QString Riga(std::initializer_list<std::pair<int, QString>> campi) {
-  QString r;
-  for (const auto& [inizio, valore] : campi) {
-    if (r.size() < inizio - 1 + valore.size()) r.resize(inizio - 1 + valore.size(), u' ');
-    r.replace(inizio - 1, valore.size(), valore);
-  }
-  return r;
-}
-
-struct Testa {
-  QString commessa = "main", descrizione = "impianto elettrico villa";
-  QString ore = "10", mano_costo = "200", mano_prezzo = "300";
-  QString trasporto_costo, trasporto_prezzo, km;
-  QString Testo() const {
-    return Riga({{1, commessa},
-                 {26, "Verdi Mario"},
-                 {76, "Via Roma 3"},
-                 {116, "38100"},
-                 {121, "Trento"},
-                 {161, "0461 55"},
-                 {201, descrizione},
-                 {286, ore},
-                 {375, trasporto_costo},
-                 {405, mano_costo},
-                 {420, mano_prezzo},
-                 {555, km},
-                 {630, trasporto_prezzo}});
-  }
-};
-
-struct Linea {
-  QString tipo, capitolo, fase, codice, listino, qta, prezzo, costo;
-  QString Testo() const {
-    return Riga({{21, fase},
-                 {101, tipo},
-                 {102, codice},
-                 {122, prezzo},
-                 {142, qta},
-                 {157, listino},
-                 {213, costo},
-                 {233, capitolo}});
-  }
-};
-
-Linea M(const char* cap, const char* qta = "2", const char* prezzo = "10", const char* costo = "6",
-        const char* codice = "ART1") {
-  return {"M", cap, "", codice, "SONEPAR", qta, prezzo, costo};
-}
-Linea O(const char* cap, const char* ore, const char* fase = "") {
-  return {"O", cap, fase, "", "", ore, "0", "0"};
-}
 
 struct Risultato {
   QString commessa;
@@ -91,16 +39,7 @@ class PreventivoXQ5 : public ::testing::Test {
   // Writes the quote and its twin; the path of the quote.
   QString Preventivo(const Testa& t, const QList<Linea>& righe,
                      const QStringList& capitoli = {}, const QString& nome = "prev") {
-    QStringList testo{t.Testo()};
-    for (const Linea& l : righe) testo << l.Testo();
-    const QString qvx = a.p.file(nome + ".qvx", testo.join("\r\n").toUtf8());
-    QStringList cap;
-    for (const QString& c : capitoli) cap << c;
-    a.p.file(nome + ".QVS", cap.join("\r\n").toLatin1());
-    return qvx;
-  }
-  static QString Capitolo(const QString& id, const QString& descr, char tipo = 'C') {
-    return Riga({{1, id}, {41, descr}, {141, QString(QChar(tipo))}});
+    return ScriviPreventivo(a.p.cartella(), nome, t, righe, capitoli);
   }
   void Importa(const QString& file, int struttura, int ripartizione, const QString& codice = "main") {
     a.scelte = {codice, QVariantList{struttura}, QVariantList{ripartizione}};
