@@ -116,7 +116,7 @@ void TFTipoRegistro::BitBtn1Click() {
   // A document date that is no date would go unseen into the rows as the registration's own.
   const QString dataDoc = EDataDoc->text().trimmed();
   if (!dataDoc.isEmpty() && !DataDocumento().isValid()) {
-    InterazioneAttiva().Messaggio(DataSet::ValoreNonValido(QStringLiteral("DFATT"), dataDoc), TMAvviso,
+    InterazioneAttiva().Messaggio(DataSet::ValoreNonValido(QStringLiteral("Data documento"), dataDoc), TMAvviso,
                                   QStringLiteral("OK"));
     EDataDoc->setFocus();
     return;

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <tuple>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -165,20 +166,24 @@ void TWSingolaReg::caricaEditor() {
 std::optional<Rifiuto> TWSingolaReg::scriviEditor() {
   DataSet& u = dm_.TUnaReg();
   if (!inModifica(u)) return std::nullopt;
-  QList<std::pair<const char*, QLineEdit*>> caselle;
-  if (u.State() == StatoDataSet::Inserimento) caselle << std::pair{"NREG", ENReg} << std::pair{"DATA", EData};
-  caselle << std::pair{"NRIGA", ERiga} << std::pair{"DARE", EDare} << std::pair{"AVERE", EAvere}
-          << std::pair{"DATAINIZIO", EDataInizio} << std::pair{"DATAFINE", EDataFine};
+  // Field, the caption the user reads above the box, the box.
+  using Casella = std::tuple<const char*, const char*, QLineEdit*>;
+  QList<Casella> caselle;
+  if (u.State() == StatoDataSet::Inserimento)
+    caselle << Casella{"NREG", "N° reg.", ENReg} << Casella{"DATA", "Data", EData};
+  caselle << Casella{"NRIGA", "Riga", ERiga} << Casella{"DARE", "Dare", EDare} << Casella{"AVERE", "Avere", EAvere}
+          << Casella{"DATAINIZIO", "Data Inizio", EDataInizio} << Casella{"DATAFINE", "Data Fine", EDataFine};
   // Every typed box read first: a value that is none of its field's type is refused, not
   // written as an empty field or a zero.
   QList<QVariant> valori;
-  for (const auto& [campo, casella] : caselle) {
+  for (const auto& [campo, etichetta, casella] : caselle) {
     const int i = u.FindField(campo);
     const QVariant v = DataSet::DaTestoDigitato(casella->text(), i < 0 ? TipoDato::Testo : u.Field(i).Tipo);
-    if (!v.isValid()) return Rifiuto{DataSet::ValoreNonValido(campo, casella->text().trimmed()), campo};
+    if (!v.isValid())
+      return Rifiuto{DataSet::ValoreNonValido(QString::fromUtf8(etichetta), casella->text().trimmed()), campo};
     valori << v;
   }
-  for (int k = 0; k < caselle.size(); ++k) u.SetValue(caselle[k].first, valori[k]);
+  for (int k = 0; k < caselle.size(); ++k) u.SetValue(std::get<0>(caselle[k]), valori[k]);
   u.SetValue("CONTOSOTTOCONTO", EConto->text().trimmed().toUpper());
   u.SetValue("DESCRIZIONE", EDescrizione->text());
   return std::nullopt;

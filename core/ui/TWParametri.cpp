@@ -311,7 +311,7 @@ void TWParametri::creaPaginaAzienda(QWidget* pagina, const QList<GruppoPagina>& 
             modificato(c, v.isValid() ? v : QVariant(t));
           });
           caricatori_.insert(c, [e](const QVariant& v) { e->setText(v.toString().trimmed()); });
-          digitati_ << std::pair{c, e};
+          digitati_ << std::tuple{c, QString::fromUtf8(r.etichetta), e};
           w = e;
         }
         w->setObjectName(QStringLiteral("Ed") + c);
@@ -423,9 +423,9 @@ TipoDato TWParametri::tipoParametro(const QString& campo) {
 bool TWParametri::Salva() {
   // A box whose text is no value of its field (letters in a number) is refused, not saved empty.
   if (azienda_->InModifica())
-    for (const auto& [campo, casella] : digitati_) {
+    for (const auto& [campo, etichetta, casella] : digitati_) {
       if (DataSet::DaTestoDigitato(casella->text(), tipoParametro(campo)).isValid()) continue;
-      dm_.interazione().Messaggio(DataSet::ValoreNonValido(campo, casella->text().trimmed()),
+      dm_.interazione().Messaggio(DataSet::ValoreNonValido(etichetta, casella->text().trimmed()),
                                   TMAvviso, QStringLiteral("Ok"));
       casella->setFocus();
       return false;

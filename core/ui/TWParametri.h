@@ -6,6 +6,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "core/amministrazione/ParametriConfigurazione.h"
 #include "platform/dataset/DataSet.h"
@@ -63,7 +64,8 @@ class TWParametri : public QDialog {
   QTabWidget* pagine_ = nullptr;
   QHash<QString, QWidget*> controlli_;
   // The company page's boxes typed into PARAMETRI fields, checked against their types on saving.
-  QList<std::pair<QString, QLineEdit*>> digitati_;
+  // Field, caption of its row, box.
+  QList<std::tuple<QString, QString, QLineEdit*>> digitati_;
   // Per field of PARAMETRI, how its control shows the stored value.
   QHash<QString, std::function<void(const QVariant&)>> caricatori_;
   QComboBox* regimeFiscale_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMenu>
@@ -22,15 +23,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/datamodule/TDM_RK.h"
+#include "core/ui/Icone1616.h"
 #include "documents/card/ColoriRighe.h"
+#include "documents/card/ColonneRighe.h"
 #include "core/ui/FunzioniFinestre.h"
+#include "core/ui/TWPreStampe_RK.h"
 #include "core/ui/TWRicarichi_RK.h"
+#include "masterdata/services/ServiziStampa.h"
 #include "documents/output/ImportaXLS.h"
 #include "documents/ui/SelettoriRecord.h"
 #include "documents/ui/TFrameDocSuDB.h"
@@ -67,31 +74,96 @@ QColor Colore(ColoreRiga c) {
   }
 }
 
-// The rows as the grid shows them: each cell coloured by the card's colour rule.
+const ColonnaRighe* Colonna(const QString& campo) {
+  for (const ColonnaRighe& c : ColonneRighe())
+    if (c.campo == campo) return &c;
+  return nullptr;
+}
+
+// The rows as the grid shows them: the columns' captions (the field under Qt::UserRole), each
+// cell coloured by the card's colour rule, the flag columns as icons or check boxes.
 class ModelloRighe : public QIdentityProxyModel {
  public:
   ModelloRighe(SchedaDocumento& scheda, QObject* parent)
       : QIdentityProxyModel(parent), scheda_(scheda) {}
+  QVariant headerData(int sezione, Qt::Orientation o, int ruolo) const override {
+    const QVariant campo = QIdentityProxyModel::headerData(sezione, o, Qt::DisplayRole);
+    if (o != Qt::Horizontal || (ruolo != Qt::DisplayRole && ruolo != Qt::UserRole))
+      return QIdentityProxyModel::headerData(sezione, o, ruolo);
+    if (ruolo == Qt::UserRole) return campo;
+    const ColonnaRighe* c = Colonna(campo.toString());
+    return c ? QVariant(c->titolo) : campo;
+  }
+  Qt::ItemFlags flags(const QModelIndex& i) const override {
+    Qt::ItemFlags f = QIdentityProxyModel::flags(i);
+    const ColonnaRighe* c = Colonna(campo(i.column()));
+    if (!c || !c->modificabile) f &= ~Qt::ItemIsEditable;
+    return f;
+  }
   QVariant data(const QModelIndex& i, int ruolo) const override {
-    if (ruolo != Qt::ForegroundRole && ruolo != Qt::BackgroundRole)
-      return QIdentityProxyModel::data(i, ruolo);
-    QAbstractItemModel* m = sourceModel();
-    const auto campo = [&](int c) { return m->headerData(c, Qt::Horizontal).toString(); };
-    const auto valore = [&](const QString& nome) -> QVariant {
+    const QString nome = campo(i.column());
+    const auto valore = [&](const QString& n) -> QVariant {
+      QAbstractItemModel* m = sourceModel();
       for (int c = 0; c < m->columnCount(); ++c)
-        if (campo(c) == nome) return m->data(m->index(i.row(), c), Qt::EditRole);
+        if (campo(c) == n) return m->data(m->index(i.row(), c), Qt::EditRole);
       return {};
     };
-    const ColoriCella c = ColoriCellaRiga(
-        campo(i.column()), valore,
-        scheda_.DBDoc().TMemTesta()->Value("TIPODOC").toString().trimmed());
-    const ColoreRiga scelto = ruolo == Qt::ForegroundRole ? c.testo : c.sfondo;
-    if (scelto == ColoreRiga::Invariato) return QIdentityProxyModel::data(i, ruolo);
-    return Colore(scelto);
+    switch (ruolo) {
+      case Qt::ForegroundRole:
+      case Qt::BackgroundRole: {
+        const ColoriCella c = ColoriCellaRiga(
+            nome, valore, scheda_.DBDoc().TMemTesta()->Value("TIPODOC").toString().trimmed());
+        const ColoreRiga scelto = ruolo == Qt::ForegroundRole ? c.testo : c.sfondo;
+        if (scelto == ColoreRiga::Invariato) return QIdentityProxyModel::data(i, ruolo);
+        return Colore(scelto);
+      }
+      case Qt::DisplayRole: {
+        const ColonnaRighe* c = Colonna(nome);
+        if ((c && c->spunta) || IconaCellaRiga(nome, valore) >= 0) return QString();
+        return QIdentityProxyModel::data(i, ruolo);
+      }
+      case Qt::DecorationRole: {
+        const int icona = IconaCellaRiga(nome, valore);
+        return icona > 0 ? QVariant(Icona1616(icona)) : QIdentityProxyModel::data(i, ruolo);
+      }
+      case Qt::CheckStateRole: {
+        const ColonnaRighe* c = Colonna(nome);
+        if (!c || !c->spunta) return QIdentityProxyModel::data(i, ruolo);
+        return valore(nome).toString().trimmed() == QLatin1String("S") ? Qt::Checked
+                                                                       : Qt::Unchecked;
+      }
+      default:
+        return QIdentityProxyModel::data(i, ruolo);
+    }
   }
 
  private:
+  QString campo(int colonna) const {
+    return sourceModel()->headerData(colonna, Qt::Horizontal).toString();
+  }
   SchedaDocumento& scheda_;
+};
+
+// The flag icons are drawn centred in their cell, as the only thing in it.
+class DelegatoIcone : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& opzione,
+             const QModelIndex& i) const override {
+    QStyleOptionViewItem o(opzione);
+    initStyleOption(&o, i);
+    if (!(o.features & QStyleOptionViewItem::HasDecoration) || !o.text.isEmpty()) {
+      QStyledItemDelegate::paint(p, opzione, i);
+      return;
+    }
+    const QIcon icona = o.icon;
+    o.icon = QIcon();
+    o.features &= ~QStyleOptionViewItem::HasDecoration;
+    const QWidget* w = o.widget;
+    (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+    const QRect r = QStyle::alignedRect(o.direction, Qt::AlignCenter, QSize(16, 16), o.rect);
+    icona.paint(p, r);
+  }
 };
 
 }  // namespace
@@ -255,6 +327,7 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
   auto* colorate = new ModelloRighe(scheda, this);
   colorate->setSourceModel(modelloRighe_);
   GrigliaDocumento->setModel(colorate);
+  GrigliaDocumento->setItemDelegate(new DelegatoIcone(GrigliaDocumento));
   LabelSelezionate = new QLabel;
   LabelSelezionate->setObjectName("LabelSelezionate");
   lr->addWidget(GrigliaDocumento);
@@ -358,6 +431,10 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
 TWDocumento_RK::~TWDocumento_RK() = default;
 
 void TWDocumento_RK::Mostra() {
+  if (!colonneImpostate_) {
+    colonneImpostate_ = true;
+    ImpostaColonne();
+  }
   Aggiorna();
   show();
   raise();
@@ -573,8 +650,19 @@ QMenu* TWDocumento_RK::PopDettaglio() {
       connect(a, &QAction::triggered, this, [this, tag] { scheda_.VocePopupClick(tag); });
       return a;
     };
+    // The commands with their own handlers, named for the visibility rule.
+    const auto propria = [this](QMenu* m, const QString& testo, const char* nome,
+                                const std::function<void()>& comando) {
+      QAction* a = m->addAction(testo);
+      a->setObjectName(QLatin1String(nome));
+      connect(a, &QAction::triggered, this, comando);
+      return a;
+    };
     voce(menu_, QStringLiteral("Nuova riga"), 100);
     voce(menu_, QStringLiteral("Visualizza dettaglio"), 101);
+    propria(menu_, QStringLiteral("Apri anagrafica articoli"), "Anagrafica",
+            [this] { scheda_.ApriAnagraficaArticoli(); });
+    menu_->addMenu(MenuManodopera());
     menu_->addSeparator();
     voce(menu_, QStringLiteral("Seleziona tutto"), 201);
     voce(menu_, QStringLiteral("Deseleziona tutto"), 202);
@@ -603,6 +691,10 @@ QMenu* TWDocumento_RK::PopDettaglio() {
     QMenu* sconti = massive->addMenu(QStringLiteral("Imposta sconto di riga"));
     voce(sconti, QStringLiteral("Rimuovi tutti gli sconti"), 3000);
     for (int i = 1; i <= 3; ++i) voce(sconti, QStringLiteral("Imposta sconto %1").arg(i), 3000 + i);
+    propria(massive, QStringLiteral("Imponi scheda sconto"), "ImponiScheda",
+            [this] { scheda_.ImponiSchedaSconto(1); });
+    propria(massive, QStringLiteral("Rimuovi scheda sconto"), "RimuoviScheda",
+            [this] { scheda_.ImponiSchedaSconto(2); });
     voce(massive, QStringLiteral("Imposta provvigione"), 205);
     QMenu* ricalcola =
         massive->addMenu(QStringLiteral("Ricalcola prezzi (righe con prezzo non fissato)"));
@@ -614,27 +706,96 @@ QMenu* TWDocumento_RK::PopDettaglio() {
     voce(costi, QStringLiteral("Preleva da scheda articolo"), 1090);
     voce(costi, QStringLiteral("Ultimo costo di acquisto"), 1091);
     menu_->addSeparator();
+    propria(menu_, QStringLiteral("Visualizza scheda articolo/oggetto"), "SchedaArticolo",
+            [this] { scheda_.VisualizzaSchedaArticolo(); });
+    propria(menu_, QStringLiteral("Visulizza documenti di disimpegno"), "Disimpegno",
+            [this] { scheda_.DocumentiDisimpegno(); });
+    propria(menu_, QStringLiteral("Recupera info \"Ordini\" e \"Disponibilità\""), "InfoOrdini",
+            [this] { scheda_.RecuperaInfoOrdini(); });
+    propria(menu_, QStringLiteral("Cerca su listini dei produttori"), "Listini",
+            [this] { scheda_.CercaSuListiniProduttori(); });
+    QMenu* barcode = menu_->addMenu(QStringLiteral("Utilità barcode"));
+    barcode->setObjectName("Barcode");
+    propria(barcode, QStringLiteral("Segnala barcode assenti"), "SegnalaBarcode",
+            [this] { scheda_.SegnalaBarcodeAssenti(); });
+    propria(barcode, QStringLiteral("Assegna barcode assenti"), "AssegnaBarcode",
+            [this] { scheda_.AssegnaBarcodeAssenti(); });
+    propria(barcode, QStringLiteral("Stampa elenco articoli con barcode"), "StampaBarcode",
+            [this] { scheda_.StampaBarcode(); });
+    menu_->addSeparator();
     voce(menu_, QStringLiteral("Inserisci subtotale"), 10);
-    QAction* accorpa = menu_->addAction(QStringLiteral("Accorpa"));
-    accorpa->setData(-1);
-    connect(accorpa, &QAction::triggered, this, [this] { Accorpa1Click(); });
+    propria(menu_, QStringLiteral("Accorpa"), "Accorpa", [this] { Accorpa1Click(); });
+    QAction* distinta = menu_->addAction(QStringLiteral("Caratteristiche distinta"));
+    distinta->setObjectName("Distinta");
+    distinta->setVisible(false);
+    menu_->addSeparator();
+    // "Memorizza" (0) stores the layout as this type's default, "Reset" (1) deletes it.
+    for (const auto& [testo, operazione] :
+         {std::pair{"Memorizza impostazioni griglia", 0}, std::pair{"Reset impostazioni griglia", 1}})
+      propria(menu_, QString::fromLatin1(testo), operazione == 0 ? "MemorizzaGriglia" : "ResetGriglia",
+              [this, op = operazione] {
+                scheda_.dm().SalvaRipristinaGriglia(GrigliaDocumento, scheda_.NomeGriglia(), op,
+                                                    QString());
+              });
     voce(menu_, QStringLiteral("Imposta provvigione di riga su documento bloccato"), 206);
   }
   // PopDettaglioPopup: what shows follows the card's state and the selection.
-  const bool aperta = scheda_.Aperta();
-  const int selezionate = scheda_.SetPannelloConta();
-  MemTable& righe = *scheda_.DBDoc().TMemDett();
+  QHeaderView* colonne = GrigliaDocumento->horizontalHeader();
+  const VociPopup v = scheda_.VociVisibili([this, colonne](const QString& campo) {
+    for (int c = 0; c < modelloRighe_->columnCount(); ++c)
+      if (CampoColonna(c) == campo) return !colonne->isSectionHidden(c);
+    return false;
+  });
+  const QHash<QString, bool> perNome = {
+      {"Anagrafica", v.anagraficaArticoli}, {"Manodopera", v.manodopera},
+      {"Massive", v.massive},               {"SchedaArticolo", v.schedaArticolo},
+      {"Disimpegno", v.disimpegno},         {"InfoOrdini", v.infoOrdini},
+      {"Listini", v.listiniProduttori},     {"Barcode", v.barcode},
+      {"Accorpa", v.accorpa}};
+  const QHash<int, bool> perTag = {{100, v.nuovaRiga}, {101, v.dettaglio}, {10, v.subtotale},
+                                   {206, v.provvigioneBloccato}};
+  // Each separator shows when an item of its group does.
+  QAction* separatore = nullptr;
+  bool gruppoVisibile = false;
   for (QAction* a : menu_->actions()) {
-    const int tag = a->data().toInt();
-    bool visibile = true;
-    if (tag == 100 || tag == 10 || tag == -1) visibile = aperta;
-    if (tag == 101) visibile = aperta && righe.RecordCount() > 0 && righe.Value("NRIGA").toInt() > 0;
-    if (a->menu() && a->menu()->objectName() == QLatin1String("Massive"))
-      visibile = aperta && selezionate > 0;
-    if (tag == 206) visibile = selezionate > 0 && !scheda_.Modificabile();
+    if (a->isSeparator()) {
+      if (separatore) separatore->setVisible(gruppoVisibile);
+      separatore = a;
+      gruppoVisibile = false;
+      continue;
+    }
+    const QString nome = a->menu() ? a->menu()->objectName() : a->objectName();
+    bool visibile = a->isVisible();
+    if (perNome.contains(nome))
+      visibile = perNome.value(nome);
+    else if (a->data().isValid() && perTag.contains(a->data().toInt()))
+      visibile = perTag.value(a->data().toInt());
+    else if (nome != QLatin1String("Distinta"))
+      visibile = true;
     a->setVisible(visibile);
+    gruppoVisibile = gruppoVisibile || visibile;
   }
+  if (separatore) separatore->setVisible(gruppoVisibile);
   return menu_;
+}
+
+QMenu* TWDocumento_RK::MenuManodopera() {
+  auto* m = new QMenu(QStringLiteral("Manodopera"), this);
+  m->setObjectName("Manodopera");
+  const char* const gruppi[] = {"Standard", "Straordinario", "Festivo"};
+  for (int g = 0; g < 3; ++g) {
+    QMenu* sotto = m->addMenu(QString::fromLatin1(gruppi[g]));
+    sotto->setObjectName(QStringLiteral("Manodopera_%1").arg(g));
+    for (const VoceManodopera& v : scheda_.VociManodopera()) {
+      if (v.gruppo != g) continue;
+      QAction* a = sotto->addAction(v.testo);
+      a->setData(v.articolo);
+      const qint64 articolo = v.articolo;
+      connect(a, &QAction::triggered, this, [this, articolo] { scheda_.Manodopera(articolo); });
+    }
+    sotto->menuAction()->setVisible(!sotto->isEmpty());
+  }
+  return m;
 }
 
 void TWDocumento_RK::Accorpa1Click() {
@@ -666,6 +827,47 @@ void TWDocumento_RK::ApriDettaglio(int nriga) {
   if (altra && righe.RecordCount() > 0) righe.GotoBookmark(segno);
   scheda_.SetPannelloConta();
   Aggiorna();
+}
+
+void TWDocumento_RK::ImpostaColonne() {
+  QHeaderView* h = GrigliaDocumento->horizontalHeader();
+  const QList<ColonnaRighe>& tabella = ColonneRighe();
+  // The table's columns first, in its order; the fields it leaves out hidden after them.
+  int posizione = 0;
+  for (const ColonnaRighe& c : tabella)
+    for (int i = 0; i < modelloRighe_->columnCount(); ++i)
+      if (CampoColonna(i) == c.campo) {
+        h->moveSection(h->visualIndex(i), posizione++);
+        h->setSectionHidden(i, !scheda_.ColonnaVisibile(c));
+      }
+  for (int i = 0; i < modelloRighe_->columnCount(); ++i)
+    if (!Colonna(CampoColonna(i))) h->setSectionHidden(i, true);
+  scheda_.dm().SalvaRipristinaGriglia(GrigliaDocumento, scheda_.NomeGriglia(), 4, QString());
+}
+
+namespace {
+
+// The print template chooser of the card's small prints: the print settings window.
+class SceltaTemplateFinestra : public ISceltaTemplate {
+ public:
+  SceltaTemplateFinestra(TDM_RK& dm, QWidget* proprietario) : dm_(dm), proprietario_(proprietario) {}
+  int Mostra(const RichiestaSceltaTemplate& r, QString& fileTemplate) override {
+    TWPreStampe_RK f(dm_, r.DTesta, r.DDettaglio, r.tipo, r.template_, r.caption, proprietario_);
+    const int esito = f.exec();
+    fileTemplate = f.FE2->currentText().trimmed();
+    return esito;
+  }
+
+ private:
+  TDM_RK& dm_;
+  QWidget* proprietario_;
+};
+
+}  // namespace
+
+ISceltaTemplate* TWDocumento_RK::SceltaTemplate() {
+  if (!sceltaTemplate_) sceltaTemplate_ = std::make_unique<SceltaTemplateFinestra>(scheda_.dm(), this);
+  return sceltaTemplate_.get();
 }
 
 int TWDocumento_RK::SelezionaCommessa(int committente, int destinatario) {

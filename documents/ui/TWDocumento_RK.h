@@ -6,6 +6,7 @@
 #include "documents/card/SchedaDocumento.h"
 
 #include <functional>
+#include <memory>
 
 class QButtonGroup;
 class QFrame;
@@ -37,6 +38,7 @@ class TWDocumento_RK : public QWidget, public VistaScheda {
   void AllegatiCambiati() override;
   void ApriDettaglio(int nriga) override;
   int SelezionaCommessa(int committente, int destinatario) override;
+  ISceltaTemplate* SceltaTemplate() override;
 
   // The rows' popup menu as it shows now (PopDettaglioPopup), its items by Tag.
   QMenu* PopDettaglio();
@@ -56,6 +58,9 @@ class TWDocumento_RK : public QWidget, public VistaScheda {
                 const std::function<void(int)>& premuto);
   int NRigaDi(const QModelIndex& i) const;
   QString CampoColonna(int colonna) const;
+  // The grid's columns by their table, then the layout saved for the document type.
+  void ImpostaColonne();
+  QMenu* MenuManodopera();
 
   SchedaDocumento& scheda_;
   QList<QPair<QLineEdit*, QString>> campiTesta_;
@@ -89,6 +94,8 @@ class TWDocumento_RK : public QWidget, public VistaScheda {
   QPushButton* BExportXLS = nullptr;
   QList<QFrame*> fuoriFido_;
   bool chiusuraDaRegole_ = false;
+  bool colonneImpostate_ = false;
+  std::unique_ptr<ISceltaTemplate> sceltaTemplate_;
 };
 
 // The documents' windows for the lifecycle's factory: each card's rules with this window.

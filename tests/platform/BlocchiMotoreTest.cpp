@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -139,10 +140,12 @@ class BlocchiMotore : public ::testing::Test {
   // Stops the looping child at instants until an opening through the folder waits on it and
   // names it: then it holds a mutex of the folder's shared memory. A stop that blocks the desk
   // without the child using the folder's files (inside its own start, on the database file) is
-  // not the case under test: the child goes on and another instant is tried.
-  bool fermaNelMotore(QProcess& ciclo, QProcess& desk) {
+  // not the case under test: the child goes on and another instant is tried. On a loaded machine
+  // each try costs more and catches the child in a mutex more rarely, so tries run until the
+  // deadline rather than for a count.
+  bool fermaNelMotore(QProcess& ciclo, QProcess& desk, const QDeadlineTimer& scadenza) {
     const QString nominato = QString("%1 (").arg(ciclo.processId());
-    for (int prova = 0; prova < 60; ++prova) {
+    while (!scadenza.hasExpired() && ciclo.state() == QProcess::Running) {
       QThread::msleep(20 + QRandomGenerator::global()->bounded(40));
       orv::test::segnala(ciclo, SIGSTOP);
       const Esito e = apri(desk, 1);
@@ -160,7 +163,7 @@ class BlocchiMotore : public ::testing::Test {
 TEST_F(BlocchiMotore, TitolareFermoRispostaEntroSediciSecondiConCartellaEProcesso) {
   QProcess& desk = scrivania();
   QProcess& ciclo = figlio("DISABLED_AttacchiInCiclo");
-  ASSERT_TRUE(fermaNelMotore(ciclo, desk));
+  ASSERT_TRUE(fermaNelMotore(ciclo, desk, QDeadlineTimer(240000)));
   const Esito e = apri(desk, 15);
   EXPECT_FALSE(e.ok);
   EXPECT_GE(e.ms, 14500);
@@ -179,9 +182,10 @@ TEST_F(BlocchiMotore, TitolareMortoFileCancellatiEIlProgrammaDopoSiApre) {
   // A holder stopped on a file lock lets go as it dies; one stopped inside a mutex of the shared
   // memory leaves it held in the memory the desk still maps: tried until a kill does so.
   Esito e;
-  for (int giro = 0; giro < 10 && (e.ok || e.ms < 0); ++giro) {
+  const QDeadlineTimer scadenza(300000);
+  for (int giro = 0; giro < 10 && (e.ok || e.ms < 0) && !scadenza.hasExpired(); ++giro) {
     QProcess& ciclo = figlio("DISABLED_AttacchiInCiclo");
-    ASSERT_TRUE(fermaNelMotore(ciclo, desk));
+    ASSERT_TRUE(fermaNelMotore(ciclo, desk, scadenza));
     orv::test::segnala(ciclo, SIGKILL);
     ciclo.waitForFinished(5000);
     e = apri(desk, 3);

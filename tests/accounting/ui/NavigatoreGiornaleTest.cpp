@@ -163,12 +163,12 @@ TEST_F(Navigatore, ModificaUnaRigaDellaRegistrazione) {
   EXPECT_EQ(io.testi().last(), "Impossibile modificare la registrazione in quanto stampata sul bollato.");
 }
 
-// A box whose text is no value of its field is refused with the field and the text; the row
+// A box whose text is no value of its field is refused with the box's caption and the text; the row
 // keeps what it held.
 struct CasoValore {
   QLineEdit* TWSingolaReg::*casella;
   const char* testo;
-  const char* campo;
+  const char* etichetta;
 };
 class ValoreNonValido : public Navigatore, public ::testing::WithParamInterface<CasoValore> {};
 
@@ -184,7 +184,7 @@ TEST_P(ValoreNonValido, RifiutatoConCampoEValoreENienteScritto) {
     w.EDescrizione->setText("Da non scrivere");
     w.BSClick();
     EXPECT_EQ(io.testi().value(io.testi().size() - 1),
-              QString("Valore non valido per il campo %1: %2").arg(caso.campo, caso.testo));
+              QString("Valore non valido per il campo %1: %2").arg(caso.etichetta, caso.testo));
     EXPECT_EQ(w.BS->text(), "&Salva riga") << "the row stays in edit, to be mended";
     w.BAClick();
     w.BSClick();  // "Sa&lva reg."
@@ -202,12 +202,12 @@ TEST_P(ValoreNonValido, RifiutatoConCampoEValoreENienteScritto) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ValoreNonValido,
-                         ::testing::Values(CasoValore{&TWSingolaReg::EDare, "abc", "DARE"},
-                                           CasoValore{&TWSingolaReg::EAvere, "12,3,4", "AVERE"},
-                                           CasoValore{&TWSingolaReg::EDataInizio, "32/13/2024", "DATAINIZIO"},
-                                           CasoValore{&TWSingolaReg::ERiga, "x", "NRIGA"},
-                                           CasoValore{&TWSingolaReg::ERiga, "2,5", "NRIGA"}),
-                         [](const auto& info) { return std::string(info.param.campo) + std::to_string(info.index); });
+                         ::testing::Values(CasoValore{&TWSingolaReg::EDare, "abc", "Dare"},
+                                           CasoValore{&TWSingolaReg::EAvere, "12,3,4", "Avere"},
+                                           CasoValore{&TWSingolaReg::EDataInizio, "32/13/2024", "Data Inizio"},
+                                           CasoValore{&TWSingolaReg::ERiga, "x", "Riga"},
+                                           CasoValore{&TWSingolaReg::ERiga, "2,5", "Riga"}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace orv::contabilita

@@ -62,7 +62,7 @@ TEST_F(SceltaCausale, ProtocolloValutaEDataRifiutata) {
   documento.ECausale->setCurrentIndex(documento.ECausale->findText("01) Fattura di VENDITA"));
   documento.EDataDoc->setText("32/13/2024");
   documento.BitBtn1Click();
-  EXPECT_EQ(io.testi().value(io.testi().size() - 1), "Valore non valido per il campo DFATT: 32/13/2024");
+  EXPECT_EQ(io.testi().value(io.testi().size() - 1), "Valore non valido per il campo Data documento: 32/13/2024");
   EXPECT_NE(documento.result(), QDialog::Accepted);
   documento.EDataDoc->setText("15/05/2024");
   documento.BitBtn1Click();

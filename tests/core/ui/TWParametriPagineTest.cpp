@@ -114,7 +114,7 @@ TEST(TWParametriPagine, ProgressivoNonNumericoRifiutatoNumeroSalvato) {
   QTest::keyClicks(progressivo, "abc");
   QTest::mouseClick(w->BSalva(), Qt::LeftButton);
   EXPECT_EQ(p.interazione.testi().value(p.interazione.testi().size() - 1),
-            "Valore non valido per il campo FPA_PROGR: abc");
+            "Valore non valido per il campo PROGR. INVIO: abc");
   EXPECT_TRUE(w->BSalva()->isVisible()) << "still in edit, to be mended";
   EXPECT_EQ(p.valore("select FPA_PROGR from PARAMETRI"), prima);
   EXPECT_NE(p.valore("select RAGSOC from PARAMETRI").toString().trimmed(), "Impianti Rossi");

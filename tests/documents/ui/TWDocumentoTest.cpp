@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/ui/FinestreDM_RK.h"
 #include "core/ui/TWRicarichi_RK.h"
 #include "documents/ui/TWDocumento_RK.h"
 #include "documents/ui/TWQuickDocumenti_RK.h"
@@ -54,6 +57,13 @@ class FinestraScheda : public DocumentoSuDatabase {
     return w ? w->findChild<T*>(nome) : nullptr;
   }
   void Riga(SchedaDocumento& s) { RigaProva(s.DBDoc(), 10); }
+  // The grid's column showing that field (-1 when none does).
+  static int Colonna(QTableView* griglia, const QString& campo) {
+    auto* m = griglia->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (m->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == campo) return c;
+    return -1;
+  }
 };
 
 TEST_F(FinestraScheda, UnNuovoAcquistoMostraMittenteERicevimentoSenzaSuffisso) {
@@ -116,7 +126,7 @@ TEST_F(FinestraScheda, UnDocumentoSalvatoSiApreInSolaLetturaEIlPulsanteLoSblocca
   auto* modello = griglia->model();
   int colonna = -1;
   for (int c = 0; c < modello->columnCount(); ++c)
-    if (modello->headerData(c, Qt::Horizontal).toString() == "DESCRIZIONE") colonna = c;
+    if (modello->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == "DESCRIZIONE") colonna = c;
   ASSERT_GE(colonna, 0);
   ASSERT_TRUE(modello->setData(modello->index(0, colonna), "cambiata"));
   a.interazione().messaggi.clear();
@@ -161,7 +171,7 @@ TEST_F(FinestraScheda, DueSpunteNellaColonnaDiSelezioneSiContanoSulPannello) {
   auto* m = griglia->model();
   int colonna = -1;
   for (int c = 0; c < m->columnCount(); ++c)
-    if (m->headerData(c, Qt::Horizontal).toString() == "SELEZIONATO") colonna = c;
+    if (m->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == "SELEZIONATO") colonna = c;
   ASSERT_GE(colonna, 0);
   griglia->scrollTo(m->index(0, colonna));
   for (int riga : {1, 3}) {
@@ -265,7 +275,8 @@ TEST_F(FinestraScheda, UnDoppioClicApreIlDettaglioDellaRigaCheRifiutaUnPadreNonV
     QTest::mouseClick(salva, Qt::LeftButton);
     if (d->isVisible()) d->reject();
   });
-  const QRect r = griglia->visualRect(griglia->model()->index(0, 0));
+  const QRect r = griglia->visualRect(griglia->model()->index(0, Colonna(griglia, "DESCRIZIONE")));
+  ASSERT_FALSE(r.isEmpty());
   QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, r.center());
   QTest::mouseDClick(griglia->viewport(), Qt::LeftButton, {}, r.center());
   EXPECT_EQ(visto, n + "_10");
@@ -299,6 +310,127 @@ TEST_F(FinestraScheda, LePagineDiScadenzeEDocumentiSiRiempionoAllaPrimaVisita) {
   EXPECT_EQ(ricevuti.toList().size(), 2);
   pagine->setCurrentIndex(PagDocumenti);
   EXPECT_NE(Parte<QWidget>(n, "FRAMEDOC_" + QString::number(id)), nullptr);
+}
+
+
+struct CasoColonna {
+  const char* tipo;
+  const char* campo;
+  const char* titolo;
+  bool visibile;
+};
+class ColonneGriglia : public FinestraScheda, public ::testing::WithParamInterface<CasoColonna> {};
+TEST_P(ColonneGriglia, DidascaliaEVisibilitaPerTipo) {
+  const CasoColonna& k = GetParam();
+  a.Esegui("update TIPODOCEM set TIPOSUCOMMESSA='ORDINE' where CODICE='ODC'");
+  Nuova(k.tipo);
+  QTableView* griglia = Parte<QTableView>("NuovoDocumento_1", "GrigliaDocumento");
+  const int c = Colonna(griglia, k.campo);
+  ASSERT_GE(c, 0);
+  EXPECT_EQ(griglia->model()->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(k.titolo));
+  EXPECT_EQ(!griglia->isColumnHidden(c), k.visibile);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ColonneGriglia,
+    ::testing::Values(CasoColonna{"FAT", "QTA", "Q.tà", true},
+                      CasoColonna{"FAT", "PREZZO", "Prezzo un. lordo", false},
+                      CasoColonna{"FAT", "QTAEVASA", "Q.tà evasa", false},
+                      CasoColonna{"ODC", "QTAEVASA", "Q.tà evasa", true},
+                      CasoColonna{"FAT", "_LOTTOMIN", "Lotto min.", false},
+                      CasoColonna{"OAF", "_LOTTOMIN", "Lotto min.", true},
+                      CasoColonna{"FAT", "SELEZIONATO", "", true},
+                      CasoColonna{"FAT", "RIFTESTA", "RIFTESTA", false}),
+    [](const auto& i) { return std::string(i.param.tipo) + i.param.campo; });
+
+TEST_F(FinestraScheda, LeColonneSeguonoLaTabellaEIFlagSonoIconeOSpunte) {
+  SchedaDocumento& s = Nuova("FAT");
+  Riga(s);
+  QTableView* griglia = Parte<QTableView>("NuovoDocumento_1", "GrigliaDocumento");
+  QHeaderView* h = griglia->horizontalHeader();
+  EXPECT_LT(h->visualIndex(Colonna(griglia, "CALCOLALO")), h->visualIndex(Colonna(griglia, "NRIGA")));
+  EXPECT_LT(h->visualIndex(Colonna(griglia, "NRIGA")), h->visualIndex(Colonna(griglia, "DESCRIZIONE")));
+  auto* m = griglia->model();
+  const auto cella = [&](const char* campo) { return m->index(0, Colonna(griglia, campo)); };
+  // Counted rows show the calculator icon in place of "S"; the text columns keep their text.
+  EXPECT_EQ(m->data(cella("CALCOLALO")).toString(), "");
+  EXPECT_FALSE(m->data(cella("CALCOLALO"), Qt::DecorationRole).value<QIcon>().isNull());
+  EXPECT_EQ(m->data(cella("DESCRIZIONE")).toString(), "voce");
+  EXPECT_TRUE(m->data(cella("FORZATA"), Qt::DecorationRole).isNull());
+  EXPECT_EQ(m->data(cella("SELEZIONATO"), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  EXPECT_FALSE(m->flags(cella("DESCRIZIONE")) & Qt::ItemIsEditable);
+  EXPECT_TRUE(m->flags(cella("QTA")) & Qt::ItemIsEditable);
+  Parte<QTabWidget>("NuovoDocumento_1", "Paginatore")->setCurrentIndex(PagDettaglio);
+  griglia->scrollTo(cella("SELEZIONATO"));
+  QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {},
+                    griglia->visualRect(cella("SELEZIONATO")).center());
+  EXPECT_EQ(m->data(cella("SELEZIONATO"), Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+// The popup's item of that caption, at any depth; null when none.
+QAction* Voce(QMenu* menu, const QString& testo) {
+  for (QAction* a : menu->actions()) {
+    if (a->text() == testo) return a;
+    if (a->menu())
+      if (QAction* t = Voce(a->menu(), testo)) return t;
+  }
+  return nullptr;
+}
+
+TEST_F(FinestraScheda, IlPopupMostraIComandiPropriSecondoLaRigaCorrente) {
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, FAMART, CATART, CODART, DESCRIZIONE) values "
+           "(20, 'TEC', 'STR', 'OP1', 'Operaio')");
+  SchedaDocumento& s = Nuova("FAT");
+  Riga(s);
+  auto* w = static_cast<TWDocumento_RK*>(Finestra("NuovoDocumento_1"));
+  QMenu* menu = w->PopDettaglio();
+  EXPECT_TRUE(Voce(menu, "Apri anagrafica articoli")->isVisible());
+  EXPECT_TRUE(Voce(menu, "Utilità barcode")->isVisible());
+  EXPECT_TRUE(Voce(menu, "Memorizza impostazioni griglia")->isVisible());
+  EXPECT_FALSE(Voce(menu, "Visualizza scheda articolo/oggetto")->isVisible());
+  EXPECT_FALSE(Voce(menu, "Caratteristiche distinta")->isVisible());
+  // Only the submenu with a labour item shows.
+  EXPECT_TRUE(Voce(menu, "Manodopera")->isVisible());
+  EXPECT_FALSE(Voce(menu, "Standard")->isVisible());
+  ASSERT_TRUE(Voce(menu, "Straordinario")->isVisible());
+  QAction* operaio = Voce(menu, "OP1");
+  ASSERT_NE(operaio, nullptr);
+  QMenu* sotto = Voce(menu, "Straordinario")->menu();
+  sotto->popup(QPoint(0, 0));
+  sotto->setActiveAction(operaio);
+  QTest::keyClick(sotto, Qt::Key_Return);
+  MemTable& righe = *s.DBDoc().TMemDett();
+  ASSERT_EQ(righe.RecordCount(), 2);
+  EXPECT_EQ(righe.Value("ARTICOLO").toInt(), 20);
+  menu = w->PopDettaglio();
+  EXPECT_TRUE(Voce(menu, "Visualizza scheda articolo/oggetto")->isVisible());
+}
+
+TEST_F(FinestraScheda, MemorizzaERipristinaLImpostazioneDellaGrigliaPerTipo) {
+  QTemporaryDir cartella;
+  a.dm().Cartella_Griglie = cartella.path();
+  a.dm().registra<IFinestreDM>(std::make_unique<FinestreDM_RK>(a.dm()));
+  Nuova("FAT");
+  auto* w = static_cast<TWDocumento_RK*>(Finestra("NuovoDocumento_1"));
+  QTableView* griglia = Parte<QTableView>("NuovoDocumento_1", "GrigliaDocumento");
+  const int qta = Colonna(griglia, "QTA");
+  griglia->setColumnHidden(qta, true);
+  const auto esegui = [&](const char* testo) {
+    QMenu* menu = w->PopDettaglio();
+    menu->popup(QPoint(0, 0));
+    menu->setActiveAction(Voce(menu, testo));
+    QTest::keyClick(menu, Qt::Key_Return);
+  };
+  esegui("Memorizza impostazioni griglia");
+  const QString file = cartella.filePath("_IMPO_DETTAGLIODOC_FAT_PREDEFINITA.txt");
+  ASSERT_TRUE(QFile::exists(file));
+  // The next invoice opens with the stored layout; another type does not.
+  Nuova("FAT", "NuovoDocumento_2");
+  EXPECT_TRUE(Parte<QTableView>("NuovoDocumento_2", "GrigliaDocumento")->isColumnHidden(qta));
+  Nuova("DDT", "NuovoDocumento_3");
+  EXPECT_FALSE(Parte<QTableView>("NuovoDocumento_3", "GrigliaDocumento")->isColumnHidden(qta));
+  esegui("Reset impostazioni griglia");
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_TRUE(griglia->isColumnHidden(qta));
 }
 
 }  // namespace
