@@ -17,6 +17,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "core/datamodule/ServiziDocumenti.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/FunzioniFinestre.h"
 #include "core/ui/TWPreStampe_RK.h"
@@ -368,9 +369,7 @@ void TFrameScadenze_RK::CostruisciMenu() {
   azione(op, QStringLiteral("Inserisci"), [this] { OperazioneScadenza(0); });
   azione(op, QStringLiteral("Modifica"), [this] { OperazioneScadenza(1); });
   azione(op, QStringLiteral("Cancella"), [this] { OperazioneScadenza(2); });
-  ricalcola_ = azione(op, QStringLiteral("Ricalcola scadenze"), [this] {
-    Mostra(QStringLiteral("Il ricalcolo delle scadenze si esegue dalla scheda del documento (salvataggio)."));
-  });
+  ricalcola_ = azione(op, QStringLiteral("Ricalcola scadenze"), [this] { RicalcolaScadenze(); });
   fissa_ = azione(op, QStringLiteral("Fissa scadenze"), [this] { Fissa(0); });
   sepRiba_ = g->addSeparator();
   QMenu* riba = g->addMenu(QStringLiteral("Ri.Ba."));
@@ -612,6 +611,15 @@ void TFrameScadenze_RK::OperazioneScadenza(int tag) {
     return;
   }
   w->show();
+}
+
+void TFrameScadenze_RK::RicalcolaScadenze() {
+  // The document card's module regenerates them from its head, forced.
+  auto* doc = dynamic_cast<IDocumentoDM*>(DBDoc);
+  auto* testa = dynamic_cast<MemTable*>(TestaDocumento);
+  if (!doc || !testa) return;
+  doc->GeneraScadenze(*testa, true);
+  PreparaQuery(false);
 }
 
 void TFrameScadenze_RK::Fissa(int tag) {
