@@ -218,37 +218,50 @@ bool SchedaDocumento::CommessaPulsante(int bottone) {
   return fatto;
 }
 
-bool SchedaDocumento::ContoPulsante(const QString& campo, int bottone) {
-  MemTable& testa = *doc_.TMemTesta();
-  if (!testa.Active() || testa.FindField(campo) < 0) return false;
-  const QString codice = testa.Value(campo).toString().trimmed();
+bool PulsanteConto(TDM_RK& dm, Interazione& ui, DataSet& tabella, const QString& campo,
+                   int bottone, bool aperta) {
+  if (!tabella.Active() || tabella.FindField(campo) < 0) return false;
+  const QString codice = tabella.Value(campo).toString().trimmed();
   if (bottone == 2) {
     if (codice.isEmpty()) return false;
-    const QString descrizione = dm_.GetMastrino(codice, QStringLiteral("DESCR"));
+    const QString descrizione = dm.GetMastrino(codice, QStringLiteral("DESCR"));
     if (descrizione.isEmpty())
-      interazione().Messaggio(QStringLiteral("Codice conto NON valido."), TMAvviso,
-                              QStringLiteral("Ok"));
+      ui.Messaggio(QStringLiteral("Codice conto NON valido."), TMAvviso, QStringLiteral("Ok"));
     else
-      interazione().Messaggio(codice + "\r" + descrizione, TMInformazione, QStringLiteral("Ok"));
+      ui.Messaggio(codice + "\r" + descrizione, TMInformazione, QStringLiteral("Ok"));
     return true;
   }
-  if (!Aperta()) return false;
-  if (bottone == 1) {
-    InModificaTesta();
-    testa.SetValue(campo, QVariant());
-  } else if (bottone == 0) {
-    const QString scelto = dm_.Lancia_DLL_Ludrafin(QString(), QStringLiteral("LanciaPDC"),
-                                                   QVariantList{QString()}, nullptr)
+  if (!aperta || (bottone != 0 && bottone != 1)) return false;
+  QVariant valore;
+  if (bottone == 0) {
+    const QString scelto = dm.Lancia_DLL_Ludrafin(QString(), QStringLiteral("LanciaPDC"),
+                                                  QVariantList{QString()}, nullptr)
                                .toString()
                                .trimmed();
     // A failing bridge answers with a negative code, no account.
     bool numero = false;
     if (scelto.isEmpty() || (scelto.toInt(&numero) < 0 && numero)) return false;
-    InModificaTesta();
-    testa.SetValue(campo, scelto);
-  } else {
-    return false;
+    valore = scelto;
   }
+  const bool inModifica =
+      tabella.State() == StatoDataSet::Modifica || tabella.State() == StatoDataSet::Inserimento;
+  if (!inModifica && !tabella.Edit()) return false;
+  tabella.SetValue(campo, valore);
+  return true;
+}
+
+bool SchedaDocumento::ContoPulsante(const QString& campo, int bottone) {
+  if (!PulsanteConto(dm_, interazione(), *doc_.TMemTesta(), campo, bottone, Aperta()))
+    return false;
+  vista_->Aggiorna();
+  return true;
+}
+
+bool SchedaDocumento::CalcolaRitenuta() {
+  if (!Aperta()) return false;
+  InModificaTesta();
+  if (!TestaInModifica()) return false;
+  doc_.TMemTestaTOTIMPONIBILEChange();
   vista_->Aggiorna();
   return true;
 }

@@ -211,6 +211,8 @@ class SchedaDocumento : public IFinestraDocumento {
   // An account editor's buttons (CONTO or CONTROPARTITA): 0 the chart of accounts, 1 empty,
   // 2 the account's description.
   bool ContoPulsante(const QString& campo, int bottone);
+  // "Calcola" of the withholding: made again from the taxable total.
+  bool CalcolaRitenuta();
   // Leaving the purchase number: the possible duplicate told once per card.
   void NumeroUscito();
   // BStampaClick by the button's Tag: 0 the single-document print, 3 the drop hint. False for
@@ -314,6 +316,13 @@ class SchedaDocumento : public IFinestraDocumento {
   ImportatoreXLS importaXLS_;
   QList<VoceManodopera> manodopera_;
 };
+
+// An accounting account editor's buttons on `campo` of `tabella` (the head's CONTO and
+// CONTROPARTITA, a row's CONTABILITA): 2 tells the account's description, and when `aperta`
+// 0 writes the account picked in the chart of accounts and 1 empties the field. False when
+// nothing was done.
+bool PulsanteConto(TDM_RK& dm, Interazione& ui, DataSet& tabella, const QString& campo,
+                   int bottone, bool aperta);
 
 // The cards of a main data module: its windows' factory wraps each in its window.
 std::unique_ptr<SchedaDocumento> CreaSchedaDocumento(TDM_RK& dm, const QString& nome,

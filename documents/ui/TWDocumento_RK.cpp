@@ -354,13 +354,21 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
   CampoTesta("cxDBTextEdit20", "CALCRITENUTASUIMPORTO", QStringLiteral("CALCOLA RITENUTA SU"),
              ltot, 1, 0);
   CampoTesta("cxDBTextEdit23", "RITACC", QStringLiteral("RITENUTA"), ltot, 1, 1);
+  CampoTesta("DESCRIZIONERITENUTA", "DESCRIZIONERITENUTA", QStringLiteral("DESCRIZIONE RITENUTA"),
+             ltot, 4, 0);
+  CampoTesta("PERCENTRITENUTA", "PERCENTRITENUTA", QStringLiteral("% RITENUTA"), ltot, 4, 1);
+  CampoTesta("IMPOPERCRIT", "IMPOPERCRIT", QStringLiteral("% IMPONIBILE SOGGETTO"), ltot, 5, 0);
+  auto* calcola = new QPushButton(QStringLiteral("Calcola"));
+  calcola->setObjectName("AdvGlowButton1");
+  connect(calcola, &QPushButton::clicked, this, [this] { scheda_.CalcolaRitenuta(); });
+  ltot->addWidget(calcola, 11, 1);
   CampoTesta("TOTIMPONIBILE", "TOTIMPONIBILE", QStringLiteral("TOTALE IMPONIBILE"), ltot, 2, 0)
       ->setReadOnly(true);
   CampoTesta("TOTALE", "TOTALEALORDORITENUTA", QStringLiteral("TOTALE DOCUMENTO"), ltot, 2, 1)
       ->setReadOnly(true);
   margine_ = CampoTesta("cxDBTextEdit68", "_MARGINE_PERC", QStringLiteral("MARGINE %"), ltot, 3, 0);
   margine_->setReadOnly(true);
-  ltot->setRowStretch(8, 1);
+  ltot->setRowStretch(12, 1);
   Paginatore->addTab(paginaTotali, QStringLiteral("TOTALI  DOCUMENTO"));
   paginaScadenze_ = new QWidget;
   paginaScadenze_->setObjectName("SCADENZE");

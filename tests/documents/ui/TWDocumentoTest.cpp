@@ -433,4 +433,65 @@ TEST_F(FinestraScheda, MemorizzaERipristinaLImpostazioneDellaGrigliaPerTipo) {
   EXPECT_TRUE(griglia->isColumnHidden(qta));
 }
 
+TEST_F(FinestraScheda, NelDettaglioIlPuntoDiventaVirgolaELoStoricoSiApreAllaPrimaEspansione) {
+  QVariant ricevuti;
+  RegistroFrame::di(a.dm()).registraPagina("FrameMovMag", [&](QWidget& pagina, const QVariant& p) {
+    ricevuti = p;
+    return new QLabel("storico", &pagina);
+  });
+  SchedaDocumento& s = Nuova("FAT");
+  Riga(s);
+  auto* w = static_cast<TWDocumento_RK*>(Finestra("NuovoDocumento_1"));
+  QString qta;
+  bool chiusoAllInizio = false;
+  QWidget* frame = nullptr;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    auto* storico = d->findChild<QGroupBox*>("PStorico");
+    chiusoAllInizio = !storico->isChecked() && d->findChild<QLabel*>() != nullptr &&
+                      d->findChild<QWidget*>("FrameMovMag_DettDoc") == nullptr;
+    QLineEdit* ed = d->findChild<QLineEdit*>("EdQta");
+    ed->setFocus();
+    ed->selectAll();
+    QTest::keyClicks(ed, "2.5");
+    qta = ed->text();
+    QTest::keyClick(ed, Qt::Key_Return);
+    storico->setChecked(true);
+    frame = d->findChild<QWidget*>("FrameMovMag_DettDoc");
+    QTest::mouseClick(d->findChild<QPushButton*>("BSalva2"), Qt::LeftButton);
+    if (d->isVisible()) d->reject();
+  });
+  w->ApriDettaglio(10);
+  EXPECT_TRUE(chiusoAllInizio);
+  EXPECT_EQ(qta, "2,5");
+  EXPECT_NE(frame, nullptr);
+  EXPECT_EQ(ricevuti.toList().size(), 6);
+  ASSERT_TRUE(s.DBDoc().TMemDett()->Locate("NRIGA", 10));
+  EXPECT_DOUBLE_EQ(s.DBDoc().TMemDett()->Value("QTA").toDouble(), 2.5);
+  EXPECT_DOUBLE_EQ(s.DBDoc().TMemDett()->Value("TOTPARZ").toDouble(), 25);
+}
+
+TEST_F(FinestraScheda, CalcolaRifaLaRitenutaDallImponibile) {
+  SchedaDocumento& s = Nuova("FAT");
+  Riga(s);
+  MemTable& t = *s.DBDoc().TMemTesta();
+  t.SetValue("TOTIMPONIBILE", 1000);
+  const QString n = "NuovoDocumento_1";
+  Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagTotali);
+  for (const auto& [editor, testo] : {std::pair{"PERCENTRITENUTA", "20"}, std::pair{"IMPOPERCRIT", "50"}}) {
+    QLineEdit* e = Parte<QLineEdit>(n, editor);
+    ASSERT_NE(e, nullptr) << editor;
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, testo);
+    QTest::keyClick(e, Qt::Key_Return);
+  }
+  t.SetValue("TOTIMPONIBILE", 1000);
+  QTest::mouseClick(Parte<QPushButton>(n, "AdvGlowButton1"), Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(t.Value("CALCRITENUTASUIMPORTO").toDouble(), 500);
+  EXPECT_DOUBLE_EQ(t.Value("RITACC").toDouble(), 100);
+  EXPECT_EQ(Parte<QLineEdit>(n, "cxDBTextEdit23")->text(), "100,00");
+}
+
 }  // namespace
