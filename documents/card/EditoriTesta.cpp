@@ -1,5 +1,6 @@
 // The document card's head editors with behaviour and the buttons of its bottom bar.
 #include <QDate>
+#include <QtCore/qnamespace.h>
 
 #include "core/bindings/LetturaXML.h"
 #include "core/datamodule/TDM_RK.h"
@@ -54,6 +55,46 @@ bool SchedaDocumento::IvaForzataCambiata() {
   if (Testo(testa, "CODIVATRASP") != forzata) testa.SetValue("CODIVATRASP", forzata);
   vista_->Aggiorna();
   return ok;
+}
+
+const QList<ComboTesta>& CombiTesta() {
+  static const QList<ComboTesta> combi = {
+      {2, "cxDBLookupComboBox5", "FORZA ALIQUOTA IVA", "FORZAIVA", "TLookIVA", "DESCALIQUOTA"},
+      {3, "cxDBLookupComboBox2", "CONSEGNA", "CONS", "TLookConsegna", "DESCCONS"},
+      {4, "cxDBLookupComboBox3", "RESA", "RESA", "TLookResa", "DESCRESA"},
+      {6, "cxDBLookupComboBox4", "IMBALLO", "IMBA", "TLookImba", "DESCIMB"},
+      {5, "cxDBLookupComboBox8", "TRASPORTO A CURA", "TRASP", "TLookModTrasp", "DESCMTRASP"},
+      {8, "cxDBLookupComboBox9", "ASPETTO DEI BENI", "ASPBENI", "TLookAspEst", "DESCASP"},
+      {7, "cxDBLookupComboBox15", "PAGAMENTO", "PAG", "TLookPag", "DESCR"},
+      {0, "cxDBLookupComboBox16", "BANCA D'ACCREDITO", "BANCA_INTERNA", "TLookBancheInt", "BANCA"},
+  };
+  return combi;
+}
+
+bool SchedaDocumento::TastoCombo(int tag, int tasto) {
+  const ComboTesta* combo = nullptr;
+  for (const ComboTesta& c : CombiTesta())
+    if (c.tag == tag) combo = &c;
+  if (!combo || (tasto != Qt::Key_F9 && tasto != Qt::Key_F2)) return false;
+  MemTable& testa = *doc_.TMemTesta();
+  bool scritto = false;
+  if (tasto == Qt::Key_F9 && vista_->TabellaCodici(tag) == 1) {
+    const QString campo = QLatin1String(combo->campo);
+    const QVariant codice = dm_.RisultatoModale;
+    if (TestaInModifica()) {
+      testa.SetValue(campo, codice);
+      scritto = true;
+    } else if (autoEdit_ && testa.Edit()) {
+      testa.SetValue(campo, codice);
+      scritto = testa.Post();
+    } else {
+      Bloccata();
+    }
+  }
+  // A code added in the table shows in the combo.
+  doc_.InitTabelle(tag);
+  vista_->Aggiorna();
+  return scritto;
 }
 
 void SchedaDocumento::AnnullaIvaForzata() {

@@ -55,6 +55,9 @@ class VistaScheda {
   // The job picker (TDM_RK::SelezionaCommessa): 6 when a job was picked, its "CANTIERE" drag
   // text left in TDM_RK::RisultatoModale; anything else when nothing was.
   virtual int SelezionaCommessa(int /*committente*/, int /*destinatario*/) { return 0; }
+  // The code-table window of a head lookup (its Tag), modal: 1 when a code was picked, left in
+  // TDM_RK::RisultatoModale.
+  virtual int TabellaCodici(int /*tag*/) { return 0; }
   // The print template chooser for the card's small prints; none: they print nothing.
   virtual ISceltaTemplate* SceltaTemplate() { return nullptr; }
 };
@@ -65,6 +68,18 @@ struct VoceManodopera {
   qint64 articolo = 0;
   QString testo;
 };
+
+// A lookup combo of the head: its Tag (the lookup table's and the code-table window's), the
+// head field it is keyed on, the lookup table with the column shown beside the code.
+struct ComboTesta {
+  int tag;
+  const char* nome;
+  const char* titolo;
+  const char* campo;
+  const char* tabella;
+  const char* descrizione;
+};
+const QList<ComboTesta>& CombiTesta();
 
 // Which items of the rows' popup show (PopDettaglioPopup).
 struct VociPopup {
@@ -193,6 +208,10 @@ class SchedaDocumento : public IFinestraDocumento {
   void TrasportoInModifica();
   // The forced VAT changed: offered on every row (and the transport). False when nothing was.
   bool IvaForzataCambiata();
+  // F9_Su_Combo: F9 on a head lookup opens its code table and writes the picked code (a locked
+  // card answers "Scheda bloccata."); F9 and F2 read the lookup again. False for another key,
+  // a Tag of no combo or when nothing was written by F9.
+  bool TastoCombo(int tag, int tasto);
   // "Reset IVA forzata".
   void AnnullaIvaForzata();
   // Leaving the transport causal: movement, follow-up invoice and counter-account from it.

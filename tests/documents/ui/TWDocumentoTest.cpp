@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -21,6 +22,7 @@
 
 #include "core/ui/FinestreDM_RK.h"
 #include "core/ui/TWRicarichi_RK.h"
+#include "core/ui/TWTabelle_RK.h"
 #include "documents/ui/TWDocumento_RK.h"
 #include "documents/ui/TWQuickDocumenti_RK.h"
 #include "tests/documents/card/SupportoScheda.h"
@@ -492,6 +494,90 @@ TEST_F(FinestraScheda, CalcolaRifaLaRitenutaDallImponibile) {
   EXPECT_DOUBLE_EQ(t.Value("CALCRITENUTASUIMPORTO").toDouble(), 500);
   EXPECT_DOUBLE_EQ(t.Value("RITACC").toDouble(), 100);
   EXPECT_EQ(Parte<QLineEdit>(n, "cxDBTextEdit23")->text(), "100,00");
+}
+
+// Runs `fai` on the code-table window once it is the modal one (it reads its table before it
+// shows).
+void QuandoTabella(const std::function<void(TWTabelle_RK*)>& fai) {
+  auto* attesa = new QTimer;
+  attesa->setInterval(10);
+  QObject::connect(attesa, &QTimer::timeout, [attesa, fai] {
+    auto* d = qobject_cast<TWTabelle_RK*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    attesa->stop();
+    attesa->deleteLater();
+    fai(d);
+  });
+  attesa->start();
+}
+
+TEST_F(FinestraScheda, F9SulComboApreLaTabellaEIlCodiceSceltoVaInTesta) {
+  SchedaDocumento& s = Nuova("FAT");
+  a.Esegui("insert into RESA (CODICE, DESCRESA) values ('R1', 'Franco destino')");
+  const QString n = "NuovoDocumento_1";
+  auto* combo = Parte<QComboBox>(n, "cxDBLookupComboBox3");
+  ASSERT_NE(combo, nullptr);
+  // The code added after the card opened is in the combo once the table was shown.
+  EXPECT_EQ(combo->findData("R1"), -1);
+  QString titolo;
+  QuandoTabella([&](TWTabelle_RK* d) {
+    titolo = d->objectName();
+    QTableView* g = d->griglia();
+    int riga = -1;
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+      for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (g->model()->index(r, c).data().toString().trimmed() == "R1") riga = r;
+    if (riga < 0) {
+      ADD_FAILURE() << "R1 missing from the table";
+      d->reject();
+      return;
+    }
+    const QRect cella = g->visualRect(g->model()->index(riga, 1));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cella.center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cella.center());
+  });
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_F9);
+  EXPECT_EQ(titolo, "Tabella_da_Documento_4");
+  EXPECT_EQ(s.DBDoc().TMemTesta()->Value("RESA").toString().trimmed(), "R1");
+  EXPECT_EQ(combo->currentData().toString(), "R1");
+  EXPECT_EQ(combo->currentText(), "R1  Franco destino");
+}
+
+TEST_F(FinestraScheda, F9SuUnaSchedaBloccataRispondeSchedaBloccata) {
+  SchedaDocumento& nuova = Nuova("FAT");
+  nuova.DBDoc().TMemTesta()->SetValue("REGPN", "N");
+  Riga(nuova);
+  ASSERT_TRUE(nuova.Salva()) << a.interazione().testi().join('|').toStdString();
+  const qint64 id = nuova.Progressivo();
+  Finestra("NuovoDocumento_1")->close();
+  QApplication::processEvents();
+  servizi().VisualizzaDocumento(id);
+  const QString n = "VisualizzaDocumento_" + QString::number(id);
+  auto* combo = Parte<QComboBox>(n, "cxDBLookupComboBox3");
+  ASSERT_NE(combo, nullptr);
+  a.Esegui("insert into RESA (CODICE, DESCRESA) values ('R1', 'Franco destino')");
+  QuandoTabella([&](TWTabelle_RK* d) {
+    QTableView* g = d->griglia();
+    if (g->model()->rowCount() == 0) {
+      ADD_FAILURE() << "empty table";
+      d->reject();
+      return;
+    }
+    const QRect cella = g->visualRect(g->model()->index(0, 1));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cella.center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cella.center());
+    if (d->isVisible()) {
+      ADD_FAILURE() << "not picked";
+      d->reject();
+    }
+  });
+  a.interazione().messaggi.clear();
+  const QVariant prima = a.Sql("select RESA from DOCT where PROGRESSIVO=?", {id});
+  combo->setEnabled(true);
+  QTest::keyClick(combo, Qt::Key_F9);
+  EXPECT_EQ(a.interazione().testi(), QStringList{"Scheda bloccata."});
+  EXPECT_EQ(a.Sql("select RESA from DOCT where PROGRESSIVO=?", {id}), prima);
 }
 
 }  // namespace
