@@ -2,8 +2,12 @@
 // database, with the memory tables the Excel export reads.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "accounting/books/accounts/SchedeConto.h"
+#include "accounting/books/print/EsportaExcel.h"
 #include "accounting/books/print/StampaTesto.h"
+#include "platform/Excel.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
 #include "tests/accounting/books/LibriContabili.h"
@@ -179,6 +183,28 @@ TEST_F(Schede, SerieDeiMastri) {
   EXPECT_EQ(master.RecordCount(), 2 + conti.size() - 1);
   EXPECT_EQ(righeCon("PARTITARIO : C3"), 1);
   EXPECT_EQ(righeCon("CONTO : 1001   SOTTOCONTO : 0002   PERIODO"), 0);
+}
+
+// The card's tables fill the shipped template: each card's head followed by its own lines.
+TEST_F(Schede, MastrinoNelModelloExcel) {
+  qputenv("LUDRAFIN_NO_OPEN", "1");
+  Giroconto(*dm, 2, QDate(2024, 1, 5), 97, "1001-0002-C1", "4001-0001", 100);
+  Giroconto(*dm, 3, QDate(2024, 1, 6), 97, "1001-0002-C2", "4001-0001", 7);
+  scheda("1001-0002-C1", true);
+  scheda("1001-0002-C2", true);
+  QTemporaryDir dir;
+  const EsitoEsportazione e =
+      EsportaTemplateExcel(PercorsoTemplate(kTemplateMastrino, ORV_BIN_DIR), stampa, &master, "ID", dir.path());
+  ASSERT_TRUE(e.ok) << e.errore.toStdString();
+  CartellaExcel x;
+  ASSERT_TRUE(x.apri(e.file));
+  const FoglioExcel& f = x.foglio(1);
+  ASSERT_EQ(f.ultimaRiga(), 6);
+  EXPECT_TRUE(f.cella(3, 1).toString().contains("PARTITARIO : C1"));
+  EXPECT_EQ(f.cella(4, 3).toString(), "Giroconto");
+  EXPECT_DOUBLE_EQ(f.cella(4, 7).toDouble(), 100);
+  EXPECT_TRUE(f.cella(5, 1).toString().contains("PARTITARIO : C2"));
+  EXPECT_DOUBLE_EQ(f.cella(6, 9).toDouble(), 7);
 }
 
 TEST_F(Schede, PartiteAperte) {
