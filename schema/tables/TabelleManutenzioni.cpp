@@ -192,6 +192,10 @@ const QList<Tabella>& TabelleManutenzioni() {
            {"PERIODO_ANNO", "INTERO_STD"},
        },
        {
+           // Generation reads a source's rows by this key, once per run.
+           {OggettoTabella::IndiceSeManca, "SCADMANUT_IDX_GENERATE",
+            "ID_CONTRATTO,ID_CAPOIMPIANTO,ID_IMPIANTO,ID_OPERAZIONE,CATEG_SCAD", ""},
+           {OggettoTabella::IndiceSeManca, "SCADMANUT_IDX_INCARICO", "ID_INCARICO", ""},
            {OggettoTabella::ChiavePrimaria, "PK_SCADMANUT", "ID", ""},
            {OggettoTabella::Generatore, "", "ID", ""},
        }},
