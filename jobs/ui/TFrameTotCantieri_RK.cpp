@@ -32,6 +32,7 @@
 #include "finance/ui/ModelloTitoli.h"
 #include "jobs/QueryDati.h"
 #include "jobs/ui/ModelloPivot.h"
+#include "jobs/ui/TFrameAlberoCantieri_RK.h"
 #include "jobs/ui/TWCantiere_RK.h"
 #include "masterdata/services/XMLRecord.h"
 #include "platform/Interazione.h"
@@ -183,7 +184,6 @@ TFrameTotCantieri_RK::TFrameTotCantieri_RK(TDM_RK& dm, QWidget* parent)
   anno_ = new QComboBox(filtri);
   for (QComboBox* c : {periodo_, anno_}) {
     c->setEditable(true);
-    c->lineEdit()->installEventFilter(this);
     periodo->addWidget(c);
   }
   finoAl_ = new QCheckBox(QStringLiteral("Fino al"), filtri);
@@ -320,7 +320,7 @@ void TFrameTotCantieri_RK::Errore(const QString& testo) {
 
 void TFrameTotCantieri_RK::InitFrameTotali(const QVariant& parametri) {
   const QVariantList p = parametri.toList();
-  CaricaComboPeriodo(periodo_, anno_, QStringLiteral("2"));
+  TFrameAlberoCantieri_RK::CaricaPeriodi(periodo_, anno_);
   _commessa = p.value(0).toString();
   _calcolo_della_produzione = p.value(1).toString() == QLatin1String("S");
   _usa_sottocommesse = p.value(2).toString() == QLatin1String("S");
@@ -507,9 +507,6 @@ bool TFrameTotCantieri_RK::eventFilter(QObject* o, QEvent* e) {
         }
       }
     }
-  } else if (e->type() == QEvent::MouseButtonDblClick) {
-    for (QComboBox* c : {periodo_, anno_})
-      if (o == c->lineEdit()) c->setEditText(QString());
   }
   return QWidget::eventFilter(o, e);
 }
