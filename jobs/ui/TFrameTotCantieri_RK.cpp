@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDrag>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -259,12 +260,13 @@ TFrameTotCantieri_RK::TFrameTotCantieri_RK(TDM_RK& dm, QWidget* parent)
   auto* bc = new QHBoxLayout;
   scelte_ = new QButtonGroup(pc);
   const QStringList filtriConfronto = FiltriConfronto();
-  auto* colonnaScelte = new QVBoxLayout;
+  // Two rows of three, so that the lines keep the page's height.
+  auto* colonnaScelte = new QGridLayout;
   for (int i = 0; i < filtriConfronto.size(); ++i) {
     auto* r = new QRadioButton(filtriConfronto[i], pc);
     r->setChecked(i == 0);
     scelte_->addButton(r, i);
-    colonnaScelte->addWidget(r);
+    colonnaScelte->addWidget(r, i / 3, i % 3);
   }
   bc->addLayout(colonnaScelte);
   bc->addStretch(1);
