@@ -123,8 +123,6 @@ TFrameScadManut::TFrameScadManut(TDM_RK& dm, QWidget* parent)
   accorpa_->setChecked(true);
   separa_ = new QCheckBox(QStringLiteral("SEPARA RICHIESTE CON TICKET"), alto);
   separa_->setChecked(true);
-  barra->addWidget(accorpa_);
-  barra->addWidget(separa_);
   auto* cercaB = new QPushButton(QStringLiteral("Cerca"), alto);
   cercaB->setObjectName(QStringLiteral("BQuery"));
   calcola_ = new QPushButton(QStringLiteral("Ricalcola scadenze"), alto);
@@ -132,6 +130,12 @@ TFrameScadManut::TFrameScadManut(TDM_RK& dm, QWidget* parent)
   barra->addWidget(cercaB);
   barra->addWidget(calcola_);
   la->addLayout(barra);
+  // The grouping options on a line of their own, so that the buttons stay in the window.
+  auto* opzioni = new QHBoxLayout;
+  opzioni->addWidget(accorpa_);
+  opzioni->addWidget(separa_);
+  opzioni->addStretch(1);
+  la->addLayout(opzioni);
   griglia_ = new GrigliaOrv(alto);
   griglia_->setObjectName(QStringLiteral("GViewToDo"));
   modello_ = new ModelloDaProgrammare(todo_.get(), this);
