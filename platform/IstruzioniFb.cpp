@@ -86,6 +86,23 @@ bool EseguiControllato(const QSqlDatabase& db, const QString& sql, const ValoriS
   return ok;
 }
 
+bool EseguiStrutturaInsieme(const QSqlDatabase& db, const QStringList& istruzioni, QString* errore) {
+  QSqlDatabase c = db;
+  if (!FbClient::attaccoFirebird(c) || !c.transaction()) {
+    // Another driver, or a caller's transaction open: one at a time, as EseguiControllato runs them.
+    for (const QString& s : istruzioni)
+      if (!EseguiControllato(c, s, {}, errore)) return false;
+    return true;
+  }
+  c.rollback();
+  const FbEsito e = FbClient::eseguiInTransazioneNuova(c, istruzioni);
+  if (!e.ok) {
+    if (errore) *errore = e.messaggio;
+    SegnalaErroreDb(c.driver());
+  }
+  return e.ok;
+}
+
 bool PrimoValore(const QSqlDatabase& db, const QString& sql, const ValoriSql& valori,
                  QVariant* valore, QString* errore) {
   QSqlQuery q(db);
