@@ -5,6 +5,7 @@
 #include "jobs/ManodoperaBatch.h"
 #include "jobs/PagamentiPrimaNota.h"
 #include "jobs/ServiziDocumenti.h"
+#include "jobs/ServiziManutenzioni.h"
 #include "jobs/ServiziVari.h"
 #include "jobs/TemplateDocumenti.h"
 #include "platform/dataset/MemTable.h"
@@ -45,6 +46,7 @@ void RegistraServiziCommesse(TDM_RK& dm) {
   dm.registra<IServiziDocumentiDM>(std::make_unique<ServiziDocumenti>(dm));
   dm.registra<IServiziVariDM>(std::make_unique<ServiziVari>(dm));
   dm.registra<ICommesseDM>(std::make_unique<CommesseDM>(dm));
+  RegistraServiziManutenzioni(dm);
 }
 
 }  // namespace orv

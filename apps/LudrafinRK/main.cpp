@@ -11,6 +11,8 @@
 #include "accounting/core/Restructure.h"
 #include "accounting/books/entry/RegistraDaRiga.h"
 #include "accounting/books/print/StampeNominate.h"
+#include "accounting/books/vat/Bollati.h"
+#include "accounting/books/vat/LiquidazioneIva.h"
 #include "accounting/core/ScriptCausali.h"
 #include "accounting/core/StrutturaLudrafin.h"
 #include "accounting/core/TDM.h"
@@ -147,13 +149,19 @@ int main(int argc, char** argv) {
   const bool registrazioni = argc > 1 && (qstrcmp(argv[1], "--registra") == 0 ||
                                           qstrcmp(argv[1], "--azzera") == 0 ||
                                           qstrcmp(argv[1], "--cancella") == 0);
+  const bool libri = argc > 1 && (qstrcmp(argv[1], "--liquidazione-iva") == 0 ||
+                                  qstrcmp(argv[1], "--cancella-bollato") == 0);
   if (argc > 1 && (qstrcmp(argv[1], "--esegui-script") == 0 || qstrcmp(argv[1], "--stampa") == 0 ||
-                   registrazioni)) {
+                   registrazioni || libri)) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName("LudrafinRK");
     const QStringList argomenti = QCoreApplication::arguments();
     orv::preparaFirebirdEmbedded();
+    if (argomenti[1] == "--liquidazione-iva")
+      return orv::contabilita::EseguiLiquidazioneDaRiga(argomenti.mid(2));
+    if (argomenti[1] == "--cancella-bollato")
+      return orv::contabilita::EseguiCancellaBollatoDaRiga(argomenti.mid(2));
     if (argomenti[1] == "--registra") return orv::contabilita::EseguiRegistraDaRiga(argomenti.mid(2));
     if (registrazioni)
       return orv::contabilita::EseguiManutenzioneDaRiga(argomenti[1] == "--azzera", argomenti.mid(2));

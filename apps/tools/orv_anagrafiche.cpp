@@ -16,6 +16,19 @@
 //     marcati, collocazione, connessioni, barcode, distinta, alternativi, complementari.
 //   albero: `tipo` 0|1; actions nuovo {come radice|pari|sotto, nodo, descrizione, accorpa_in},
 //     modifica {nodo, descrizione, accorpa_in}; prints nodi (the tree's rows by ID).
+//   articoli: the item list, opened with `filtri` {solo_gestiti (true), giacenza_positiva,
+//     sottoscorta, gruppo, cod1, cod2, movimentati [dal, al], posizione1, posizione2, famsco,
+//     descrizione, descrizione_or}, `cerca`, `modo` (0-5 or "ovunque"), `limite` (100; -1 all);
+//     actions cerca {those keys: a new query, selections kept}, spunta [ids], quantita [id,
+//     value], selezione 201|202|203, rimuovi_selezioni, trascina_fuori [id], scegli id,
+//     trascina text, collocazione [text, P1, P2], gruppo [text, group], importa path, comando
+//     [handler, number, id]; prints righe, selezioni, xml (the last drag), risultato_modale.
+//   inventario: `data` (required); actions consolida, elimina_consolidato, carica_giacenze,
+//     elimina nulle|negative|gruppo|tutto, trascina text, esporta path, importa path; prints
+//     anno, consolidabile, deconsolidabile, titolo, righe.
+//   importa-anagrafica: `tipo` articoli|collocazioni|soggetti, `file`; the confirmation is
+//     answered yes unless `risposte` says otherwise; prints righe, errori; exit 1 when nothing
+//     was imported.
 // Exit code 0 when it ran, 1 when the record is missing or the database was not opened, 2 on
 // bad JSON, an unknown key or action.
 #include <QCoreApplication>
@@ -25,6 +38,7 @@
 #include <QJsonObject>
 #include <memory>
 
+#include "apps/tools/anagrafiche/ComandiElenco.h"
 #include "apps/tools/strumento/Json.h"
 #include "apps/tools/strumento/ModuloStrumento.h"
 #include "apps/tools/strumento/RichiestaScheda.h"
@@ -341,14 +355,15 @@ int main(int argc, char** argv) {
   st::Strumento strumento(
       QStringLiteral("orv_anagrafiche"),
       QStringLiteral("uso: orv_anagrafiche [--cartella-programma DIR] <OVRK.FDB> <comando> "
-                     "<JSON>|-\n  comandi: articolo, albero"),
+                     "<JSON>|-\n  comandi: articolo, albero, articoli, inventario, importa-anagrafica"),
       st::TutteLeComuni);
   if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   const QStringList argomenti = strumento.Posizionali();
   if (argomenti.size() != 3) return strumento.Sbagliato();
   const QString comando = argomenti.at(1);
-  if (comando != QLatin1String("articolo") && comando != QLatin1String("albero"))
-    return strumento.Sbagliato("comando sconosciuto: " + comando);
+  const QStringList comandi = {"articolo", "albero", "articoli", "inventario",
+                               "importa-anagrafica"};
+  if (!comandi.contains(comando)) return strumento.Sbagliato("comando sconosciuto: " + comando);
   QByteArray testo = argomenti.at(2).toUtf8();
   if (argomenti.at(2) == QLatin1String("-")) {
     QFile in;
@@ -361,7 +376,11 @@ int main(int argc, char** argv) {
   if (errore.error != QJsonParseError::NoError || !d.isObject())
     return st::Rifiuta("JSON non valido: " + errore.errorString(), st::ArgomentiErrati);
   const QJsonObject r = d.object();
-  const QStringList& chiavi = comando == QLatin1String("articolo") ? kChiaviArticolo : kChiaviAlbero;
+  const QStringList& chiavi = comando == QLatin1String("articolo")     ? kChiaviArticolo
+                              : comando == QLatin1String("albero")     ? kChiaviAlbero
+                              : comando == QLatin1String("articoli")   ? st::kChiaviArticoli
+                              : comando == QLatin1String("inventario") ? st::kChiaviInventario
+                                                                       : st::kChiaviImportaAnagrafica;
   for (const QString& k : r.keys())
     if (!chiavi.contains(k)) return st::Rifiuta("Chiave sconosciuta: " + k, st::ArgomentiErrati);
   if (!r.value("azioni").isUndefined() && !r.value("azioni").isArray())
@@ -374,6 +393,9 @@ int main(int argc, char** argv) {
   const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_anagrafiche"));
   orv::InterazioneRegistrata interazione;
   for (const QJsonValue& v : r.value("risposte").toArray()) interazione.risposte << v.toInt();
+  // An import is asked for by the request itself: its confirmation is a yes.
+  if (comando == QLatin1String("importa-anagrafica") && !r.contains("risposte"))
+    interazione.risposte << orv::PrimoPulsante;
   orv::InterazioneTemporanea nessunaFinestra(interazione);
   QJsonObject uscita;
   Esito esito;
@@ -386,15 +408,24 @@ int main(int argc, char** argv) {
       st::DialoghiDaRichiesta* chiesti = dialoghi.get();
       dm.registra<orv::IFinestreDM>(std::move(dialoghi));
       if (r.contains("utente")) st::ImpostaUtente(dm, r.value("utente").toString());
-      esito.codice = comando == QLatin1String("articolo")
-                         ? ComandoArticolo(dm, r, uscita, esito.motivo)
-                         : ComandoAlbero(dm, r, uscita, esito.motivo);
+      if (comando == QLatin1String("articolo"))
+        esito.codice = ComandoArticolo(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("albero"))
+        esito.codice = ComandoAlbero(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("articoli"))
+        esito.codice = st::ComandoArticoli(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("inventario"))
+        esito.codice = st::ComandoInventario(dm, r, uscita, esito.motivo);
+      else
+        esito.codice = st::ComandoImportaAnagrafica(dm, r, uscita, esito.motivo);
       QJsonArray messaggi;
       for (const QString& t : interazione.testi()) messaggi << t;
       uscita.insert("messaggi", messaggi);
       uscita.insert("dialoghi", chiesti->chiesti);
     }
   }
+  if (esito.codice == st::Rifiutato && uscita.contains("errori"))
+    return st::RifiutaJson(uscita, esito.motivo, esito.codice);
   if (esito.codice != 0) return st::Rifiuta(esito.motivo, esito.codice);
   st::ScriviJson(uscita, true);
   return st::Fatto;

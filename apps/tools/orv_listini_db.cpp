@@ -8,13 +8,27 @@
 //   orv_listini_db <folder> inserisci-scheda            (the text form on standard input)
 //   orv_listini_db <folder> elimina-scheda <sheet>
 //   orv_listini_db <folder> marche-metel
+//   orv_listini_db <folder> elenco <kind>
+//   orv_listini_db <folder> cancella <group> <SIGLA> <1|2|3|4|6|7|8> [--data GG/MM/AAAA] [--listino N]
+//   orv_listini_db <folder> disattiva <SIGLA>|--tutte
+//   orv_listini_db <folder> attiva-marche <SIGLA>...
+//   orv_listini_db <folder> esporta <group> <SIGLA>... --formato xls|ascii|ascii-2014|ascii-unico|metel-like
+//                           --cartella DIR
+//   orv_listini_db <folder> pubblica <1-4>
+//   orv_listini_db <folder> importa-schede <file>
+//   orv_listini_db <folder> rinomina-scheda <old> <new>
+//   orv_listini_db <folder> importa <path> [--attendi]
+// The list panels' commands run as the library runs them (project "Quillo", its folders), every
+// question answered Yes; each prints one JSON object.
 // Exit codes: 0 done, 1 failed (the reason on the error stream), 2 bad arguments.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cstdio>
@@ -24,6 +38,9 @@
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "pricelist/data/ComandiListini.h"
+#include "pricelist/data/ElencoListini.h"
+#include "pricelist/data/EsportaListini.h"
+#include "pricelist/data/RegoleSchede.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
 
@@ -159,6 +176,156 @@ int carrello(orv::TDMPexoral& dm, const QString& gruppo, const QStringList& arti
   return 0;
 }
 
+
+// --- the list panels' commands -------------------------------------------------------------------
+
+QString dataJson(const QVariant& v) {
+  const QDate d = v.toDate();
+  return d.isValid() ? d.toString(Qt::ISODate) : QString();
+}
+
+QJsonValue testoJson(const QString& s) { return s.isEmpty() ? QJsonValue() : QJsonValue(s); }
+
+int elenco(orv::TDMPexoral& dm, int tipo) {
+  orv::ElencoListini e(dm, tipo);
+  QString errore;
+  if (!e.CaricaElenco(&errore)) return fallito(errore);
+  QJsonArray righe;
+  for (int r = 0; r < e.TLis.RecordCount(); ++r) {
+    auto v = [&](const char* c) { return e.TLis.ValoreRiga(r, e.TLis.FindField(QLatin1String(c))); };
+    righe.append(QJsonObject{{"GRUPPO", v("GRUPPO").toString()},
+                             {"SIGLA", v("SIGLA").toString()},
+                             {"DENOMINAZIONE", testoJson(v("DENOMINAZIONE").toString())},
+                             {"ULTIMOAGGIORNAMENTO", testoJson(dataJson(v("ULTIMOAGGIORNAMENTO")))},
+                             {"TIPO", testoJson(v("TIPO").toString())}});
+  }
+  st::ScriviJson(QJsonObject{{"righe", righe}});
+  return 0;
+}
+
+int cancella(orv::TDMPexoral& dm, orv::InterazioneRegistrata& i, const QStringList& a,
+             const QString& data, const QString& numero) {
+  const int tipo = a[2].toInt();
+  if (tipo == 6) i.valori << *st::LeggiData(data);
+  if (tipo == 7 || tipo == 8) i.valori << numero;
+  orv::ElencoListini e(dm, orv::elenco::TipoDelGruppo(a[0]));
+  int cancellati = 0;
+  if (!e.CancellaArticoli(tipo, a[1], a[0], true, &cancellati))
+    return fallito(e.UltimoErrore().isEmpty() ? QStringLiteral("Cancellazione non eseguita.") : e.UltimoErrore());
+  st::ScriviJson(QJsonObject{{"cancellati", cancellati}});
+  return 0;
+}
+
+int disattiva(orv::TDMPexoral& dm, const QStringList& a, bool tutte) {
+  orv::ElencoListini e(dm, 4);
+  QString errore;
+  if (!e.CaricaElenco(&errore)) return fallito(errore);
+  int disattivate = 0;
+  if (tutte) {
+    if (!e.DisattivaTutte(&disattivate)) return fallito(e.UltimoErrore());
+  } else {
+    if (!e.Posiziona(QStringLiteral("LISTINI_METEL"), a[0]))
+      return fallito(QStringLiteral("Sigla non trovata: ") + a[0]);
+    if (!e.DisattivaSigla()) return fallito(e.UltimoErrore());
+    disattivate = 1;
+  }
+  st::ScriviJson(QJsonObject{{"disattivate", disattivate}});
+  return 0;
+}
+
+int attivaMarche(orv::TDMPexoral& dm, const QStringList& sigle) {
+  orv::MemTable t;
+  if (!orv::attivazione::Prepara(dm, t)) return fallito(QStringLiteral("Lettura delle marche non riuscita."));
+  const int cSigla = t.FindField("SIGLA");
+  QStringList mancanti = sigle;
+  for (int r = 0; r < t.RecordCount(); ++r) {
+    const QString s = t.ValoreRiga(r, cSigla).toString();
+    if (!sigle.contains(s, Qt::CaseInsensitive)) continue;
+    mancanti.removeAll(s);
+    t.MoveTo(r);
+    t.Edit();
+    t.SetValue("SELEZIONATO", "S");
+    t.Post();
+  }
+  if (!mancanti.isEmpty())
+    return fallito(QStringLiteral("Marca non trovata o già attivata: ") + mancanti.join(", "));
+  QString messaggio;
+  const int attivati = orv::attivazione::Attiva(dm, t, &messaggio);
+  st::ScriviJson(QJsonObject{{"attivati", attivati}, {"messaggio", testoJson(messaggio)}});
+  return attivati == sigle.size() ? 0 : fallito(QStringLiteral("Attivazione non riuscita."));
+}
+
+int esporta(orv::TDMPexoral& dm, const QStringList& a, const QString& formato, const QString& cartella) {
+  static const QHash<QString, int> tag{{"xls", 1}, {"ascii", 2}, {"ascii-2014", 3}, {"ascii-unico", 10},
+                                       {"metel-like", 11}};
+  orv::ElencoListini e(dm, orv::elenco::TipoDelGruppo(a[0]));
+  QString errore;
+  if (!e.CaricaElenco(&errore)) return fallito(errore);
+  e.SelezionaSigle(a[0], a.mid(1));
+  if (e.SigleSelezionate() != a.size() - 1) return fallito(QStringLiteral("Sigla non trovata nel listino ") + a[0]);
+  orv::EsportaListini x(dm);
+  QStringList file;
+  const bool ok = x.Esporta(e.TLis, tag.value(formato), QFileInfo(cartella).absoluteFilePath(), &file);
+  st::ScriviJson(QJsonObject{{"esito", ok ? "OK" : "ERRORE"}, {"file", QJsonArray::fromStringList(file)}});
+  return ok ? 0 : fallito(x.UltimoErrore());
+}
+
+int pubblica(orv::TDMPexoral& dm, int tag) {
+  orv::ElencoListini e(dm, tag <= 2 ? 4 : tag == 3 ? 3 : 2);
+  QString errore;
+  if (!e.CaricaElenco(&errore)) return fallito(errore);
+  if (e.TLis.IsEmpty()) return fallito(QStringLiteral("Nessun listino da pubblicare."));
+  orv::EsportaListini x(dm);
+  QStringList file;
+  const QString cartella = x.Pubblica(e.TLis, tag, &file);
+  if (cartella.isEmpty()) return fallito(x.UltimoErrore());
+  st::ScriviJson(QJsonObject{{"cartella", cartella}, {"file", QJsonArray::fromStringList(file)}});
+  return 0;
+}
+
+int importaSchede(orv::TDMPexoral& dm, const QString& file) {
+  int righe = 0;
+  dm.LottoEseguito = [&righe](int n) { righe += n; };
+  const QString scheda = dm.ImportaSchedaScontiDaXLS(QFileInfo(file).absoluteFilePath());
+  dm.LottoEseguito = nullptr;
+  if (scheda.isEmpty()) return fallito(QStringLiteral("Nessuna regola importata da ") + file);
+  st::ScriviJson(QJsonObject{{"scheda", scheda}, {"righe", righe}});
+  return 0;
+}
+
+int rinominaScheda(orv::TDMPexoral& dm, const QString& vecchio, const QString& nuovo) {
+  QString errore;
+  const int regole = orv::schede::RinominaScheda(dm, vecchio, nuovo, &errore);
+  if (regole < 0) return fallito(errore);
+  st::ScriviJson(QJsonObject{{"regole", regole}});
+  return 0;
+}
+
+int importa(orv::TDMPexoral& dm, const QString& percorso, bool attendi) {
+  orv::ElencoListini e(dm, 0);
+  const QString assoluto = QFileInfo(percorso).absoluteFilePath();
+  if (!orv::ElencoListini::PercorsoImportabile(assoluto))
+    return fallito(QStringLiteral("Percorso da importare non trovato: ") + percorso);
+  const orv::AvvioImportatore avvio = e.Importatore(assoluto);
+  QJsonObject esito{{"programma", avvio.programma}, {"argomenti", QJsonArray::fromStringList(avvio.argomenti)}};
+  if (!attendi) {
+    if (!e.Importa(assoluto)) return fallito(QStringLiteral("Modulo di importazione non trovato"));
+    st::ScriviJson(esito);
+    return 0;
+  }
+  if (!QFileInfo(avvio.programma).isFile()) return fallito(QStringLiteral("Modulo di importazione non trovato"));
+  QProcess p;
+  p.setWorkingDirectory(dm.PRGDIR);
+  p.start(avvio.programma, QStringList{QStringLiteral("--senza-finestra")} + avvio.argomenti);
+  p.waitForFinished(-1);
+  const QList<QByteArray> righe = p.readAllStandardOutput().trimmed().split('\n');
+  const QJsonObject risposta = QJsonDocument::fromJson(righe.isEmpty() ? QByteArray() : righe.last()).object();
+  esito.insert(QStringLiteral("importatore"), risposta);
+  st::ScriviJson(esito);
+  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+             ? 0
+             : fallito(risposta.value(QStringLiteral("messaggio")).toString(QStringLiteral("Importazione non riuscita.")));
+}
 }  // namespace
 
 namespace {
@@ -177,12 +344,29 @@ int esegui(int argc, char** argv) {
           "     orv_listini_db <cartella> inserisci-scheda < testo\n"
           "     orv_listini_db <cartella> elimina-scheda <scheda>\n"
           "     orv_listini_db <cartella> marche-metel\n"
+          "     orv_listini_db <cartella> elenco <tipo>\n"
+          "     orv_listini_db <cartella> cancella <gruppo> <SIGLA> <1|2|3|4|6|7|8> [--data GG/MM/AAAA] "
+          "[--listino N]\n"
+          "     orv_listini_db <cartella> disattiva <SIGLA>|--tutte\n"
+          "     orv_listini_db <cartella> attiva-marche <SIGLA>...\n"
+          "     orv_listini_db <cartella> esporta <gruppo> <SIGLA>... --formato "
+          "xls|ascii|ascii-2014|ascii-unico|metel-like --cartella DIR\n"
+          "     orv_listini_db <cartella> pubblica <1-4>\n"
+          "     orv_listini_db <cartella> importa-schede <file>\n"
+          "     orv_listini_db <cartella> rinomina-scheda <vecchia> <nuova>\n"
+          "     orv_listini_db <cartella> importa <percorso> [--attendi]\n"
           "     (la cartella anche come --cartella-programma; il database e la sua connessione: il "
           "CFGDB.txt della cartella)"),
       st::Comune::CartellaProgramma,
       {{"progetto", "CODICE", "the project whose price lists are opened"},
        {"codice", "CODICE", "cerca: the exact code"},
-       {"schede", "S1,S2", "carrello, trascina: the discount sheets applied, comma separated"}});
+       {"schede", "S1,S2", "carrello, trascina: the discount sheets applied, comma separated"},
+       {"data", "GG/MM/AAAA", "cancella 6: the last update date of the articles deleted"},
+       {"listino", "N", "cancella 7, 8: the list number deleted or kept"},
+       {"tutte", "", "disattiva: every Metel list"},
+       {"formato", "FORMATO", "esporta: xls, ascii, ascii-2014, ascii-unico or metel-like"},
+       {"cartella", "DIR", "esporta: the folder the files go to"},
+       {"attendi", "", "importa: run the importer without its window and wait for it"}});
   if (const auto fine = strumento.Leggi(app.arguments().mid(1))) return *fine;
   const QString progetto = strumento.Valore(QStringLiteral("progetto"));
   const QString codice = strumento.Valore(QStringLiteral("codice"));
@@ -212,7 +396,25 @@ int esegui(int argc, char** argv) {
       {"inserisci-scheda", 0, 0, "orv_listini_db <cartella> inserisci-scheda < testo"},
       {"elimina-scheda", 1, 1, "orv_listini_db <cartella> elimina-scheda <scheda>"},
       {"marche-metel", 0, 0, "orv_listini_db <cartella> marche-metel"},
+      {"elenco", 1, 1, "orv_listini_db <cartella> elenco <tipo>"},
+      {"cancella", 3, 3,
+       "orv_listini_db <cartella> cancella <gruppo> <SIGLA> <1|2|3|4|6|7|8> [--data GG/MM/AAAA] [--listino N]"},
+      {"disattiva", 0, 1, "orv_listini_db <cartella> disattiva <SIGLA>|--tutte"},
+      {"attiva-marche", 1, 1000, "orv_listini_db <cartella> attiva-marche <SIGLA>..."},
+      {"esporta", 2, 1000,
+       "orv_listini_db <cartella> esporta <gruppo> <SIGLA>... --formato "
+       "xls|ascii|ascii-2014|ascii-unico|metel-like --cartella DIR"},
+      {"pubblica", 1, 1, "orv_listini_db <cartella> pubblica <1-4>"},
+      {"importa-schede", 1, 1, "orv_listini_db <cartella> importa-schede <file>"},
+      {"rinomina-scheda", 2, 2, "orv_listini_db <cartella> rinomina-scheda <vecchia> <nuova>"},
+      {"importa", 1, 1, "orv_listini_db <cartella> importa <percorso> [--attendi]"},
   };
+  const QString data = strumento.Valore(QStringLiteral("data"));
+  const QString numeroListino = strumento.Valore(QStringLiteral("listino"));
+  const bool tutte = strumento.Impostata(QStringLiteral("tutte"));
+  const QString formato = strumento.Valore(QStringLiteral("formato"));
+  const QString cartellaEsporta = strumento.Valore(QStringLiteral("cartella"));
+  const bool attendi = strumento.Impostata(QStringLiteral("attendi"));
   if (!comando.isEmpty()) {
     const Forma* forma = nullptr;
     for (const Forma& f : forme)
@@ -222,6 +424,34 @@ int esegui(int argc, char** argv) {
         (!codice.isEmpty() && comando != QLatin1String("cerca")) ||
         (!schede.isEmpty() && comando != QLatin1String("carrello") &&
          comando != QLatin1String("trascina")))
+      return argomentiErrati(QString::fromLatin1(forma->uso));
+    // Each command's own options, and its values, before the database is touched.
+    auto solo = [&](bool impostata, const char* per) {
+      return !impostata || comando == QLatin1String(per);
+    };
+    if (!solo(!data.isEmpty() || !numeroListino.isEmpty(), "cancella") || !solo(tutte, "disattiva") ||
+        !solo(!formato.isEmpty() || !cartellaEsporta.isEmpty(), "esporta") || !solo(attendi, "importa"))
+      return argomentiErrati(QString::fromLatin1(forma->uso));
+    if (comando == QLatin1String("elenco")) {
+      bool ok = false;
+      const int t = posizionali[0].toInt(&ok);
+      if (!ok || t < 0 || t > 4) return argomentiErrati(QString::fromLatin1(forma->uso));
+    }
+    if (comando == QLatin1String("cancella")) {
+      const int t = posizionali[2].toInt();
+      if (!QStringList{"1", "2", "3", "4", "6", "7", "8"}.contains(posizionali[2]) ||
+          (t == 6) != !data.isEmpty() || (t == 6 && !st::LeggiData(data)) ||
+          (t == 7 || t == 8) != !numeroListino.isEmpty())
+        return argomentiErrati(QString::fromLatin1(forma->uso));
+    }
+    if (comando == QLatin1String("disattiva") && (posizionali.size() == 1) == tutte)
+      return argomentiErrati(QString::fromLatin1(forma->uso));
+    if (comando == QLatin1String("esporta") &&
+        (!QStringList{"xls", "ascii", "ascii-2014", "ascii-unico", "metel-like"}.contains(formato) ||
+         cartellaEsporta.isEmpty()))
+      return argomentiErrati(QString::fromLatin1(forma->uso));
+    if (comando == QLatin1String("pubblica") &&
+        !QStringList{"1", "2", "3", "4"}.contains(posizionali[0]))
       return argomentiErrati(QString::fromLatin1(forma->uso));
     // Quantities are checked before the database is touched too.
     if (comando == QLatin1String("carrello"))
@@ -259,6 +489,22 @@ int esegui(int argc, char** argv) {
   }
   if (orv::ArrestoSuSegnale::Richiesto()) return 1;
   if (comando.isEmpty()) return stato(dm);
+  if (QStringList{"elenco", "cancella", "disattiva", "attiva-marche", "esporta", "pubblica", "importa-schede",
+                  "rinomina-scheda", "importa"}
+          .contains(comando)) {
+    dm.ValoriDellaLibreria();
+    // The panels' questions are answered Yes.
+    interazione.risposte = QList<int>(64, orv::PrimoPulsante);
+  }
+  if (comando == QLatin1String("elenco")) return elenco(dm, posizionali[0].toInt());
+  if (comando == QLatin1String("cancella")) return cancella(dm, interazione, posizionali, data, numeroListino);
+  if (comando == QLatin1String("disattiva")) return disattiva(dm, posizionali, tutte);
+  if (comando == QLatin1String("attiva-marche")) return attivaMarche(dm, posizionali);
+  if (comando == QLatin1String("esporta")) return esporta(dm, posizionali, formato, cartellaEsporta);
+  if (comando == QLatin1String("pubblica")) return pubblica(dm, posizionali[0].toInt());
+  if (comando == QLatin1String("importa-schede")) return importaSchede(dm, posizionali[0]);
+  if (comando == QLatin1String("rinomina-scheda")) return rinominaScheda(dm, posizionali[0], posizionali[1]);
+  if (comando == QLatin1String("importa")) return importa(dm, posizionali[0], attendi);
   if (comando == QLatin1String("cerca")) return cerca(dm, posizionali[0], posizionali[1], codice);
   if (comando == QLatin1String("carrello"))
     return carrello(dm, posizionali[0], posizionali.mid(1), schede);

@@ -16,6 +16,7 @@
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/ArticoliDaListino.h"
 #include "apps/tools/servizi_dm/Commesse.h"
+#include "apps/tools/servizi_dm/Manutenzioni.h"
 #include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/CopiaDataSet.h"
@@ -57,6 +58,7 @@ constexpr char kUso[] =
 struct Argomenti {
   QString cartella, risposta = QStringLiteral("no"), utente, origine;
   orv::servizi_dm::OpzioniCommesse commesse;
+  orv::servizi_dm::OpzioniManutenzioni manutenzioni;
   bool copertina = false, primaAccanto = false, forzaBarcode = false;
   bool conOrigine = false;
   QString comando;
@@ -95,6 +97,10 @@ Argomenti LeggiArgomenti(const st::Strumento& s) {
   opzione("periodo", o.periodo, o.conPeriodo);
   opzione("anno", o.anno, o.conAnno);
   opzione("su", o.su, o.conSu);
+  orv::servizi_dm::OpzioniManutenzioni& m = a.manutenzioni;
+  opzione("contratto", m.contratto, m.conContratto);
+  opzione("cliente", m.cliente, m.conCliente);
+  opzione("impianto", m.impianto, m.conImpianto);
   if (posizionali.size() < 2) throw ErroreArgomenti{QStringLiteral("argomenti mancanti")};
   a.cartella = posizionali.takeFirst();
   a.comando = posizionali.takeFirst();
@@ -157,7 +163,9 @@ class Esecuzione {
     orv::RegistraServiziCommesse(dm);
     orv::RegistraServiziFatturaElettronica(dm);
     // The job commands make documents and drag texts: every service, as the program has them.
-    if (orv::servizi_dm::ComandoCommesse(a_.comando)) orv::RegistraServizi(dm);
+    if (orv::servizi_dm::ComandoCommesse(a_.comando) ||
+        orv::servizi_dm::ComandoManutenzioni(a_.comando))
+      orv::RegistraServizi(dm);
     if (!dm.AfterCreate()) {
       errore = QStringLiteral("Impossibile aprire i database della cartella.");
       return std::nullopt;
@@ -182,6 +190,14 @@ class Esecuzione {
     if (orv::servizi_dm::ComandoCommesse(c)) {
       try {
         orv::servizi_dm::ControllaCommesse(c, a_.parametri, a_.commesse);
+      } catch (const orv::servizi_dm::ArgomentiErrati& e) {
+        throw ErroreArgomenti{e.testo};
+      }
+      return;
+    }
+    if (orv::servizi_dm::ComandoManutenzioni(c)) {
+      try {
+        orv::servizi_dm::ControllaManutenzioni(c, a_.parametri, a_.manutenzioni);
       } catch (const orv::servizi_dm::ArgomentiErrati& e) {
         throw ErroreArgomenti{e.testo};
       }
@@ -224,6 +240,13 @@ class Esecuzione {
     if (orv::servizi_dm::ComandoCommesse(c)) {
       try {
         return orv::servizi_dm::EseguiCommesse(dm, c, p, a_.commesse, errore);
+      } catch (const orv::servizi_dm::ArgomentiErrati& e) {
+        throw ErroreArgomenti{e.testo};
+      }
+    }
+    if (orv::servizi_dm::ComandoManutenzioni(c)) {
+      try {
+        return orv::servizi_dm::EseguiManutenzioni(dm, c, p, a_.manutenzioni, errore);
       } catch (const orv::servizi_dm::ArgomentiErrati& e) {
         throw ErroreArgomenti{e.testo};
       }
@@ -353,7 +376,8 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QString::fromLatin1(orv::TitoloProgrammaPrincipale));
   st::Strumento strumento(
       QStringLiteral("orv_servizi_dm"),
-      QString::fromUtf8(kUso).arg(QString::fromUtf8(orv::servizi_dm::UsoCommesse)),
+      QString::fromUtf8(kUso).arg(QString::fromUtf8(orv::servizi_dm::UsoCommesse) +
+                                  QString::fromUtf8(orv::servizi_dm::UsoManutenzioni)),
       st::Comune::CartellaProgramma,
       {{"risposta", "si|no", "how questions are answered (default no)"},
        {"utente", "NOME", "the logged user the services play"},
@@ -367,7 +391,10 @@ int main(int argc, char** argv) {
        {"stati", "A,F", "commesse: the ticked states"},
        {"periodo", "P", "commesse: the counters' period"},
        {"anno", "A", "commesse: the counters' year"},
-       {"su", "ID", "commessa-copia: the job dropped on"}});
+       {"su", "ID", "commessa-copia: the job dropped on"},
+       {"contratto", "ID", "scadenze-ricalcola: that contract only"},
+       {"cliente", "ID", "scadenze-ricalcola: that customer's contracts only"},
+       {"impianto", "ID", "scadenze-ricalcola: that head plant's links only"}});
   if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   Argomenti a;
   try {

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTableView>
 #include <QTreeView>
 #include <QWidget>
 
@@ -110,10 +111,16 @@ QString SezioneColonnaAlbero(const QString& nomeGriglia, int colonna) {
   return nomeGriglia + QStringLiteral("/Colonna%1: ").arg(colonna) + kClasseColonnaAlbero;
 }
 
-// A tree list's columns: their order, widths and visibility, with the view's header as the
-// file's fourth line as a grid writes it.
-void SalvaAlbero(const QTreeView& albero, IniFile& ini, const QString& nomeGriglia) {
-  const QHeaderView* h = albero.header();
+// The column header of a tree list or of a plain table view; null for anything else.
+QHeaderView* Intestazione(QWidget* griglia) {
+  if (auto* albero = qobject_cast<QTreeView*>(griglia)) return albero->header();
+  if (auto* tabella = qobject_cast<QTableView*>(griglia)) return tabella->horizontalHeader();
+  return nullptr;
+}
+
+// A tree list's (or a table view's) columns: their order, widths and visibility, with the
+// view's header as the file's fourth line as a grid writes it.
+void SalvaAlbero(const QHeaderView* h, IniFile& ini, const QString& nomeGriglia) {
   ini.impostaSezione(QStringLiteral("Albero"),
                      {QStringLiteral("Versione=1"), QStringLiteral("Colonne=%1").arg(h->count())});
   ini.impostaSezione(nomeGriglia + ": " + kClasseAlbero, {});
@@ -124,13 +131,12 @@ void SalvaAlbero(const QTreeView& albero, IniFile& ini, const QString& nomeGrigl
                         QStringLiteral("Visibile=%1").arg(h->isSectionHidden(c) ? 0 : 1)});
 }
 
-bool RipristinaAlbero(QTreeView& albero, const IniFile& ini) {
+bool RipristinaAlbero(QHeaderView* h, const IniFile& ini) {
   QString vista;
   const QString suffisso = QStringLiteral(": ") + kClasseAlbero;
   for (const QString& s : ini.sezioni())
     if (s.endsWith(suffisso, Qt::CaseInsensitive)) vista = s.left(s.size() - suffisso.size());
   if (vista.isEmpty()) return false;
-  QHeaderView* h = albero.header();
   QList<QPair<int, int>> posizioni;  // (position, column)
   for (int c = 0; c < h->count(); ++c) {
     const QString sezione = SezioneColonnaAlbero(vista, c);
@@ -153,14 +159,14 @@ bool RipristinaAlbero(QTreeView& albero, const IniFile& ini) {
 bool LayoutGriglie::salva(QWidget* griglia, const QString& nomeGriglia, const QString& nome) const {
   if (!griglia || nome.isEmpty()) return false;
   auto* vista = qobject_cast<GrigliaOrv*>(griglia);
-  auto* albero = vista ? nullptr : qobject_cast<QTreeView*>(griglia);
+  QHeaderView* albero = vista ? nullptr : Intestazione(griglia);
   if (!vista && !albero) return false;
   if (!assicuraCartella(cartella_)) return false;
   IniFile ini(FileImpostazione(nomeGriglia, nome));  // not loaded: the file is written anew
   if (vista)
     vista->salvaLayout(ini, nomeGriglia);
   else
-    SalvaAlbero(*albero, ini, nomeGriglia);
+    SalvaAlbero(albero, ini, nomeGriglia);
   return ini.salva();
 }
 
@@ -169,7 +175,7 @@ bool LayoutGriglie::ripristina(QWidget* griglia, const QString& p) const {
   IniFile ini(p);
   if (!ini.carica()) return false;
   if (auto* vista = qobject_cast<GrigliaOrv*>(griglia)) return vista->ripristinaLayout(ini);
-  if (auto* albero = qobject_cast<QTreeView*>(griglia)) return RipristinaAlbero(*albero, ini);
+  if (QHeaderView* albero = Intestazione(griglia)) return RipristinaAlbero(albero, ini);
   return false;
 }
 

@@ -50,8 +50,9 @@ class LayoutGriglie {
   // Operations 0-6 (see Operazione). `nome` is the out name; `file` a path, or a file name in
   // the grid-settings folder. True when the operation stored, restored or deleted a file.
   // Operations 2 and 3 ask through the choice dialog, owned by `proprietario`.
-  // The grid object is a grid (GrigliaOrv) or a tree list (a QTreeView: its columns' order,
-  // widths and visibility); any other object is neither stored nor restored.
+  // The grid object is a grid (GrigliaOrv), a tree list or a plain table view (a QTreeView or
+  // a QTableView: its columns' order, widths and visibility); any other object is neither
+  // stored nor restored.
   bool SalvaRipristinaGriglia(QWidget* griglia, const QString& nomeGriglia, QString& nome,
                               const QString& file, int operazione, QWidget* proprietario = nullptr);
 

@@ -109,6 +109,7 @@ void SchedaDocumento::Mostra() {
   if (!mostrata_) {
     mostrata_ = true;
     PreShow();
+    CaricaManodopera();
   }
   vista_->Mostra();
 }

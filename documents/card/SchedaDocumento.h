@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "documents/card/ColonneRighe.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
 
@@ -16,6 +17,7 @@ namespace orv {
 
 class TDM_RK;
 class Interazione;
+class ISceltaTemplate;
 
 // The card's pages, by index.
 enum PaginaScheda : int {
@@ -53,6 +55,38 @@ class VistaScheda {
   // The job picker (TDM_RK::SelezionaCommessa): 6 when a job was picked, its "CANTIERE" drag
   // text left in TDM_RK::RisultatoModale; anything else when nothing was.
   virtual int SelezionaCommessa(int /*committente*/, int /*destinatario*/) { return 0; }
+  // The code-table window of a head lookup (its Tag), modal: 1 when a code was picked, left in
+  // TDM_RK::RisultatoModale.
+  virtual int TabellaCodici(int /*tag*/) { return 0; }
+  // The print template chooser for the card's small prints; none: they print nothing.
+  virtual ISceltaTemplate* SceltaTemplate() { return nullptr; }
+};
+
+// A labour item of the "Manodopera" submenus: 0 "Standard", 1 "Straordinario", 2 "Festivo".
+struct VoceManodopera {
+  int gruppo = 0;
+  qint64 articolo = 0;
+  QString testo;
+};
+
+// A lookup combo of the head: its Tag (the lookup table's and the code-table window's), the
+// head field it is keyed on, the lookup table with the column shown beside the code.
+struct ComboTesta {
+  int tag;
+  const char* nome;
+  const char* titolo;
+  const char* campo;
+  const char* tabella;
+  const char* descrizione;
+};
+const QList<ComboTesta>& CombiTesta();
+
+// Which items of the rows' popup show (PopDettaglioPopup).
+struct VociPopup {
+  bool nuovaRiga = false, dettaglio = false, anagraficaArticoli = false, manodopera = false;
+  bool massive = false, schedaArticolo = false, disimpegno = false, infoOrdini = false;
+  bool listiniProduttori = false, barcode = false, subtotale = false, accorpa = false;
+  bool provvigioneBloccato = false;
 };
 
 class SchedaDocumento : public IFinestraDocumento {
@@ -115,6 +149,38 @@ class SchedaDocumento : public IFinestraDocumento {
   // refused or not a command of these.
   bool VocePopupClick(int tag);
   static bool ComandoNoto(int tag);
+  // PopDettaglioPopup, given which of the grid's columns are visible.
+  VociPopup VociVisibili(const std::function<bool(const QString& campo)>& colonnaVisibile);
+
+  // --- popup commands with their own handlers -----------------------------------------------
+  // The labour items of the three submenus, read when the card is first shown.
+  const QList<VoceManodopera>& VociManodopera() const { return manodopera_; }
+  // A row of one piece of that labour item appended. False on a locked card or for no item.
+  bool Manodopera(qint64 articolo);
+  // "Apri anagrafica articoli": the item list.
+  void ApriAnagraficaArticoli();
+  // "Visualizza scheda articolo/oggetto": the current row's item card; false without an item.
+  bool VisualizzaSchedaArticolo();
+  // "Visulizza documenti di disimpegno": the stock movements of the current row.
+  bool DocumentiDisimpegno();
+  // "Recupera info Ordini e Disponibilità": each row's ordered, on-order, available and stock
+  // quantities from its item. Stops when the progress is cancelled; rows done stay done.
+  bool RecuperaInfoOrdini();
+  // "Cerca su listini dei produttori": the item's price-list links, or the price list searched
+  // for the row's "list|code".
+  bool CercaSuListiniProduttori();
+  // "Segnala barcode assenti": only the rows whose item has no barcode selected; true when any.
+  bool SegnalaBarcodeAssenti();
+  // "Assegna barcode assenti": barcodes taken from the chosen wholesaler's links, then the rows
+  // still without one selected. False when no wholesaler was chosen.
+  bool AssegnaBarcodeAssenti();
+  // "Stampa elenco articoli con barcode" through the chooser the view gives.
+  bool StampaBarcode();
+  // "Imponi scheda sconto" (1) and "Rimuovi scheda sconto" (2) on the selected rows with an
+  // item and a price not fixed; the head's own sheet is left as it was.
+  bool ImponiSchedaSconto(int tag);
+  // The name under which the rows grid's layout is kept for this document type.
+  QString NomeGriglia() const;
 
   // --- drops ------------------------------------------------------------------------------------
   // AccettatoreDragDrop: a drag text dropped on the rows grid, by its root (the drag kind).
@@ -142,6 +208,10 @@ class SchedaDocumento : public IFinestraDocumento {
   void TrasportoInModifica();
   // The forced VAT changed: offered on every row (and the transport). False when nothing was.
   bool IvaForzataCambiata();
+  // F9_Su_Combo: F9 on a head lookup opens its code table and writes the picked code (a locked
+  // card answers "Scheda bloccata."); F9 and F2 read the lookup again. False for another key,
+  // a Tag of no combo or when nothing was written by F9.
+  bool TastoCombo(int tag, int tasto);
   // "Reset IVA forzata".
   void AnnullaIvaForzata();
   // Leaving the transport causal: movement, follow-up invoice and counter-account from it.
@@ -160,6 +230,8 @@ class SchedaDocumento : public IFinestraDocumento {
   // An account editor's buttons (CONTO or CONTROPARTITA): 0 the chart of accounts, 1 empty,
   // 2 the account's description.
   bool ContoPulsante(const QString& campo, int bottone);
+  // "Calcola" of the withholding: made again from the taxable total.
+  bool CalcolaRitenuta();
   // Leaving the purchase number: the possible duplicate told once per card.
   void NumeroUscito();
   // BStampaClick by the button's Tag: 0 the single-document print, 3 the drop hint. False for
@@ -190,6 +262,8 @@ class SchedaDocumento : public IFinestraDocumento {
   bool OrdinativiVisibile() const;
   bool QtaEvasaVisibile() const { return qtaEvasaVisibile_; }
   bool LottoMinVisibile() const;
+  // Whether a column of the rows grid shows before a saved layout changes it.
+  bool ColonnaVisibile(const ColonnaRighe& c) const;
   bool Acquisto() const;
   QString Titolo() const { return titolo_; }
   QString TitoloIntestatario() const { return Acquisto() ? "MITTENTE" : "INTESTATARIO"; }
@@ -232,6 +306,9 @@ class SchedaDocumento : public IFinestraDocumento {
   bool Ricalcola(int tag);
   bool Provvigione(bool suDocumentoBloccato);
   void InModificaTesta();
+  void CaricaManodopera();
+  // The rows whose item has no barcode, then only those selected; how many.
+  int SelezionaSenzaBarcode();
 
   TDM_RK& dm_;
   QString nome_;
@@ -256,7 +333,15 @@ class SchedaDocumento : public IFinestraDocumento {
   QString fuoco_;
   QString testoSelezione_;
   ImportatoreXLS importaXLS_;
+  QList<VoceManodopera> manodopera_;
 };
+
+// An accounting account editor's buttons on `campo` of `tabella` (the head's CONTO and
+// CONTROPARTITA, a row's CONTABILITA): 2 tells the account's description, and when `aperta`
+// 0 writes the account picked in the chart of accounts and 1 empties the field. False when
+// nothing was done.
+bool PulsanteConto(TDM_RK& dm, Interazione& ui, DataSet& tabella, const QString& campo,
+                   int bottone, bool aperta);
 
 // The cards of a main data module: its windows' factory wraps each in its window.
 std::unique_ptr<SchedaDocumento> CreaSchedaDocumento(TDM_RK& dm, const QString& nome,

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QToolButton>
@@ -22,20 +24,27 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/datamodule/TDM_RK.h"
+#include "core/ui/Icone1616.h"
 #include "documents/card/ColoriRighe.h"
+#include "documents/card/ColonneRighe.h"
 #include "core/ui/FunzioniFinestre.h"
 #include "core/ui/TWRicarichi_RK.h"
+#include "core/ui/TWTabelle_RK.h"
+#include "masterdata/services/ServiziStampa.h"
 #include "documents/output/ImportaXLS.h"
 #include "documents/ui/SelettoriRecord.h"
 #include "documents/ui/TFrameDocSuDB.h"
 #include "documents/ui/TWDettDocumento_RK.h"
 #include "documents/ui/TWQuickDocumenti_RK.h"
+#include "masterdata/ui/SceltaTemplateFinestra.h"
 #include "masterdata/ui/TDBButtonEdit.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
@@ -67,31 +76,96 @@ QColor Colore(ColoreRiga c) {
   }
 }
 
-// The rows as the grid shows them: each cell coloured by the card's colour rule.
+const ColonnaRighe* Colonna(const QString& campo) {
+  for (const ColonnaRighe& c : ColonneRighe())
+    if (c.campo == campo) return &c;
+  return nullptr;
+}
+
+// The rows as the grid shows them: the columns' captions (the field under Qt::UserRole), each
+// cell coloured by the card's colour rule, the flag columns as icons or check boxes.
 class ModelloRighe : public QIdentityProxyModel {
  public:
   ModelloRighe(SchedaDocumento& scheda, QObject* parent)
       : QIdentityProxyModel(parent), scheda_(scheda) {}
+  QVariant headerData(int sezione, Qt::Orientation o, int ruolo) const override {
+    const QVariant campo = QIdentityProxyModel::headerData(sezione, o, Qt::DisplayRole);
+    if (o != Qt::Horizontal || (ruolo != Qt::DisplayRole && ruolo != Qt::UserRole))
+      return QIdentityProxyModel::headerData(sezione, o, ruolo);
+    if (ruolo == Qt::UserRole) return campo;
+    const ColonnaRighe* c = Colonna(campo.toString());
+    return c ? QVariant(c->titolo) : campo;
+  }
+  Qt::ItemFlags flags(const QModelIndex& i) const override {
+    Qt::ItemFlags f = QIdentityProxyModel::flags(i);
+    const ColonnaRighe* c = Colonna(campo(i.column()));
+    if (!c || !c->modificabile) f &= ~Qt::ItemIsEditable;
+    return f;
+  }
   QVariant data(const QModelIndex& i, int ruolo) const override {
-    if (ruolo != Qt::ForegroundRole && ruolo != Qt::BackgroundRole)
-      return QIdentityProxyModel::data(i, ruolo);
-    QAbstractItemModel* m = sourceModel();
-    const auto campo = [&](int c) { return m->headerData(c, Qt::Horizontal).toString(); };
-    const auto valore = [&](const QString& nome) -> QVariant {
+    const QString nome = campo(i.column());
+    const auto valore = [&](const QString& n) -> QVariant {
+      QAbstractItemModel* m = sourceModel();
       for (int c = 0; c < m->columnCount(); ++c)
-        if (campo(c) == nome) return m->data(m->index(i.row(), c), Qt::EditRole);
+        if (campo(c) == n) return m->data(m->index(i.row(), c), Qt::EditRole);
       return {};
     };
-    const ColoriCella c = ColoriCellaRiga(
-        campo(i.column()), valore,
-        scheda_.DBDoc().TMemTesta()->Value("TIPODOC").toString().trimmed());
-    const ColoreRiga scelto = ruolo == Qt::ForegroundRole ? c.testo : c.sfondo;
-    if (scelto == ColoreRiga::Invariato) return QIdentityProxyModel::data(i, ruolo);
-    return Colore(scelto);
+    switch (ruolo) {
+      case Qt::ForegroundRole:
+      case Qt::BackgroundRole: {
+        const ColoriCella c = ColoriCellaRiga(
+            nome, valore, scheda_.DBDoc().TMemTesta()->Value("TIPODOC").toString().trimmed());
+        const ColoreRiga scelto = ruolo == Qt::ForegroundRole ? c.testo : c.sfondo;
+        if (scelto == ColoreRiga::Invariato) return QIdentityProxyModel::data(i, ruolo);
+        return Colore(scelto);
+      }
+      case Qt::DisplayRole: {
+        const ColonnaRighe* c = Colonna(nome);
+        if ((c && c->spunta) || IconaCellaRiga(nome, valore) >= 0) return QString();
+        return QIdentityProxyModel::data(i, ruolo);
+      }
+      case Qt::DecorationRole: {
+        const int icona = IconaCellaRiga(nome, valore);
+        return icona > 0 ? QVariant(Icona1616(icona)) : QIdentityProxyModel::data(i, ruolo);
+      }
+      case Qt::CheckStateRole: {
+        const ColonnaRighe* c = Colonna(nome);
+        if (!c || !c->spunta) return QIdentityProxyModel::data(i, ruolo);
+        return valore(nome).toString().trimmed() == QLatin1String("S") ? Qt::Checked
+                                                                       : Qt::Unchecked;
+      }
+      default:
+        return QIdentityProxyModel::data(i, ruolo);
+    }
   }
 
  private:
+  QString campo(int colonna) const {
+    return sourceModel()->headerData(colonna, Qt::Horizontal).toString();
+  }
   SchedaDocumento& scheda_;
+};
+
+// The flag icons are drawn centred in their cell, as the only thing in it.
+class DelegatoIcone : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& opzione,
+             const QModelIndex& i) const override {
+    QStyleOptionViewItem o(opzione);
+    initStyleOption(&o, i);
+    if (!(o.features & QStyleOptionViewItem::HasDecoration) || !o.text.isEmpty()) {
+      QStyledItemDelegate::paint(p, opzione, i);
+      return;
+    }
+    const QIcon icona = o.icon;
+    o.icon = QIcon();
+    o.features &= ~QStyleOptionViewItem::HasDecoration;
+    const QWidget* w = o.widget;
+    (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+    const QRect r = QStyle::alignedRect(o.direction, Qt::AlignCenter, QSize(16, 16), o.rect);
+    icona.paint(p, r);
+  }
 };
 
 }  // namespace
@@ -185,9 +259,29 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
                                  QStringLiteral("SCHEDA SCONTO"), condizioni, 2, 1);
   sconto->setReadOnly(true);
   Pulsanti(condizioni, sconto, 2, [this](int b) { scheda_.SchedaScontoPulsante(b); });
-  QLineEdit* forzata = CampoTesta("cxDBLookupComboBox5", "FORZAIVA",
-                                  QStringLiteral("FORZA ALIQUOTA IVA"), condizioni, 4, 0);
-  connect(forzata, &QLineEdit::editingFinished, this, [this] { scheda_.IvaForzataCambiata(); });
+  // The head's lookups with F9 (the code table) and F2 (read again).
+  auto* lookup = new QGridLayout;
+  int posto = 0;
+  for (const ComboTesta& c : CombiTesta()) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(QLatin1String(c.nome));
+    combo->setProperty("Tag", c.tag);
+    combo->setToolTip(QStringLiteral("F9: tabella dei codici, F2: aggiorna"));
+    combo->installEventFilter(this);
+    lookup->addWidget(new QLabel(QString::fromUtf8(c.titolo)), (posto / 4) * 2, posto % 4);
+    lookup->addWidget(combo, (posto / 4) * 2 + 1, posto % 4);
+    ++posto;
+    combi_ << qMakePair(combo, &c);
+    connect(combo, &QComboBox::activated, this, [this, combo, &c](int) {
+      scheda_.InizioDigitazione();
+      if (!scheda_.Digita(QLatin1String(c.campo), combo->currentData().toString())) {
+        Aggiorna();
+        return;
+      }
+      if (c.tag == 2) scheda_.IvaForzataCambiata();
+    });
+  }
+  lt->addLayout(lookup);
   BtnAnnullaIVA = new QPushButton(QStringLiteral("Reset IVA forzata"));
   BtnAnnullaIVA->setObjectName("BtnAnnullaIVA");
   connect(BtnAnnullaIVA, &QPushButton::clicked, this, [this] { scheda_.AnnullaIvaForzata(); });
@@ -255,6 +349,7 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
   auto* colorate = new ModelloRighe(scheda, this);
   colorate->setSourceModel(modelloRighe_);
   GrigliaDocumento->setModel(colorate);
+  GrigliaDocumento->setItemDelegate(new DelegatoIcone(GrigliaDocumento));
   LabelSelezionate = new QLabel;
   LabelSelezionate->setObjectName("LabelSelezionate");
   lr->addWidget(GrigliaDocumento);
@@ -281,13 +376,21 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
   CampoTesta("cxDBTextEdit20", "CALCRITENUTASUIMPORTO", QStringLiteral("CALCOLA RITENUTA SU"),
              ltot, 1, 0);
   CampoTesta("cxDBTextEdit23", "RITACC", QStringLiteral("RITENUTA"), ltot, 1, 1);
+  CampoTesta("DESCRIZIONERITENUTA", "DESCRIZIONERITENUTA", QStringLiteral("DESCRIZIONE RITENUTA"),
+             ltot, 4, 0);
+  CampoTesta("PERCENTRITENUTA", "PERCENTRITENUTA", QStringLiteral("% RITENUTA"), ltot, 4, 1);
+  CampoTesta("IMPOPERCRIT", "IMPOPERCRIT", QStringLiteral("% IMPONIBILE SOGGETTO"), ltot, 5, 0);
+  auto* calcola = new QPushButton(QStringLiteral("Calcola"));
+  calcola->setObjectName("AdvGlowButton1");
+  connect(calcola, &QPushButton::clicked, this, [this] { scheda_.CalcolaRitenuta(); });
+  ltot->addWidget(calcola, 11, 1);
   CampoTesta("TOTIMPONIBILE", "TOTIMPONIBILE", QStringLiteral("TOTALE IMPONIBILE"), ltot, 2, 0)
       ->setReadOnly(true);
   CampoTesta("TOTALE", "TOTALEALORDORITENUTA", QStringLiteral("TOTALE DOCUMENTO"), ltot, 2, 1)
       ->setReadOnly(true);
   margine_ = CampoTesta("cxDBTextEdit68", "_MARGINE_PERC", QStringLiteral("MARGINE %"), ltot, 3, 0);
   margine_->setReadOnly(true);
-  ltot->setRowStretch(8, 1);
+  ltot->setRowStretch(12, 1);
   Paginatore->addTab(paginaTotali, QStringLiteral("TOTALI  DOCUMENTO"));
   paginaScadenze_ = new QWidget;
   paginaScadenze_->setObjectName("SCADENZE");
@@ -358,6 +461,10 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
 TWDocumento_RK::~TWDocumento_RK() = default;
 
 void TWDocumento_RK::Mostra() {
+  if (!colonneImpostate_) {
+    colonneImpostate_ = true;
+    ImpostaColonne();
+  }
   Aggiorna();
   show();
   raise();
@@ -394,6 +501,23 @@ void TWDocumento_RK::Aggiorna() {
       b->AutoEdit = scheda_.Modificabile();
       b->Aggiorna();
     }
+  for (const auto& [combo, c] : combi_) {
+    const QSignalBlocker blocco(combo);
+    combo->clear();
+    combo->addItem(QString(), QString());
+    if (MemTable* t = scheda_.DBDoc().Tabella(QLatin1String(c->tabella)); t && t->Active()) {
+      const DataSet::Bookmark segno = t->GetBookmark();
+      for (bool r = t->First(); r; r = t->Next()) {
+        const QString codice = t->Value("CODICE").toString().trimmed();
+        combo->addItem(codice + "  " + t->Value(QLatin1String(c->descrizione)).toString().trimmed(),
+                       codice);
+      }
+      if (t->RecordCount() > 0) t->GotoBookmark(segno);
+    }
+    combo->setCurrentIndex(
+        qMax(0, combo->findData(testa.Value(QLatin1String(c->campo)).toString().trimmed())));
+    combo->setEnabled(scrivibile);
+  }
   static const QStringList kMovimenti = {"carico", "scarico", "nessuno"};
   if (QAbstractButton* r = movimento_->button(kMovimenti.indexOf(testa.Value("MOVMAG").toString().trimmed())))
     r->setChecked(true);
@@ -499,6 +623,16 @@ int TWDocumento_RK::NRigaDi(const QModelIndex& i) const {
 }
 
 bool TWDocumento_RK::eventFilter(QObject* oggetto, QEvent* evento) {
+  if (evento->type() == QEvent::KeyPress && oggetto->property("Tag").isValid() &&
+      qobject_cast<QComboBox*>(oggetto)) {
+    const int tasto = static_cast<QKeyEvent*>(evento)->key();
+    if (tasto == Qt::Key_F9 || tasto == Qt::Key_F2) {
+      scheda_.TastoCombo(oggetto->property("Tag").toInt(), tasto);
+      return true;
+    }
+  }
+  // The combos' events come while the window is still being built.
+  if (!GrigliaDocumento) return QWidget::eventFilter(oggetto, evento);
   QWidget* righe = GrigliaDocumento->viewport();
   if (oggetto == BExportXLS && (evento->type() == QEvent::DragEnter || evento->type() == QEvent::Drop)) {
     auto* d = static_cast<QDropEvent*>(evento);
@@ -573,8 +707,19 @@ QMenu* TWDocumento_RK::PopDettaglio() {
       connect(a, &QAction::triggered, this, [this, tag] { scheda_.VocePopupClick(tag); });
       return a;
     };
+    // The commands with their own handlers, named for the visibility rule.
+    const auto propria = [this](QMenu* m, const QString& testo, const char* nome,
+                                const std::function<void()>& comando) {
+      QAction* a = m->addAction(testo);
+      a->setObjectName(QLatin1String(nome));
+      connect(a, &QAction::triggered, this, comando);
+      return a;
+    };
     voce(menu_, QStringLiteral("Nuova riga"), 100);
     voce(menu_, QStringLiteral("Visualizza dettaglio"), 101);
+    propria(menu_, QStringLiteral("Apri anagrafica articoli"), "Anagrafica",
+            [this] { scheda_.ApriAnagraficaArticoli(); });
+    menu_->addMenu(MenuManodopera());
     menu_->addSeparator();
     voce(menu_, QStringLiteral("Seleziona tutto"), 201);
     voce(menu_, QStringLiteral("Deseleziona tutto"), 202);
@@ -603,6 +748,10 @@ QMenu* TWDocumento_RK::PopDettaglio() {
     QMenu* sconti = massive->addMenu(QStringLiteral("Imposta sconto di riga"));
     voce(sconti, QStringLiteral("Rimuovi tutti gli sconti"), 3000);
     for (int i = 1; i <= 3; ++i) voce(sconti, QStringLiteral("Imposta sconto %1").arg(i), 3000 + i);
+    propria(massive, QStringLiteral("Imponi scheda sconto"), "ImponiScheda",
+            [this] { scheda_.ImponiSchedaSconto(1); });
+    propria(massive, QStringLiteral("Rimuovi scheda sconto"), "RimuoviScheda",
+            [this] { scheda_.ImponiSchedaSconto(2); });
     voce(massive, QStringLiteral("Imposta provvigione"), 205);
     QMenu* ricalcola =
         massive->addMenu(QStringLiteral("Ricalcola prezzi (righe con prezzo non fissato)"));
@@ -614,27 +763,96 @@ QMenu* TWDocumento_RK::PopDettaglio() {
     voce(costi, QStringLiteral("Preleva da scheda articolo"), 1090);
     voce(costi, QStringLiteral("Ultimo costo di acquisto"), 1091);
     menu_->addSeparator();
+    propria(menu_, QStringLiteral("Visualizza scheda articolo/oggetto"), "SchedaArticolo",
+            [this] { scheda_.VisualizzaSchedaArticolo(); });
+    propria(menu_, QStringLiteral("Visulizza documenti di disimpegno"), "Disimpegno",
+            [this] { scheda_.DocumentiDisimpegno(); });
+    propria(menu_, QStringLiteral("Recupera info \"Ordini\" e \"Disponibilità\""), "InfoOrdini",
+            [this] { scheda_.RecuperaInfoOrdini(); });
+    propria(menu_, QStringLiteral("Cerca su listini dei produttori"), "Listini",
+            [this] { scheda_.CercaSuListiniProduttori(); });
+    QMenu* barcode = menu_->addMenu(QStringLiteral("Utilità barcode"));
+    barcode->setObjectName("Barcode");
+    propria(barcode, QStringLiteral("Segnala barcode assenti"), "SegnalaBarcode",
+            [this] { scheda_.SegnalaBarcodeAssenti(); });
+    propria(barcode, QStringLiteral("Assegna barcode assenti"), "AssegnaBarcode",
+            [this] { scheda_.AssegnaBarcodeAssenti(); });
+    propria(barcode, QStringLiteral("Stampa elenco articoli con barcode"), "StampaBarcode",
+            [this] { scheda_.StampaBarcode(); });
+    menu_->addSeparator();
     voce(menu_, QStringLiteral("Inserisci subtotale"), 10);
-    QAction* accorpa = menu_->addAction(QStringLiteral("Accorpa"));
-    accorpa->setData(-1);
-    connect(accorpa, &QAction::triggered, this, [this] { Accorpa1Click(); });
+    propria(menu_, QStringLiteral("Accorpa"), "Accorpa", [this] { Accorpa1Click(); });
+    QAction* distinta = menu_->addAction(QStringLiteral("Caratteristiche distinta"));
+    distinta->setObjectName("Distinta");
+    distinta->setVisible(false);
+    menu_->addSeparator();
+    // "Memorizza" (0) stores the layout as this type's default, "Reset" (1) deletes it.
+    for (const auto& [testo, operazione] :
+         {std::pair{"Memorizza impostazioni griglia", 0}, std::pair{"Reset impostazioni griglia", 1}})
+      propria(menu_, QString::fromLatin1(testo), operazione == 0 ? "MemorizzaGriglia" : "ResetGriglia",
+              [this, op = operazione] {
+                scheda_.dm().SalvaRipristinaGriglia(GrigliaDocumento, scheda_.NomeGriglia(), op,
+                                                    QString());
+              });
     voce(menu_, QStringLiteral("Imposta provvigione di riga su documento bloccato"), 206);
   }
   // PopDettaglioPopup: what shows follows the card's state and the selection.
-  const bool aperta = scheda_.Aperta();
-  const int selezionate = scheda_.SetPannelloConta();
-  MemTable& righe = *scheda_.DBDoc().TMemDett();
+  QHeaderView* colonne = GrigliaDocumento->horizontalHeader();
+  const VociPopup v = scheda_.VociVisibili([this, colonne](const QString& campo) {
+    for (int c = 0; c < modelloRighe_->columnCount(); ++c)
+      if (CampoColonna(c) == campo) return !colonne->isSectionHidden(c);
+    return false;
+  });
+  const QHash<QString, bool> perNome = {
+      {"Anagrafica", v.anagraficaArticoli}, {"Manodopera", v.manodopera},
+      {"Massive", v.massive},               {"SchedaArticolo", v.schedaArticolo},
+      {"Disimpegno", v.disimpegno},         {"InfoOrdini", v.infoOrdini},
+      {"Listini", v.listiniProduttori},     {"Barcode", v.barcode},
+      {"Accorpa", v.accorpa}};
+  const QHash<int, bool> perTag = {{100, v.nuovaRiga}, {101, v.dettaglio}, {10, v.subtotale},
+                                   {206, v.provvigioneBloccato}};
+  // Each separator shows when an item of its group does.
+  QAction* separatore = nullptr;
+  bool gruppoVisibile = false;
   for (QAction* a : menu_->actions()) {
-    const int tag = a->data().toInt();
-    bool visibile = true;
-    if (tag == 100 || tag == 10 || tag == -1) visibile = aperta;
-    if (tag == 101) visibile = aperta && righe.RecordCount() > 0 && righe.Value("NRIGA").toInt() > 0;
-    if (a->menu() && a->menu()->objectName() == QLatin1String("Massive"))
-      visibile = aperta && selezionate > 0;
-    if (tag == 206) visibile = selezionate > 0 && !scheda_.Modificabile();
+    if (a->isSeparator()) {
+      if (separatore) separatore->setVisible(gruppoVisibile);
+      separatore = a;
+      gruppoVisibile = false;
+      continue;
+    }
+    const QString nome = a->menu() ? a->menu()->objectName() : a->objectName();
+    bool visibile = a->isVisible();
+    if (perNome.contains(nome))
+      visibile = perNome.value(nome);
+    else if (a->data().isValid() && perTag.contains(a->data().toInt()))
+      visibile = perTag.value(a->data().toInt());
+    else if (nome != QLatin1String("Distinta"))
+      visibile = true;
     a->setVisible(visibile);
+    gruppoVisibile = gruppoVisibile || visibile;
   }
+  if (separatore) separatore->setVisible(gruppoVisibile);
   return menu_;
+}
+
+QMenu* TWDocumento_RK::MenuManodopera() {
+  auto* m = new QMenu(QStringLiteral("Manodopera"), this);
+  m->setObjectName("Manodopera");
+  const char* const gruppi[] = {"Standard", "Straordinario", "Festivo"};
+  for (int g = 0; g < 3; ++g) {
+    QMenu* sotto = m->addMenu(QString::fromLatin1(gruppi[g]));
+    sotto->setObjectName(QStringLiteral("Manodopera_%1").arg(g));
+    for (const VoceManodopera& v : scheda_.VociManodopera()) {
+      if (v.gruppo != g) continue;
+      QAction* a = sotto->addAction(v.testo);
+      a->setData(v.articolo);
+      const qint64 articolo = v.articolo;
+      connect(a, &QAction::triggered, this, [this, articolo] { scheda_.Manodopera(articolo); });
+    }
+    sotto->menuAction()->setVisible(!sotto->isEmpty());
+  }
+  return m;
 }
 
 void TWDocumento_RK::Accorpa1Click() {
@@ -666,6 +884,39 @@ void TWDocumento_RK::ApriDettaglio(int nriga) {
   if (altra && righe.RecordCount() > 0) righe.GotoBookmark(segno);
   scheda_.SetPannelloConta();
   Aggiorna();
+}
+
+void TWDocumento_RK::ImpostaColonne() {
+  QHeaderView* h = GrigliaDocumento->horizontalHeader();
+  const QList<ColonnaRighe>& tabella = ColonneRighe();
+  // The table's columns first, in its order; the fields it leaves out hidden after them.
+  int posizione = 0;
+  for (const ColonnaRighe& c : tabella)
+    for (int i = 0; i < modelloRighe_->columnCount(); ++i)
+      if (CampoColonna(i) == c.campo) {
+        h->moveSection(h->visualIndex(i), posizione++);
+        h->setSectionHidden(i, !scheda_.ColonnaVisibile(c));
+      }
+  for (int i = 0; i < modelloRighe_->columnCount(); ++i)
+    if (!Colonna(CampoColonna(i))) h->setSectionHidden(i, true);
+  scheda_.dm().SalvaRipristinaGriglia(GrigliaDocumento, scheda_.NomeGriglia(), 4, QString());
+}
+
+ISceltaTemplate* TWDocumento_RK::SceltaTemplate() {
+  if (!sceltaTemplate_) sceltaTemplate_ = std::make_unique<SceltaTemplateFinestra>(scheda_.dm(), this);
+  return sceltaTemplate_.get();
+}
+
+int TWDocumento_RK::TabellaCodici(int tag) {
+  const QString nome = QStringLiteral("Tabella_da_Documento_") + QString::number(tag);
+  auto* tabella = findChild<TWTabelle_RK*>(nome, Qt::FindDirectChildrenOnly);
+  if (!tabella) {
+    tabella = new TWTabelle_RK(scheda_.dm(), tag, this);
+    tabella->setObjectName(nome);
+    tabella->Quale = tag;
+  }
+  tabella->setModal(true);
+  return tabella->exec();
 }
 
 int TWDocumento_RK::SelezionaCommessa(int committente, int destinatario) {

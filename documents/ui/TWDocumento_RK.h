@@ -6,8 +6,10 @@
 #include "documents/card/SchedaDocumento.h"
 
 #include <functional>
+#include <memory>
 
 class QButtonGroup;
+class QComboBox;
 class QFrame;
 class QGridLayout;
 class QMenu;
@@ -37,6 +39,8 @@ class TWDocumento_RK : public QWidget, public VistaScheda {
   void AllegatiCambiati() override;
   void ApriDettaglio(int nriga) override;
   int SelezionaCommessa(int committente, int destinatario) override;
+  int TabellaCodici(int tag) override;
+  ISceltaTemplate* SceltaTemplate() override;
 
   // The rows' popup menu as it shows now (PopDettaglioPopup), its items by Tag.
   QMenu* PopDettaglio();
@@ -56,9 +60,13 @@ class TWDocumento_RK : public QWidget, public VistaScheda {
                 const std::function<void(int)>& premuto);
   int NRigaDi(const QModelIndex& i) const;
   QString CampoColonna(int colonna) const;
+  // The grid's columns by their table, then the layout saved for the document type.
+  void ImpostaColonne();
+  QMenu* MenuManodopera();
 
   SchedaDocumento& scheda_;
   QList<QPair<QLineEdit*, QString>> campiTesta_;
+  QList<QPair<QComboBox*, const ComboTesta*>> combi_;
   QLineEdit* trasporto_ = nullptr;
   QLineEdit* margine_ = nullptr;
   QList<QWidget*> editoriTesta_;
@@ -89,6 +97,8 @@ class TWDocumento_RK : public QWidget, public VistaScheda {
   QPushButton* BExportXLS = nullptr;
   QList<QFrame*> fuoriFido_;
   bool chiusuraDaRegole_ = false;
+  bool colonneImpostate_ = false;
+  std::unique_ptr<ISceltaTemplate> sceltaTemplate_;
 };
 
 // The documents' windows for the lifecycle's factory: each card's rules with this window.

@@ -27,7 +27,7 @@
 #include "documents/lifecycle/CicloDocumento.h"
 #include "documents/lifecycle/CollegamentiDocumenti.h"
 #include "finance/elenco/FatturaElettronicaElenco.h"
-#include "finance/ui/Icone1616.h"
+#include "core/ui/Icone1616.h"
 #include "finance/ui/ModelloTitoli.h"
 #include "finance/ui/TWLiqProvv.h"
 #include "platform/FormatoItaliano.h"

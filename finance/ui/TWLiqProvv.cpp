@@ -16,7 +16,7 @@
 #include "core/ui/FunzioniFinestre.h"
 #include "core/util/FileCsvExcel.h"
 #include "finance/elenco/ElencoDocumenti.h"
-#include "finance/ui/Icone1616.h"
+#include "core/ui/Icone1616.h"
 #include "finance/ui/ModelloTitoli.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"

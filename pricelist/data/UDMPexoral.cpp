@@ -156,6 +156,15 @@ Interazione& TDMPexoral::interazione() const {
 
 void TDMPexoral::avvisa(const QString& testo) { interazione().Avviso(testo); }
 
+void TDMPexoral::ValoriDellaLibreria() {
+  Progetto = QStringLiteral("Quillo");
+  Is_DLL = QStringLiteral("SI");
+  CartellaTemporanea = QDir(GetSpecialFolder(26)).filePath(Progetto + QStringLiteral("LIS/TEMP"));
+  CartellaExport = QDir(GetSpecialFolder(0)).filePath(QStringLiteral("EXPORT"));
+  InfoTracciato = QStringLiteral("1.0");
+  QDir().mkpath(CartellaTemporanea);
+}
+
 bool TDMPexoral::ChiediRoba(const QString& contenuto, const QString& istruzione, int tipo,
                             const QVariant& iniziale, QVariant& risultato) {
   if (tipo < DomandaValore::Data || tipo > DomandaValore::Scelta) return false;

@@ -148,6 +148,9 @@ class TDMPexoral : public QObject {
   // Second step, once the main window exists: the image database; only the first call works.
   void AfterCreate();
   void DataModuleDestroy();
+  // The values the library gives the module once it is started inside a host: the project
+  // "Quillo", the host flag, the work and export folders (the work folder made).
+  void ValoriDellaLibreria();
 
   // Where warnings, progress and questions go; null: the process's interaction.
   void setInterazione(Interazione* i) { interazione_ = i; }
@@ -419,6 +422,8 @@ class TDMPexoral : public QObject {
   double secondiRicostruzioneParole_ = 0;
   // The names of the list's indexes that are already on (attiva) or off.
   QSet<QString> indiciGia(const QString& prefisso, bool attiva);
+  // Whether a partition's price trigger of the list is off.
+  bool triggerSpenti(const QString& prefisso);
 
   QSqlDatabase connessione_;
   QSqlDatabase connessioneImmagini_;

@@ -620,12 +620,15 @@ QString TDMPexoral::ImportaSchedaScontiDaXLS(const QString& nf) {
     return {};
   }
   // On Firebird 3 a sequence restarted at n gives n + 1 next: the next rule takes the highest
-  // ID plus one.
-  QVariant massimo;
-  PrimoValore(connessione_, QStringLiteral("Select coalesce(max(ID), 0) from SCHEDESCONTO"), {},
-              &massimo);
-  EseguiControllato(connessione_, QStringLiteral("ALTER SEQUENCE GEN_SCHEDESCONTO_ID RESTART WITH %1")
-                                      .arg(massimo.toLongLong()));
+  // ID plus one. Only ever raised: lowering it would hand out keys already given, and an empty
+  // table leaves it as it is.
+  QVariant massimo, attuale;
+  if (PrimoValore(connessione_, QStringLiteral("Select max(ID) from SCHEDESCONTO"), {}, &massimo) &&
+      PrimoValore(connessione_, QStringLiteral("Select gen_id(GEN_SCHEDESCONTO_ID, 0) from RDB$DATABASE"),
+                  {}, &attuale) &&
+      !massimo.isNull() && massimo.toLongLong() > attuale.toLongLong())
+    EseguiControllato(connessione_, QStringLiteral("ALTER SEQUENCE GEN_SCHEDESCONTO_ID RESTART WITH %1")
+                                        .arg(massimo.toLongLong()));
   return primo;
 }
 

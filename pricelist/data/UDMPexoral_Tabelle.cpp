@@ -182,6 +182,12 @@ bool TDMPexoral::AdeguaTabellaListino(const QString& gruppoDato) {
   int colonne = 0;
   EsisteTabella(GetNomeTabella(gruppo, "0"), colonne);
   if (colonne <= 0) return CreaTabellaListino(listino::PrefissoGruppo(gruppo));
+  // A deletion or a load cut short can leave indexes or triggers off: the list is switched on
+  // again before it is shown.
+  if (!indiciGia(listino::PrefissoGruppo(gruppo), false).isEmpty() ||
+      triggerSpenti(listino::PrefissoGruppo(gruppo))) {
+    if (!AttivaDisattivaIndiciTriggerListino(listino::PrefissoGruppo(gruppo), true)) return false;
+  }
   if (colonne == CampiListino.size()) return true;
 
   bool creatiMancanti = false;
@@ -298,6 +304,16 @@ bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato
   if (parole) AttivaDisattivaParole(prefisso, attiva);
   if (barra) barra->ImpostaPosizione(26);
   return ok;
+}
+
+bool TDMPexoral::triggerSpenti(const QString& prefisso) {
+  QVariant n;
+  return PrimoValore(connessione_,
+                     QStringLiteral("SELECT count(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH ? "
+                                    "AND RDB$TRIGGER_NAME LIKE '%\\_CFIELDS' ESCAPE '\\' AND "
+                                    "COALESCE(RDB$TRIGGER_INACTIVE, 0) = 1"),
+                     {prefisso + '_'}, &n) &&
+         n.toInt() > 0;
 }
 
 QSet<QString> TDMPexoral::indiciGia(const QString& prefisso, bool attiva) {

@@ -73,6 +73,8 @@ const QList<Tabella>& TabelleManutenzioni() {
            {"DURATA", "NUMERI_15_5"},
        },
        {
+           // A head plant's tree and a contract's visit sources are read by it.
+           {OggettoTabella::IndiceSeManca, "IMPIANTI_IDX_CAPOFILAID", "CAPOFILAID", ""},
            {OggettoTabella::ChiavePrimaria, "PK_IMPIANTI", "ID", ""},
            {OggettoTabella::Generatore, "", "ID", ""},
        }},
@@ -110,6 +112,7 @@ const QList<Tabella>& TabelleManutenzioni() {
        },
        {
            {OggettoTabella::Indice, "OI_IDX_CHIAVE_IA", "CHIAVE_IA", "OI"},
+           {OggettoTabella::IndiceSeManca, "OI_IDX_ID_IA", "ID_IA", ""},
            {OggettoTabella::ChiavePrimaria, "PK_OPERAZIONI_IMPIANTI", "PROGRESSIVO", ""},
            {OggettoTabella::Generatore, "", "PROGRESSIVO", ""},
        }},
@@ -192,6 +195,10 @@ const QList<Tabella>& TabelleManutenzioni() {
            {"PERIODO_ANNO", "INTERO_STD"},
        },
        {
+           // Generation reads a source's rows by this key, once per run.
+           {OggettoTabella::IndiceSeManca, "SCADMANUT_IDX_GENERATE",
+            "ID_CONTRATTO,ID_CAPOIMPIANTO,ID_IMPIANTO,ID_OPERAZIONE,CATEG_SCAD", ""},
+           {OggettoTabella::IndiceSeManca, "SCADMANUT_IDX_INCARICO", "ID_INCARICO", ""},
            {OggettoTabella::ChiavePrimaria, "PK_SCADMANUT", "ID", ""},
            {OggettoTabella::Generatore, "", "ID", ""},
        }},

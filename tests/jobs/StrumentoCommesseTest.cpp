@@ -11,27 +11,17 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "platform/IniFile.h"
-#include "tests/support/TestSupport.h"
-#include "tests/support/schema/StrutturaCorrente.h"
+#include "tests/jobs/CartellaStrumento.h"
 
 namespace {
 
-struct Esito {
-  int codice = -1;
-  QJsonObject json;
-  QString errori;
-};
+using Esito = orv::test::EsitoStrumento;
 
-class StrumentoCommesse : public ::testing::Test {
+class StrumentoCommesse : public orv::test::CartellaStrumento {
  protected:
   void SetUp() override {
-    if (!QFile::exists(programma)) GTEST_SKIP() << "build orv_servizi_dm first";
-    orv::IniFile ini(QDir(dir.path()).filePath("CFGDB.txt"));
-    ini.impostaValore("Generale", "Protocol", "Local");
-    ASSERT_TRUE(ini.salva());
-    QDir(dir.path()).mkpath("Archivio");
-    orv::test::copiaDatabaseCorrente(QDir(dir.path()).filePath("Archivio"));
+    CartellaStrumento::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     for (const char* s :
          {"insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG, LISTINO) values (1, 'Rossi', 'C', '2')",
           "insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG, LISTINO) values (2, 'Verdi', 'C', '5')",
@@ -47,46 +37,12 @@ class StrumentoCommesse : public ::testing::Test {
           "'2024-02-01', 'Lavori')",
           {id, padre, codice});
   }
-  Esito esegui(const QStringList& argomenti, const QByteArray& ingresso = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("FIREBIRD", orv::test::cartellaFirebird());
-    env.insert("XDG_DATA_HOME", QDir(dir.path()).filePath("utente"));
-    p.setProcessEnvironment(env);
-    p.start(programma, QStringList{dir.path()} + argomenti);
-    p.write(ingresso);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(180000));
-    Esito e;
-    e.codice = p.exitCode();
-    e.json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    e.errori = QString::fromUtf8(p.readAllStandardError());
-    return e;
-  }
-  // A statement on the folder's main database while the tool is not running.
-  QVariant sql(const QString& testo, const QVariantList& valori = {}) {
-    QVariant v;
-    {
-      QSqlDatabase db = orv::test::apriDatabase(QDir(dir.path()).filePath("Archivio/OVRK.FDB"),
-                                                "strumento_commesse");
-      QSqlQuery q(db);
-      EXPECT_TRUE(q.prepare(testo)) << testo.toStdString();
-      for (const QVariant& x : valori) q.addBindValue(x);
-      EXPECT_TRUE(q.exec()) << testo.toStdString();
-      if (q.isSelect() && q.next()) v = q.value(0);
-    }
-    QSqlDatabase::removeDatabase("strumento_commesse");
-    return v;
-  }
   static QList<qint64> Ids(const QJsonArray& a, const char* chiave = nullptr) {
     QList<qint64> ids;
     for (const QJsonValue& v : a)
       ids << (chiave ? v.toObject().value(chiave).toInteger() : v.toInteger());
     return ids;
   }
-
-  const QString programma = QStringLiteral(ORV_BIN_DIR) + "/orv_servizi_dm";
-  QTemporaryDir dir;
 };
 
 TEST_F(StrumentoCommesse, ArgomentiSbagliati) {

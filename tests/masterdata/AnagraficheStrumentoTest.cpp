@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include "masterdata/items/SchedaArticolo.h"
+#include "platform/Excel.h"
 #include "tests/masterdata/SupportoSchedaArticolo.h"
 
 namespace {
@@ -128,6 +129,14 @@ TEST_F(Anagrafiche, CodiciDiUscita) {
       {"albero", R"({"tipo": 0, "azioni": [{"nuovo": {"come": "sopra"}}]})", 2},
       {"albero", R"({"carica": 1})", 2},
       {"sconosciuto", "{}", 2},
+      {"articoli", R"({"modo": 7})", 2},
+      {"articoli", R"({"filtri": {"vola": true}})", 2},
+      {"articoli", R"({"azioni": [{"comando": ["Nessuno", 1, 0]}]})", 2},
+      {"articoli", R"({"azioni": [{"selezione": 204}]})", 2},
+      {"inventario", R"({})", 2},
+      {"inventario", R"({"data": "2024-12-31", "azioni": [{"elimina": "qualcosa"}]})", 2},
+      {"importa-anagrafica", R"({"tipo": "listini", "file": "x.xlsx"})", 2},
+      {"importa-anagrafica", R"({"tipo": "articoli", "file": "/nessuno/x.xlsx"})", 1},
   };
   for (const Caso& c : casi)
     EXPECT_EQ(Esegui(c.comando, c.json).codice, c.codice) << c.comando << " " << c.json;
@@ -135,6 +144,48 @@ TEST_F(Anagrafiche, CodiciDiUscita) {
   p.start(QDir(ORV_BIN_DIR).filePath("orv_anagrafiche"), {database + ".assente", "articolo", "{}"});
   ASSERT_TRUE(p.waitForFinished(120000));
   EXPECT_EQ(p.exitCode(), 1);
+}
+
+TEST_F(Anagrafiche, ElencoRicercaSpunteETrascinamento) {
+  Uscita u = Esegui("articoli", QStringLiteral(R"({"cerca": "OP", "modo": 1, "azioni": [
+      {"spunta": [%1]}, {"cerca": {"cerca": "TEC.STD", "modo": 1}}, {"quantita": [%1, 4]},
+      {"trascina_fuori": %1}, {"scegli": %1}]})").arg(base));
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["esiti"].toArray(), (QJsonArray{true, true, true, true, true}));
+  EXPECT_EQ(u.json["righe"].toArray().size(), 1);
+  ASSERT_EQ(u.json["selezioni"].toArray().size(), 1);
+  EXPECT_EQ(u.json["selezioni"].toArray()[0].toObject()["_QTASEL"].toDouble(), 4);
+  EXPECT_TRUE(u.json["risultato_modale"].toString().contains("<ARTICOLI_OV>"));
+  EXPECT_TRUE(u.json["xml"].toString().contains("<RIGHE>"));
+  // Every column of the list is printed.
+  const QJsonObject riga = u.json["righe"].toArray()[0].toObject();
+  for (const char* c : {"PROGRESSIVO", "CODCOMPOSTO", "DISPO", "SELEZIONATO", "_QTASEL",
+                        "GIORNIOBSOLESCENZA", "POSIZIONE1"})
+    EXPECT_TRUE(riga.contains(QLatin1String(c))) << c;
+  EXPECT_EQ(riga["DISPO"].toDouble(), 5);
+}
+
+TEST_F(Anagrafiche, InventarioEImportazione) {
+  Uscita u = Esegui("inventario", R"({"data": "2024-12-31", "azioni": [{"carica_giacenze": true}]})");
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["anno"].toInt(), 2024);
+  EXPECT_TRUE(u.json["consolidabile"].toBool());
+  EXPECT_EQ(u.json["titolo"].toString(), "Inventario non consolidato anno: 2024");
+  orv::CartellaExcel c;
+  c.nuova("Foglio1");
+  c.foglio(1).impostaCella(1, 1, "CODART");
+  c.foglio(1).impostaCella(2, 1, "NUOVO1");
+  const QString f = QDir(dir.path()).filePath("articoli.xlsx");
+  ASSERT_TRUE(c.salva(f));
+  u = Esegui("importa-anagrafica", QJsonDocument(QJsonObject{{"tipo", "articoli"}, {"file", f}}).toJson());
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["righe"].toInt(), 1);
+  EXPECT_EQ(u.json["errori"].toArray(), QJsonArray());
+  // Refused by the user: nothing imported, exit 1 with the same keys.
+  u = Esegui("importa-anagrafica",
+             QJsonDocument(QJsonObject{{"tipo", "articoli"}, {"file", f}, {"risposte", QJsonArray{101}}}).toJson());
+  EXPECT_EQ(u.codice, 1);
+  EXPECT_EQ(u.json["righe"].toInt(), 0);
 }
 
 }  // namespace

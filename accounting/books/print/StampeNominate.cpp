@@ -9,6 +9,7 @@
 
 #include "accounting/books/accounts/PianoDeiConti.h"
 #include "accounting/books/print/StampaTesto.h"
+#include "accounting/books/vat/Bollati.h"
 #include "accounting/core/TDM.h"
 #include "platform/Interazione.h"
 
@@ -16,7 +17,10 @@ namespace orv::contabilita {
 
 namespace {
 
-void errore(const QString& testo) { std::fprintf(stderr, "%s\n", testo.toUtf8().constData()); }
+// An empty reason was already told where it arose.
+void errore(const QString& testo) {
+  if (!testo.isEmpty()) std::fprintf(stderr, "%s\n", testo.toUtf8().constData());
+}
 
 std::optional<int> intero(const QString& t) {
   bool ok = false;
@@ -93,6 +97,12 @@ const QMap<QString, FunzioneStampa>& StampeNominate() {
   static const QMap<QString, FunzioneStampa> stampe{
       {QStringLiteral("prova"), StampaProva},
       {QStringLiteral("piano-dei-conti"), StampaPianoDeiConti},
+      {QStringLiteral("registro-iva"), StampaRegistroIva},
+      {QStringLiteral("giornale"), StampaGiornaleBollato},
+      {QStringLiteral("resoconto-iva"), StampaResocontoIva},
+      {QStringLiteral("mastri"), StampaMastri},
+      {QStringLiteral("scheda"), StampaScheda},
+      {QStringLiteral("partite-aperte"), StampaPartiteAperteNominata},
   };
   return stampe;
 }
@@ -151,30 +161,48 @@ int EseguiStampaDaRiga(const QStringList& argomenti) {
       return 2;
     }
     s.Intestazione = IntestazioneDitta::Leggi(dm);
-    if (!stampa.value()(s, ContestoStampa{&dm, periodo, parametri}, &motivo)) {
+    Bollatura bollatura;
+    if (!stampa.value()(s, ContestoStampa{&dm, periodo, parametri, &bollatura}, &motivo)) {
       errore(motivo);
       return 1;
     }
+    const bool effettiva = !bollatura.chiavePagina.isEmpty();
     const QString file = posizionali[2];
-    bool ok = false;
-    if (formato == QLatin1String("pdf")) {
-      QSaveFile uscita(file);
-      if (uscita.open(QIODevice::WriteOnly)) {
-        QPdfWriter pdf(&uscita);
-        pdf.setTitle(QStringLiteral("Stampa documento"));
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        ok = s.Dipingi(pdf, s.Righe());
-      }
-      ok = ok && uscita.commit();
-      if (!ok) motivo = uscita.errorString();
-    } else {
-      ok = ScriviFileIntero(file, formato == QLatin1String("aghi") ? s.BytesAghi(s.Righe())
-                                                                   : s.BytesTesto(),
-                            &motivo);
+    QSaveFile uscita(file);
+    bool ok = uscita.open(QIODevice::WriteOnly);
+    if (ok && formato == QLatin1String("pdf")) {
+      QPdfWriter pdf(&uscita);
+      pdf.setTitle(QStringLiteral("Stampa documento"));
+      pdf.setPageSize(QPageSize(QPageSize::A4));
+      ok = s.Dipingi(pdf, s.Righe());
+    } else if (ok) {
+      const QByteArray dati = formato == QLatin1String("aghi") ? s.BytesAghi(s.Righe()) : s.BytesTesto();
+      ok = uscita.write(dati) == dati.size();
     }
     if (!ok) {
-      errore("Impossibile scrivere " + file + ": " + motivo);
+      errore("Impossibile scrivere " + file + ": " + uscita.errorString());
       return 1;
+    }
+    // The marks go on the book only when the print itself is ready to be kept.
+    if (effettiva) {
+      QString rifiuto;
+      if (!bollatura.Scrivi(dm, &rifiuto)) {
+        uscita.cancelWriting();
+        errore(rifiuto);
+        return 1;
+      }
+    }
+    if (!uscita.commit()) {
+      errore("Impossibile scrivere " + file + ": " + uscita.errorString());
+      return 1;
+    }
+    if (effettiva) {
+      std::printf("{\"righe\":%d,\"prima_pagina\":%d,\"ultima_pagina\":%d,\"bollate\":%d,"
+                  "\"pagina_successiva\":%d}\n",
+                  static_cast<int>(s.Righe().size()), s.PrimaPagina(), s.UltimaPagina(),
+                  bollatura.Righe(), bollatura.paginaSuccessiva);
+      std::fflush(stdout);
+      return 0;
     }
     std::printf("{\"righe\":%d,\"prima_pagina\":%d,\"ultima_pagina\":%d}\n",
                 static_cast<int>(s.Righe().size()), s.PrimaPagina(), s.UltimaPagina());

@@ -12,11 +12,14 @@ namespace orv::contabilita {
 
 class StampaTesto;
 class TDM;
+struct Bollatura;
 
 struct ContestoStampa {
   TDM* dm;  // the database of the print; none for prints that read nothing
   PeriodoScelto periodo;
   QMap<QString, QString> parametri;  // name=value of the command line
+  // A final print leaves here the marks to write once its output is safe (none: not final).
+  Bollatura* bollatura = nullptr;
 };
 
 // False with the reason in `errore` when the print cannot be produced.
@@ -28,9 +31,20 @@ const QMap<QString, FunzioneStampa>& StampeNominate();
 // "prova": each page its header and "Pagina n", then "Riga 1" ... "Riga <righe>".
 bool StampaProva(StampaTesto& s, const ContestoStampa& c, QString* errore);
 
+// "registro-iva", "giornale", "resoconto-iva": the official books.
+bool StampaRegistroIva(StampaTesto& s, const ContestoStampa& c, QString* errore);
+bool StampaGiornaleBollato(StampaTesto& s, const ContestoStampa& c, QString* errore);
+bool StampaResocontoIva(StampaTesto& s, const ContestoStampa& c, QString* errore);
+// "mastri" (movimentati=S|N), "scheda" (conto=<CSP>), "partite-aperte"
+// (conto=<CONTO-SOTTOCONTO>): the ledger cards; StampaP8 prints their balance column.
+bool StampaMastri(StampaTesto& s, const ContestoStampa& c, QString* errore);
+bool StampaScheda(StampaTesto& s, const ContestoStampa& c, QString* errore);
+bool StampaPartiteAperteNominata(StampaTesto& s, const ContestoStampa& c, QString* errore);
+
 // LudrafinRK --stampa <cartella> <stampa> <file> [nome=valore ...] [--anno AAAA] [--mesi M1-M2]:
 // prints one JSON line and gives the exit code (0 done, 1 failed, 2 bad arguments or unknown
-// print).
+// print). A final print's marks are written only once its file is ready, and its JSON adds
+// "bollate" and "pagina_successiva"; refused: exit 1 and no file.
 int EseguiStampaDaRiga(const QStringList& argomenti);
 
 }  // namespace orv::contabilita

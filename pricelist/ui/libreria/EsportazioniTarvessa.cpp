@@ -134,17 +134,12 @@ ORV_ESPORTA std::uint32_t CREATELISTINI(std::uint32_t, const QVariant* parametri
   if (!dm->DataModuleCreate()) throw std::runtime_error("database dei listini non aperto");
   l.dm = std::move(dm);
   TDMPexoral& d = *l.dm;
-  d.Progetto = QStringLiteral("Quillo");
+  d.ValoriDellaLibreria();
   d.Amministrazione = amministrazione;
   d.CodiceCliente = cliente;
   d.QuantitaMinima = ConDefault<double>(parametri, t::IndiceQuantitaMinima, 1.0);
   d._ARTICOLI_DATAROWHEIGHT = ConDefault<int>(parametri, t::IndiceAltezzaRighe, 0);
   d._ARTICOLI_FONTSIZE = ConDefault<int>(parametri, t::IndiceDimensioneCarattere, 0);
-  d.Is_DLL = QStringLiteral("SI");
-  d.CartellaTemporanea = QDir(GetSpecialFolder(26)).filePath(d.Progetto + QStringLiteral("LIS/TEMP"));
-  d.CartellaExport = QDir(GetSpecialFolder(0)).filePath(QStringLiteral("EXPORT"));
-  d.InfoTracciato = QStringLiteral("1.0");
-  QDir().mkpath(d.CartellaTemporanea);
   // From here the data module stays, whatever fails: a second CREATELISTINI answers 0.
   auto* padre = static_cast<QWidget*>(genitore);
   l.finestra = new TWMainListini(d, padre == nullptr, padre);

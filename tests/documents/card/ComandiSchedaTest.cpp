@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/datamodule/ServiziDM.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/card/SchedaDocumento.h"
 #include "tests/documents/card/SupportoScheda.h"
@@ -453,5 +454,294 @@ TEST_F(Comandi, UnaSchedaBloccataOffreLaSchedaDelSoggetto) {
             QStringList{"Scheda bloccata.\rSi desidera comunque aprire la scheda anagrafica del "
                         "cliente/fornitore?"});
 }
+
+
+// The item cards opened, as a user who sees them: (id, with the price-list links page).
+class SchedeArticolo : public IServiziVariDM {
+ public:
+  bool CaricaSettori() override { return false; }
+  MemTable& TMemSettori() override { return settori_; }
+  void VisualizzaSchedaArticolo(qint64 id, qint64, bool connessioni) override {
+    aperte << qMakePair(id, connessioni);
+  }
+  void ApriSchedaCliente(qint64) override {}
+  void ApriSchedaImpianto(qint64) override {}
+  bool EAN13Valido(QString&, QString&, const QString&) override { return false; }
+  std::unique_ptr<MemTable> FromXMLContattiToMemTable(const QString&, const QString&) override {
+    return nullptr;
+  }
+  QList<QPair<qint64, bool>> aperte;
+
+ private:
+  MemTable settori_;
+};
+
+class ComandiPropri : public Comandi {
+ protected:
+  void SetUp() override {
+    Comandi::SetUp();
+    auto s = std::make_unique<SchedeArticolo>();
+    schede = s.get();
+    a.dm().registra<IServiziVariDM>(std::move(s));
+    a.Esegui("insert into ARTICOLI (PROGRESSIVO, FAMART, CATART, CODART, DESCRIZIONE, DESCR3, "
+             "CODICEEAN13, GIAC, QTAODC, QTAOAF) values (5, 'F', 'C', 'A5', 'Vite', null, "
+             "'8001234567890', 10, 3, 4)");
+    a.Esegui("insert into ARTICOLI (PROGRESSIVO, FAMART, CATART, CODART, DESCRIZIONE, DESCR3, "
+             "GIAC, QTAODC, QTAOAF) values (6, 'F', 'C', 'A6', 'Dado', null, 1, 5, 0)");
+  }
+  // A row of the item, posted.
+  void RigaArticolo(qint64 articolo, const QString& codlis = QString()) {
+    ASSERT_TRUE(Righe().Append());
+    Righe().SetValue("ARTICOLO", articolo);
+    Righe().SetValue("TIPORIGA", articolo > 0 ? "A" : "G");
+    Righe().SetValue("DESCRIZIONE", "voce");
+    Righe().SetValue("QTA", 1);
+    Righe().SetValue("PREZZO", 10);
+    Righe().SetValue("CODIVAART", "022");
+    Righe().SetValue("CODLIS", codlis);
+    ASSERT_TRUE(Righe().Post()) << Righe().UltimoErrore().toStdString();
+  }
+  // A stored invoice with rows of items 5 and 6 and one without item, opened read-only.
+  SchedaDocumento& Memorizzata() {
+    Nuova("FAT");
+    RigaArticolo(5);
+    RigaArticolo(6);
+    RigaArticolo(0);
+    EXPECT_TRUE(scheda->Salva()) << a.interazione().testi().join('|').toStdString();
+    const qint64 id = scheda->Progressivo();
+    scheda->Chiudi();
+    scheda = CreaSchedaDocumento(a.dm(), "VisualizzaDocumento_1", id);
+    scheda->Mostra();
+    a.interazione().messaggi.clear();
+    a.interazione().avanzamenti.clear();
+    return *scheda;
+  }
+  SchedeArticolo* schede = nullptr;
+};
+
+TEST_F(ComandiPropri, LaManodoperaSiLeggeDaiTrePrefissiConLaDescrizioneBreveTroncata) {
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, FAMART, CATART, CODART, DESCRIZIONE, DESCR3) "
+           "values (20, 'TEC', 'STD', 'OP1', 'Operaio', 'Operaio specializzato notte')");
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, FAMART, CATART, CODART, DESCRIZIONE) values "
+           "(21, 'TEC', 'FES', 'OP2', 'Festivo')");
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, FAMART, CATART, CODART, DESCRIZIONE) values "
+           "(22, 'TEC', 'XXX', 'OP3', 'Altro')");
+  SchedaDocumento& s = Nuova("FAT");
+  const QList<VoceManodopera>& v = s.VociManodopera();
+  ASSERT_EQ(v.size(), 2);
+  // A short description the same as the long one shows the code alone.
+  EXPECT_EQ(v[0].gruppo, 0);
+  EXPECT_EQ(v[0].articolo, 20);
+  EXPECT_EQ(v[0].testo, "Operaio special (OP1)");
+  EXPECT_EQ(v[1].gruppo, 2);
+  EXPECT_EQ(v[1].testo, "OP2");
+  ASSERT_TRUE(s.Manodopera(20));
+  ASSERT_EQ(Righe().RecordCount(), 1);
+  EXPECT_EQ(Righe().Value("ARTICOLO").toInt(), 20);
+  EXPECT_DOUBLE_EQ(Righe().Value("QTA").toDouble(), 1);
+  EXPECT_FALSE(s.RigheInModifica());
+  EXPECT_TRUE(s.TestaInModifica());
+  EXPECT_TRUE(s.VociVisibili([](const QString&) { return false; }).manodopera);
+}
+
+TEST_F(ComandiPropri, UnaSchedaBloccataNonAggiungeManodoperaNeScheda) {
+  const qint64 id = Salvato("FAT", 1);
+  scheda = CreaSchedaDocumento(a.dm(), "VisualizzaDocumento_1", id);
+  scheda->Mostra();
+  const int prima = Righe().RecordCount();
+  EXPECT_FALSE(scheda->Manodopera(5));
+  EXPECT_FALSE(scheda->ImponiSchedaSconto(2));
+  EXPECT_EQ(Righe().RecordCount(), prima);
+  EXPECT_EQ(a.interazione().testi(), QStringList({"Scheda bloccata.", "Scheda bloccata."}));
+}
+
+TEST_F(ComandiPropri, LeConsultazioniApronoLaFinestraGiustaPerLaRigaCorrente) {
+  SchedaDocumento& s = Nuova("FAT");
+  RigaArticolo(5);
+  RigaArticolo(0, "ACME|X-1");
+  RigaArticolo(0, "ACME|");
+  ASSERT_TRUE(Righe().Locate("NRIGA", 10));
+  const qint64 id10 = Righe().Value("PROGRESSIVO").toLongLong();
+  s.ApriAnagraficaArticoli();
+  ASSERT_TRUE(s.DocumentiDisimpegno());
+  ASSERT_TRUE(s.VisualizzaSchedaArticolo());
+  ASSERT_TRUE(s.CercaSuListiniProduttori());
+  ASSERT_EQ(dialoghi->finestre.size(), 2);
+  EXPECT_EQ(dialoghi->finestre[0], qMakePair(20, QVariant(1)));
+  EXPECT_EQ(dialoghi->finestre[1].first, 100);
+  EXPECT_EQ(dialoghi->finestre[1].second.toList(),
+            (QVariantList{0, 0, id10, QString(), QString()}));
+  EXPECT_EQ(schede->aperte, (QList<QPair<qint64, bool>>{{5, false}, {5, true}}));
+  // Without an item: no card; the price list is searched only for a full "list|code".
+  ASSERT_TRUE(Righe().Locate("NRIGA", 20));
+  EXPECT_FALSE(s.VisualizzaSchedaArticolo());
+  EXPECT_TRUE(s.CercaSuListiniProduttori());
+  ASSERT_TRUE(Righe().Locate("NRIGA", 30));
+  EXPECT_FALSE(s.CercaSuListiniProduttori());
+  EXPECT_EQ(schede->aperte.size(), 2);
+}
+
+TEST_F(ComandiPropri, LeQuantitaDaOrdiniEDisponibilitaVengonoDagliArticoliSenzaModificareLaTestata) {
+  Memorizzata();
+  ASSERT_TRUE(scheda->BloccaSblocca());
+  ASSERT_FALSE(scheda->TestaInModifica());
+  const double prezzo = Righe().Value("PREZZO").toDouble();
+  ASSERT_TRUE(Righe().Locate("NRIGA", 20));
+  ASSERT_TRUE(scheda->RecuperaInfoOrdini());
+  EXPECT_EQ(Righe().Value("NRIGA").toInt(), 20);
+  EXPECT_FALSE(scheda->TestaInModifica());
+  // The figures as the items hold them now (the save moved the stock).
+  for (const auto& [nriga, articolo] : {std::pair{10, 5}, std::pair{20, 6}}) {
+    const auto di = [&](const char* c) {
+      return a.Sql(QStringLiteral("select %1 from ARTICOLI where PROGRESSIVO=?").arg(c),
+                   {articolo})
+          .toDouble();
+    };
+    ASSERT_TRUE(Righe().Locate("NRIGA", nriga));
+    EXPECT_DOUBLE_EQ(Righe().Value("_QTAODC").toDouble(), di("QTAODC")) << nriga;
+    EXPECT_DOUBLE_EQ(Righe().Value("_QTAOAF").toDouble(), di("QTAOAF")) << nriga;
+    EXPECT_DOUBLE_EQ(Righe().Value("_DISP").toDouble(), di("GIAC") + di("QTAOAF") - di("QTAODC"))
+        << nriga;
+    EXPECT_DOUBLE_EQ(Righe().Value("_GIAC").toDouble(), di("GIAC")) << nriga;
+  }
+  EXPECT_DOUBLE_EQ(a.Sql("select QTAOAF from ARTICOLI where PROGRESSIVO=5").toDouble(), 4);
+  ASSERT_TRUE(Righe().Locate("NRIGA", 30));
+  EXPECT_TRUE(Righe().Value("_GIAC").isNull());
+  ASSERT_TRUE(Righe().Locate("NRIGA", 10));
+  EXPECT_DOUBLE_EQ(Righe().Value("PREZZO").toDouble(), prezzo);
+  ASSERT_EQ(a.interazione().avanzamenti.size(), 1);
+  EXPECT_EQ(a.interazione().avanzamenti[0]->richiesta.titolo, "Calcolo...");
+  EXPECT_TRUE(a.interazione().avanzamenti[0]->richiesta.annullabile);
+}
+
+TEST_F(ComandiPropri, UnCalcoloAnnullatoTieneLeRigheGiaFatte) {
+  SchedaDocumento& s = Nuova("FAT");
+  RigaArticolo(5);
+  RigaArticolo(6);
+  a.interazione().annullaAllaPosizione = 1;
+  EXPECT_FALSE(s.RecuperaInfoOrdini());
+  ASSERT_TRUE(Righe().Locate("NRIGA", 10));
+  EXPECT_DOUBLE_EQ(Righe().Value("_GIAC").toDouble(), 10);
+  ASSERT_TRUE(Righe().Locate("NRIGA", 20));
+  EXPECT_TRUE(Righe().Value("_GIAC").isNull() || Righe().Value("_GIAC").toDouble() == 0);
+}
+
+TEST_F(ComandiPropri, SegnalaBarcodeSelezionaSoloLeRigheDegliArticoliSenza) {
+  SchedaDocumento& s = Nuova("FAT");
+  RigaArticolo(5);
+  RigaArticolo(6);
+  RigaArticolo(0);
+  Seleziona({10, 30});
+  ASSERT_TRUE(Righe().Locate("NRIGA", 30));
+  EXPECT_TRUE(s.SegnalaBarcodeAssenti());
+  EXPECT_EQ(Righe().Value("NRIGA").toInt(), 30);
+  EXPECT_EQ(DiRiga(10, "SELEZIONATO"), "N");
+  EXPECT_EQ(DiRiga(20, "SELEZIONATO"), "S");
+  EXPECT_EQ(DiRiga(30, "SELEZIONATO"), "N");
+  EXPECT_EQ(s.TestoSelezione(), "NR. RIGHE SELEZIONATE: 1 SU 3");
+  a.Esegui("update ARTICOLI set CODICEEAN13='8001234567891' where PROGRESSIVO=6");
+  EXPECT_FALSE(s.SegnalaBarcodeAssenti());
+  // Nothing missing: the selection stays as it was.
+  EXPECT_EQ(DiRiga(20, "SELEZIONATO"), "S");
+  EXPECT_EQ(a.interazione().testi(),
+            QStringList({"Sono state selezionate le righe di articoli con barcode non assegnato.",
+                         "Ogni riga del documento contenente articoli ha assegnato un barcode."}));
+}
+
+TEST_F(ComandiPropri, AssegnaBarcodeSenzaCollegamentiOffreUnaSceltaVuotaCheFerma) {
+  SchedaDocumento& s = Nuova("FAT");
+  RigaArticolo(6);
+  dialoghi->risposte = {{1, QString()}};
+  EXPECT_FALSE(s.AssegnaBarcodeAssenti());
+  EXPECT_EQ(dialoghi->chiesti, QStringList{"Imposta grossista di riferimento"});
+  EXPECT_EQ(DiRiga(10, "SELEZIONATO"), "N");
+  EXPECT_TRUE(a.interazione().testi().isEmpty());
+}
+
+TEST_F(ComandiPropri, LaSchedaScontoVaSoloSulleSelezionateConArticoloEPrezzoLibero) {
+  SchedaDocumento& s = Nuova("FAT", {{"RIFSCHEDASCONTO", "PROPRIA"}});
+  RigaArticolo(5);
+  RigaArticolo(6);
+  RigaArticolo(0);
+  for (int n : {10, 20, 30}) {
+    ASSERT_TRUE(Righe().Locate("NRIGA", n));
+    ASSERT_TRUE(Righe().Edit());
+    Righe().SetValue("RIFSCHEDASCONTO", "VECCHIA");
+    Righe().SetValue("PRZFISSO", n == 20 ? "S" : "N");
+    ASSERT_TRUE(Righe().Post());
+  }
+  Seleziona({10, 20, 30});
+  ASSERT_TRUE(s.ImponiSchedaSconto(2));
+  EXPECT_EQ(DiRiga(10, "RIFSCHEDASCONTO"), "");
+  EXPECT_EQ(DiRiga(20, "RIFSCHEDASCONTO"), "VECCHIA");
+  EXPECT_EQ(DiRiga(30, "RIFSCHEDASCONTO"), "VECCHIA");
+  EXPECT_EQ(Testa().Value("RIFSCHEDASCONTO").toString(), "PROPRIA");
+  EXPECT_TRUE(s.TestaInModifica());
+  // No sheet to choose from the library: nothing changes.
+  EXPECT_FALSE(s.ImponiSchedaSconto(1));
+}
+
+struct CasoVoci {
+  const char* nome;
+  bool sblocca;      // a stored document unlocked
+  int selezionate;   // rows ticked of two
+  const char* visibile;  // the one column shown of the grid's optional ones
+  bool evasa;        // the current row delivered in part
+  VociPopup attese;
+};
+class VociDelPopup : public ComandiPropri, public ::testing::WithParamInterface<CasoVoci> {};
+TEST_P(VociDelPopup, SeguonoLoStatoDellaScheda) {
+  const CasoVoci& k = GetParam();
+  Memorizzata();
+  if (k.sblocca) ASSERT_TRUE(scheda->BloccaSblocca());
+  if (k.selezionate > 0) Seleziona({10});
+  if (k.selezionate > 1) Seleziona({20});
+  ASSERT_TRUE(Righe().Locate("NRIGA", 10));
+  if (k.evasa) {
+    Righe().Tag = TDMDocumento_RK::TagMassivo;
+    ASSERT_TRUE(Righe().Edit());
+    Righe().SetValue("QTAEVASA", 0.5);
+    ASSERT_TRUE(Righe().Post());
+    Righe().Tag = 0;
+  }
+  const VociPopup v =
+      scheda->VociVisibili([&](const QString& c) { return c == QLatin1String(k.visibile); });
+  const VociPopup& e = k.attese;
+  EXPECT_EQ(v.nuovaRiga, e.nuovaRiga);
+  EXPECT_EQ(v.dettaglio, e.dettaglio);
+  EXPECT_EQ(v.anagraficaArticoli, e.anagraficaArticoli);
+  EXPECT_EQ(v.manodopera, e.manodopera);
+  EXPECT_EQ(v.massive, e.massive);
+  EXPECT_EQ(v.schedaArticolo, e.schedaArticolo);
+  EXPECT_EQ(v.disimpegno, e.disimpegno);
+  EXPECT_EQ(v.infoOrdini, e.infoOrdini);
+  EXPECT_EQ(v.listiniProduttori, e.listiniProduttori);
+  EXPECT_EQ(v.barcode, e.barcode);
+  EXPECT_EQ(v.accorpa, e.accorpa);
+  EXPECT_EQ(v.provvigioneBloccato, e.provvigioneBloccato);
+}
+VociPopup Voci(bool aperta, bool massive, bool disimpegno, bool info, bool provvBloccato) {
+  VociPopup v;
+  v.nuovaRiga = v.dettaglio = v.anagraficaArticoli = v.listiniProduttori = v.barcode =
+      v.subtotale = v.accorpa = aperta;
+  v.massive = massive;
+  v.schedaArticolo = true;
+  v.disimpegno = disimpegno;
+  v.infoOrdini = info;
+  v.provvigioneBloccato = provvBloccato;
+  return v;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casi, VociDelPopup,
+    ::testing::Values(
+        CasoVoci{"Bloccata", false, 0, "", false, Voci(false, false, false, false, false)},
+        CasoVoci{"BloccataConSelezione", false, 2, "", false, Voci(false, false, false, false, true)},
+        CasoVoci{"Aperta", true, 0, "", false, Voci(true, false, false, false, false)},
+        CasoVoci{"ApertaConSelezione", true, 1, "", false, Voci(true, true, false, false, false)},
+        CasoVoci{"EvasaSenzaColonna", true, 0, "", true, Voci(true, false, false, false, false)},
+        CasoVoci{"EvasaConColonna", false, 0, "QTAEVASA", true,
+                 Voci(false, false, true, false, false)},
+        CasoVoci{"Disponibilita", false, 0, "_DISP", false, Voci(false, false, false, true, false)}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 }  // namespace

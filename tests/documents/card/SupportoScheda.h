@@ -15,6 +15,8 @@ class DialoghiScheda : public IFinestreDM {
  public:
   QList<QPair<int, QVariant>> risposte;
   QStringList chiesti;
+  // The windows opened by kind code, with their parameters.
+  QList<QPair<int, QVariant>> finestre;
   bool Login(const QString&, const std::function<bool(const QString&, const QString&)>&) override {
     return false;
   }
@@ -26,7 +28,9 @@ class DialoghiScheda : public IFinestreDM {
     return esito;
   }
   void ImpostazioniConnessione(const QString&, const QString&, const QString&) override {}
-  void OperazioneSuFinestra(int, const QVariant&) override {}
+  void OperazioneSuFinestra(int quale, const QVariant& parametri) override {
+    finestre << qMakePair(quale, parametri);
+  }
 };
 
 // Registers the scripted dialogs on the data module; the module owns them.

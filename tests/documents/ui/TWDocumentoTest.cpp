@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +20,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/ui/FinestreDM_RK.h"
 #include "core/ui/TWRicarichi_RK.h"
+#include "core/ui/TWTabelle_RK.h"
 #include "documents/ui/TWDocumento_RK.h"
 #include "documents/ui/TWQuickDocumenti_RK.h"
 #include "tests/documents/card/SupportoScheda.h"
@@ -54,6 +59,13 @@ class FinestraScheda : public DocumentoSuDatabase {
     return w ? w->findChild<T*>(nome) : nullptr;
   }
   void Riga(SchedaDocumento& s) { RigaProva(s.DBDoc(), 10); }
+  // The grid's column showing that field (-1 when none does).
+  static int Colonna(QTableView* griglia, const QString& campo) {
+    auto* m = griglia->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (m->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == campo) return c;
+    return -1;
+  }
 };
 
 TEST_F(FinestraScheda, UnNuovoAcquistoMostraMittenteERicevimentoSenzaSuffisso) {
@@ -116,7 +128,7 @@ TEST_F(FinestraScheda, UnDocumentoSalvatoSiApreInSolaLetturaEIlPulsanteLoSblocca
   auto* modello = griglia->model();
   int colonna = -1;
   for (int c = 0; c < modello->columnCount(); ++c)
-    if (modello->headerData(c, Qt::Horizontal).toString() == "DESCRIZIONE") colonna = c;
+    if (modello->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == "DESCRIZIONE") colonna = c;
   ASSERT_GE(colonna, 0);
   ASSERT_TRUE(modello->setData(modello->index(0, colonna), "cambiata"));
   a.interazione().messaggi.clear();
@@ -161,7 +173,7 @@ TEST_F(FinestraScheda, DueSpunteNellaColonnaDiSelezioneSiContanoSulPannello) {
   auto* m = griglia->model();
   int colonna = -1;
   for (int c = 0; c < m->columnCount(); ++c)
-    if (m->headerData(c, Qt::Horizontal).toString() == "SELEZIONATO") colonna = c;
+    if (m->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == "SELEZIONATO") colonna = c;
   ASSERT_GE(colonna, 0);
   griglia->scrollTo(m->index(0, colonna));
   for (int riga : {1, 3}) {
@@ -265,7 +277,8 @@ TEST_F(FinestraScheda, UnDoppioClicApreIlDettaglioDellaRigaCheRifiutaUnPadreNonV
     QTest::mouseClick(salva, Qt::LeftButton);
     if (d->isVisible()) d->reject();
   });
-  const QRect r = griglia->visualRect(griglia->model()->index(0, 0));
+  const QRect r = griglia->visualRect(griglia->model()->index(0, Colonna(griglia, "DESCRIZIONE")));
+  ASSERT_FALSE(r.isEmpty());
   QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, r.center());
   QTest::mouseDClick(griglia->viewport(), Qt::LeftButton, {}, r.center());
   EXPECT_EQ(visto, n + "_10");
@@ -299,6 +312,272 @@ TEST_F(FinestraScheda, LePagineDiScadenzeEDocumentiSiRiempionoAllaPrimaVisita) {
   EXPECT_EQ(ricevuti.toList().size(), 2);
   pagine->setCurrentIndex(PagDocumenti);
   EXPECT_NE(Parte<QWidget>(n, "FRAMEDOC_" + QString::number(id)), nullptr);
+}
+
+
+struct CasoColonna {
+  const char* tipo;
+  const char* campo;
+  const char* titolo;
+  bool visibile;
+};
+class ColonneGriglia : public FinestraScheda, public ::testing::WithParamInterface<CasoColonna> {};
+TEST_P(ColonneGriglia, DidascaliaEVisibilitaPerTipo) {
+  const CasoColonna& k = GetParam();
+  a.Esegui("update TIPODOCEM set TIPOSUCOMMESSA='ORDINE' where CODICE='ODC'");
+  Nuova(k.tipo);
+  QTableView* griglia = Parte<QTableView>("NuovoDocumento_1", "GrigliaDocumento");
+  const int c = Colonna(griglia, k.campo);
+  ASSERT_GE(c, 0);
+  EXPECT_EQ(griglia->model()->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(k.titolo));
+  EXPECT_EQ(!griglia->isColumnHidden(c), k.visibile);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ColonneGriglia,
+    ::testing::Values(CasoColonna{"FAT", "QTA", "Q.tà", true},
+                      CasoColonna{"FAT", "PREZZO", "Prezzo un. lordo", false},
+                      CasoColonna{"FAT", "QTAEVASA", "Q.tà evasa", false},
+                      CasoColonna{"ODC", "QTAEVASA", "Q.tà evasa", true},
+                      CasoColonna{"FAT", "_LOTTOMIN", "Lotto min.", false},
+                      CasoColonna{"OAF", "_LOTTOMIN", "Lotto min.", true},
+                      CasoColonna{"FAT", "SELEZIONATO", "", true},
+                      CasoColonna{"FAT", "RIFTESTA", "RIFTESTA", false}),
+    [](const auto& i) { return std::string(i.param.tipo) + i.param.campo; });
+
+TEST_F(FinestraScheda, LeColonneSeguonoLaTabellaEIFlagSonoIconeOSpunte) {
+  SchedaDocumento& s = Nuova("FAT");
+  Riga(s);
+  QTableView* griglia = Parte<QTableView>("NuovoDocumento_1", "GrigliaDocumento");
+  QHeaderView* h = griglia->horizontalHeader();
+  EXPECT_LT(h->visualIndex(Colonna(griglia, "CALCOLALO")), h->visualIndex(Colonna(griglia, "NRIGA")));
+  EXPECT_LT(h->visualIndex(Colonna(griglia, "NRIGA")), h->visualIndex(Colonna(griglia, "DESCRIZIONE")));
+  auto* m = griglia->model();
+  const auto cella = [&](const char* campo) { return m->index(0, Colonna(griglia, campo)); };
+  // Counted rows show the calculator icon in place of "S"; the text columns keep their text.
+  EXPECT_EQ(m->data(cella("CALCOLALO")).toString(), "");
+  EXPECT_FALSE(m->data(cella("CALCOLALO"), Qt::DecorationRole).value<QIcon>().isNull());
+  EXPECT_EQ(m->data(cella("DESCRIZIONE")).toString(), "voce");
+  EXPECT_TRUE(m->data(cella("FORZATA"), Qt::DecorationRole).isNull());
+  EXPECT_EQ(m->data(cella("SELEZIONATO"), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  EXPECT_FALSE(m->flags(cella("DESCRIZIONE")) & Qt::ItemIsEditable);
+  EXPECT_TRUE(m->flags(cella("QTA")) & Qt::ItemIsEditable);
+  Parte<QTabWidget>("NuovoDocumento_1", "Paginatore")->setCurrentIndex(PagDettaglio);
+  griglia->scrollTo(cella("SELEZIONATO"));
+  QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {},
+                    griglia->visualRect(cella("SELEZIONATO")).center());
+  EXPECT_EQ(m->data(cella("SELEZIONATO"), Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+// The popup's item of that caption, at any depth; null when none.
+QAction* Voce(QMenu* menu, const QString& testo) {
+  for (QAction* a : menu->actions()) {
+    if (a->text() == testo) return a;
+    if (a->menu())
+      if (QAction* t = Voce(a->menu(), testo)) return t;
+  }
+  return nullptr;
+}
+
+TEST_F(FinestraScheda, IlPopupMostraIComandiPropriSecondoLaRigaCorrente) {
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, FAMART, CATART, CODART, DESCRIZIONE) values "
+           "(20, 'TEC', 'STR', 'OP1', 'Operaio')");
+  SchedaDocumento& s = Nuova("FAT");
+  Riga(s);
+  auto* w = static_cast<TWDocumento_RK*>(Finestra("NuovoDocumento_1"));
+  QMenu* menu = w->PopDettaglio();
+  EXPECT_TRUE(Voce(menu, "Apri anagrafica articoli")->isVisible());
+  EXPECT_TRUE(Voce(menu, "Utilità barcode")->isVisible());
+  EXPECT_TRUE(Voce(menu, "Memorizza impostazioni griglia")->isVisible());
+  EXPECT_FALSE(Voce(menu, "Visualizza scheda articolo/oggetto")->isVisible());
+  EXPECT_FALSE(Voce(menu, "Caratteristiche distinta")->isVisible());
+  // Only the submenu with a labour item shows.
+  EXPECT_TRUE(Voce(menu, "Manodopera")->isVisible());
+  EXPECT_FALSE(Voce(menu, "Standard")->isVisible());
+  ASSERT_TRUE(Voce(menu, "Straordinario")->isVisible());
+  QAction* operaio = Voce(menu, "OP1");
+  ASSERT_NE(operaio, nullptr);
+  QMenu* sotto = Voce(menu, "Straordinario")->menu();
+  sotto->popup(QPoint(0, 0));
+  sotto->setActiveAction(operaio);
+  QTest::keyClick(sotto, Qt::Key_Return);
+  MemTable& righe = *s.DBDoc().TMemDett();
+  ASSERT_EQ(righe.RecordCount(), 2);
+  EXPECT_EQ(righe.Value("ARTICOLO").toInt(), 20);
+  menu = w->PopDettaglio();
+  EXPECT_TRUE(Voce(menu, "Visualizza scheda articolo/oggetto")->isVisible());
+}
+
+TEST_F(FinestraScheda, MemorizzaERipristinaLImpostazioneDellaGrigliaPerTipo) {
+  QTemporaryDir cartella;
+  a.dm().Cartella_Griglie = cartella.path();
+  a.dm().registra<IFinestreDM>(std::make_unique<FinestreDM_RK>(a.dm()));
+  Nuova("FAT");
+  auto* w = static_cast<TWDocumento_RK*>(Finestra("NuovoDocumento_1"));
+  QTableView* griglia = Parte<QTableView>("NuovoDocumento_1", "GrigliaDocumento");
+  const int qta = Colonna(griglia, "QTA");
+  griglia->setColumnHidden(qta, true);
+  const auto esegui = [&](const char* testo) {
+    QMenu* menu = w->PopDettaglio();
+    menu->popup(QPoint(0, 0));
+    menu->setActiveAction(Voce(menu, testo));
+    QTest::keyClick(menu, Qt::Key_Return);
+  };
+  esegui("Memorizza impostazioni griglia");
+  const QString file = cartella.filePath("_IMPO_DETTAGLIODOC_FAT_PREDEFINITA.txt");
+  ASSERT_TRUE(QFile::exists(file));
+  // The next invoice opens with the stored layout; another type does not.
+  Nuova("FAT", "NuovoDocumento_2");
+  EXPECT_TRUE(Parte<QTableView>("NuovoDocumento_2", "GrigliaDocumento")->isColumnHidden(qta));
+  Nuova("DDT", "NuovoDocumento_3");
+  EXPECT_FALSE(Parte<QTableView>("NuovoDocumento_3", "GrigliaDocumento")->isColumnHidden(qta));
+  esegui("Reset impostazioni griglia");
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_TRUE(griglia->isColumnHidden(qta));
+}
+
+TEST_F(FinestraScheda, NelDettaglioIlPuntoDiventaVirgolaELoStoricoSiApreAllaPrimaEspansione) {
+  QVariant ricevuti;
+  RegistroFrame::di(a.dm()).registraPagina("FrameMovMag", [&](QWidget& pagina, const QVariant& p) {
+    ricevuti = p;
+    return new QLabel("storico", &pagina);
+  });
+  SchedaDocumento& s = Nuova("FAT");
+  Riga(s);
+  auto* w = static_cast<TWDocumento_RK*>(Finestra("NuovoDocumento_1"));
+  QString qta;
+  bool chiusoAllInizio = false;
+  QWidget* frame = nullptr;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    auto* storico = d->findChild<QGroupBox*>("PStorico");
+    chiusoAllInizio = !storico->isChecked() && d->findChild<QLabel*>() != nullptr &&
+                      d->findChild<QWidget*>("FrameMovMag_DettDoc") == nullptr;
+    QLineEdit* ed = d->findChild<QLineEdit*>("EdQta");
+    ed->setFocus();
+    ed->selectAll();
+    QTest::keyClicks(ed, "2.5");
+    qta = ed->text();
+    QTest::keyClick(ed, Qt::Key_Return);
+    storico->setChecked(true);
+    frame = d->findChild<QWidget*>("FrameMovMag_DettDoc");
+    QTest::mouseClick(d->findChild<QPushButton*>("BSalva2"), Qt::LeftButton);
+    if (d->isVisible()) d->reject();
+  });
+  w->ApriDettaglio(10);
+  EXPECT_TRUE(chiusoAllInizio);
+  EXPECT_EQ(qta, "2,5");
+  EXPECT_NE(frame, nullptr);
+  EXPECT_EQ(ricevuti.toList().size(), 6);
+  ASSERT_TRUE(s.DBDoc().TMemDett()->Locate("NRIGA", 10));
+  EXPECT_DOUBLE_EQ(s.DBDoc().TMemDett()->Value("QTA").toDouble(), 2.5);
+  EXPECT_DOUBLE_EQ(s.DBDoc().TMemDett()->Value("TOTPARZ").toDouble(), 25);
+}
+
+TEST_F(FinestraScheda, CalcolaRifaLaRitenutaDallImponibile) {
+  SchedaDocumento& s = Nuova("FAT");
+  Riga(s);
+  MemTable& t = *s.DBDoc().TMemTesta();
+  t.SetValue("TOTIMPONIBILE", 1000);
+  const QString n = "NuovoDocumento_1";
+  Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagTotali);
+  for (const auto& [editor, testo] : {std::pair{"PERCENTRITENUTA", "20"}, std::pair{"IMPOPERCRIT", "50"}}) {
+    QLineEdit* e = Parte<QLineEdit>(n, editor);
+    ASSERT_NE(e, nullptr) << editor;
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, testo);
+    QTest::keyClick(e, Qt::Key_Return);
+  }
+  t.SetValue("TOTIMPONIBILE", 1000);
+  QTest::mouseClick(Parte<QPushButton>(n, "AdvGlowButton1"), Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(t.Value("CALCRITENUTASUIMPORTO").toDouble(), 500);
+  EXPECT_DOUBLE_EQ(t.Value("RITACC").toDouble(), 100);
+  EXPECT_EQ(Parte<QLineEdit>(n, "cxDBTextEdit23")->text(), "100,00");
+}
+
+// Runs `fai` on the code-table window once it is the modal one (it reads its table before it
+// shows).
+void QuandoTabella(const std::function<void(TWTabelle_RK*)>& fai) {
+  auto* attesa = new QTimer;
+  attesa->setInterval(10);
+  QObject::connect(attesa, &QTimer::timeout, [attesa, fai] {
+    auto* d = qobject_cast<TWTabelle_RK*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    attesa->stop();
+    attesa->deleteLater();
+    fai(d);
+  });
+  attesa->start();
+}
+
+TEST_F(FinestraScheda, F9SulComboApreLaTabellaEIlCodiceSceltoVaInTesta) {
+  SchedaDocumento& s = Nuova("FAT");
+  a.Esegui("insert into RESA (CODICE, DESCRESA) values ('R1', 'Franco destino')");
+  const QString n = "NuovoDocumento_1";
+  auto* combo = Parte<QComboBox>(n, "cxDBLookupComboBox3");
+  ASSERT_NE(combo, nullptr);
+  // The code added after the card opened is in the combo once the table was shown.
+  EXPECT_EQ(combo->findData("R1"), -1);
+  QString titolo;
+  QuandoTabella([&](TWTabelle_RK* d) {
+    titolo = d->objectName();
+    QTableView* g = d->griglia();
+    int riga = -1;
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+      for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (g->model()->index(r, c).data().toString().trimmed() == "R1") riga = r;
+    if (riga < 0) {
+      ADD_FAILURE() << "R1 missing from the table";
+      d->reject();
+      return;
+    }
+    const QRect cella = g->visualRect(g->model()->index(riga, 1));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cella.center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cella.center());
+  });
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_F9);
+  EXPECT_EQ(titolo, "Tabella_da_Documento_4");
+  EXPECT_EQ(s.DBDoc().TMemTesta()->Value("RESA").toString().trimmed(), "R1");
+  EXPECT_EQ(combo->currentData().toString(), "R1");
+  EXPECT_EQ(combo->currentText(), "R1  Franco destino");
+}
+
+TEST_F(FinestraScheda, F9SuUnaSchedaBloccataRispondeSchedaBloccata) {
+  SchedaDocumento& nuova = Nuova("FAT");
+  nuova.DBDoc().TMemTesta()->SetValue("REGPN", "N");
+  Riga(nuova);
+  ASSERT_TRUE(nuova.Salva()) << a.interazione().testi().join('|').toStdString();
+  const qint64 id = nuova.Progressivo();
+  Finestra("NuovoDocumento_1")->close();
+  QApplication::processEvents();
+  servizi().VisualizzaDocumento(id);
+  const QString n = "VisualizzaDocumento_" + QString::number(id);
+  auto* combo = Parte<QComboBox>(n, "cxDBLookupComboBox3");
+  ASSERT_NE(combo, nullptr);
+  a.Esegui("insert into RESA (CODICE, DESCRESA) values ('R1', 'Franco destino')");
+  QuandoTabella([&](TWTabelle_RK* d) {
+    QTableView* g = d->griglia();
+    if (g->model()->rowCount() == 0) {
+      ADD_FAILURE() << "empty table";
+      d->reject();
+      return;
+    }
+    const QRect cella = g->visualRect(g->model()->index(0, 1));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cella.center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cella.center());
+    if (d->isVisible()) {
+      ADD_FAILURE() << "not picked";
+      d->reject();
+    }
+  });
+  a.interazione().messaggi.clear();
+  const QVariant prima = a.Sql("select RESA from DOCT where PROGRESSIVO=?", {id});
+  combo->setEnabled(true);
+  QTest::keyClick(combo, Qt::Key_F9);
+  EXPECT_EQ(a.interazione().testi(), QStringList{"Scheda bloccata."});
+  EXPECT_EQ(a.Sql("select RESA from DOCT where PROGRESSIVO=?", {id}), prima);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "finance/ui/Icone1616.h"
+#include "core/ui/Icone1616.h"
 
 #include <QHash>
 #include <QPainter>
