@@ -8,7 +8,7 @@
 
 namespace orv {
 
-class ArticoliSpeciali : public IImportazionePreventivi {
+class ArticoliSpeciali {
  public:
   explicit ArticoliSpeciali(TDM_RK& dm) : dm_(dm) {}
 
@@ -22,11 +22,7 @@ class ArticoliSpeciali : public IImportazionePreventivi {
   void CreaArticoloNeutroGruppo(qint64 id_albero);
 
   // The special groups and their neutral items exist afterwards; a second run creates nothing.
-  void CreaArticoliSpeciali() override;
-  // The quote import itself is not here.
-  void ChiudiTabelle() override {}
-  void PreImportXQ5(const QString&) override {}
-  void CreaDocumentiXQ5() override {}
+  void CreaArticoliSpeciali();
 
  private:
   qint64 CercaArticoloDaConnessione(const QString& listino, const QString& codice);

@@ -2,7 +2,8 @@
 
 #include "core/datamodule/TDM_RK.h"
 #include "documents/output/StampaDocumenti.h"
-#include "einvoice/ArticoliSpeciali.h"
+#include "einvoice/EsportazioneModelli.h"
+#include "einvoice/PreventivoXQ5.h"
 #include "einvoice/ConnessioniArticolo.h"
 #include "einvoice/DocumentiCondivisi.h"
 #include "einvoice/ScambioSDI.h"
@@ -53,7 +54,8 @@ void RegistraServiziFatturaElettronica(TDM_RK& dm) {
   dm.registra<IConnessioniArticolo>(std::make_unique<ConnessioniArticolo>(dm));
   dm.registra<IStampaDocumenti>(std::make_unique<StampaConFatturaElettronica>(dm));
   dm.registra<IInvioSDI>(std::make_unique<ScambioSDI>(dm));
-  dm.registra<IImportazionePreventivi>(std::make_unique<ArticoliSpeciali>(dm));
+  dm.registra<IImportazionePreventivi>(std::make_unique<ImportazionePreventivoXQ5>(dm));
+  dm.registra<IEsportazioneModelli>(std::make_unique<EsportazioneModelli>(dm));
   dm.registra<IFatturaElettronicaElenco>(std::make_unique<FatturaElettronicaElenco>(dm));
 }
 

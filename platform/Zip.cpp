@@ -83,7 +83,14 @@ bool estraiZip(const QString& archivio, const QString& cartella, QString* errore
   qint64 totale = 0;
   for (const QuaZipFileInfo64& info : zip.getFileInfoList64()) {
     const QString& n = info.name;
-    if (QDir::isAbsolutePath(n) || n.startsWith('\\') || n.contains(".."))
+    const bool fuori = QDir::isAbsolutePath(n) || n.startsWith('\\') || n.contains("..") ||
+                       (n.size() > 1 && n.at(1) == u':');
+    if ((fuori || info.isSymbolicLink()) && opzioni.saltate) {
+      *opzioni.saltate << n;
+      destinazioni << QString();
+      continue;
+    }
+    if (fuori)
       return fallito(errore, QStringLiteral("Percorso non valido nell'archivio: %1").arg(n));
     if (info.isSymbolicLink())
       return fallito(errore, QStringLiteral("Collegamento non ammesso nell'archivio: %1").arg(n));
@@ -94,8 +101,12 @@ bool estraiZip(const QString& archivio, const QString& cartella, QString* errore
     if (!n.endsWith('/')) {
       const QString nome = opzioni.piatta ? n.section('/', -1).section('\\', -1) : n;
       pieno = QDir::cleanPath(dest.absoluteFilePath(nome));
-      if (nome.isEmpty() || !(pieno + '/').startsWith(radice) || pieno + '/' == radice)
-        return fallito(errore, QStringLiteral("Percorso non valido nell'archivio: %1").arg(n));
+      if (nome.isEmpty() || !(pieno + '/').startsWith(radice) || pieno + '/' == radice) {
+        if (!opzioni.saltate)
+          return fallito(errore, QStringLiteral("Percorso non valido nell'archivio: %1").arg(n));
+        *opzioni.saltate << n;
+        pieno.clear();
+      }
     } else if (!opzioni.piatta) {
       pieno = QDir::cleanPath(dest.absoluteFilePath(n));
       if (!(pieno + '/').startsWith(radice))
@@ -110,6 +121,7 @@ bool estraiZip(const QString& archivio, const QString& cartella, QString* errore
   for (bool ok = zip.goToFirstFile(); ok; ok = zip.goToNextFile(), ++indice) {
     const QString nome = zip.getCurrentFileName();
     const QString pieno = destinazioni.value(indice);
+    if (pieno.isEmpty() && opzioni.saltate && !nome.endsWith('/')) continue;
     if (nome.endsWith('/')) {
       if (!pieno.isEmpty()) QDir().mkpath(pieno);
       continue;

@@ -19,11 +19,16 @@ struct OpzioniEstrazione {
   // False for a working copy that goes with its folder: each file is still put in place whole,
   // but not flushed to disk first (a price list of hundreds of megabytes waits on it for nothing).
   bool durevole = true;
+  // Set: an entry whose path would leave the folder (absolute, with "..") or that is a symbolic
+  // link is left out and its stored name added here; the other entries are extracted. Unset:
+  // such an entry refuses the whole archive.
+  QStringList* saltate = nullptr;
 };
 
 // Extracts every entry into `cartella` (created when missing). The whole archive is refused, and
 // nothing is extracted, when an entry's path would leave the folder (absolute, or with ".."),
-// an entry is a symbolic link, or the entries add up to more than the limit. False, with the
+// an entry is a symbolic link (unless `saltate` is given), or the entries add up to more than
+// the limit. False, with the
 // reason, when the archive is refused or cannot be read or a file cannot be written; a file is
 // replaced only by its complete copy.
 bool estraiZip(const QString& archivio, const QString& cartella, QString* errore = nullptr,

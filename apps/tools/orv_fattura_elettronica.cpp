@@ -8,9 +8,20 @@
 //     stato <SERIALE>                   refreshes the last state: {"documenti":[...]}
 //     importa <file.xml|.p7m> [--cartella DIR] [--usa-data-emissione]
 //                                       {"documenti":[...],"messaggi":[...]}
+//     preventivo <file.qvx> [--soggetto ID]
+//                                       the quote import's three steps (--scelte: job code,
+//                                       structure, split): {"righe","percentuali","documenti",
+//                                       "messaggi"}; exit 1 when no document was made
+//     scarica-file <url> [<file>] [--decomprimi]
+//                                       {"file":"..."|"ERR"}; unpacked: {"esito","file":[...]}
+//     decomprimi <zip> [<folder>]       {"file":[...]}; exit 1 when nothing was extracted
+//     modello-excel <template> <NAME>=<SELECT>...
+//                                       the template filled with those queries, not opened:
+//                                       {"file":"..."|null}; exit 1 without a file
 //   --risposte 100,101,...  the questions' answers in order, then each its last button;
 //   --scelte V,...          the choice dialogs' answers (a list's entry from 0, or a text),
-//                           then every dialog cancelled.
+//                           then every dialog cancelled;
+//   --soggetto ID           the subject the subject chooser answers with.
 //
 // One JSON object on stdout. Exit 0 done, 1 refused or with anomalies (reason on stderr), 2 bad
 // arguments.
@@ -24,9 +35,13 @@
 #include "apps/tools/strumento/Json.h"
 #include "apps/tools/strumento/ModuloStrumento.h"
 #include "apps/tools/strumento/Strumento.h"
+#include "core/bindings/ComandiIntegrazione.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
+#include "einvoice/EsportazioneModelli.h"
 #include "einvoice/ImportazioneFatturaPA.h"
+#include "einvoice/PreventivoXQ5.h"
+#include "einvoice/ScaricamentiDM.h"
 #include "einvoice/ScambioSDI.h"
 #include "einvoice/ScritturaFatturaPA.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -34,6 +49,7 @@
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/dataset/QueryDataSet.h"
 
 namespace {
 
@@ -113,6 +129,61 @@ Esito Stato(orv::TDM_RK& dm, orv::ScambioSDI& sdi, const QString& seriale, QJson
   return {};
 }
 
+// The rows of a memory table, the named fields of each.
+QJsonArray Righe(orv::MemTable& t, const QStringList& campi) {
+  QJsonArray righe;
+  if (!t.Active()) return righe;
+  for (bool ok = t.First(); ok && !t.Eof(); ok = t.Next()) {
+    QJsonObject r;
+    for (const QString& c : campi) r.insert(c, s::InJson(t.Value(c)));
+    righe << r;
+  }
+  return righe;
+}
+
+Esito Preventivo(orv::TDM_RK& dm, orv::InterazioneRegistrata& interazione, const QString& file,
+                 QJsonObject& uscita) {
+  auto* importazione =
+      dynamic_cast<orv::ImportazionePreventivoXQ5*>(dm.registrato<orv::IImportazionePreventivi>());
+  if (!importazione) return Rifiuto(QStringLiteral("Importazione dei preventivi non registrata."));
+  // As the menu's command: the tables closed, the twin required, then the three steps.
+  dm.ChiudiTabelleXQ5();
+  orv::ComandiIntegrazione(dm).ImportazionePreventivoXQ5(file);
+  uscita.insert("righe", Righe(importazione->DOC_XQ5,
+                               {"COMMESSA", "COMMESSA_OV", "TIPO", "TIPO_INT", "CODICE", "LISTINO",
+                                "DESCR", "QTA", "COSTOUN", "COSTOTOT", "PRZUN", "PRZTOT"}));
+  uscita.insert("percentuali",
+                Righe(importazione->Percentuali, {"COMMESSA", "COMMESSA_OV", "PERC"}));
+  QJsonArray documenti;
+  for (qint64 id : importazione->Documenti()) documenti << id;
+  uscita.insert("documenti", documenti);
+  uscita.insert("messaggi", QJsonArray::fromStringList(interazione.testi()));
+  if (documenti.isEmpty()) return Rifiuto(QStringLiteral("Nessun documento creato."));
+  return {};
+}
+
+Esito ModelloExcel(orv::TDM_RK& dm, const QString& modello, const QStringList& origini,
+                   QJsonObject& uscita) {
+  std::vector<std::unique_ptr<orv::QueryDataSet>> query;
+  QHash<QString, orv::DataSet*> dataset;
+  for (const QString& o : origini) {
+    const int uguale = int(o.indexOf(u'='));
+    auto q = std::make_unique<orv::QueryDataSet>(dm.Connessione);
+    q->SetSQL(o.mid(uguale + 1));
+    if (!q->Open())
+      return Rifiuto(QStringLiteral("Interrogazione di ") + o.left(uguale) + QStringLiteral(": ") +
+                     q->UltimoErrore());
+    dataset.insert(o.left(uguale), q.get());
+    query.push_back(std::move(q));
+  }
+  QString errore;
+  const QString file = orv::EsportaModelloGenerico(dm, modello, dataset, &errore);
+  uscita.insert("file", file.isEmpty() ? QJsonValue() : QJsonValue(file));
+  if (file.isEmpty())
+    return Rifiuto(errore.isEmpty() ? QStringLiteral("Nessun file scritto.") : errore);
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +198,15 @@ int main(int argc, char** argv) {
           "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> inviabile <PROGRESSIVO>\n"
           "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> stato <SERIALE>\n"
           "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> importa "
-          "<file.xml|.p7m> [--cartella DIR] [--usa-data-emissione]"),
+          "<file.xml|.p7m> [--cartella DIR] [--usa-data-emissione]\n"
+          "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> preventivo <file.qvx> "
+          "[--soggetto ID] [--scelte CODICE,STRUTTURA,RIPARTIZIONE]\n"
+          "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> scarica-file <url> "
+          "[<file>] [--decomprimi]\n"
+          "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> decomprimi <zip> "
+          "[<cartella>]\n"
+          "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> modello-excel "
+          "<modello> <NOME>=<SELECT>..."),
       s::TutteLeComuni,
       {{QStringLiteral("risposte"), QStringLiteral("100,101,..."),
         QStringLiteral("le risposte alle domande, in ordine")},
@@ -136,7 +215,11 @@ int main(int argc, char** argv) {
        {QStringLiteral("cartella"), QStringLiteral("DIR"),
         QStringLiteral("importa: la cartella dei file da allegare")},
        {QStringLiteral("usa-data-emissione"), QString(),
-        QStringLiteral("importa: la data di emissione come data del documento")}});
+        QStringLiteral("importa: la data di emissione come data del documento")},
+       {QStringLiteral("soggetto"), QStringLiteral("ID"),
+        QStringLiteral("preventivo: il soggetto scelto nella selezione del cliente")},
+       {QStringLiteral("decomprimi"), QString(),
+        QStringLiteral("scarica-file: decomprime l'archivio scaricato")}});
   if (const auto fine = strumento.Leggi(app.arguments().mid(1))) return *fine;
   const QStringList a = strumento.Posizionali();
   const QString comando = a.value(1);
@@ -162,8 +245,28 @@ int main(int argc, char** argv) {
                       (comando == QLatin1String("invia") && a.size() >= 3) ||
                       (comando == QLatin1String("inviabile") && a.size() == 3) ||
                       (comando == QLatin1String("stato") && a.size() == 3 && Id(a.at(2))) ||
-                      (comando == QLatin1String("importa") && a.size() == 3);
+                      (comando == QLatin1String("importa") && a.size() == 3) ||
+                      (comando == QLatin1String("preventivo") && a.size() == 3) ||
+                      (comando == QLatin1String("scarica-file") && (a.size() == 3 || a.size() == 4)) ||
+                      (comando == QLatin1String("decomprimi") && (a.size() == 3 || a.size() == 4)) ||
+                      (comando == QLatin1String("modello-excel") && a.size() >= 3);
   if (!valido) return strumento.Sbagliato();
+  qint64 soggetto = 0;
+  if (strumento.Impostata(QStringLiteral("soggetto"))) {
+    const auto id = Id(strumento.Valore(QStringLiteral("soggetto")));
+    if (!id) return strumento.Sbagliato(QStringLiteral("Soggetto non valido: ") +
+                                        strumento.Valore(QStringLiteral("soggetto")));
+    soggetto = *id;
+  }
+  if (comando == QLatin1String("modello-excel"))
+    for (const QString& o : a.mid(3)) {
+      const int uguale = int(o.indexOf(u'='));
+      const QString sql = o.mid(uguale + 1).trimmed();
+      // Only reading statements: the tool fills a template, it changes nothing.
+      if (uguale < 1 || !(sql.startsWith(QLatin1String("select"), Qt::CaseInsensitive) ||
+                          sql.startsWith(QLatin1String("with"), Qt::CaseInsensitive)))
+        return strumento.Sbagliato(QStringLiteral("Atteso NOME=SELECT: ") + o);
+    }
 
   orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD"));
   const orv::ArrestoSuSegnale arresto(QStringLiteral("orv_fattura_elettronica"));
@@ -198,6 +301,30 @@ int main(int argc, char** argv) {
         if (r != QLatin1String("OK")) esito = Rifiuto(r);
       } else if (comando == QLatin1String("stato")) {
         esito = Stato(dm, sdi, a.at(2), uscita);
+      } else if (comando == QLatin1String("preventivo")) {
+        if (soggetto > 0)
+          dm.registra<orv::ISelezioneSoggetti>(std::make_unique<orv::SoggettoScelto>(dm, soggetto));
+        esito = Preventivo(dm, interazione, a.at(2), uscita);
+      } else if (comando == QLatin1String("scarica-file")) {
+        orv::ScaricamentiDM scarica(dm);
+        if (strumento.Impostata(QStringLiteral("decomprimi"))) {
+          QStringList file;
+          const bool ok = scarica.DoDownload_and_Unzip(a.at(2), a.value(3), nullptr, -1, QString(),
+                                                       0, 0, file);
+          uscita.insert("esito", ok);
+          uscita.insert("file", QJsonArray::fromStringList(file));
+          if (!ok) esito = Rifiuto(QStringLiteral("Download o decompressione non riusciti."));
+        } else {
+          const QString file = scarica.DoDownload(a.at(2), a.value(3));
+          uscita.insert("file", file);
+          if (file == QLatin1String("ERR")) esito = Rifiuto(QStringLiteral("Download non riuscito."));
+        }
+      } else if (comando == QLatin1String("decomprimi")) {
+        const QStringList file = orv::ScaricamentiDM(dm).DoUnzip2(a.at(2), a.value(3));
+        uscita.insert("file", QJsonArray::fromStringList(file));
+        if (file.isEmpty()) esito = Rifiuto(QStringLiteral("Nessun file estratto."));
+      } else if (comando == QLatin1String("modello-excel")) {
+        esito = ModelloExcel(dm, a.at(2), a.mid(3), uscita);
       } else {
         orv::ImportazioneFatturaPA importa(dm);
         importa.UsaDataEmissione = strumento.Impostata(QStringLiteral("usa-data-emissione"));

@@ -51,6 +51,10 @@ void TDM_RK::PreImportXQ5(const QString& file) {
 
 void TDM_RK::CreaDocumentiXQ5() { servizio<IImportazionePreventivi>().CreaDocumentiXQ5(); }
 
+void TDM_RK::LanciaGenerico(const QString& nome_template, QObject* componente) {
+  servizio<IEsportazioneModelli>().LanciaGenerico(nome_template, componente);
+}
+
 void TDM_RK::PassaggioNuoviCodiciMef() {
   servizio<IPassaggioCodiciMef>().PassaggioNuoviCodiciMef();
 }

@@ -3,6 +3,7 @@
 // passed off as done: they throw, naming the interface.
 #include <QSqlQuery>
 
+#include "core/bindings/LetturaXML.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/stampa/StampaDocumentoReport.h"
 #include "platform/dataset/MemTable.h"
@@ -15,6 +16,10 @@ template <class I>
 [[noreturn]] void assente() {
   ServizioAssente(Servizio<I>::nome);
 }
+
+struct ModelliAssenti : IEsportazioneModelli {
+  void LanciaGenerico(const QString&, QObject*) override {}
+};
 
 struct PreventiviAssenti : IImportazionePreventivi {
   void ChiudiTabelle() override {}
@@ -178,8 +183,11 @@ struct SelezioneSoggettiAssente : ISelezioneSoggetti {
                         const QString&, const QString&, const QString&) override {
     return 0;
   }
-  void GetSoggettoFromXMLSoggetti(QVariant& valori, const QString&) override {
-    valori = QVariantList(dm.Preleva_Campi_Cliente.size(), QString());
+  // The text is read all the same: a chooser elsewhere (a tool, a script) may have set it.
+  void GetSoggettoFromXMLSoggetti(QVariant& valori, const QString& xml) override {
+    QVariantList l(dm.Preleva_Campi_Cliente.size(), QString());
+    orv::GetSoggettoFromXMLSoggetti(l, dm.Preleva_Campi_Cliente, xml);
+    valori = l;
   }
   TDM_RK& dm;
 };
@@ -248,6 +256,16 @@ struct DispositiviAssenti : IDispositiviStampa {
   bool Designer(const QString&) override { return false; }
 };
 
+struct StampeComponentiAssenti : IStampeComponenti {
+  bool StampaComponenti(const QAbstractItemModel&, const QString&, const QString&, int) override {
+    return false;
+  }
+  int FinestrinaDiStampa(const DataSet*, const DataSet*, const QString&, const QString&,
+                         const QString&, const QString&) override {
+    return 0;
+  }
+};
+
 struct FinestreStampaAssenti : IFinestreStampa {
   void LanciaStampaDocumenti(const QStringList&) override {}
   void LanciaStampaDocumentoSingolo(IDocumentoDM&) override {}
@@ -262,6 +280,7 @@ struct FinestreStampaAssenti : IFinestreStampa {
   }
 
 ORV_PREDEFINITO(IImportazionePreventivi, std::make_unique<PreventiviAssenti>())
+ORV_PREDEFINITO(IEsportazioneModelli, std::make_unique<ModelliAssenti>())
 ORV_PREDEFINITO(IPassaggioCodiciMef, std::make_unique<CodiciMefAssenti>())
 ORV_PREDEFINITO(IStrutturaDatabase, std::make_unique<StrutturaAssente>())
 ORV_PREDEFINITO(IFinestreDM, std::make_unique<FinestreAssenti>())
@@ -289,6 +308,7 @@ ORV_PREDEFINITO(IStampaDocumenti, std::make_unique<StampaDocumentoReport>(dm))
 ORV_PREDEFINITO(IInvioSDI, std::make_unique<InvioSDIAssente>())
 ORV_PREDEFINITO(IDispositiviStampa, std::make_unique<DispositiviAssenti>())
 ORV_PREDEFINITO(IFinestreStampa, std::make_unique<FinestreStampaAssenti>())
+ORV_PREDEFINITO(IStampeComponenti, std::make_unique<StampeComponentiAssenti>())
 
 #undef ORV_PREDEFINITO
 

@@ -47,6 +47,22 @@ struct Servizio<IImportazionePreventivi> : Facoltativo {
   static std::unique_ptr<IImportazionePreventivi> predefinito(TDM_RK& dm);
 };
 
+// The export of a component's datasets through an Excel template (implemented with the
+// document import).
+class IEsportazioneModelli {
+ public:
+  virtual ~IEsportazioneModelli() = default;
+  // Fills the template named `nome_template` with the datasets among the children of
+  // `componente` (each by its object name) and opens the workbook.
+  virtual void LanciaGenerico(const QString& nome_template, QObject* componente) = 0;
+};
+template <>
+struct Servizio<IEsportazioneModelli> : Facoltativo {
+  static constexpr char nome[] = "IEsportazioneModelli";
+  // Absent: nothing is written or opened.
+  static std::unique_ptr<IEsportazioneModelli> predefinito(TDM_RK& dm);
+};
+
 // The migration of the items to the MEF wholesaler's new codes (implemented with the items).
 class IPassaggioCodiciMef {
  public:
@@ -239,6 +255,7 @@ class TDM_RK : public QObject, public RuoliConti {
   void CreaArticoliSpeciali();
   void PreImportXQ5(const QString& file);
   void CreaDocumentiXQ5();
+  void LanciaGenerico(const QString& nome_template, QObject* componente);
   void PassaggioNuoviCodiciMef();
 
   // --- services of the other subsystems, registered at start-up ----------------------------
@@ -459,6 +476,13 @@ class TDM_RK : public QObject, public RuoliConti {
   QString Invia_A_SDI_Documento_Singolo(IDocumentoDM& DBDoc);
   // The printers the report knows, each once.
   QStringList Stampanti() const;
+  // A grid or tree printed through the preview (kind 1 a grid), and a head and detail dataset
+  // printed with a template the user picks (the chooser's modal result).
+  bool StampaComponenti(const QAbstractItemModel& C, const QString& NomeTemplate,
+                        const QString& Titolo, int tipo);
+  int FinestrinaDiStampa(const DataSet* DTesta, const DataSet* DDettaglio,
+                         const QString& WinCaption, const QString& NomeTemplate,
+                         const QString& NomeTabella, const QString& Tipo);
   // The print settings windows.
   void LanciaStampaDocumenti(const QStringList& documenti);
   void LanciaStampaDocumentoSingolo(IDocumentoDM& DBDoc);

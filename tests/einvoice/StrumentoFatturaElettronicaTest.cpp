@@ -9,8 +9,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
+#include "platform/Excel.h"
+#include "platform/Zip.h"
+#include "tests/einvoice/FixturePreventivo.h"
 #include "tests/einvoice/SupportoFatturaPA.h"
+#include "tests/support/ServerHttpLocale.h"
 #include "tests/support/TestSupport.h"
 
 namespace orv::test {
@@ -107,6 +112,95 @@ TEST_F(StrumentoFE, ImportaCampioneERifiutaFPR02) {
   EXPECT_EQ(u.codice, 1);
   EXPECT_TRUE(u.errori.contains("File non conforme al formato FatturaPA: ")) << u.errori.toStdString();
   EXPECT_EQ(u.json.value("documenti").toArray().size(), 0);
+}
+
+TEST_F(StrumentoFE, PreventivoInTreDocumenti) {
+  a.sql("update or insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, NUMERAZIONE) values "
+        "('OFF', 'OFFERTA', 'OFF', 'OFF') matching (CODICE)");
+  Testa t;
+  t.trasporto_costo = "100";
+  t.trasporto_prezzo = "150";
+  const QString f = ScriviPreventivo(a.p.cartella(), "villa", t,
+                                     {M("01.02.05"), O("01.02.05", "2"), M("01.03.01"), M("02.01.01")},
+                                     {Capitolo("01.02", "Quadri")});
+  Uscita u = Esegui({"preventivo", f, "--soggetto", "5", "--scelte", "villa,1,2"});
+  EXPECT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json.value("documenti").toArray().size(), 3);
+  const QJsonArray righe = u.json.value("righe").toArray();
+  ASSERT_EQ(righe.size(), 7);  // 3 materials, 1 labour, 3 transports
+  const QJsonObject prima = righe.at(0).toObject();
+  EXPECT_EQ(prima.value("COMMESSA").toString().toStdString(), "VILLA.01.02");
+  EXPECT_EQ(prima.value("TIPO").toString().toStdString(), "M");
+  EXPECT_EQ(prima.value("CODICE").toString().toStdString(), "ART1");
+  EXPECT_DOUBLE_EQ(prima.value("PRZTOT").toDouble(), 20);
+  const QJsonArray quote = u.json.value("percentuali").toArray();
+  ASSERT_EQ(quote.size(), 3);
+  EXPECT_DOUBLE_EQ(quote.at(0).toObject().value("PERC").toDouble(), 0.33);
+  EXPECT_EQ(a.p.valore("select DESCRIZIONE from CANTIERI where CODICECOMPLETO = 'VILLA.01.02'")
+                .toString()
+                .toStdString(),
+            "QUADRI");
+  // No subject chosen: nothing made, exit 1; a missing twin: the menu's message.
+  u = Esegui({"preventivo", f, "--scelte", "villa,1,2"});
+  EXPECT_EQ(u.codice, 1);
+  EXPECT_EQ(u.json.value("documenti").toArray().size(), 0);
+  QFile::remove(QDir(a.p.cartella()).filePath("villa.QVS"));
+  u = Esegui({"preventivo", f, "--soggetto", "5", "--scelte", "villa,1,2"});
+  EXPECT_EQ(u.codice, 1);
+  EXPECT_TRUE(u.json.value("messaggi").toArray().at(0).toString().startsWith("File: \r"))
+      << u.errori.toStdString();
+  EXPECT_EQ(Esegui({"preventivo", f, "--soggetto", "x"}).codice, 2);
+}
+
+TEST_F(StrumentoFE, ScaricaEDecomprimi) {
+  ServerHttpLocale server;
+  QTemporaryDir lavoro;
+  ASSERT_TRUE(scriviVociZip(lavoro.filePath("a.zip"), {{"uno.txt", "1"}, {"../fuori.txt", "x"}}));
+  QFile z(lavoro.filePath("a.zip"));
+  ASSERT_TRUE(z.open(QIODevice::ReadOnly));
+  server.pubblica("/a.zip", z.readAll());
+  Uscita u = Esegui({"scarica-file", server.url("/manca.zip"), lavoro.filePath("m.zip")});
+  EXPECT_EQ(u.codice, 1);
+  EXPECT_EQ(u.json.value("file").toString().toStdString(), "ERR");
+  u = Esegui({"scarica-file", server.url("/a.zip"), lavoro.filePath("giu/a.zip"), "--decomprimi"});
+  EXPECT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_TRUE(u.json.value("esito").toBool());
+  EXPECT_EQ(u.json.value("file").toArray(), QJsonArray{lavoro.filePath("giu/uno.txt")});
+  EXPECT_FALSE(QFile::exists(lavoro.filePath("fuori.txt")));
+  EXPECT_TRUE(u.errori.contains("../fuori.txt"));
+  u = Esegui({"decomprimi", lavoro.filePath("a.zip"), lavoro.filePath("su")});
+  EXPECT_EQ(u.codice, 0);
+  EXPECT_EQ(u.json.value("file").toArray(), QJsonArray{lavoro.filePath("su/uno.txt")});
+  QFile rotto(lavoro.filePath("rotto.zip"));
+  ASSERT_TRUE(rotto.open(QIODevice::WriteOnly));
+  rotto.write("PK rotto");
+  rotto.close();
+  u = Esegui({"decomprimi", lavoro.filePath("rotto.zip"), lavoro.filePath("su")});
+  EXPECT_EQ(u.codice, 1);
+  EXPECT_EQ(u.json.value("file").toArray().size(), 0);
+  EXPECT_TRUE(u.errori.contains("Errore decompressione file zip."));
+}
+
+TEST_F(StrumentoFE, ModelloExcelConLeInterrogazioni) {
+  QTemporaryDir lavoro;
+  CartellaExcel m;
+  m.nuova("Soggetti");
+  m.foglio(1).impostaCella(1, 1, "{{S.RAGSOC}}");
+  m.foglio(1).impostaCella(1, 2, "{{S.PROGRESSIVO}}");
+  const QString modello = lavoro.filePath("modello.xlsx");
+  ASSERT_TRUE(m.salva(modello));
+  Uscita u = Esegui({"modello-excel", modello,
+                     "S=select RAGSOC, PROGRESSIVO from SOGGETTI where PROGRESSIVO = 5"});
+  EXPECT_EQ(u.codice, 0) << u.errori.toStdString();
+  CartellaExcel x;
+  ASSERT_TRUE(x.apri(u.json.value("file").toString()));
+  EXPECT_EQ(x.foglio(1).cella(1, 1).toString().toStdString(), "Idraulica Rossi Srl");
+  EXPECT_EQ(x.foglio(1).cella(1, 2).toInt(), 5);
+  u = Esegui({"modello-excel", lavoro.filePath("manca.xlsx"), "S=select 1 from rdb$database"});
+  EXPECT_EQ(u.codice, 1);
+  EXPECT_TRUE(u.json.value("file").isNull());
+  EXPECT_EQ(Esegui({"modello-excel", modello, "S=delete from SOGGETTI"}).codice, 2);
+  EXPECT_EQ(Esegui({"modello-excel", modello, "senza-uguale"}).codice, 2);
 }
 
 }  // namespace
