@@ -17,6 +17,7 @@
 
 namespace orv {
 
+class Avanzamento;
 class TDM_RK;
 
 // What the filter panel and the search box hold.
@@ -112,6 +113,10 @@ class ElencoArticoli {
   // The barcode reader: 13 characters typed in mode 5 load at once; no item or more than one
   // empties the search box with the warning. True when it ran.
   bool EdCercaPropertiesChange();
+  // The proposal lists of the filter inputs, a blank first: the discount families, the first
+  // positions, the second positions under `posizione1`.
+  enum class Proposta { FamigliaSconto, Posizione1, Posizione2 };
+  QStringList Proposte(Proposta quale, const QString& posizione1) const;
   // The ids of the loaded rows, in order.
   QList<qint64> IdCaricati() const;
 
@@ -181,6 +186,11 @@ class ElencoArticoli {
   bool Carica(const IstruzioneArticoli& istruzione, int limite);
   bool CancellaArticolo(qint64 id);
   QList<qint64> IdDaXML(const QString& testo, const QString& radice) const;
+  // One statement per dragged item ("ARTICOLI_OV"), all in one transaction; then the
+  // selections cleared.
+  bool ScriviSuTrascinati(const QString& testo, const QString& sql,
+                          const std::function<QVariantList(qint64)>& valori);
+  void Sincronizza(const QVariant& risposta, qint64 articolo, Avanzamento* barra);
   void Avvisa();
 
   TDM_RK& dm_;

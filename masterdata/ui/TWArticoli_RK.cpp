@@ -24,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTableView>
@@ -38,7 +37,6 @@
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TWRicarichi_RK.h"
 #include "core/util/DatePeriodi.h"
-#include "core/util/Query.h"
 #include "masterdata/items/Comuni.h"
 #include "masterdata/ui/ColonneDataSet.h"
 #include "masterdata/ui/TFrameAlberoArticoli_RK.h"
@@ -262,8 +260,10 @@ TWArticoli_RK::TWArticoli_RK(TDM_RK& dm, bool modale, QWidget* parent)
   gview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   gview_->verticalHeader()->hide();
   gview_->verticalHeader()->setDefaultSectionSize(25);
-  for (int k = 0; k < colonne.size(); ++k)
+  for (int k = 0; k < colonne.size(); ++k) {
     gview_->setColumnHidden(k, kColonneGriglia[k].nascosta);
+    if (k == 0 || (k >= 2 && k <= 8)) gview_->setColumnWidth(k, 30);  // the tick and the icons
+  }
   gview_->setContextMenuPolicy(Qt::CustomContextMenu);
   gview_->viewport()->installEventFilter(this);
   gview_->installEventFilter(this);
@@ -281,7 +281,9 @@ TWArticoli_RK::TWArticoli_RK(TDM_RK& dm, bool modale, QWidget* parent)
     x->setPixmap(Icona(icona).pixmap(16, 16));
     ll->addWidget(x);
     ll->addWidget(new QLabel(testo, legenda));
+    ll->addSpacing(18);
   }
+  ll->addStretch(1);
   sinistra->addWidget(legenda);
 
   // Selections.
@@ -297,6 +299,8 @@ TWArticoli_RK::TWArticoli_RK(TDM_RK& dm, bool modale, QWidget* parent)
   gview2_->setObjectName(QStringLiteral("GView2"));
   gview2_->setModel(modello2_);
   gview2_->verticalHeader()->hide();
+  gview2_->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+  gview2_->setColumnWidth(0, 30);
   gview2_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
   gview2_->viewport()->installEventFilter(this);
@@ -692,7 +696,16 @@ void TWArticoli_RK::Caricato() {
   immagineQuery_ = 39;
   bQuery_->setText(QStringLiteral("Cerca"));
   const int r = elenco_->TMemArt().RecNo();
-  if (r >= 0) gview_->setCurrentIndex(modello_->index(r, 9));
+  if (r >= 0) {
+    gview_->selectionModel()->setCurrentIndex(modello_->index(r, 9),
+                                              QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
+    gview_->scrollTo(modello_->index(r, 0));
+  }
+  // "Codice" and "Descr." fitted to what was loaded, the description within reason.
+  gview_->resizeColumnToContents(13);
+  gview_->resizeColumnToContents(17);
+  gview_->setColumnWidth(17, qMin(gview_->columnWidth(17), 420));
   AggiornaSelezioni();
 }
 
@@ -816,37 +829,17 @@ bool TWArticoli_RK::eventFilter(QObject* o, QEvent* e) {
       return true;
     }
   }
-  if (e->type() == QEvent::FocusIn) {
-    QString corrente;
-    QStringList lista;
-    if (o == famsco_) {
-      corrente = famsco_->currentText();
-      CaricaListaDaSQL(QStringLiteral("Select distinct FAMSCO from ARTICOLI order by FAMSCO "),
-                       dm_.Connessione, lista, true, true, QStringLiteral("FAMSCO"), corrente);
-      const QString t = famsco_->currentText();
-      famsco_->clear();
-      famsco_->addItems(lista);
-      famsco_->setCurrentText(t);
-    } else if (o == pos1_) {
-      CaricaListaDaSQL(QStringLiteral("Select distinct POSIZIONE1 from COLLOCAZIONI order by POSIZIONE1 "),
-                       dm_.Connessione, lista, true, true, QStringLiteral("POSIZIONE1"), corrente);
-      const QString t = pos1_->currentText();
-      pos1_->clear();
-      pos1_->addItems(lista);
-      pos1_->setCurrentText(t);
-    } else if (o == pos2_) {
-      QSqlQuery q(dm_.Connessione);
-      q.prepare(QStringLiteral("Select distinct POSIZIONE2 from COLLOCAZIONI where POSIZIONE1=? "
-                               "order by POSIZIONE2"));
-      q.addBindValue(pos1_->currentText());
-      lista << QString();
-      if (q.exec())
-        while (q.next()) lista << q.value(0).toString();
-      const QString t = pos2_->currentText();
-      pos2_->clear();
-      pos2_->addItems(lista);
-      pos2_->setCurrentText(t);
-    }
+  if (e->type() == QEvent::FocusIn && (o == famsco_ || o == pos1_ || o == pos2_)) {
+    // The proposal lists, filled on entering them; the text typed stays.
+    auto* c = static_cast<QComboBox*>(o);
+    const QStringList lista = elenco_->Proposte(o == famsco_ ? ElencoArticoli::Proposta::FamigliaSconto
+                                                : o == pos1_ ? ElencoArticoli::Proposta::Posizione1
+                                                             : ElencoArticoli::Proposta::Posizione2,
+                                                pos1_->currentText());
+    const QString t = c->currentText();
+    c->clear();
+    c->addItems(lista);
+    c->setCurrentText(t);
   }
   // Type-ahead in the item grid.
   if (o == gview_ && e->type() == QEvent::KeyPress) {
