@@ -466,6 +466,7 @@ bool ElencoArticoli::EdCercaPropertiesChange() {
   EseguiQueryArticoli(-1);
   if (art_->RecordCount() != 1) {
     filtri.cerca.clear();
+    if (cercaSvuotata) cercaSvuotata();
     dm_.interazione().Messaggio(QString::fromUtf8(kBarcodeNonTrovato), TMAvviso,
                                 QStringLiteral("Ok"));
   }

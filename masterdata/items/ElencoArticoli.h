@@ -92,6 +92,9 @@ class ElencoArticoli {
   std::function<void(int copiate, int totale)> progresso;
   // Before the rows are copied (the window offers to clear its grid filter).
   std::function<void()> primaDiCopiare;
+  // The barcode reader found no item or more than one: the search box is emptied (before the
+  // warning is shown).
+  std::function<void()> cercaSvuotata;
   // After every change of the selections (the window resizes its panel).
   std::function<void()> selezioniCambiate;
 

@@ -357,6 +357,12 @@ TWArticoli_RK::TWArticoli_RK(TDM_RK& dm, bool modale, QWidget* parent)
   // 3-4. The list's events, the drop targets.
   elenco_->progresso = [this](int c, int n) { Progresso(c, n); };
   elenco_->selezioniCambiate = [this] { AggiornaSelezioni(); };
+  elenco_->cercaSvuotata = [this] {
+    QApplication::beep();
+    const QSignalBlocker b(edCerca_);
+    edCerca_->clear();
+    Caricato();
+  };
   const auto attivo = [this] { return elenco_->AccettaDrop(); };
   AccettaCadute(gview_->viewport(), attivo, [this](const QMimeData& m) {
     return m.hasText() && elenco_->AccettatoreDragDrop(m.text());
@@ -410,6 +416,7 @@ TWArticoli_RK::TWArticoli_RK(TDM_RK& dm, bool modale, QWidget* parent)
 TWArticoli_RK::~TWArticoli_RK() {
   elenco_->progresso = nullptr;
   elenco_->selezioniCambiate = nullptr;
+  elenco_->cercaSvuotata = nullptr;
 }
 
 void TWArticoli_RK::CostruisciFiltri(QWidget* p) {
@@ -435,6 +442,7 @@ void TWArticoli_RK::CostruisciFiltri(QWidget* p) {
     modi->addWidget(r);
   }
   ovunque_ = new QRadioButton(QStringLiteral("Ovunque"), g);
+  ovunque_->setObjectName(QStringLiteral("Ovunque"));
   gruppo->addButton(ovunque_);
   modi->addWidget(ovunque_);
   modi_[2]->setChecked(true);
@@ -501,15 +509,9 @@ void TWArticoli_RK::CostruisciFiltri(QWidget* p) {
   // The barcode reader: 13 characters in mode "Barcode" load at once.
   connect(edCerca_, &QLineEdit::textChanged, this, [this] {
     if (elenco_->InCaricamento()) return;
-    LeggiFiltri();
-    if (elenco_->EdCercaPropertiesChange()) {
-      if (elenco_->filtri.cerca.isEmpty()) {
-        QApplication::beep();
-        const QSignalBlocker b(edCerca_);
-        edCerca_->clear();
-      }
-      Caricato();
-    }
+    // Read as it is typed, not written back: a blank typed between two words stays.
+    LeggiFiltri(false);
+    if (elenco_->EdCercaPropertiesChange()) Caricato();
   });
   for (QWidget* w : std::initializer_list<QWidget*>{edCerca_, edGruppo_, edCodice_, pos1_, pos2_,
                                                     famsco_, edDescrizione_})
@@ -638,10 +640,10 @@ void TWArticoli_RK::showEvent(QShowEvent* e) {
   gview_->setFocus();
 }
 
-void TWArticoli_RK::LeggiFiltri() {
+void TWArticoli_RK::LeggiFiltri(bool mostraRipulito) {
   FiltriArticoli& f = elenco_->filtri;
   const QString t = edCerca_->text().trimmed();
-  if (t != edCerca_->text()) {
+  if (mostraRipulito && t != edCerca_->text()) {
     const QSignalBlocker b(edCerca_);
     edCerca_->setText(t);
   }
@@ -764,12 +766,14 @@ bool TWArticoli_RK::EsportaVideata(const QString& file) {
     int riga = 1;
     for (int r = 0; r < modello_->rowCount(); ++r) {
       if (gview_->isRowHidden(r)) continue;
+      ++riga;
       const QVariant v = modello_->valore(r, campo);
-      if (!v.isNull()) f.impostaCella(++riga, col, v.typeId() == QMetaType::QDate ? v : QVariant(v.toString()));
-      else ++riga;
-      if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong ||
-          v.typeId() == QMetaType::Int)
-        f.impostaCella(riga, col, v.toDouble());
+      if (v.isNull()) continue;
+      const int tipo = v.typeId();
+      const bool numero = tipo == QMetaType::Double || tipo == QMetaType::LongLong ||
+                          tipo == QMetaType::Int;
+      f.impostaCella(riga, col, numero ? QVariant(v.toDouble())
+                                : tipo == QMetaType::QDate ? v : QVariant(v.toString()));
     }
   }
   QString errore;
