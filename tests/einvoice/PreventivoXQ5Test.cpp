@@ -11,6 +11,7 @@
 
 #include "core/config/Configurazione.h"
 #include "einvoice/PreventivoXQ5.h"
+#include "platform/Codifica.h"
 #include "platform/Excel.h"
 #include "platform/Zip.h"
 #include "tests/einvoice/FixturePreventivo.h"
@@ -144,6 +145,23 @@ TEST_F(PreventivoXQ5, SottocommesseDaiCapitoliConIGenitoriEUnaVoltaSola) {
   Importa(f, 1, 1);
   EXPECT_EQ(Commesse(), 4);
   EXPECT_EQ(Righe().size(), 3);
+}
+
+// A quote written in the Windows code page reads as such; one in UTF-8 as UTF-8.
+TEST_F(PreventivoXQ5, TestoNellaCodificaDelFile) {
+  Testa t;
+  t.descrizione = QString::fromUtf8("città e perù");
+  QStringList righe{t.Testo(), M("01.02.05").Testo()};
+  for (const bool utf8 : {false, true}) {
+    a.sql("delete from CANTIERI");
+    const QString testo = righe.join("\r\n");
+    const QString f = a.p.file("cod.qvx", utf8 ? testo.toUtf8() : codificaWindows1252(testo));
+    a.p.file("cod.QVS", "");
+    Importa(f, 0, 1);
+    EXPECT_EQ(a.p.valore("select DESCRIZIONE from CANTIERI where CODICECOMPLETO = 'MAIN'").toString(),
+              QString::fromUtf8("CITTÀ E PERÙ"))
+        << utf8;
+  }
 }
 
 TEST_F(PreventivoXQ5, RipartizioneInPartiUgualiSuTreCommesse) {
