@@ -302,12 +302,15 @@ void ImportazionePreventivoXQ5::PreImportXQ5(const QString& file) {
   for (const QString& r : righe) pulite << (r.endsWith(u'\r') ? r.chopped(1) : r);
   Testata t;
   if (!LeggiTestata(pulite, t)) return;
-  // 3.
-  if (dm_.SelezionaSoggetto(QVariantList{true, false, false, false, false, false},
-                            t.campi.value("RAGSOC"), t.campi.value("TELEFONO"), QString(),
-                            t.campi.value("CITTA"), t.campi.value("CAP"),
-                            t.campi.value("INDIRIZZO")) != 6)
-    return;
+  // 3. A chooser that showed nothing (none here, or already open) is told; a cancel is not.
+  const int scelto = dm_.SelezionaSoggetto(
+      QVariantList{true, false, false, false, false, false}, t.campi.value("RAGSOC"),
+      t.campi.value("TELEFONO"), QString(), t.campi.value("CITTA"), t.campi.value("CAP"),
+      t.campi.value("INDIRIZZO"));
+  if (scelto == 0)
+    Annulla(QStringLiteral("la selezione del cliente non è disponibile (finestra dei soggetti "
+                           "assente o già aperta)."));
+  if (scelto != 6) return;
   QVariant valori;
   dm_.GetSoggettoFromXMLSoggetti(valori, dm_.RisultatoModale.toString());
   const qint64 cliente = valori.toList().value(0).toString().trimmed().toLongLong();

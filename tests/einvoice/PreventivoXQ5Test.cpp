@@ -259,9 +259,13 @@ TEST_F(PreventivoXQ5, SceltaAnnullataNienteScritto) {
     EXPECT_EQ(imp.DOC_XQ5.RecordCount(), 0) << risposte;
     EXPECT_EQ(Commesse(), 0) << risposte;
   }
+  EXPECT_TRUE(a.p.interazione.messaggi.isEmpty());
+  // A chooser that shows nothing is told.
   a.p.dm().registra<ISelezioneSoggetti>(std::make_unique<SoggettoScelto>(a.p.dm(), 0));
   Importa(f, 1, 1);
   EXPECT_EQ(Commesse(), 0);
+  ASSERT_EQ(a.p.interazione.messaggi.size(), 1);
+  EXPECT_TRUE(a.p.interazione.messaggi.at(0).testo.contains("selezione del cliente"));
 }
 
 // Phases from the per-user sheet, or from the archive downloaded when there is none.
