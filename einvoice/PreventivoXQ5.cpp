@@ -26,9 +26,6 @@ namespace orv {
 
 namespace {
 
-using A = AllineamentoCampo;
-using T = TipoCampoFisso;
-
 // The quote's head: the first line of the quote file.
 const TracciatoFisso& TracciatoTestata() {
   static const TracciatoFisso t(
@@ -573,14 +570,14 @@ void ImportazionePreventivoXQ5::CalcolaPercentuali(qint64 cliente) {
   if (tipo_ripa == 2 && righe == 0)
     throw ImportazioneAnnullata(QStringLiteral("nessuna commessa su cui ripartire le spese."));
   if (tipo_ripa == 3) {
-    QString principale, ov;
-    for (bool ok = Percentuali.First(); ok && !Percentuali.Eof(); ok = Percentuali.Next()) {
-      principale = Elementi(Percentuali.Value(QStringLiteral("COMMESSA")).toString()).value(0);
-      break;
-    }
+    // Every path begins with the main code: the first row's tells it.
+    const QString principale =
+        Percentuali.First()
+            ? Elementi(Percentuali.Value(QStringLiteral("COMMESSA")).toString()).value(0)
+            : QString();
     if (principale.isEmpty())
       throw ImportazioneAnnullata(QStringLiteral("nessuna commessa su cui ripartire le spese."));
-    ov = QString::number(GetIDCommessa(principale, QString(), cliente));
+    const QString ov = QString::number(GetIDCommessa(principale, QString(), cliente));
     ScriviPercentuale(principale, ov, 1, true);
     return;
   }
