@@ -504,7 +504,15 @@ struct ApiXlsx {
   decltype(&worksheet_write_string) scriviTesto = nullptr;
   decltype(&workbook_close) chiudi = nullptr;
   decltype(&lxw_strerror) testoErrore = nullptr;
+  decltype(&workbook_add_chart) aggiungiGrafico = nullptr;
+  decltype(&chart_add_series) aggiungiSerie = nullptr;
+  decltype(&chart_series_set_categories) categorie = nullptr;
+  decltype(&chart_series_set_values) valori = nullptr;
+  decltype(&chart_series_set_name) nomeSerie = nullptr;
+  decltype(&chart_title_set_name) titolo = nullptr;
+  decltype(&worksheet_insert_chart) inserisciGrafico = nullptr;
   bool pronta = false;
+  bool grafici = false;
 };
 
 template <typename F>
@@ -527,6 +535,13 @@ const ApiXlsx& apiXlsx() {
                simbolo(h, "worksheet_write_boolean", a.scriviBooleano) &&
                simbolo(h, "worksheet_write_string", a.scriviTesto) &&
                simbolo(h, "workbook_close", a.chiudi) && simbolo(h, "lxw_strerror", a.testoErrore);
+    a.grafici = simbolo(h, "workbook_add_chart", a.aggiungiGrafico) &&
+                simbolo(h, "chart_add_series", a.aggiungiSerie) &&
+                simbolo(h, "chart_series_set_categories", a.categorie) &&
+                simbolo(h, "chart_series_set_values", a.valori) &&
+                simbolo(h, "chart_series_set_name", a.nomeSerie) &&
+                simbolo(h, "chart_title_set_name", a.titolo) &&
+                simbolo(h, "worksheet_insert_chart", a.inserisciGrafico);
     return a;
   }();
   return api;
@@ -546,10 +561,12 @@ lxw_datetime comeLxw(const QDate& d, const QTime& t) {
 
 QString testoErroreLxw(lxw_error e) { return QString::fromUtf8(apiXlsx().testoErrore(e)); }
 
-bool scriviXlsx(const QList<FoglioExcel>& fogli, const QString& destinazione, QString* errore) {
+bool scriviXlsx(const QList<FoglioExcel>& fogli, const QList<GraficoExcel>& grafici,
+                const QString& destinazione, QString* errore) {
   if (fogli.isEmpty()) return fallisci(errore, QStringLiteral("Nessun foglio da salvare."));
   const ApiXlsx& x = apiXlsx();
-  if (!x.pronta) return fallisci(errore, QStringLiteral("Libreria di scrittura Excel non disponibile."));
+  if (!x.pronta || (!grafici.isEmpty() && !x.grafici))
+    return fallisci(errore, QStringLiteral("Libreria di scrittura Excel non disponibile."));
   const QString temporaneo = destinazione + QStringLiteral(".") +
                              QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
   const QByteArray nomeTmp = QFile::encodeName(temporaneo);
@@ -563,9 +580,13 @@ bool scriviXlsx(const QList<FoglioExcel>& fogli, const QString& destinazione, QS
   x.formatoNumero(fOra, "hh:mm:ss");
 
   QString problema;
+  QList<lxw_worksheet*> scritti;
+  QList<QByteArray> nomi;
   for (const FoglioExcel& f : fogli) {
     const QByteArray nome = f.nome().toUtf8();
+    nomi << nome;
     lxw_worksheet* ws = x.aggiungiFoglio(wb, nome.constData());
+    scritti << ws;
     if (!ws) {
       problema = QStringLiteral("Nome di foglio non ammesso: \"%1\".").arg(f.nome());
       break;
@@ -618,6 +639,37 @@ bool scriviXlsx(const QList<FoglioExcel>& fogli, const QString& destinazione, QS
       }
     }
     if (!problema.isEmpty()) break;
+  }
+  // Texts handed to the library stay alive until the workbook is closed.
+  QList<QByteArray> testiGrafici;
+  for (const GraficoExcel& g : grafici) {
+    if (!problema.isEmpty()) break;
+    if (g.foglio < 1 || g.foglio > scritti.size()) {
+      problema = QStringLiteral("Grafico su un foglio inesistente (%1).").arg(g.foglio);
+      break;
+    }
+    lxw_chart* c = x.aggiungiGrafico(wb, g.linee ? LXW_CHART_LINE : LXW_CHART_COLUMN);
+    if (!c) {
+      problema = QStringLiteral("Impossibile creare il grafico.");
+      break;
+    }
+    testiGrafici << g.titolo.toUtf8();
+    if (!g.titolo.isEmpty()) x.titolo(c, testiGrafici.last().constData());
+    for (const SerieGraficoExcel& s : g.serie) {
+      if (s.foglio < 1 || s.foglio > scritti.size()) continue;
+      lxw_chart_series* serie = x.aggiungiSerie(c, nullptr, nullptr);
+      if (!serie) continue;
+      const char* foglio = nomi[s.foglio - 1].constData();
+      x.categorie(serie, foglio, lxw_row_t(s.rigaDa - 1), lxw_col_t(s.colonnaCategorie - 1),
+                  lxw_row_t(s.rigaA - 1), lxw_col_t(s.colonnaCategorie - 1));
+      x.valori(serie, foglio, lxw_row_t(s.rigaDa - 1), lxw_col_t(s.colonnaValori - 1),
+               lxw_row_t(s.rigaA - 1), lxw_col_t(s.colonnaValori - 1));
+      testiGrafici << s.nome.toUtf8();
+      x.nomeSerie(serie, testiGrafici.last().constData());
+    }
+    const lxw_error e = x.inserisciGrafico(scritti[g.foglio - 1], lxw_row_t(g.riga - 1),
+                                           lxw_col_t(g.colonna - 1), c);
+    if (e != LXW_NO_ERROR) problema = QStringLiteral("Grafico non inserito: %1").arg(testoErroreLxw(e));
   }
   const lxw_error chiusura = x.chiudi(wb);
   if (problema.isEmpty() && chiusura != LXW_NO_ERROR)
@@ -750,11 +802,12 @@ bool CartellaExcel::apri(const QString& percorso, QString* errore) {
 
 bool CartellaExcel::salva(const QString& percorso, QString* errore) const {
   if (!aperta()) return fallisci(errore, QStringLiteral("Nessuna cartella Excel aperta."));
-  return scriviXlsx(fogli_, percorso, errore);
+  return scriviXlsx(fogli_, grafici_, percorso, errore);
 }
 
 void CartellaExcel::chiudi() {
   fogli_.clear();
+  grafici_.clear();
   attivo_ = 0;
 }
 

@@ -68,6 +68,21 @@ class FoglioExcel {
   QList<QList<QVariant>> righe_;
 };
 
+// A chart written with a workbook: its series read ranges of the workbook's sheets (rows and
+// columns from 1); columns, or lines.
+struct SerieGraficoExcel {
+  QString nome;
+  int foglio = 1;
+  int rigaDa = 2, rigaA = 2;
+  int colonnaCategorie = 1, colonnaValori = 2;
+};
+struct GraficoExcel {
+  int foglio = 1, riga = 1, colonna = 1;  // the sheet and the cell it is placed on
+  QString titolo;
+  bool linee = false;
+  QList<SerieGraficoExcel> serie;
+};
+
 // A workbook with one active sheet, as the windows keep it open while the user picks a sheet.
 class CartellaExcel {
  public:
@@ -96,8 +111,13 @@ class CartellaExcel {
   // Inserts an empty sheet at `posizione` (from 1) with a name no other sheet has.
   FoglioExcel& inserisciFoglio(int posizione);
 
+  // Charts written by salva (not read by apri).
+  void aggiungiGrafico(GraficoExcel grafico) { grafici_.append(std::move(grafico)); }
+  const QList<GraficoExcel>& grafici() const { return grafici_; }
+
  private:
   QList<FoglioExcel> fogli_;
+  QList<GraficoExcel> grafici_;
   int attivo_ = 0;
 };
 

@@ -22,6 +22,7 @@
 #include "accounting/ui/TFCausali.h"
 #include "accounting/ui/TFListaTab.h"
 #include "accounting/ui/NavigatoreGiornale.h"
+#include "accounting/ui/StampeLibri.h"
 #include "accounting/ui/TFPDC.h"
 #include "accounting/ui/TFScCodIva.h"
 #include "platform/CanaleProgramma.h"
@@ -538,6 +539,7 @@ void RegistraFinestreContabili(TFLudrafin& f) {
   f.RegistraAzione("actAggiornamento", [&f] { f.actAggiornamento(); });
   f.RegistraAzione("actAssistenzaSupremo", [&f] { f.actAssistenzaSupremo(); });
   f.RegistraAzione("actPianoDeiConti", [&f, &dm] {
+    dm.Periodo = f.Periodo();  // the cards print the main window's months
     TFPDC finestra(dm, f.cartellaImpostazioni(), &f);
     finestra.exec();
   });
@@ -546,6 +548,7 @@ void RegistraFinestreContabili(TFLudrafin& f) {
     finestra.exec();
   });
   RegistraNavigatoreGiornale(f);
+  RegistraStampeLibri(f);
   f.RegistraAzione("actConfigurazioneConti", [&f, &dm] {
     TFConfigConti finestra(dm, &f);
     if (finestra.exec() != QDialog::Accepted) return;

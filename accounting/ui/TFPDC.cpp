@@ -20,10 +20,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "accounting/books/accounts/SchedeConto.h"
+#include "accounting/books/print/StampaTesto.h"
 #include "accounting/books/print/StampeNominate.h"
+#include "accounting/books/print/ValutaStampa.h"
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/IntestazioneDitta.h"
 #include "accounting/core/TDM.h"
+#include "accounting/ui/StampeLibri.h"
 #include "accounting/ui/TWAnte.h"
 #include "accounting/ui/UtilFinestre.h"
 #include "platform/Interazione.h"
@@ -251,6 +255,8 @@ TFPDC::TFPDC(TDM& dm, QString cartellaImpostazioni, QWidget* parent)
   connect(BitBtn3, &QPushButton::clicked, this, &TFPDC::BitBtn3Click);
   connect(BitBtn4, &QPushButton::clicked, this, &TFPDC::BitBtn4Click);
   connect(BitBtn5, &QPushButton::clicked, this, &TFPDC::BitBtn5Click);
+  connect(BitBtn6, &QPushButton::clicked, this, &TFPDC::BitBtn6Click);
+  connect(cxButton1, &QPushButton::clicked, this, &TFPDC::cxButton1Click);
   connect(ComboEdit1, &QLineEdit::returnPressed, this, &TFPDC::Cerca);
   connect(ListBox1, &QListWidget::currentRowChanged, this, &TFPDC::Posiziona);
   connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* i) { Carica(i); });
@@ -444,31 +450,142 @@ void TFPDC::BitBtn4Click() {
   if (ListBox1->isEnabled()) accept();
 }
 
+namespace {
+
+// The chart may itself be modal: its preview is its own window, modal above it, so the preview
+// takes the input until it is closed.
+void mostraSopra(TWAnte* anteprima, const QString& titolo) {
+  anteprima->setWindowModality(Qt::ApplicationModal);
+  anteprima->setWindowTitle(titolo);
+  anteprima->Mostra();
+}
+
+// Runs a card print into the preview; a failure frees it and says why.
+template <typename F>
+bool stampaSchede(TWAnte* anteprima, F&& lavoro) {
+  try {
+    const Attesa attesa;
+    lavoro(anteprima->Stampa());
+    return true;
+  } catch (const RifiutoStampa& e) {
+    delete anteprima;
+    MostraRifiuto(e);
+  } catch (const ErroreDatabase& e) {
+    delete anteprima;
+    informa(e.testo());
+  }
+  return false;
+}
+
+void schedaMastrino(TWAnte& anteprima) {
+  anteprima.Stampa().Template = QString::fromLatin1(kTemplateMastrino);
+  anteprima.Stampa().IfMaster = true;
+  anteprima.Stampa().MasterField = QStringLiteral("ID");
+}
+
+}  // namespace
+
 void TFPDC::BitBtn5Click() {
   const NodoPdc* n = Nodo(TreeView1->currentItem());
-  if (!n || n->livello != 0) {
-    // The card prints of sub-accounts and sub-ledgers come with their own part.
+  if (!n || (n->livello != 0 && n->livello != 3 && n->livello != 4)) {
     informa(QStringLiteral("Non posso stampare la voce selezionata."));
     return;
   }
-  // The chart may itself be modal: its preview is its own window, modal above it, so the
-  // preview takes the input until it is closed.
-  auto* anteprima = new TWAnte(cartellaImpostazioni_, dm_.cartellaProgramma(), this);
-  anteprima->setWindowModality(Qt::ApplicationModal);
-  TFImpStampa impostazioni(dm_, anteprima, this);
-  if (impostazioni.exec() != QDialog::Accepted) {
-    delete anteprima;
+  if (n->livello == 0) {
+    TWAnte* anteprima = ApriAnteprima(dm_, cartellaImpostazioni_, this);
+    if (!anteprima) return;
+    QString errore;
+    if (!StampaPianoDeiConti(anteprima->Stampa(), ContestoStampa{&dm_, dm_.Periodo, {}}, &errore)) {
+      delete anteprima;
+      informa(errore);
+      return;
+    }
+    mostraSopra(anteprima, QStringLiteral("Piano dei CONTI"));
     return;
   }
-  anteprima->Stampa().Intestazione = IntestazioneDitta::Leggi(dm_);
-  QString errore;
-  if (!StampaPianoDeiConti(anteprima->Stampa(), ContestoStampa{&dm_, dm_.Periodo, {}}, &errore)) {
-    delete anteprima;
-    informa(errore);
-    return;
+  const NodoPdc nodo = *n;
+  QList<ContoScheda> partitari;
+  if (nodo.livello == 3) {
+    try {
+      for (const ContoScheda& c : ContiDelSottoconto(dm_, nodo.conto, nodo.sottoconto))
+        if (!c.partitario.isEmpty()) partitari << c;
+    } catch (const ErroreDatabase& e) {
+      informa(e.testo());
+      return;
+    }
+    if (!partitari.isEmpty() &&
+        InterazioneAttiva().Messaggio(QStringLiteral("Vuoi stampare i partitari singolarmente?"), TMDomanda,
+                                      QStringLiteral("Sì;No")) != PrimoPulsante)
+      partitari.clear();
   }
-  anteprima->setWindowTitle(QStringLiteral("Piano dei CONTI"));
-  anteprima->Mostra();
+  TWAnte* anteprima = ApriAnteprima(dm_, cartellaImpostazioni_, this, -1, true);
+  if (!anteprima) return;
+  const TabelleSchede t = TabelleDi(*anteprima);
+  schedaMastrino(*anteprima);
+  const std::optional<QDate> da = Periodo::CalcolaInizioMese(dm_.Periodo), a = Periodo::CalcolaFineMese(dm_.Periodo);
+  const bool ok = stampaSchede(anteprima, [&](StampaTesto& s) {
+    s.NuovaStampa();
+    SchedeConto schede(dm_, s, t.stampa, t.master);
+    double dare = 0, avere = 0;
+    const ContoScheda c{nodo.conto, nodo.sottoconto, nodo.partitario, nodo.descr};
+    if (nodo.livello == 4) {
+      schede.StampaPartitario(c, da.value_or(QDate()), a.value_or(QDate()), dare, avere, s.StampaP8);
+    } else if (partitari.isEmpty()) {
+      schede.StampaSottoConto(c, da.value_or(QDate()), a.value_or(QDate()), dare, avere, s.StampaP8);
+    } else {
+      for (const ContoScheda& p : partitari) {
+        schede.StampaPartitario(p, da.value_or(QDate()), a.value_or(QDate()), dare, avere, s.StampaP8);
+        if (s.ControlloFinePagina()) s.StampaMargineInferiore();
+      }
+    }
+    s.ChiudiPaginaVuoto();
+  });
+  if (ok)
+    mostraSopra(anteprima, nodo.livello == 4 ? QStringLiteral("Stampa PARTITARIO") : QStringLiteral("Stampa SOTTOCONTO"));
+}
+
+void TFPDC::BitBtn6Click() {
+  const NodoPdc* n = Nodo(TreeView1->currentItem());
+  if (!n || n->livello != 3) return;
+  const NodoPdc nodo = *n;
+  TWAnte* anteprima = ApriAnteprima(dm_, cartellaImpostazioni_, this);
+  if (!anteprima) return;
+  const TabelleSchede t = TabelleDi(*anteprima, false);
+  anteprima->Stampa().Template = QString::fromLatin1(kTemplatePartiteAperte);
+  if (stampaSchede(anteprima, [&](StampaTesto& s) { StampaPartiteAperte(dm_, s, nodo.conto, nodo.sottoconto, t.stampa); }))
+    mostraSopra(anteprima, QStringLiteral("STAMPA PARTITE APERTE"));
+}
+
+void TFPDC::cxButton1Click() {
+  const NodoPdc* n = Nodo(TreeView1->currentItem());
+  // The moved cards of a branch: a sub-account's rows, or those of the sub-ledger's sub-account.
+  if (!n || (n->livello != 3 && n->livello != 4)) return;
+  const NodoPdc nodo = *n;
+  TWAnte* anteprima = ApriAnteprima(dm_, cartellaImpostazioni_, this, -1, true);
+  if (!anteprima) return;
+  const TabelleSchede t = TabelleDi(*anteprima);
+  const std::optional<QDate> da = Periodo::CalcolaInizioMese(dm_.Periodo), a = Periodo::CalcolaFineMese(dm_.Periodo);
+  const bool ok = stampaSchede(anteprima, [&](StampaTesto& s) {
+    s.NuovaStampa();
+    s.StampaIntestazioni();
+    const QList<ContoScheda> conti = ContiDelSottoconto(dm_, nodo.conto, nodo.sottoconto);
+    std::unique_ptr<Avanzamento> barra = InterazioneAttiva().ApriAvanzamento(
+        {QStringLiteral("Elaborazione piano dei conti"), static_cast<int>(conti.size())});
+    if (barra) barra->ImpostaTesto(QStringLiteral("Stampa conti movimentati"));
+    // Each card closes its page; a full page is closed by its own margin, not by a blank one.
+    SchedeConto(dm_, s, t.stampa, t.master)
+        .Serie(conti, da.value_or(QDate()), a.value_or(QDate()), s.StampaP8, true,
+               [&s](bool sottoconto) {
+                 if (sottoconto)
+                   s.ChiudiPaginaVuoto();
+                 else
+                   s.ChiudiPaginaAsterisco();
+               },
+               barra.get());
+    if (barra) barra->Chiudi();
+    if (s.NumeroRiga > 1) s.ChiudiPaginaVuoto();  // the last card may have closed it already
+  });
+  if (ok) mostraSopra(anteprima, QStringLiteral("Stampa MASTRI"));
 }
 
 void TFPDC::Cerca() {

@@ -88,6 +88,8 @@ class TFPDC : public QDialog {
   void BitBtn3Click();                 // Cancella
   void BitBtn4Click();                 // OK (picker)
   void BitBtn5Click();                 // Stampa
+  void BitBtn6Click();                 // Partite aperte
+  void cxButton1Click();               // Movimentati
   void Cerca();
   void Posiziona(int riga);
   // The dialogs are made through this, so that tests can fill them before they show.

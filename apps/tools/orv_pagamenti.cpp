@@ -9,6 +9,10 @@
 //   orv_pagamenti ... elenco '<JSON>'
 //     {"documento":id} the payments of one document; otherwise "dal", "al" (dates) and
 //     "importo_da", "importo_a" as the list's filters; an array of records by field name
+//   orv_pagamenti ... scadenze '<JSON>'   the deadlines list and one of its commands
+//   orv_pagamenti ... distinta '<JSON>'   a RiBa batch: nuova, cancella, stampa, incassa, elenco
+//   orv_pagamenti ... flusso <CODICEUNICO> <file> [--accorpato]   the batch's bank file
+//     (keys and outputs in apps/tools/pagamenti/Scadenze.h)
 //
 // JSON on stdout, dates yyyy-mm-dd, date-times ISO 8601. Exit 0 done, 1 refused (reason on stderr, nothing
 // written), 2 bad arguments.
@@ -18,6 +22,7 @@
 #include <QJsonObject>
 #include <optional>
 
+#include "apps/tools/pagamenti/Scadenze.h"
 #include "apps/tools/strumento/Json.h"
 #include "apps/tools/strumento/ModuloStrumento.h"
 #include "apps/tools/strumento/Strumento.h"
@@ -184,8 +189,14 @@ int main(int argc, char** argv) {
       QStringLiteral(
           "uso: orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> proposta <id_scadenza>\n"
           "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> registra <id_scadenza> <JSON>\n"
-          "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> elenco <JSON>"),
-      s::TutteLeComuni);
+          "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> elenco <JSON>\n"
+          "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> scadenze <JSON>\n"
+          "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> distinta <JSON>\n"
+          "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> flusso <CODICEUNICO> <file> "
+          "[--accorpato]"),
+      s::TutteLeComuni,
+      {{QStringLiteral("accorpato"), QString(),
+        QStringLiteral("flusso: un effetto per giorno, cliente e banca del cliente")}});
   if (const auto fine = strumento.Leggi(app.arguments().mid(1))) return *fine;
   const QStringList a = strumento.Posizionali();
   const QString comando = a.value(1);
@@ -207,7 +218,11 @@ int main(int argc, char** argv) {
       (comando == QLatin1String("proposta") && a.size() == 3 && leggiId(a.at(2))) ||
       (comando == QLatin1String("registra") && a.size() == 4 && leggiId(a.at(2)) &&
        leggiJson(a.at(3))) ||
-      (comando == QLatin1String("elenco") && a.size() == 3 && leggiJson(a.at(2)));
+      (comando == QLatin1String("elenco") && a.size() == 3 && leggiJson(a.at(2))) ||
+      ((comando == QLatin1String("scadenze") || comando == QLatin1String("distinta")) &&
+       a.size() == 3 && leggiJson(a.at(2))) ||
+      (comando == QLatin1String("flusso") && a.size() == 4 && !a.at(2).trimmed().isEmpty() &&
+       !a.at(3).trimmed().isEmpty());
   if (!valido) return strumento.Sbagliato();
 
   orv::preparaFirebirdEmbedded(qEnvironmentVariable("FIREBIRD"));
@@ -222,7 +237,18 @@ int main(int argc, char** argv) {
     if (!modulo.Aperto()) {
       esito = Rifiuto(modulo.Errore());
     } else {
-      if (comando == QLatin1String("elenco")) {
+      if (comando == QLatin1String("scadenze") || comando == QLatin1String("distinta") ||
+          comando == QLatin1String("flusso")) {
+        namespace p = orv::pagamenti;
+        QJsonObject o;
+        esito.codice =
+            comando == QLatin1String("scadenze") ? p::Scadenze(dm, interazione, json, o, esito.motivo)
+            : comando == QLatin1String("distinta")
+                ? p::Distinta(dm, interazione, json, o, esito.motivo)
+                : p::Flusso(dm, a.at(2), a.at(3), strumento.Impostata(QStringLiteral("accorpato")), o,
+                            esito.motivo);
+        uscita.setObject(o);
+      } else if (comando == QLatin1String("elenco")) {
         QJsonArray righe;
         esito = Elenco(dm, json, righe);
         uscita.setArray(righe);

@@ -1,9 +1,12 @@
 // The row detail window's rules.
 #include "documents/card/DettaglioRiga.h"
 
+#include <QtCore/qnamespace.h>
+
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/PercorsiProcessi.h"
 #include "core/util/Query.h"
+#include "documents/card/SchedaDocumento.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
@@ -139,6 +142,48 @@ bool DettaglioRiga::Traduzione() {
   if (!InModifica(r) && !r.Edit()) return false;
   r.SetValue("DESCRIZIONE", traduzione);
   return true;
+}
+
+QString DettaglioRiga::TestoDigitato(const QString& campo, const QString& testo) {
+  static const QStringList kCampi = {"QTA", "PREZZO", "PREZZONETTO", "TOTPARZ"};
+  if (!kCampi.contains(campo)) return testo;
+  QString t = testo;
+  return t.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+bool DettaglioRiga::ContoPulsante(int bottone) {
+  MemTable& r = Righe();
+  if (!r.Active()) return false;
+  return PulsanteConto(dm_, doc_.interazione(), r, QStringLiteral("CONTABILITA"), bottone,
+                       modificabile_ || InModifica(r));
+}
+
+bool DettaglioRiga::TastoAgente(int tasto) {
+  if (tasto != Qt::Key_F9 && tasto != Qt::Key_F2) return false;
+  MemTable& r = Righe();
+  bool scelto = false;
+  if (tasto == Qt::Key_F9 && (modificabile_ || InModifica(r))) {
+    // Kinds: customers, suppliers, carriers, agents, liquidators, deleted.
+    if (dm_.SelezionaSoggetto(QVariantList{false, false, false, true, false, false}) == 6) {
+      QVariant valori;
+      dm_.GetSoggettoFromXMLSoggetti(valori, dm_.RisultatoModale.toString());
+      bool ok = false;
+      const qint64 agente = valori.toList().value(0).toString().trimmed().toLongLong(&ok);
+      if (ok && (InModifica(r) || r.Edit())) {
+        r.SetValue("AGE", agente);
+        scelto = true;
+      }
+    }
+  }
+  doc_.InitTabelle(12);
+  return scelto || tasto == Qt::Key_F2;
+}
+
+QVariantList DettaglioRiga::ParametriStorico() const {
+  MemTable& testa = *doc_.TMemTesta();
+  MemTable& r = Righe();
+  return {testa.Value("FILIDESTDOC").toLongLong(), r.Value("ARTICOLO").toLongLong(), 0,
+          Testo(testa, "RAGSOC1"), Testo(r, "CODCOMPOSTO")};
 }
 
 void DettaglioRiga::Chiudi() {

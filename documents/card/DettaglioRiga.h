@@ -3,6 +3,7 @@
 // edited field by field, checked when the user saves and leaves, translated for the holder's
 // country. The window (TWDettDocumento_RK) shows it and hands it the user's clicks.
 #include <QString>
+#include <QVariantList>
 
 namespace orv {
 
@@ -17,6 +18,7 @@ class DettaglioRiga {
   DettaglioRiga(TDM_RK& dm, TDMDocumento_RK& doc, bool modificabile);
 
   MemTable& Righe() const;
+  TDMDocumento_RK& Documento() const { return doc_; }
   bool Modificabile() const { return modificabile_; }
   // "EVASA" and "CONSIDERA TOTALMENTE EVASA", for order-like types.
   bool EvasaVisibile() const { return evasa_; }
@@ -38,6 +40,18 @@ class DettaglioRiga {
   bool Digita(const QString& campo, const QString& testo);
   // "Imposta traduzione per questo paese": false when cancelled or nothing changed.
   bool Traduzione();
+  // While typing in QTA, PREZZO, PREZZONETTO and TOTPARZ a "." becomes ","; other fields keep
+  // the text as typed.
+  static QString TestoDigitato(const QString& campo, const QString& testo);
+  // The account editor's buttons: 0 the chart of accounts, 1 empty, 2 the account's
+  // description. False when nothing was done.
+  bool ContoPulsante(int bottone);
+  // A key on the agent lookup: F9 picks among the agents (the row's AGE from the picked one),
+  // F9 and F2 read the agents' lookup again. False for any other key.
+  bool TastoAgente(int tasto);
+  // The history frame's parameters: the holder, the row's item, 0, the holder's name, the
+  // row's code.
+  QVariantList ParametriStorico() const;
   // FormClose: an unposted edit of the row is given up.
   void Chiudi();
 

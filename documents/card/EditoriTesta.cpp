@@ -1,5 +1,6 @@
 // The document card's head editors with behaviour and the buttons of its bottom bar.
 #include <QDate>
+#include <QtCore/qnamespace.h>
 
 #include "core/bindings/LetturaXML.h"
 #include "core/datamodule/TDM_RK.h"
@@ -54,6 +55,46 @@ bool SchedaDocumento::IvaForzataCambiata() {
   if (Testo(testa, "CODIVATRASP") != forzata) testa.SetValue("CODIVATRASP", forzata);
   vista_->Aggiorna();
   return ok;
+}
+
+const QList<ComboTesta>& CombiTesta() {
+  static const QList<ComboTesta> combi = {
+      {2, "cxDBLookupComboBox5", "FORZA ALIQUOTA IVA", "FORZAIVA", "TLookIVA", "DESCALIQUOTA"},
+      {3, "cxDBLookupComboBox2", "CONSEGNA", "CONS", "TLookConsegna", "DESCCONS"},
+      {4, "cxDBLookupComboBox3", "RESA", "RESA", "TLookResa", "DESCRESA"},
+      {6, "cxDBLookupComboBox4", "IMBALLO", "IMBA", "TLookImba", "DESCIMB"},
+      {5, "cxDBLookupComboBox8", "TRASPORTO A CURA", "TRASP", "TLookModTrasp", "DESCMTRASP"},
+      {8, "cxDBLookupComboBox9", "ASPETTO DEI BENI", "ASPBENI", "TLookAspEst", "DESCASP"},
+      {7, "cxDBLookupComboBox15", "PAGAMENTO", "PAG", "TLookPag", "DESCR"},
+      {0, "cxDBLookupComboBox16", "BANCA D'ACCREDITO", "BANCA_INTERNA", "TLookBancheInt", "BANCA"},
+  };
+  return combi;
+}
+
+bool SchedaDocumento::TastoCombo(int tag, int tasto) {
+  const ComboTesta* combo = nullptr;
+  for (const ComboTesta& c : CombiTesta())
+    if (c.tag == tag) combo = &c;
+  if (!combo || (tasto != Qt::Key_F9 && tasto != Qt::Key_F2)) return false;
+  MemTable& testa = *doc_.TMemTesta();
+  bool scritto = false;
+  if (tasto == Qt::Key_F9 && vista_->TabellaCodici(tag) == 1) {
+    const QString campo = QLatin1String(combo->campo);
+    const QVariant codice = dm_.RisultatoModale;
+    if (TestaInModifica()) {
+      testa.SetValue(campo, codice);
+      scritto = true;
+    } else if (autoEdit_ && testa.Edit()) {
+      testa.SetValue(campo, codice);
+      scritto = testa.Post();
+    } else {
+      Bloccata();
+    }
+  }
+  // A code added in the table shows in the combo.
+  doc_.InitTabelle(tag);
+  vista_->Aggiorna();
+  return scritto;
 }
 
 void SchedaDocumento::AnnullaIvaForzata() {
@@ -218,37 +259,50 @@ bool SchedaDocumento::CommessaPulsante(int bottone) {
   return fatto;
 }
 
-bool SchedaDocumento::ContoPulsante(const QString& campo, int bottone) {
-  MemTable& testa = *doc_.TMemTesta();
-  if (!testa.Active() || testa.FindField(campo) < 0) return false;
-  const QString codice = testa.Value(campo).toString().trimmed();
+bool PulsanteConto(TDM_RK& dm, Interazione& ui, DataSet& tabella, const QString& campo,
+                   int bottone, bool aperta) {
+  if (!tabella.Active() || tabella.FindField(campo) < 0) return false;
+  const QString codice = tabella.Value(campo).toString().trimmed();
   if (bottone == 2) {
     if (codice.isEmpty()) return false;
-    const QString descrizione = dm_.GetMastrino(codice, QStringLiteral("DESCR"));
+    const QString descrizione = dm.GetMastrino(codice, QStringLiteral("DESCR"));
     if (descrizione.isEmpty())
-      interazione().Messaggio(QStringLiteral("Codice conto NON valido."), TMAvviso,
-                              QStringLiteral("Ok"));
+      ui.Messaggio(QStringLiteral("Codice conto NON valido."), TMAvviso, QStringLiteral("Ok"));
     else
-      interazione().Messaggio(codice + "\r" + descrizione, TMInformazione, QStringLiteral("Ok"));
+      ui.Messaggio(codice + "\r" + descrizione, TMInformazione, QStringLiteral("Ok"));
     return true;
   }
-  if (!Aperta()) return false;
-  if (bottone == 1) {
-    InModificaTesta();
-    testa.SetValue(campo, QVariant());
-  } else if (bottone == 0) {
-    const QString scelto = dm_.Lancia_DLL_Ludrafin(QString(), QStringLiteral("LanciaPDC"),
-                                                   QVariantList{QString()}, nullptr)
+  if (!aperta || (bottone != 0 && bottone != 1)) return false;
+  QVariant valore;
+  if (bottone == 0) {
+    const QString scelto = dm.Lancia_DLL_Ludrafin(QString(), QStringLiteral("LanciaPDC"),
+                                                  QVariantList{QString()}, nullptr)
                                .toString()
                                .trimmed();
     // A failing bridge answers with a negative code, no account.
     bool numero = false;
     if (scelto.isEmpty() || (scelto.toInt(&numero) < 0 && numero)) return false;
-    InModificaTesta();
-    testa.SetValue(campo, scelto);
-  } else {
-    return false;
+    valore = scelto;
   }
+  const bool inModifica =
+      tabella.State() == StatoDataSet::Modifica || tabella.State() == StatoDataSet::Inserimento;
+  if (!inModifica && !tabella.Edit()) return false;
+  tabella.SetValue(campo, valore);
+  return true;
+}
+
+bool SchedaDocumento::ContoPulsante(const QString& campo, int bottone) {
+  if (!PulsanteConto(dm_, interazione(), *doc_.TMemTesta(), campo, bottone, Aperta()))
+    return false;
+  vista_->Aggiorna();
+  return true;
+}
+
+bool SchedaDocumento::CalcolaRitenuta() {
+  if (!Aperta()) return false;
+  InModificaTesta();
+  if (!TestaInModifica()) return false;
+  doc_.TMemTestaTOTIMPONIBILEChange();
   vista_->Aggiorna();
   return true;
 }

@@ -55,6 +55,9 @@ class VistaScheda {
   // The job picker (TDM_RK::SelezionaCommessa): 6 when a job was picked, its "CANTIERE" drag
   // text left in TDM_RK::RisultatoModale; anything else when nothing was.
   virtual int SelezionaCommessa(int /*committente*/, int /*destinatario*/) { return 0; }
+  // The code-table window of a head lookup (its Tag), modal: 1 when a code was picked, left in
+  // TDM_RK::RisultatoModale.
+  virtual int TabellaCodici(int /*tag*/) { return 0; }
   // The print template chooser for the card's small prints; none: they print nothing.
   virtual ISceltaTemplate* SceltaTemplate() { return nullptr; }
 };
@@ -65,6 +68,18 @@ struct VoceManodopera {
   qint64 articolo = 0;
   QString testo;
 };
+
+// A lookup combo of the head: its Tag (the lookup table's and the code-table window's), the
+// head field it is keyed on, the lookup table with the column shown beside the code.
+struct ComboTesta {
+  int tag;
+  const char* nome;
+  const char* titolo;
+  const char* campo;
+  const char* tabella;
+  const char* descrizione;
+};
+const QList<ComboTesta>& CombiTesta();
 
 // Which items of the rows' popup show (PopDettaglioPopup).
 struct VociPopup {
@@ -193,6 +208,10 @@ class SchedaDocumento : public IFinestraDocumento {
   void TrasportoInModifica();
   // The forced VAT changed: offered on every row (and the transport). False when nothing was.
   bool IvaForzataCambiata();
+  // F9_Su_Combo: F9 on a head lookup opens its code table and writes the picked code (a locked
+  // card answers "Scheda bloccata."); F9 and F2 read the lookup again. False for another key,
+  // a Tag of no combo or when nothing was written by F9.
+  bool TastoCombo(int tag, int tasto);
   // "Reset IVA forzata".
   void AnnullaIvaForzata();
   // Leaving the transport causal: movement, follow-up invoice and counter-account from it.
@@ -211,6 +230,8 @@ class SchedaDocumento : public IFinestraDocumento {
   // An account editor's buttons (CONTO or CONTROPARTITA): 0 the chart of accounts, 1 empty,
   // 2 the account's description.
   bool ContoPulsante(const QString& campo, int bottone);
+  // "Calcola" of the withholding: made again from the taxable total.
+  bool CalcolaRitenuta();
   // Leaving the purchase number: the possible duplicate told once per card.
   void NumeroUscito();
   // BStampaClick by the button's Tag: 0 the single-document print, 3 the drop hint. False for
@@ -314,6 +335,13 @@ class SchedaDocumento : public IFinestraDocumento {
   ImportatoreXLS importaXLS_;
   QList<VoceManodopera> manodopera_;
 };
+
+// An accounting account editor's buttons on `campo` of `tabella` (the head's CONTO and
+// CONTROPARTITA, a row's CONTABILITA): 2 tells the account's description, and when `aperta`
+// 0 writes the account picked in the chart of accounts and 1 empties the field. False when
+// nothing was done.
+bool PulsanteConto(TDM_RK& dm, Interazione& ui, DataSet& tabella, const QString& campo,
+                   int bottone, bool aperta);
 
 // The cards of a main data module: its windows' factory wraps each in its window.
 std::unique_ptr<SchedaDocumento> CreaSchedaDocumento(TDM_RK& dm, const QString& nome,

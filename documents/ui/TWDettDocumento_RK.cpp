@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/datamodule/TDM_RK.h"
+#include "core/ui/TWRicarichi_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/dataset/MemTable.h"
@@ -48,6 +52,7 @@ constexpr Editore kEditori[] = {
     {"EdSeriale", "NSERIE", "SERIALE", false, false},
     {"EdConsegna", "DATACONSEGNA", "CONSEGNA", false, false},
     {"EdContabilita", "CONTABILITA", "CONTABILITA'", false, true},
+    {"EdAgente", "_AGENTE", "AGENTE", false, true},
     {"EdProvv", "PROVV", "PROVV.", true, false},
     {"EdImportoProvv", "IMPORTOPROVV", "", true, false},
     {"EdMovimento", "MOVMAG", "MOVIMENTO", false, false},
@@ -84,8 +89,17 @@ TWDettDocumento_RK::TWDettDocumento_RK(TDM_RK& dm, QWidget* parent) : QDialog(pa
     auto* titolo = new QLabel(QString::fromUtf8(e.titolo));
     titolo->setObjectName(QStringLiteral("Label") + e.nome);
     griglia->addWidget(titolo, (i / 3) * 2, i % 3);
-    griglia->addWidget(ed, (i / 3) * 2 + 1, i % 3);
+    griglia->addWidget(e.campo == QLatin1String("CONTABILITA") ? PulsantiConto(ed) : ed,
+                       (i / 3) * 2 + 1, i % 3);
     ++i;
+    if (DettaglioRiga::TestoDigitato(QLatin1String(e.campo), QStringLiteral(".")) !=
+        QLatin1String("."))
+      connect(ed, &QLineEdit::textEdited, this, [ed, campo = QString::fromLatin1(e.campo)] {
+        const int cursore = ed->cursorPosition();
+        ed->setText(DettaglioRiga::TestoDigitato(campo, ed->text()));
+        ed->setModified(true);  // setText forgets it was typed
+        ed->setCursorPosition(cursore);
+      });
     connect(ed, &QLineEdit::editingFinished, this, [this, e, ed] {
       if (!regole_ || !ed->isModified()) return;
       ed->setModified(false);
@@ -105,6 +119,29 @@ TWDettDocumento_RK::TWDettDocumento_RK(TDM_RK& dm, QWidget* parent) : QDialog(pa
       Aggiorna();
     });
   }
+  editori_.value("CONTABILITA")->setToolTip(QStringLiteral("CONTROPARTITA CONTABILE IN ACQUISTO"));
+  editori_.value("_AGENTE")->installEventFilter(this);
+  // The item's history for the holder, made the first time the panel opens.
+  PStorico = new QGroupBox(QStringLiteral("APRI STORICO (DOPPIO CLIC PER APPLICARE IL PREZZO)"));
+  PStorico->setObjectName("PStorico");
+  PStorico->setCheckable(true);
+  PStorico->setChecked(false);
+  auto* storico = new QVBoxLayout(PStorico);
+  storico_ = new QWidget;
+  storico_->setObjectName("ContenutoStorico");
+  new QVBoxLayout(storico_);
+  storico_->hide();
+  storico->addWidget(storico_);
+  connect(PStorico, &QGroupBox::toggled, this, [this](bool aperto) {
+    storico_->setVisible(aperto);
+    if (!aperto || FMovMag || !regole_) return;
+    QVariantList parametri{QVariant::fromValue<QObject*>(&regole_->Documento())};
+    parametri += regole_->ParametriStorico();
+    FMovMag = RegistroFrame::di(dm_).creaPagina(QStringLiteral("FrameMovMag"), *storico_, parametri);
+    if (!FMovMag) return;
+    FMovMag->setObjectName("FrameMovMag_DettDoc");
+    storico_->layout()->addWidget(FMovMag);
+  });
   descrizione_ = new QPlainTextEdit;
   descrizione_->setObjectName("EdDescrizione");
   descrizione_->setFixedHeight(60);
@@ -139,6 +176,7 @@ TWDettDocumento_RK::TWDettDocumento_RK(TDM_RK& dm, QWidget* parent) : QDialog(pa
   l->addWidget(descrizione_);
   l->addLayout(griglia);
   l->addLayout(flag);
+  l->addWidget(PStorico);
   l->addLayout(barra);
   resize(640, 560);
 }
@@ -185,6 +223,34 @@ void TWDettDocumento_RK::Aggiorna() {
   for (auto it = flag_.begin(); it != flag_.end(); ++it)
     it.value()->setChecked(r.Value(it.key()).toString().trimmed() == QLatin1String("S"));
   BSalva2->setVisible(regole_->SalvaVisibile());
+}
+
+QWidget* TWDettDocumento_RK::PulsantiConto(QLineEdit* editor) {
+  auto* w = new QWidget;
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(editor, 1);
+  const char* const simboli[] = {"...", "X", "?"};
+  for (int b = 0; b < 3; ++b) {
+    auto* p = new QToolButton;
+    p->setObjectName(editor->objectName() + "_" + QString::number(b));
+    p->setText(QLatin1String(simboli[b]));
+    connect(p, &QToolButton::clicked, this, [this, b] {
+      if (regole_ && regole_->ContoPulsante(b)) Aggiorna();
+    });
+    l->addWidget(p);
+  }
+  return w;
+}
+
+bool TWDettDocumento_RK::eventFilter(QObject* oggetto, QEvent* evento) {
+  if (evento->type() == QEvent::KeyPress && regole_ && oggetto == editori_.value("_AGENTE")) {
+    if (regole_->TastoAgente(static_cast<QKeyEvent*>(evento)->key())) {
+      Aggiorna();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(oggetto, evento);
 }
 
 void TWDettDocumento_RK::Segna(const QString& editor, bool errore) {

@@ -8,6 +8,7 @@
 #include "documents/card/DettaglioRiga.h"
 
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -30,12 +31,15 @@ class TWDettDocumento_RK : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* oggetto, QEvent* evento) override;
   void reject() override;
 
  private:
   void Aggiorna();
   void Segna(const QString& editor, bool errore);
   void Salva();
+  // The account editor with its three buttons.
+  QWidget* PulsantiConto(QLineEdit* editor);
 
   TDM_RK& dm_;
   std::unique_ptr<DettaglioRiga> regole_;
@@ -45,6 +49,10 @@ class TWDettDocumento_RK : public QDialog {
   QPushButton* BSalva2 = nullptr;
   QPushButton* BTraduzione = nullptr;
   QWidget* evasa_ = nullptr;
+  QGroupBox* PStorico = nullptr;
+  QWidget* storico_ = nullptr;
+  // The history frame, made on the first opening of the panel.
+  QWidget* FMovMag = nullptr;
 };
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QToolButton>
@@ -35,14 +36,15 @@
 #include "documents/card/ColoriRighe.h"
 #include "documents/card/ColonneRighe.h"
 #include "core/ui/FunzioniFinestre.h"
-#include "core/ui/TWPreStampe_RK.h"
 #include "core/ui/TWRicarichi_RK.h"
+#include "core/ui/TWTabelle_RK.h"
 #include "masterdata/services/ServiziStampa.h"
 #include "documents/output/ImportaXLS.h"
 #include "documents/ui/SelettoriRecord.h"
 #include "documents/ui/TFrameDocSuDB.h"
 #include "documents/ui/TWDettDocumento_RK.h"
 #include "documents/ui/TWQuickDocumenti_RK.h"
+#include "masterdata/ui/SceltaTemplateFinestra.h"
 #include "masterdata/ui/TDBButtonEdit.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
@@ -257,9 +259,29 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
                                  QStringLiteral("SCHEDA SCONTO"), condizioni, 2, 1);
   sconto->setReadOnly(true);
   Pulsanti(condizioni, sconto, 2, [this](int b) { scheda_.SchedaScontoPulsante(b); });
-  QLineEdit* forzata = CampoTesta("cxDBLookupComboBox5", "FORZAIVA",
-                                  QStringLiteral("FORZA ALIQUOTA IVA"), condizioni, 4, 0);
-  connect(forzata, &QLineEdit::editingFinished, this, [this] { scheda_.IvaForzataCambiata(); });
+  // The head's lookups with F9 (the code table) and F2 (read again).
+  auto* lookup = new QGridLayout;
+  int posto = 0;
+  for (const ComboTesta& c : CombiTesta()) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(QLatin1String(c.nome));
+    combo->setProperty("Tag", c.tag);
+    combo->setToolTip(QStringLiteral("F9: tabella dei codici, F2: aggiorna"));
+    combo->installEventFilter(this);
+    lookup->addWidget(new QLabel(QString::fromUtf8(c.titolo)), (posto / 4) * 2, posto % 4);
+    lookup->addWidget(combo, (posto / 4) * 2 + 1, posto % 4);
+    ++posto;
+    combi_ << qMakePair(combo, &c);
+    connect(combo, &QComboBox::activated, this, [this, combo, &c](int) {
+      scheda_.InizioDigitazione();
+      if (!scheda_.Digita(QLatin1String(c.campo), combo->currentData().toString())) {
+        Aggiorna();
+        return;
+      }
+      if (c.tag == 2) scheda_.IvaForzataCambiata();
+    });
+  }
+  lt->addLayout(lookup);
   BtnAnnullaIVA = new QPushButton(QStringLiteral("Reset IVA forzata"));
   BtnAnnullaIVA->setObjectName("BtnAnnullaIVA");
   connect(BtnAnnullaIVA, &QPushButton::clicked, this, [this] { scheda_.AnnullaIvaForzata(); });
@@ -354,13 +376,21 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
   CampoTesta("cxDBTextEdit20", "CALCRITENUTASUIMPORTO", QStringLiteral("CALCOLA RITENUTA SU"),
              ltot, 1, 0);
   CampoTesta("cxDBTextEdit23", "RITACC", QStringLiteral("RITENUTA"), ltot, 1, 1);
+  CampoTesta("DESCRIZIONERITENUTA", "DESCRIZIONERITENUTA", QStringLiteral("DESCRIZIONE RITENUTA"),
+             ltot, 4, 0);
+  CampoTesta("PERCENTRITENUTA", "PERCENTRITENUTA", QStringLiteral("% RITENUTA"), ltot, 4, 1);
+  CampoTesta("IMPOPERCRIT", "IMPOPERCRIT", QStringLiteral("% IMPONIBILE SOGGETTO"), ltot, 5, 0);
+  auto* calcola = new QPushButton(QStringLiteral("Calcola"));
+  calcola->setObjectName("AdvGlowButton1");
+  connect(calcola, &QPushButton::clicked, this, [this] { scheda_.CalcolaRitenuta(); });
+  ltot->addWidget(calcola, 11, 1);
   CampoTesta("TOTIMPONIBILE", "TOTIMPONIBILE", QStringLiteral("TOTALE IMPONIBILE"), ltot, 2, 0)
       ->setReadOnly(true);
   CampoTesta("TOTALE", "TOTALEALORDORITENUTA", QStringLiteral("TOTALE DOCUMENTO"), ltot, 2, 1)
       ->setReadOnly(true);
   margine_ = CampoTesta("cxDBTextEdit68", "_MARGINE_PERC", QStringLiteral("MARGINE %"), ltot, 3, 0);
   margine_->setReadOnly(true);
-  ltot->setRowStretch(8, 1);
+  ltot->setRowStretch(12, 1);
   Paginatore->addTab(paginaTotali, QStringLiteral("TOTALI  DOCUMENTO"));
   paginaScadenze_ = new QWidget;
   paginaScadenze_->setObjectName("SCADENZE");
@@ -471,6 +501,23 @@ void TWDocumento_RK::Aggiorna() {
       b->AutoEdit = scheda_.Modificabile();
       b->Aggiorna();
     }
+  for (const auto& [combo, c] : combi_) {
+    const QSignalBlocker blocco(combo);
+    combo->clear();
+    combo->addItem(QString(), QString());
+    if (MemTable* t = scheda_.DBDoc().Tabella(QLatin1String(c->tabella)); t && t->Active()) {
+      const DataSet::Bookmark segno = t->GetBookmark();
+      for (bool r = t->First(); r; r = t->Next()) {
+        const QString codice = t->Value("CODICE").toString().trimmed();
+        combo->addItem(codice + "  " + t->Value(QLatin1String(c->descrizione)).toString().trimmed(),
+                       codice);
+      }
+      if (t->RecordCount() > 0) t->GotoBookmark(segno);
+    }
+    combo->setCurrentIndex(
+        qMax(0, combo->findData(testa.Value(QLatin1String(c->campo)).toString().trimmed())));
+    combo->setEnabled(scrivibile);
+  }
   static const QStringList kMovimenti = {"carico", "scarico", "nessuno"};
   if (QAbstractButton* r = movimento_->button(kMovimenti.indexOf(testa.Value("MOVMAG").toString().trimmed())))
     r->setChecked(true);
@@ -576,6 +623,16 @@ int TWDocumento_RK::NRigaDi(const QModelIndex& i) const {
 }
 
 bool TWDocumento_RK::eventFilter(QObject* oggetto, QEvent* evento) {
+  if (evento->type() == QEvent::KeyPress && oggetto->property("Tag").isValid() &&
+      qobject_cast<QComboBox*>(oggetto)) {
+    const int tasto = static_cast<QKeyEvent*>(evento)->key();
+    if (tasto == Qt::Key_F9 || tasto == Qt::Key_F2) {
+      scheda_.TastoCombo(oggetto->property("Tag").toInt(), tasto);
+      return true;
+    }
+  }
+  // The combos' events come while the window is still being built.
+  if (!GrigliaDocumento) return QWidget::eventFilter(oggetto, evento);
   QWidget* righe = GrigliaDocumento->viewport();
   if (oggetto == BExportXLS && (evento->type() == QEvent::DragEnter || evento->type() == QEvent::Drop)) {
     auto* d = static_cast<QDropEvent*>(evento);
@@ -845,29 +902,21 @@ void TWDocumento_RK::ImpostaColonne() {
   scheda_.dm().SalvaRipristinaGriglia(GrigliaDocumento, scheda_.NomeGriglia(), 4, QString());
 }
 
-namespace {
-
-// The print template chooser of the card's small prints: the print settings window.
-class SceltaTemplateFinestra : public ISceltaTemplate {
- public:
-  SceltaTemplateFinestra(TDM_RK& dm, QWidget* proprietario) : dm_(dm), proprietario_(proprietario) {}
-  int Mostra(const RichiestaSceltaTemplate& r, QString& fileTemplate) override {
-    TWPreStampe_RK f(dm_, r.DTesta, r.DDettaglio, r.tipo, r.template_, r.caption, proprietario_);
-    const int esito = f.exec();
-    fileTemplate = f.FE2->currentText().trimmed();
-    return esito;
-  }
-
- private:
-  TDM_RK& dm_;
-  QWidget* proprietario_;
-};
-
-}  // namespace
-
 ISceltaTemplate* TWDocumento_RK::SceltaTemplate() {
   if (!sceltaTemplate_) sceltaTemplate_ = std::make_unique<SceltaTemplateFinestra>(scheda_.dm(), this);
   return sceltaTemplate_.get();
+}
+
+int TWDocumento_RK::TabellaCodici(int tag) {
+  const QString nome = QStringLiteral("Tabella_da_Documento_") + QString::number(tag);
+  auto* tabella = findChild<TWTabelle_RK*>(nome, Qt::FindDirectChildrenOnly);
+  if (!tabella) {
+    tabella = new TWTabelle_RK(scheda_.dm(), tag, this);
+    tabella->setObjectName(nome);
+    tabella->Quale = tag;
+  }
+  tabella->setModal(true);
+  return tabella->exec();
 }
 
 int TWDocumento_RK::SelezionaCommessa(int committente, int destinatario) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QButtonGroup;
+class QComboBox;
 class QFrame;
 class QGridLayout;
 class QMenu;
@@ -38,6 +39,7 @@ class TWDocumento_RK : public QWidget, public VistaScheda {
   void AllegatiCambiati() override;
   void ApriDettaglio(int nriga) override;
   int SelezionaCommessa(int committente, int destinatario) override;
+  int TabellaCodici(int tag) override;
   ISceltaTemplate* SceltaTemplate() override;
 
   // The rows' popup menu as it shows now (PopDettaglioPopup), its items by Tag.
@@ -64,6 +66,7 @@ class TWDocumento_RK : public QWidget, public VistaScheda {
 
   SchedaDocumento& scheda_;
   QList<QPair<QLineEdit*, QString>> campiTesta_;
+  QList<QPair<QComboBox*, const ComboTesta*>> combi_;
   QLineEdit* trasporto_ = nullptr;
   QLineEdit* margine_ = nullptr;
   QList<QWidget*> editoriTesta_;

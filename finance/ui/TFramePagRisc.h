@@ -90,8 +90,8 @@ class TFramePagRisc : public QWidget {
   QList<QWidget*> finestre_;
 };
 
-// Registers the list under codes 170 and 171 with the frame host, and the document list and
-// commission settlement windows.
+// Registers the list under codes 170 and 171 with the frame host, and the document list,
+// commission settlement and deadlines windows.
 void RegistraFinestreFinanza(TDM_RK& dm);
 
 }  // namespace orv

@@ -136,5 +136,34 @@ TEST_F(LibriSenzaFinestra, LiquidazioneInJson) {
   EXPECT_TRUE(fuori.errori.contains("Tipo intervallo non valido."));
 }
 
+TEST_F(LibriSenzaFinestra, SchedeMastriEPartiteAperte) {
+  const auto leggi = [](const QString& f) {
+    QFile t(f);
+    return t.open(QIODevice::ReadOnly) ? QString::fromUtf8(t.readAll()) : QString();
+  };
+  Uscita u = esegui({"--stampa", cartella->cartella(), "mastri", file("m.txt"), "movimentati=S", "StampaP8=True",
+                     "--anno", "2024"});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  const QString mastri = leggi(file("m.txt"));
+  for (const char* mosso : {"Cliente uno", "Fornitore uno", "IVA vendite", "IVA acquisti", "Ricavi", "Costi"})
+    EXPECT_TRUE(mastri.contains(QString("DESCRIZIONE : ") + mosso)) << mosso;
+  EXPECT_FALSE(mastri.contains("DESCRIZIONE : Banca")) << "not moved";
+  EXPECT_TRUE(mastri.contains(QString(94, ' ') + QString(22, '-'))) << "with the balance column";
+  u = esegui({"--stampa", cartella->cartella(), "scheda", file("s.txt"), "conto=1001-0001", "--anno", "2024",
+              "--mesi", "2-2"});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  const QString scheda = leggi(file("s.txt"));
+  EXPECT_TRUE(scheda.contains("DESCRIZIONE : Cliente uno"));
+  EXPECT_TRUE(scheda.contains("Riporto ...")) << "January does not balance";
+  u = esegui({"--stampa", cartella->cartella(), "partite-aperte", file("p.txt"), "conto=1001-0002", "--anno",
+              "2024"});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_TRUE(leggi(file("p.txt")).contains("Periodo : 1/2024 - 12/2024"));
+  u = esegui({"--stampa", cartella->cartella(), "scheda", file("x.txt"), "conto=9999-0001"});
+  EXPECT_EQ(u.codice, 1);
+  EXPECT_TRUE(u.errori.contains("Conto inesistente: 9999-0001"));
+  EXPECT_FALSE(QFileInfo::exists(file("x.txt")));
+}
+
 }  // namespace
 }  // namespace orv::contabilita

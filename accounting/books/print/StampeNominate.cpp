@@ -100,6 +100,9 @@ const QMap<QString, FunzioneStampa>& StampeNominate() {
       {QStringLiteral("registro-iva"), StampaRegistroIva},
       {QStringLiteral("giornale"), StampaGiornaleBollato},
       {QStringLiteral("resoconto-iva"), StampaResocontoIva},
+      {QStringLiteral("mastri"), StampaMastri},
+      {QStringLiteral("scheda"), StampaScheda},
+      {QStringLiteral("partite-aperte"), StampaPartiteAperteNominata},
   };
   return stampe;
 }

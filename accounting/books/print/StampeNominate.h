@@ -35,6 +35,11 @@ bool StampaProva(StampaTesto& s, const ContestoStampa& c, QString* errore);
 bool StampaRegistroIva(StampaTesto& s, const ContestoStampa& c, QString* errore);
 bool StampaGiornaleBollato(StampaTesto& s, const ContestoStampa& c, QString* errore);
 bool StampaResocontoIva(StampaTesto& s, const ContestoStampa& c, QString* errore);
+// "mastri" (movimentati=S|N), "scheda" (conto=<CSP>), "partite-aperte"
+// (conto=<CONTO-SOTTOCONTO>): the ledger cards; StampaP8 prints their balance column.
+bool StampaMastri(StampaTesto& s, const ContestoStampa& c, QString* errore);
+bool StampaScheda(StampaTesto& s, const ContestoStampa& c, QString* errore);
+bool StampaPartiteAperteNominata(StampaTesto& s, const ContestoStampa& c, QString* errore);
 
 // LudrafinRK --stampa <cartella> <stampa> <file> [nome=valore ...] [--anno AAAA] [--mesi M1-M2]:
 // prints one JSON line and gives the exit code (0 done, 1 failed, 2 bad arguments or unknown

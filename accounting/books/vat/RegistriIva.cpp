@@ -162,14 +162,6 @@ void RiepilogoIva::AccumulaRiepilogoIVA(QString Codice, QString Descrizione, boo
   righe_ << r;
 }
 
-double InValutaLibro(TDM& dm, const QString& da, const ValutaLibro& libro, double importo,
-                     const QString& modo, double passo) {
-  const QString origine = da.trimmed().isEmpty() ? libro.valuta : da.trimmed();
-  const std::optional<double> v = dm.InValuta(origine, libro.valuta, importo, modo, passo);
-  if (!v) throw RifiutoStampa(QStringLiteral("Tasso di conversione non trovato."), true);
-  return *v;
-}
-
 ImportiRigaIva ImportiRiga(TDM& dm, const ValutaLibro& libro, const QString& valutaRiga,
                            double imponibile, double iva, double nonded) {
   ImportiRigaIva r;

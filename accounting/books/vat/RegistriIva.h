@@ -5,8 +5,8 @@
 #include <QDate>
 #include <QList>
 #include <QString>
-#include <stdexcept>
 
+#include "accounting/books/print/ValutaStampa.h"
 #include "accounting/books/vat/Bollati.h"
 #include "accounting/core/Periodo.h"
 
@@ -15,27 +15,7 @@ namespace orv::contabilita {
 class StampaTesto;
 class TDM;
 
-// A print or settlement that cannot go on; `detto`: the message was already shown to the user
-// (a missing exchange rate is told where the conversion runs).
-class RifiutoStampa : public std::runtime_error {
- public:
-  explicit RifiutoStampa(const QString& testo, bool detto = false)
-      : std::runtime_error(testo.toStdString()), testo_(testo), detto_(detto) {}
-  const QString& testo() const { return testo_; }
-  bool detto() const { return detto_; }
-
- private:
-  QString testo_;
-  bool detto_;
-};
-
-// "EUR" rounded to nearest for a year ending on or after the euro, else "LIT" rounded up.
-struct ValutaLibro {
-  QString valuta;
-  QString modo;
-  int decimali = 2;
-  bool euro() const { return valuta == QLatin1String("EUR"); }
-};
+// The book's currency of the accounting year of `p`.
 ValutaLibro ValutaDelLibro(const PeriodoScelto& p);
 
 // One row of the summary by VAT code.
@@ -68,9 +48,6 @@ struct ImportiRigaIva {
 };
 ImportiRigaIva ImportiRiga(TDM& dm, const ValutaLibro& libro, const QString& valutaRiga,
                            double imponibile, double iva, double nonded);
-// One amount of the line's currency in the book's; throws RifiutoStampa when the pair is missing.
-double InValutaLibro(TDM& dm, const QString& da, const ValutaLibro& libro, double importo,
-                     const QString& modo, double passo = 1);
 
 // "T" quarter 1-4, anything else month 1-12, of the year; throws RifiutoStampa("Tipo
 // intervallo non valido.") for an interval out of range.

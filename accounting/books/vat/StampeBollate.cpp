@@ -28,19 +28,6 @@ void primaPagina(StampaTesto& s, const ContestoStampa& c, const QString& chiave)
   s.StampaP5 = ok && p - 1 > 0 ? p - 1 : 0;
 }
 
-template <typename F>
-bool rifiutiDetti(QString* errore, F&& lavoro) {
-  try {
-    return lavoro();
-  } catch (const RifiutoStampa& e) {
-    if (errore) *errore = e.detto() ? QString() : e.testo();
-    return false;
-  } catch (const ErroreDatabase& e) {
-    if (errore) *errore = e.testo();
-    return false;
-  }
-}
-
 }  // namespace
 
 bool StampaRegistroIva(StampaTesto& s, const ContestoStampa& c, QString* errore) {
@@ -69,7 +56,7 @@ bool StampaRegistroIva(StampaTesto& s, const ContestoStampa& c, QString* errore)
     }
     credito = *v;
   }
-  return rifiutiDetti(errore, [&] {
+  return StampaORifiuto(errore, [&] {
     if (!ValoreContabile(c.dm->Conn(), "SELECT 1 FROM LIBRIIVA WHERE ID = ?", {libro}).isValid())
       throw RifiutoStampa("Registro IVA " + QString::number(libro) + " inesistente.");
     primaPagina(s, c, "Pagina_LibroIVA_" + QString::number(libro));
@@ -81,7 +68,6 @@ bool StampaRegistroIva(StampaTesto& s, const ContestoStampa& c, QString* errore)
     r.Effettiva = *effettiva;
     r.Credito = *liquidazione ? credito : 0;
     r.ChiediConsenso = false;
-    c.dm->Periodo = c.periodo;
     EsitoLibroIva e = CreaLibroIVA(*c.dm, s, r);
     if (c.bollatura) *c.bollatura = e.bollatura;
     return e.prodotto;
@@ -94,9 +80,8 @@ bool StampaGiornaleBollato(StampaTesto& s, const ContestoStampa& c, QString* err
     if (errore) *errore = QStringLiteral("Uso: giornale [effettiva=S|N]");
     return false;
   }
-  return rifiutiDetti(errore, [&] {
+  return StampaORifiuto(errore, [&] {
     primaPagina(s, c, QStringLiteral("Pagina_Giornale"));
-    c.dm->Periodo = c.periodo;
     EsitoGiornale e = StampaGiornale(*c.dm, s, !*effettiva, false);
     if (c.bollatura) *c.bollatura = e.bollatura;
     return e.prodotto;
@@ -104,8 +89,7 @@ bool StampaGiornaleBollato(StampaTesto& s, const ContestoStampa& c, QString* err
 }
 
 bool StampaResocontoIva(StampaTesto& s, const ContestoStampa& c, QString* errore) {
-  return rifiutiDetti(errore, [&] {
-    c.dm->Periodo = c.periodo;
+  return StampaORifiuto(errore, [&] {
     ResocontoIVAAnnuale(*c.dm, s);
     return true;
   });

@@ -195,7 +195,7 @@ TEST_F(FinestraPrincipale, MenuInerteFinoAllaRegistrazioneELibriIva) {
   ASSERT_EQ(bollato.size(), 5);
   EXPECT_EQ(anteprima[0]->text(), "IVA Vendite");
   EXPECT_EQ(bollato[2]->data().toInt(), 30);
-  EXPECT_FALSE(anteprima[0]->isEnabled());
+  EXPECT_TRUE(anteprima[0]->isEnabled()) << "the registers' windows registered their handler";
   int chiesto = 0;
   f.RegistraStampaLibroIva([&chiesto](int id, bool bollato) { chiesto = id * (bollato ? -1 : 1); });
   bollato[2]->trigger();

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/bindings/LetturaXML.h"
+#include "core/datamodule/ServiziAnagrafiche.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/card/DettaglioRiga.h"
 #include "documents/card/OpzioniDerivati.h"
@@ -42,6 +44,48 @@ class Dettaglio : public DocumentoSuDatabase {
   std::unique_ptr<SchedaDocumento> scheda;
 };
 
+struct CasoDigitato {
+  const char* campo;
+  const char* testo;
+  const char* atteso;
+};
+class TestoDigitato : public ::testing::TestWithParam<CasoDigitato> {};
+TEST_P(TestoDigitato, IlPuntoDiventaVirgolaSoloNegliImporti) {
+  EXPECT_EQ(DettaglioRiga::TestoDigitato(GetParam().campo, GetParam().testo), GetParam().atteso);
+}
+INSTANTIATE_TEST_SUITE_P(Casi, TestoDigitato,
+                         ::testing::Values(CasoDigitato{"QTA", "12.5", "12,5"},
+                                           CasoDigitato{"PREZZO", "1.250.", "1,250,"},
+                                           CasoDigitato{"PREZZONETTO", "-0.5", "-0,5"},
+                                           CasoDigitato{"TOTPARZ", "7", "7"},
+                                           CasoDigitato{"LOTTO", "A.1", "A.1"},
+                                           CasoDigitato{"SCONTO1", "2.5", "2.5"}),
+                         [](const auto& i) { return std::string(i.param.campo); });
+
+// The subject picker as a user who picks agent 72; the kinds asked are kept.
+class SceltaAgente : public ISelezioneSoggetti {
+ public:
+  explicit SceltaAgente(TDM_RK& dm) : dm_(dm) {}
+  int SelezionaSoggetto(const QVariant& flags, const QString&, const QString&, const QString&,
+                        const QString&, const QString&, const QString&) override {
+    quali = flags.toList();
+    dm_.RisultatoModale = QStringLiteral(
+        "<SOGGETTI><RIGHE><RIGA><PROGRESSIVO>72</PROGRESSIVO><RAGSOC>Bianchi</RAGSOC></RIGA>"
+        "</RIGHE></SOGGETTI>");
+    return esito;
+  }
+  void GetSoggettoFromXMLSoggetti(QVariant& valori, const QString& xml) override {
+    QVariantList campi(dm_.Preleva_Campi_Cliente.size(), QString());
+    orv::GetSoggettoFromXMLSoggetti(campi, dm_.Preleva_Campi_Cliente, xml);
+    valori = campi;
+  }
+  QVariantList quali;
+  int esito = 6;
+
+ private:
+  TDM_RK& dm_;
+};
+
 struct CasoNumeri {
   const char* nome;
   int nriga;
@@ -69,6 +113,53 @@ INSTANTIATE_TEST_SUITE_P(Casi, NumeriDettaglio,
                                            CasoNumeri{"PadreInCima", 20, 10, ""},
                                            CasoNumeri{"NuovoNumero", 25, 0, ""}),
                          [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(Dettaglio, F9SullAgenteScegliTraGliAgentiERileggeLaTabella) {
+  a.Esegui("insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG) values (72, 'Bianchi', 'A')");
+  auto scelta = std::make_unique<SceltaAgente>(a.dm());
+  SceltaAgente* s = scelta.get();
+  a.dm().registra<ISelezioneSoggetti>(std::move(scelta));
+  MemTable* agenti = scheda->DBDoc().Tabella("TLookAgenti");
+  ASSERT_NE(agenti, nullptr);
+  const int prima = agenti->RecordCount();
+  auto d = Apri(20);
+  EXPECT_FALSE(d->TastoAgente(Qt::Key_F3));
+  EXPECT_TRUE(s->quali.isEmpty());
+  ASSERT_TRUE(d->TastoAgente(Qt::Key_F9));
+  EXPECT_EQ(s->quali, (QVariantList{false, false, false, true, false, false}));
+  EXPECT_EQ(Righe().Value("AGE").toLongLong(), 72);
+  // The agent added since the card opened is in the lookup now.
+  EXPECT_EQ(agenti->RecordCount(), prima + 1);
+  // A picker closed without a choice leaves the agent.
+  s->esito = 2;
+  EXPECT_FALSE(d->TastoAgente(Qt::Key_F9));
+  EXPECT_EQ(Righe().Value("AGE").toLongLong(), 72);
+}
+
+TEST_F(Dettaglio, IPulsantiDelContoSvuotanoODiconoCheIlContoNonEValido) {
+  auto d = Apri(20);
+  Righe().SetValue("CONTABILITA", "99.99.999");
+  EXPECT_TRUE(d->ContoPulsante(2));
+  EXPECT_EQ(a.interazione().testi(), QStringList{"Codice conto NON valido."});
+  EXPECT_TRUE(d->ContoPulsante(1));
+  EXPECT_TRUE(Righe().Value("CONTABILITA").toString().isEmpty());
+  EXPECT_FALSE(d->ContoPulsante(2));
+  EXPECT_FALSE(d->ContoPulsante(5));
+  // A read-only row keeps its account.
+  Righe().SetValue("CONTABILITA", "01");
+  ASSERT_TRUE(Righe().Post());
+  DettaglioRiga bloccata(a.dm(), scheda->DBDoc(), false);
+  EXPECT_FALSE(bloccata.ContoPulsante(1));
+  EXPECT_EQ(Righe().Value("CONTABILITA").toString().trimmed(), "01");
+}
+
+TEST_F(Dettaglio, LoStoricoRiceveIlTitolareELArticoloDellaRiga) {
+  scheda->DBDoc().TMemTesta()->SetValue("RAGSOC1", "Rossi");
+  auto d = Apri(20);
+  Righe().SetValue("ARTICOLO", 5);
+  Righe().SetValue("CODCOMPOSTO", "..A5");
+  EXPECT_EQ(d->ParametriStorico(), (QVariantList{70, 5, 0, "Rossi", "..A5"}));
+}
 
 TEST_F(Dettaglio, UnPrezzoSenzaIvaChiedeLAliquotaPredefinitaUnaRigaAZeroNo) {
   auto d = Apri(20);

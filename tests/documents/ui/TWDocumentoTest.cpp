@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -21,6 +22,7 @@
 
 #include "core/ui/FinestreDM_RK.h"
 #include "core/ui/TWRicarichi_RK.h"
+#include "core/ui/TWTabelle_RK.h"
 #include "documents/ui/TWDocumento_RK.h"
 #include "documents/ui/TWQuickDocumenti_RK.h"
 #include "tests/documents/card/SupportoScheda.h"
@@ -431,6 +433,151 @@ TEST_F(FinestraScheda, MemorizzaERipristinaLImpostazioneDellaGrigliaPerTipo) {
   esegui("Reset impostazioni griglia");
   EXPECT_FALSE(QFile::exists(file));
   EXPECT_TRUE(griglia->isColumnHidden(qta));
+}
+
+TEST_F(FinestraScheda, NelDettaglioIlPuntoDiventaVirgolaELoStoricoSiApreAllaPrimaEspansione) {
+  QVariant ricevuti;
+  RegistroFrame::di(a.dm()).registraPagina("FrameMovMag", [&](QWidget& pagina, const QVariant& p) {
+    ricevuti = p;
+    return new QLabel("storico", &pagina);
+  });
+  SchedaDocumento& s = Nuova("FAT");
+  Riga(s);
+  auto* w = static_cast<TWDocumento_RK*>(Finestra("NuovoDocumento_1"));
+  QString qta;
+  bool chiusoAllInizio = false;
+  QWidget* frame = nullptr;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    auto* storico = d->findChild<QGroupBox*>("PStorico");
+    chiusoAllInizio = !storico->isChecked() && d->findChild<QLabel*>() != nullptr &&
+                      d->findChild<QWidget*>("FrameMovMag_DettDoc") == nullptr;
+    QLineEdit* ed = d->findChild<QLineEdit*>("EdQta");
+    ed->setFocus();
+    ed->selectAll();
+    QTest::keyClicks(ed, "2.5");
+    qta = ed->text();
+    QTest::keyClick(ed, Qt::Key_Return);
+    storico->setChecked(true);
+    frame = d->findChild<QWidget*>("FrameMovMag_DettDoc");
+    QTest::mouseClick(d->findChild<QPushButton*>("BSalva2"), Qt::LeftButton);
+    if (d->isVisible()) d->reject();
+  });
+  w->ApriDettaglio(10);
+  EXPECT_TRUE(chiusoAllInizio);
+  EXPECT_EQ(qta, "2,5");
+  EXPECT_NE(frame, nullptr);
+  EXPECT_EQ(ricevuti.toList().size(), 6);
+  ASSERT_TRUE(s.DBDoc().TMemDett()->Locate("NRIGA", 10));
+  EXPECT_DOUBLE_EQ(s.DBDoc().TMemDett()->Value("QTA").toDouble(), 2.5);
+  EXPECT_DOUBLE_EQ(s.DBDoc().TMemDett()->Value("TOTPARZ").toDouble(), 25);
+}
+
+TEST_F(FinestraScheda, CalcolaRifaLaRitenutaDallImponibile) {
+  SchedaDocumento& s = Nuova("FAT");
+  Riga(s);
+  MemTable& t = *s.DBDoc().TMemTesta();
+  t.SetValue("TOTIMPONIBILE", 1000);
+  const QString n = "NuovoDocumento_1";
+  Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagTotali);
+  for (const auto& [editor, testo] : {std::pair{"PERCENTRITENUTA", "20"}, std::pair{"IMPOPERCRIT", "50"}}) {
+    QLineEdit* e = Parte<QLineEdit>(n, editor);
+    ASSERT_NE(e, nullptr) << editor;
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, testo);
+    QTest::keyClick(e, Qt::Key_Return);
+  }
+  t.SetValue("TOTIMPONIBILE", 1000);
+  QTest::mouseClick(Parte<QPushButton>(n, "AdvGlowButton1"), Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(t.Value("CALCRITENUTASUIMPORTO").toDouble(), 500);
+  EXPECT_DOUBLE_EQ(t.Value("RITACC").toDouble(), 100);
+  EXPECT_EQ(Parte<QLineEdit>(n, "cxDBTextEdit23")->text(), "100,00");
+}
+
+// Runs `fai` on the code-table window once it is the modal one (it reads its table before it
+// shows).
+void QuandoTabella(const std::function<void(TWTabelle_RK*)>& fai) {
+  auto* attesa = new QTimer;
+  attesa->setInterval(10);
+  QObject::connect(attesa, &QTimer::timeout, [attesa, fai] {
+    auto* d = qobject_cast<TWTabelle_RK*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    attesa->stop();
+    attesa->deleteLater();
+    fai(d);
+  });
+  attesa->start();
+}
+
+TEST_F(FinestraScheda, F9SulComboApreLaTabellaEIlCodiceSceltoVaInTesta) {
+  SchedaDocumento& s = Nuova("FAT");
+  a.Esegui("insert into RESA (CODICE, DESCRESA) values ('R1', 'Franco destino')");
+  const QString n = "NuovoDocumento_1";
+  auto* combo = Parte<QComboBox>(n, "cxDBLookupComboBox3");
+  ASSERT_NE(combo, nullptr);
+  // The code added after the card opened is in the combo once the table was shown.
+  EXPECT_EQ(combo->findData("R1"), -1);
+  QString titolo;
+  QuandoTabella([&](TWTabelle_RK* d) {
+    titolo = d->objectName();
+    QTableView* g = d->griglia();
+    int riga = -1;
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+      for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (g->model()->index(r, c).data().toString().trimmed() == "R1") riga = r;
+    if (riga < 0) {
+      ADD_FAILURE() << "R1 missing from the table";
+      d->reject();
+      return;
+    }
+    const QRect cella = g->visualRect(g->model()->index(riga, 1));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cella.center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cella.center());
+  });
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_F9);
+  EXPECT_EQ(titolo, "Tabella_da_Documento_4");
+  EXPECT_EQ(s.DBDoc().TMemTesta()->Value("RESA").toString().trimmed(), "R1");
+  EXPECT_EQ(combo->currentData().toString(), "R1");
+  EXPECT_EQ(combo->currentText(), "R1  Franco destino");
+}
+
+TEST_F(FinestraScheda, F9SuUnaSchedaBloccataRispondeSchedaBloccata) {
+  SchedaDocumento& nuova = Nuova("FAT");
+  nuova.DBDoc().TMemTesta()->SetValue("REGPN", "N");
+  Riga(nuova);
+  ASSERT_TRUE(nuova.Salva()) << a.interazione().testi().join('|').toStdString();
+  const qint64 id = nuova.Progressivo();
+  Finestra("NuovoDocumento_1")->close();
+  QApplication::processEvents();
+  servizi().VisualizzaDocumento(id);
+  const QString n = "VisualizzaDocumento_" + QString::number(id);
+  auto* combo = Parte<QComboBox>(n, "cxDBLookupComboBox3");
+  ASSERT_NE(combo, nullptr);
+  a.Esegui("insert into RESA (CODICE, DESCRESA) values ('R1', 'Franco destino')");
+  QuandoTabella([&](TWTabelle_RK* d) {
+    QTableView* g = d->griglia();
+    if (g->model()->rowCount() == 0) {
+      ADD_FAILURE() << "empty table";
+      d->reject();
+      return;
+    }
+    const QRect cella = g->visualRect(g->model()->index(0, 1));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cella.center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cella.center());
+    if (d->isVisible()) {
+      ADD_FAILURE() << "not picked";
+      d->reject();
+    }
+  });
+  a.interazione().messaggi.clear();
+  const QVariant prima = a.Sql("select RESA from DOCT where PROGRESSIVO=?", {id});
+  combo->setEnabled(true);
+  QTest::keyClick(combo, Qt::Key_F9);
+  EXPECT_EQ(a.interazione().testi(), QStringList{"Scheda bloccata."});
+  EXPECT_EQ(a.Sql("select RESA from DOCT where PROGRESSIVO=?", {id}), prima);
 }
 
 }  // namespace
