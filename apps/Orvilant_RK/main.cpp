@@ -20,6 +20,9 @@
 #include "documents/ui/PagineArticoloDocumenti.h"
 #include "documents/ui/SelettoriRecord.h"
 #include "finance/ui/TFramePagRisc.h"
+#include "jobs/ServiziManutenzioni.h"
+#include "jobs/ui/TFrameScadManut.h"
+#include "jobs/ui/TFrameTotCantieri_RK.h"
 #include "jobs/ui/TWManodoperaBatch.h"
 #include "masterdata/ui/EditorTabelle.h"
 #include "masterdata/ui/SceltaTemplateFinestra.h"
@@ -111,6 +114,8 @@ int main(int argc, char** argv) {
   orv::RegistraFinestreFinanza(dm);
   orv::RegistraFinestreDocumenti(dm);
   orv::RegistraFinestreCommesse(dm);
+  orv::RegistraFinestreManutenzioni(dm);
+  orv::RegistraFinestreTotaliCommesse(dm);
   orv::RegistraSchedeArticoli(dm);
   orv::RegistraElencoArticoli(dm);
   orv::RegistraStampeComponenti(dm);
@@ -127,6 +132,9 @@ int main(int argc, char** argv) {
 
   // 9. Menu bar, the application's main window; a second copy asks it to come forward.
   orv::TWPrincipale_RK menu(dm, skin);
+  menu.apriScadManut = [&dm](const QString& chiave) {
+    dm.servizio<orv::IManutenzioniDM>().ApriScadManut(chiave);
+  };
   orv::ImpostaComandiIntegrazione(menu, dm);
   const auto amministrazione = orv::ImpostaComandiAmministrazione(menu, dm);
   orv::CanaleProgramma canale;
