@@ -27,6 +27,7 @@
 #include "platform/Percorsi.h"
 #include "pricelist/data/ComandiListini.h"
 #include "pricelist/data/ElencoListini.h"
+#include "pricelist/data/EsportaListini.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
 #include "pricelist/ui/PaginaSelezionati.h"
@@ -637,9 +638,12 @@ QVariant TWMainListini::GoFunction(const QString& NameFunction, const QVariant& 
   } else if (nome == QLatin1String("GETELENCOSCHEDESCO_CSV")) {
     r = comandi_->GetElencoSchedeSco_csv(Testo(Params, 0));
   } else if (nome == QLatin1String("ESPORTASIGLACONSCHEDA") ||
-             nome == QLatin1String("ESPORTASIGLACONSCHEDA_SUSIN") ||
-             nome == QLatin1String("ELABORAFILE")) {
-    throw ErroreComandoListini("esportazione in formato ASCII non disponibile");
+             nome == QLatin1String("ESPORTASIGLACONSCHEDA_SUSIN")) {
+    r = EsportaListini(dm_).EstraiConScheda(Testo(Params, 0), Testo(Params, 1), false,
+                                            nome == QLatin1String("ESPORTASIGLACONSCHEDA_SUSIN"),
+                                            Testo(Params, 4), Testo(Params, 3), Testo(Params, 2));
+  } else if (nome == QLatin1String("ELABORAFILE")) {
+    r = EsportaListini(dm_).ElaboraFile(Testo(Params, 0), Testo(Params, 1));
   } else if (nome == QLatin1String("CODICE2SIGLA")) {
     r = comandi_->Codice2Sigla(Testo(Params, 0), Testo(Params, 1));
   } else if (nome == QLatin1String("LISTINO2SIGLE")) {
