@@ -15,7 +15,10 @@
 #include <QFile>
 #include <QFrame>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
+#include <tuple>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -578,6 +581,81 @@ TEST_F(FinestraScheda, F9SuUnaSchedaBloccataRispondeSchedaBloccata) {
   QTest::keyClick(combo, Qt::Key_F9);
   EXPECT_EQ(a.interazione().testi(), QStringList{"Scheda bloccata."});
   EXPECT_EQ(a.Sql("select RESA from DOCT where PROGRESSIVO=?", {id}), prima);
+}
+
+TEST_F(FinestraScheda, LaPaginaAllegatiMostraPerSchedaLeColonneDellaSezione) {
+  SchedaDocumento& s = Nuova("FAT");
+  const QString n = "NuovoDocumento_1";
+  Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagFPA);
+  auto* schede = Parte<QTabBar>(n, "AdvOfficeTabSet1");
+  QTableView* griglia = Parte<QTableView>(n, "GrigliaFPA");
+  ASSERT_NE(schede, nullptr);
+  EXPECT_EQ(schede->currentIndex(), 0);
+  EXPECT_EQ(griglia->model()->headerData(4, Qt::Horizontal).toString(), "Id Documento");
+  const auto visibili = [&] {
+    QList<int> v;
+    for (int c = 0; c < griglia->model()->columnCount(); ++c)
+      if (!griglia->isColumnHidden(c)) v << c;
+    return v;
+  };
+  EXPECT_EQ(visibili(), (QList<int>{3, 4, 5, 6, 7, 8, 9}));
+  QTest::mouseClick(schede, Qt::LeftButton, {}, schede->tabRect(5).center());
+  EXPECT_EQ(visibili(), (QList<int>{11, 12, 13}));
+  MemTable& fpa = *s.DBDoc().TMemFPA();
+  EXPECT_EQ(fpa.Tag, 15);
+  ASSERT_FALSE(Parte<QWidget>(n, "GViewFPANavigator")->isHidden());
+  QTest::mouseClick(Parte<QToolButton>(n, "FPAInserisci"), Qt::LeftButton);
+  fpa.SetValue("NR_DDT", "7");
+  QTest::mouseClick(Parte<QToolButton>(n, "FPASalva"), Qt::LeftButton);
+  ASSERT_EQ(fpa.RecordCount(), 1);
+  EXPECT_EQ(fpa.Value("SEZIONE").toString(), "2.1.8");
+  EXPECT_EQ(griglia->model()->rowCount(), 1);
+  // The references of another section are not shown there.
+  QTest::mouseClick(schede, Qt::LeftButton, {}, schede->tabRect(1).center());
+  EXPECT_EQ(griglia->model()->rowCount(), 0);
+  QTest::mouseClick(schede, Qt::LeftButton, {}, schede->tabRect(5).center());
+  // A reference never stored goes at once.
+  QTest::mouseClick(Parte<QToolButton>(n, "FPACancella"), Qt::LeftButton);
+  EXPECT_EQ(griglia->model()->rowCount(), 0);
+}
+
+TEST_F(FinestraScheda, SuUnaSchedaBloccataIlNavigatoreDegliAllegatiENascosto) {
+  SchedaDocumento& nuova = Nuova("FAT");
+  nuova.DBDoc().TMemTesta()->SetValue("REGPN", "N");
+  Riga(nuova);
+  ASSERT_TRUE(nuova.Salva()) << a.interazione().testi().join('|').toStdString();
+  const qint64 id = nuova.Progressivo();
+  Finestra("NuovoDocumento_1")->close();
+  QApplication::processEvents();
+  servizi().VisualizzaDocumento(id);
+  const QString n = "VisualizzaDocumento_" + QString::number(id);
+  Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagFPA);
+  EXPECT_TRUE(Parte<QWidget>(n, "GViewFPANavigator")->isHidden());
+  QTest::mouseClick(Parte<QPushButton>(n, "BloccaSblocca"), Qt::LeftButton);
+  EXPECT_FALSE(Parte<QWidget>(n, "GViewFPANavigator")->isHidden());
+}
+
+TEST_F(FinestraScheda, IRiferimentiDiDueSezioniSiSalvanoEntrambi) {
+  SchedaDocumento& s = Nuova("FAT");
+  s.DBDoc().TMemTesta()->SetValue("REGPN", "N");
+  Riga(s);
+  const QString n = "NuovoDocumento_1";
+  Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagFPA);
+  auto* schede = Parte<QTabBar>(n, "AdvOfficeTabSet1");
+  MemTable& fpa = *s.DBDoc().TMemFPA();
+  for (const auto& [tab, campo, valore] :
+       {std::tuple{0, "IDDOCUMENTO", "ORD-1"}, std::tuple{5, "NR_DDT", "7"}}) {
+    QTest::mouseClick(schede, Qt::LeftButton, {}, schede->tabRect(tab).center());
+    QTest::mouseClick(Parte<QToolButton>(n, "FPAInserisci"), Qt::LeftButton);
+    fpa.SetValue(QLatin1String(campo), QLatin1String(valore));
+    QTest::mouseClick(Parte<QToolButton>(n, "FPASalva"), Qt::LeftButton);
+  }
+  EXPECT_EQ(Parte<QTableView>(n, "GrigliaFPA")->model()->rowCount(), 1);
+  QTest::mouseClick(Parte<QPushButton>(n, "BSalva"), Qt::LeftButton);
+  ASSERT_GT(s.Progressivo(), 0) << a.interazione().testi().join('|').toStdString();
+  EXPECT_EQ(a.Sql("select count(*) from DOCPA where RIFTESTA=?", {s.Progressivo()}).toInt(), 2);
+  EXPECT_EQ(a.Sql("select SEZIONE from DOCPA where IDDOCUMENTO='ORD-1'").toString().trimmed(),
+            "2.1.2");
 }
 
 }  // namespace
