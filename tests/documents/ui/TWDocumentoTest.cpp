@@ -62,6 +62,19 @@ class FinestraScheda : public DocumentoSuDatabase {
     return w ? w->findChild<T*>(nome) : nullptr;
   }
   void Riga(SchedaDocumento& s) { RigaProva(s.DBDoc(), 10); }
+  // An invoice of one row saved through its card, which closes; then the stored document
+  // opened in a card of its own. Its id (0 when the save failed).
+  qint64 Memorizzata() {
+    SchedaDocumento& s = Nuova("FAT");
+    s.DBDoc().TMemTesta()->SetValue("REGPN", "N");
+    Riga(s);
+    EXPECT_TRUE(s.Salva()) << a.interazione().testi().join('|').toStdString();
+    const qint64 id = s.Progressivo();
+    Finestra("NuovoDocumento_1")->close();
+    QApplication::processEvents();
+    if (id > 0) servizi().VisualizzaDocumento(id);
+    return id;
+  }
   // The grid's column showing that field (-1 when none does).
   static int Colonna(QTableView* griglia, const QString& campo) {
     auto* m = griglia->model();
@@ -108,14 +121,8 @@ TEST_F(FinestraScheda, IlNumeroDigitatoVaInCodiceEUnAcquistoSenzaNumeroNonSiSalv
 }
 
 TEST_F(FinestraScheda, UnDocumentoSalvatoSiApreInSolaLetturaEIlPulsanteLoSblocca) {
-  SchedaDocumento& s = Nuova("FAT");
-  s.DBDoc().TMemTesta()->SetValue("REGPN", "N");
-  Riga(s);
-  ASSERT_TRUE(s.Salva()) << a.interazione().testi().join('|').toStdString();
-  const qint64 id = s.Progressivo();
-  Finestra("NuovoDocumento_1")->close();
-  QApplication::processEvents();
-  servizi().VisualizzaDocumento(id);
+  const qint64 id = Memorizzata();
+  ASSERT_GT(id, 0);
   const QString n = "VisualizzaDocumento_" + QString::number(id);
   ASSERT_NE(Finestra(n), nullptr);
   QLineEdit* numero = Parte<QLineEdit>(n, "EdNumero");
@@ -298,14 +305,8 @@ TEST_F(FinestraScheda, LePagineDiScadenzeEDocumentiSiRiempionoAllaPrimaVisita) {
     f->setObjectName("FrameScadenzeDoc");
     return f;
   });
-  SchedaDocumento& nuova = Nuova("FAT");
-  nuova.DBDoc().TMemTesta()->SetValue("REGPN", "N");
-  Riga(nuova);
-  ASSERT_TRUE(nuova.Salva()) << a.interazione().testi().join('|').toStdString();
-  const qint64 id = nuova.Progressivo();
-  Finestra("NuovoDocumento_1")->close();
-  QApplication::processEvents();
-  servizi().VisualizzaDocumento(id);
+  const qint64 id = Memorizzata();
+  ASSERT_GT(id, 0);
   const QString n = "VisualizzaDocumento_" + QString::number(id);
   QTabWidget* pagine = Parte<QTabWidget>(n, "Paginatore");
   EXPECT_EQ(Parte<QLabel>(n, "FrameScadenzeDoc"), nullptr);
@@ -548,14 +549,8 @@ TEST_F(FinestraScheda, F9SulComboApreLaTabellaEIlCodiceSceltoVaInTesta) {
 }
 
 TEST_F(FinestraScheda, F9SuUnaSchedaBloccataRispondeSchedaBloccata) {
-  SchedaDocumento& nuova = Nuova("FAT");
-  nuova.DBDoc().TMemTesta()->SetValue("REGPN", "N");
-  Riga(nuova);
-  ASSERT_TRUE(nuova.Salva()) << a.interazione().testi().join('|').toStdString();
-  const qint64 id = nuova.Progressivo();
-  Finestra("NuovoDocumento_1")->close();
-  QApplication::processEvents();
-  servizi().VisualizzaDocumento(id);
+  const qint64 id = Memorizzata();
+  ASSERT_GT(id, 0);
   const QString n = "VisualizzaDocumento_" + QString::number(id);
   auto* combo = Parte<QComboBox>(n, "cxDBLookupComboBox3");
   ASSERT_NE(combo, nullptr);
@@ -620,14 +615,8 @@ TEST_F(FinestraScheda, LaPaginaAllegatiMostraPerSchedaLeColonneDellaSezione) {
 }
 
 TEST_F(FinestraScheda, SuUnaSchedaBloccataIlNavigatoreDegliAllegatiENascosto) {
-  SchedaDocumento& nuova = Nuova("FAT");
-  nuova.DBDoc().TMemTesta()->SetValue("REGPN", "N");
-  Riga(nuova);
-  ASSERT_TRUE(nuova.Salva()) << a.interazione().testi().join('|').toStdString();
-  const qint64 id = nuova.Progressivo();
-  Finestra("NuovoDocumento_1")->close();
-  QApplication::processEvents();
-  servizi().VisualizzaDocumento(id);
+  const qint64 id = Memorizzata();
+  ASSERT_GT(id, 0);
   const QString n = "VisualizzaDocumento_" + QString::number(id);
   Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagFPA);
   EXPECT_TRUE(Parte<QWidget>(n, "GViewFPANavigator")->isHidden());
