@@ -579,9 +579,20 @@ TEST_F(FinestraScheda, F9SuUnaSchedaBloccataRispondeSchedaBloccata) {
 }
 
 TEST_F(FinestraScheda, LaPaginaAllegatiMostraPerSchedaLeColonneDellaSezione) {
-  SchedaDocumento& s = Nuova("FAT");
-  const QString n = "NuovoDocumento_1";
+  // The page opens only on a stored document that is not being edited.
+  Nuova("FAT");
+  Parte<QTabWidget>("NuovoDocumento_1", "Paginatore")->setCurrentIndex(PagFPA);
+  EXPECT_NE(Parte<QTabWidget>("NuovoDocumento_1", "Paginatore")->currentIndex(), PagFPA);
+  Finestra("NuovoDocumento_1")->close();
+  QApplication::processEvents();
+  const qint64 id = Memorizzata();
+  ASSERT_GT(id, 0);
+  const QString n = "VisualizzaDocumento_" + QString::number(id);
+  QTest::mouseClick(Parte<QPushButton>(n, "BloccaSblocca"), Qt::LeftButton);
+  bool trovata = false;
+  auto& s = static_cast<SchedaDocumento&>(servizi().AllocaFinestraDocumento(n, id, trovata));
   Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagFPA);
+  ASSERT_EQ(Parte<QTabWidget>(n, "Paginatore")->currentIndex(), PagFPA);
   auto* schede = Parte<QTabBar>(n, "AdvOfficeTabSet1");
   QTableView* griglia = Parte<QTableView>(n, "GrigliaFPA");
   ASSERT_NE(schede, nullptr);
@@ -625,11 +636,14 @@ TEST_F(FinestraScheda, SuUnaSchedaBloccataIlNavigatoreDegliAllegatiENascosto) {
 }
 
 TEST_F(FinestraScheda, IRiferimentiDiDueSezioniSiSalvanoEntrambi) {
-  SchedaDocumento& s = Nuova("FAT");
-  s.DBDoc().TMemTesta()->SetValue("REGPN", "N");
-  Riga(s);
-  const QString n = "NuovoDocumento_1";
+  const qint64 id = Memorizzata();
+  ASSERT_GT(id, 0);
+  const QString n = "VisualizzaDocumento_" + QString::number(id);
+  QTest::mouseClick(Parte<QPushButton>(n, "BloccaSblocca"), Qt::LeftButton);
+  bool trovata = false;
+  auto& s = static_cast<SchedaDocumento&>(servizi().AllocaFinestraDocumento(n, id, trovata));
   Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagFPA);
+  ASSERT_EQ(Parte<QTabWidget>(n, "Paginatore")->currentIndex(), PagFPA);
   auto* schede = Parte<QTabBar>(n, "AdvOfficeTabSet1");
   MemTable& fpa = *s.DBDoc().TMemFPA();
   for (const auto& [tab, campo, valore] :
@@ -640,9 +654,10 @@ TEST_F(FinestraScheda, IRiferimentiDiDueSezioniSiSalvanoEntrambi) {
     QTest::mouseClick(Parte<QToolButton>(n, "FPASalva"), Qt::LeftButton);
   }
   EXPECT_EQ(Parte<QTableView>(n, "GrigliaFPA")->model()->rowCount(), 1);
+  EXPECT_TRUE(s.SalvaVisibile());
   QTest::mouseClick(Parte<QPushButton>(n, "BSalva"), Qt::LeftButton);
-  ASSERT_GT(s.Progressivo(), 0) << a.interazione().testi().join('|').toStdString();
-  EXPECT_EQ(a.Sql("select count(*) from DOCPA where RIFTESTA=?", {s.Progressivo()}).toInt(), 2);
+  EXPECT_FALSE(s.SalvaVisibile()) << a.interazione().testi().join('|').toStdString();
+  EXPECT_EQ(a.Sql("select count(*) from DOCPA where RIFTESTA=?", {id}).toInt(), 2);
   EXPECT_EQ(a.Sql("select SEZIONE from DOCPA where IDDOCUMENTO='ORD-1'").toString().trimmed(),
             "2.1.2");
 }
