@@ -75,6 +75,18 @@ class FinestraScheda : public DocumentoSuDatabase {
     if (id > 0) servizi().VisualizzaDocumento(id);
     return id;
   }
+  // A stored invoice unlocked by its button, on its e-invoice page; null when the page did not
+  // open.
+  SchedaDocumento* SbloccataSuAllegati() {
+    const qint64 id = Memorizzata();
+    const QString n = "VisualizzaDocumento_" + QString::number(id);
+    if (id <= 0 || !Finestra(n)) return nullptr;
+    QTest::mouseClick(Parte<QPushButton>(n, "BloccaSblocca"), Qt::LeftButton);
+    bool trovata = false;
+    auto& s = static_cast<SchedaDocumento&>(servizi().AllocaFinestraDocumento(n, id, trovata));
+    Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagFPA);
+    return Parte<QTabWidget>(n, "Paginatore")->currentIndex() == PagFPA ? &s : nullptr;
+  }
   // The grid's column showing that field (-1 when none does).
   static int Colonna(QTableView* griglia, const QString& campo) {
     auto* m = griglia->model();
@@ -585,14 +597,10 @@ TEST_F(FinestraScheda, LaPaginaAllegatiMostraPerSchedaLeColonneDellaSezione) {
   EXPECT_NE(Parte<QTabWidget>("NuovoDocumento_1", "Paginatore")->currentIndex(), PagFPA);
   Finestra("NuovoDocumento_1")->close();
   QApplication::processEvents();
-  const qint64 id = Memorizzata();
-  ASSERT_GT(id, 0);
-  const QString n = "VisualizzaDocumento_" + QString::number(id);
-  QTest::mouseClick(Parte<QPushButton>(n, "BloccaSblocca"), Qt::LeftButton);
-  bool trovata = false;
-  auto& s = static_cast<SchedaDocumento&>(servizi().AllocaFinestraDocumento(n, id, trovata));
-  Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagFPA);
-  ASSERT_EQ(Parte<QTabWidget>(n, "Paginatore")->currentIndex(), PagFPA);
+  SchedaDocumento* c = SbloccataSuAllegati();
+  ASSERT_NE(c, nullptr);
+  SchedaDocumento& s = *c;
+  const QString n = s.Nome();
   auto* schede = Parte<QTabBar>(n, "AdvOfficeTabSet1");
   QTableView* griglia = Parte<QTableView>(n, "GrigliaFPA");
   ASSERT_NE(schede, nullptr);
@@ -636,14 +644,11 @@ TEST_F(FinestraScheda, SuUnaSchedaBloccataIlNavigatoreDegliAllegatiENascosto) {
 }
 
 TEST_F(FinestraScheda, IRiferimentiDiDueSezioniSiSalvanoEntrambi) {
-  const qint64 id = Memorizzata();
-  ASSERT_GT(id, 0);
-  const QString n = "VisualizzaDocumento_" + QString::number(id);
-  QTest::mouseClick(Parte<QPushButton>(n, "BloccaSblocca"), Qt::LeftButton);
-  bool trovata = false;
-  auto& s = static_cast<SchedaDocumento&>(servizi().AllocaFinestraDocumento(n, id, trovata));
-  Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagFPA);
-  ASSERT_EQ(Parte<QTabWidget>(n, "Paginatore")->currentIndex(), PagFPA);
+  SchedaDocumento* c = SbloccataSuAllegati();
+  ASSERT_NE(c, nullptr);
+  SchedaDocumento& s = *c;
+  const qint64 id = s.Progressivo();
+  const QString n = s.Nome();
   auto* schede = Parte<QTabBar>(n, "AdvOfficeTabSet1");
   MemTable& fpa = *s.DBDoc().TMemFPA();
   for (const auto& [tab, campo, valore] :
