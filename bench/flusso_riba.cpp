@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -35,14 +36,17 @@ bool Nudo(const QSqlDatabase& db, bool accorpato, const QString& file) {
   q.addBindValue(QString::fromLatin1(Codice));
   if (!q.exec()) return false;
   const QString p = accorpato ? QStringLiteral("RES_") : QString();
-  auto v = [&](const char* c) { return q.value(p + QString::fromLatin1(c)).toString(); };
+  // Columns by index, as the writers read them: a lookup by name reads the catalogue each time.
+  const QSqlRecord r = q.record();
+  auto i = [&](const QString& c) { return r.indexOf(c); };
+  auto v = [&](const char* c) { return q.value(i(p + QString::fromLatin1(c))).toString(); };
   QString out;
   int n = 0;
   while (q.next()) {
     const QString k = N(QString::number(++n), 7);
-    const QString nome = accorpato ? v("RAGSOC") : q.value("RAGSOC").toString();
-    out += QStringLiteral(" 14") + k + A("", 12) + N(q.value(p + "DATA").toDate().toString("ddMMyy"), 6) +
-           "30000" + N(Cent(q.value(p + "IMPORTO").toDouble()), 13) + "-" + N("03069", 5) + N("09606", 5) +
+    const QString nome = accorpato ? v("RAGSOC") : q.value(i("RAGSOC")).toString();
+    out += QStringLiteral(" 14") + k + A("", 12) + N(q.value(i(p + "DATA")).toDate().toString("ddMMyy"), 6) +
+           "30000" + N(Cent(q.value(i(p + "IMPORTO")).toDouble()), 13) + "-" + N("03069", 5) + N("09606", 5) +
            A("000000123456", 12) + N(v("ABI"), 5) + N(v("CAB"), 5) + A("", 12) + A("AB123", 5) + "4" +
            A(v("RIFSOGG"), 16) + A("", 6) + "E\r\n";
     out += QStringLiteral(" 20") + k + A("IMPIANTI NORD SRL", 24) + A("", 24) + A("", 24) + A("", 24) +

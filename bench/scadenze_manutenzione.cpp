@@ -116,15 +116,18 @@ int main(int argc, char** argv) {
       std::printf("fill failed\n");
       esito = 2;
     }
-    int righe = 0;
-    const double nudo = esito ? -1 : Nudo(db, righe);
-    // The bare rows go, and their garbage is collected before the generation is timed.
-    QSqlQuery pulizia(db);
-    if (nudo < 0 || !pulizia.exec("delete from SCADMANUT") || Conta(db, "1 = 1") != 0) esito = 2;
+    // The generation first, on the empty table; then the bare insert of the same rows, after
+    // those rows went and their garbage was collected (rows deleted but not yet collected
+    // would slow the generation's reads by key).
     const double prima = esito ? -1 : Genera(db, silenziosa);
     const int generate = Conta(db, "CATEG_SCAD = 'M'");
     const double rerun = esito ? -1 : Genera(db, silenziosa);
     const int dopo = Conta(db, "CATEG_SCAD = 'M'");
+    QSqlQuery pulizia(db);
+    if (!pulizia.exec("delete from SCADMANUT") || Conta(db, "1 = 1") != 0) esito = 2;
+    int righe = 0;
+    const double nudo = esito ? -1 : Nudo(db, righe);
+    if (nudo < 0) esito = 2;
     db.close();
     if (esito == 0 && (prima < 0 || rerun < 0 || generate != righe || dopo != righe)) {
       std::printf("run failed (%d bare rows, %d generated, %d after the rerun)\n", righe,

@@ -96,27 +96,25 @@ struct ScadenzeManutenzione::Istruzioni {
                 "select ID, STATO, ID_INCARICO from SCADMANUT where ID_CONTRATTO = ? and "
                 "CATEG_SCAD = 'R' and PERIODO = 1 and PERIODO_ANNO = ?"),
         collegamenti(db, "select ID_IMPIANTO from CONTRATTI_IMPIANTI where ID_CONTRATTO = ?"),
-        // The head plant's general maintenance, then the ordinary operations with a frequency
-        // of the head plant and of its sub-plants; the link to the contract is on the head
-        // plant.
-        sorgenti(db,
-                 "select I.ID, I.CLIENTE, I.INDIRIZZO, 0, I.FREQUENZA, "
-                 "cast('MANUTENZIONE ORDINARIA (GENERALE)' as varchar(100)), I.DURATA, "
-                 "C.DATA_INIZIO, C.DATA_FINE from IMPIANTI I join CONTRATTI_IMPIANTI L on "
-                 "L.ID_IMPIANTO = I.CAPOFILAID and L.ID_CONTRATTO = ? join CONTRATTI C on "
-                 "C.PROGRESSIVO = L.ID_CONTRATTO where I.ID = ? and I.CAPOFILAID = ? "
-                 "union "
-                 "select I.ID, I.CLIENTE, I.INDIRIZZO, O.PROGRESSIVO, O.FREQUENZA, "
-                 "cast(O.DESCRIZIONE as varchar(100)), O.DURATA, C.DATA_INIZIO, C.DATA_FINE "
-                 "from IMPIANTI I join OPERAZIONI_IMPIANTI O on O.ID_IA = I.ID join "
-                 "CONTRATTI_IMPIANTI L on L.ID_IMPIANTO = I.CAPOFILAID and L.ID_CONTRATTO = ? "
-                 "join CONTRATTI C on C.PROGRESSIVO = L.ID_CONTRATTO where I.CAPOFILAID = ? and "
-                 "O.FREQUENZA is not null and trim(O.FREQUENZA) <> '' and "
-                 "trim(O.ORD_STRAORD) = 'ORDINARIA'"),
+        // The link is on the head plant; its general maintenance, then the ordinary
+        // operations with a frequency of the head plant and of its sub-plants. Apart, so that
+        // each is read by its index.
+        collegamento(db,
+                     "select C.DATA_INIZIO, C.DATA_FINE from CONTRATTI_IMPIANTI L join CONTRATTI "
+                     "C on C.PROGRESSIVO = L.ID_CONTRATTO where L.ID_CONTRATTO = ? and "
+                     "L.ID_IMPIANTO = ?"),
+        generale(db,
+                 "select ID, CLIENTE, INDIRIZZO, FREQUENZA, DURATA from IMPIANTI where ID = ? and "
+                 "CAPOFILAID = ?"),
+        piante(db, "select ID, CLIENTE, INDIRIZZO from IMPIANTI where CAPOFILAID = ?"),
+        operazioni(db,
+                   "select PROGRESSIVO, FREQUENZA, DESCRIZIONE, DURATA from OPERAZIONI_IMPIANTI "
+                   "where ID_IA = ? and FREQUENZA is not null and trim(FREQUENZA) <> '' and "
+                   "trim(ORD_STRAORD) = 'ORDINARIA'"),
         esistenti(db,
                   "select ID, STATO, ID_INCARICO, PERIODO, PERIODO_ANNO from SCADMANUT where "
                   "ID_CONTRATTO = ? and ID_CAPOIMPIANTO = ? and ID_IMPIANTO = ? and "
-                  "ID_OPERAZIONE = ? and CATEG_SCAD = 'M' order by ID") {}
+                  "ID_OPERAZIONE = ? and CATEG_SCAD = 'M'") {}
 
   void inserisciRiga(const RigaGenerata& r) {
     for (int i = 0; i < NumeroScritte; ++i) inserisci(i, r.valori[i]);
@@ -128,7 +126,7 @@ struct ScadenzeManutenzione::Istruzioni {
   }
 
   Preparata inserisci, aggiorna, contratto, fattura, rinnovoContratto, rinnovo, collegamenti,
-      sorgenti, esistenti;
+      collegamento, generale, piante, operazioni, esistenti;
 };
 
 namespace {
@@ -356,18 +354,39 @@ void ScadenzeManutenzione::Impianto(Istruzioni& is, qint64 contratto, qint64 imp
   QVector<Sorgente> sorgenti;
   QDate inizioContratto, fineContratto;
   {
-    QSqlQuery& q =
-        is.sorgenti(0, contratto)(1, impianto)(2, impianto)(3, contratto)(4, impianto).esegui();
-    while (q.next()) {
-      if (sorgenti.isEmpty()) {
-        inizioContratto = q.value(7).toDate();
-        fineContratto = q.value(8).toDate();
-      }
-      sorgenti.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
-                       q.value(3).toLongLong(), Testo(q.value(4)), Testo(q.value(5)),
-                       q.value(6).toDouble()});
+    QSqlQuery& q = is.collegamento(0, contratto)(1, impianto).esegui();
+    const bool collegato = q.next();
+    if (collegato) {
+      inizioContratto = q.value(0).toDate();
+      fineContratto = q.value(1).toDate();
     }
     q.finish();
+    if (!collegato) return;
+  }
+  {
+    QSqlQuery& q = is.generale(0, impianto)(1, impianto).esegui();
+    while (q.next())
+      sorgenti.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), 0,
+                       Testo(q.value(3)), QStringLiteral("MANUTENZIONE ORDINARIA (GENERALE)"),
+                       q.value(4).toDouble()});
+    q.finish();
+  }
+  {
+    // Single-table reads, each by its index: a join lets the engine scan the operations.
+    struct Pianta {
+      qint64 id, cliente, indirizzo;
+    };
+    QVector<Pianta> piante;
+    QSqlQuery& p = is.piante(0, impianto).esegui();
+    while (p.next()) piante.append({p.value(0).toLongLong(), p.value(1).toLongLong(), p.value(2).toLongLong()});
+    p.finish();
+    for (const Pianta& i : piante) {
+      QSqlQuery& q = is.operazioni(0, i.id).esegui();
+      while (q.next())
+        sorgenti.append({i.id, i.cliente, i.indirizzo, q.value(0).toLongLong(), Testo(q.value(1)),
+                         Testo(q.value(2)), q.value(3).toDouble()});
+      q.finish();
+    }
   }
   if (sorgenti.isEmpty()) return;
   const int primoAnno = da_anno == -1 ? inizioContratto.year() : da_anno;
@@ -379,14 +398,17 @@ void ScadenzeManutenzione::Impianto(Istruzioni& is, qint64 contratto, qint64 imp
     // An unknown code programs nothing, as a frequency of value 0.
     const Frequenza f = frequenze.value(o.frequenza);
     if (f.valore == 0) continue;
-    // The source's rows read once, by occurrence and year; the first of a repeated key wins.
+    // The source's rows read once, by occurrence and year; of a repeated key the oldest row
+    // wins. No order in the statement: it would make the engine walk the whole table by ID.
     QHash<QPair<int, int>, Esistente> righe;
     {
       QSqlQuery& q =
           is.esistenti(0, contratto)(1, impianto)(2, o.impianto)(3, o.operazione).esegui();
       while (q.next()) {
         const QPair<int, int> chiave(q.value(3).toInt(), q.value(4).toInt());
-        if (!righe.contains(chiave)) righe.insert(chiave, DaRiga(q));
+        const auto it = righe.constFind(chiave);
+        if (it == righe.constEnd() || q.value(0).toLongLong() < it->id)
+          righe.insert(chiave, DaRiga(q));
       }
       q.finish();
     }
@@ -456,19 +478,22 @@ int ScadenzeManutenzione::CalcolaScadenzeManutenzione(qint64 contratto, qint64 c
   r.annullabile = true;
   std::unique_ptr<Avanzamento> barra = io.ApriAvanzamento(r);
   int fatti = 0;
-  // One transaction whose statements are prepared once; each contract's rows are committed
-  // on their own (commit retaining), and a failure undoes only the contract that failed.
+  // One transaction whose statements are prepared once, each contract's rows under a savepoint
+  // of their own: a failure undoes only that contract's rows, the ones done before are kept
+  // (committed) and the error reaches the caller. One commit for the run, not one per contract.
+  std::optional<ErroreDati> fallito;
   InLavoro([&](Istruzioni& is) {
     for (const qint64 c : contratti) {
       if (barra && barra->Annullato()) break;
+      EseguiDati(db_, QStringLiteral("savepoint CONTRATTO"));
       try {
         Contratto(is, nullptr, c, impianto);
-        EseguiDati(db_, QStringLiteral("commit retain"));
-      } catch (...) {
-        QString ignorato;
-        EseguiControllato(db_, QStringLiteral("rollback retain"), {}, &ignorato);
-        throw;
+      } catch (const ErroreDati& e) {
+        EseguiDati(db_, QStringLiteral("rollback to savepoint CONTRATTO"));
+        fallito = e;
+        break;
       }
+      EseguiDati(db_, QStringLiteral("release savepoint CONTRATTO only"));
       ++fatti;
       if (barra) {
         barra->ImpostaTesto(
@@ -479,6 +504,7 @@ int ScadenzeManutenzione::CalcolaScadenzeManutenzione(qint64 contratto, qint64 c
     }
   });
   if (barra) barra->Chiudi();
+  if (fallito) throw *fallito;
   return fatti;
 }
 

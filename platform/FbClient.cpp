@@ -384,6 +384,10 @@ FbEsito FbClient::verificaAttacco(Attacco attacco) {
 }
 
 FbEsito FbClient::eseguiInTransazioneNuova(const QSqlDatabase& db, const QString& sql) {
+  return eseguiInTransazioneNuova(db, QStringList{sql});
+}
+
+FbEsito FbClient::eseguiInTransazioneNuova(const QSqlDatabase& db, const QStringList& sql) {
   if (!attaccoFirebird(db)) {
     FbEsito e;
     e.tipo = FbEsito::Tipo::Altro;
@@ -394,10 +398,12 @@ FbEsito FbClient::eseguiInTransazioneNuova(const QSqlDatabase& db, const QString
   isc_db_handle att = *static_cast<const isc_db_handle*>(h.constData());
   isc_tr_handle tr = 0;
   ISC_STATUS_ARRAY st{};
-  const QByteArray testo = sql.toUtf8();
-  if (!isc_start_transaction(st, &tr, 1, &att, 0, nullptr) &&
-      !isc_dsql_execute_immediate(st, &att, &tr, 0, testo.constData(), SQL_DIALECT_V6, nullptr) &&
-      !isc_commit_transaction(st, &tr)) {
+  bool eseguite = !isc_start_transaction(st, &tr, 1, &att, 0, nullptr);
+  for (qsizetype i = 0; eseguite && i < sql.size(); ++i) {
+    const QByteArray testo = sql[i].toUtf8();
+    eseguite = !isc_dsql_execute_immediate(st, &att, &tr, 0, testo.constData(), SQL_DIALECT_V6, nullptr);
+  }
+  if (eseguite && !isc_commit_transaction(st, &tr)) {
     FbEsito e;
     e.ok = true;
     return e;

@@ -80,6 +80,8 @@ class FbClient {
   // ours committed at once: a refused statement or commit is rolled back, nothing stays open.
   // The connection must have no transaction of the driver's open (see EseguiControllato).
   static FbEsito eseguiInTransazioneNuova(const QSqlDatabase& db, const QString& sql);
+  // Several such statements in one transaction and one commit: all of them or none.
+  static FbEsito eseguiInTransazioneNuova(const QSqlDatabase& db, const QStringList& sql);
 };
 
 // A lock between processes on one database: a row of a small table held by an update in a

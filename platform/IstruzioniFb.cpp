@@ -49,6 +49,23 @@ bool ApriControllato(QSqlQuery& query, const QString& sql, const ValoriSql& valo
   return ok;
 }
 
+namespace {
+
+// Structure changes fail only at commit, and the driver loses a transaction whose commit failed
+// (it stays open with its locks): such statements go through the client library, in a
+// transaction of their own. `c` holds the driver's transaction just started, given up here.
+bool strutturaInTransazioneNuova(QSqlDatabase& c, const QStringList& istruzioni, QString* errore) {
+  c.rollback();
+  const FbEsito e = FbClient::eseguiInTransazioneNuova(c, istruzioni);
+  if (!e.ok) {
+    if (errore) *errore = e.messaggio;
+    SegnalaErroreDb(c.driver());
+  }
+  return e.ok;
+}
+
+}  // namespace
+
 bool EseguiControllato(const QSqlDatabase& db, const QString& sql, const ValoriSql& valori,
                        QString* errore) {
   QSqlDatabase c = db;
@@ -59,17 +76,7 @@ bool EseguiControllato(const QSqlDatabase& db, const QString& sql, const ValoriS
     QSqlQuery q(c);
     return ApriControllato(q, sql, valori, errore);
   }
-  if (valori.vuoti()) {
-    // Structure changes fail only at commit, and the driver loses a transaction whose commit
-    // failed (it stays open with its locks): such statements go through the client library.
-    c.rollback();
-    const FbEsito e = FbClient::eseguiInTransazioneNuova(c, sql);
-    if (!e.ok) {
-      if (errore) *errore = e.messaggio;
-      SegnalaErroreDb(c.driver());
-    }
-    return e.ok;
-  }
+  if (valori.vuoti()) return strutturaInTransazioneNuova(c, {sql}, errore);
   // Values mean data changes, which the engine refuses when they run, not at commit; the
   // driver's transaction serves, its commit checked all the same.
   bool ok;
@@ -84,6 +91,17 @@ bool EseguiControllato(const QSqlDatabase& db, const QString& sql, const ValoriS
   }
   if (!ok) c.rollback();
   return ok;
+}
+
+bool EseguiStrutturaInsieme(const QSqlDatabase& db, const QStringList& istruzioni, QString* errore) {
+  QSqlDatabase c = db;
+  if (!FbClient::attaccoFirebird(c) || !c.transaction()) {
+    // Another driver, or a caller's transaction open: one at a time, as EseguiControllato runs them.
+    for (const QString& s : istruzioni)
+      if (!EseguiControllato(c, s, {}, errore)) return false;
+    return true;
+  }
+  return strutturaInTransazioneNuova(c, istruzioni, errore);
 }
 
 bool PrimoValore(const QSqlDatabase& db, const QString& sql, const ValoriSql& valori,

@@ -45,6 +45,12 @@ QString TestoErrore(const QSqlError& errore);
 bool EseguiControllato(const QSqlDatabase& db, const QString& sql, const ValoriSql& valori = {},
                        QString* errore = nullptr);
 
+// Statements without values that change the structure, in one transaction with one commit (on a
+// database with forced writes each commit waits for the disk). False, with the reason, when any
+// of them or the commit is refused: then none of them took effect.
+bool EseguiStrutturaInsieme(const QSqlDatabase& db, const QStringList& istruzioni,
+                            QString* errore = nullptr);
+
 // Runs a query on `query` (forward-only), positioned before its first row; the reason in
 // `errore` when it fails. Joins whatever transaction the connection has.
 bool ApriControllato(QSqlQuery& query, const QString& sql, const ValoriSql& valori = {},

@@ -120,7 +120,11 @@ const QList<Tabella>& tabelleBase() {
         {OggettoTabella::IndiceSeManca, "REGISTRAZIONI_CSP", "CONTOSOTTOCONTO", ""},
         {OggettoTabella::IndiceSeManca, "REGISTRAZIONI_CONTO", "CONTO, SOTTOCONTO", ""},
         {OggettoTabella::IndiceSeManca, "REGISTRAZIONI_REF", "MASTER_ID_REF", ""},
-        {OggettoTabella::IndiceSeManca, "REGISTRAZIONI_NREG_REF", "NREG_REF, DATA_REF", ""}}},
+        {OggettoTabella::IndiceSeManca, "REGISTRAZIONI_NREG_REF", "NREG_REF, DATA_REF", ""},
+        // A VAT book's rows of a period, and its highest register number, without reading the
+        // other books' rows.
+        {OggettoTabella::IndiceSeManca, "REGISTRAZIONI_LIBRO", "LIBROIVA, DATA", ""},
+        {OggettoTabella::IndiceSeManca, "REGISTRAZIONI_LIBRO_IVAREG", "LIBROIVA, IVAREG", ""}}},
       {"FATT",
        {C::colonna("MASTER_ID", "BIGINT NOT NULL"), C::colonna("NREG", "INTEGER"),
         C::colonna("ANNOREG", "CHAR(4)"), C::colonna("CODIVA", "CHAR(4)"),

@@ -476,16 +476,16 @@ void RegistraStampeLibri(TFLudrafin& f) {
       return;
     }
     const std::optional<int> n = NumeroIntervallo(finestra.ComboBox1->currentText());
-    const int mese = n ? (finestra.mensile() ? *n : 3 * *n) : 0;
     const int anno = Periodo::Anno(dm.Periodo);
-    if (mese < 1 || mese > 12) {
-      informa(QStringLiteral("Tipo intervallo non valido."), TMErrore);
-      return;
-    }
-    const QDate fine(anno, mese, QDate(anno, mese, 1).daysInMonth());
+    QDate fine;
     try {
+      if (!n) throw RifiutoStampa(QStringLiteral("Tipo intervallo non valido."));
+      fine = PeriodoIntervallo(anno, finestra.mensile() ? "M" : "T", *n).second;
       const Attesa attesa;
       dm._Totalizza(0, QDate(anno, 1, 1), fine);
+    } catch (const RifiutoStampa& e) {
+      MostraRifiuto(e);
+      return;
     } catch (const ErroreDatabase& e) {
       informa(e.testo(), TMErrore);
       return;

@@ -20,8 +20,13 @@
 #include "documents/ui/PagineArticoloDocumenti.h"
 #include "documents/ui/SelettoriRecord.h"
 #include "finance/ui/TFramePagRisc.h"
+#include "jobs/ServiziManutenzioni.h"
+#include "jobs/ui/TFrameScadManut.h"
+#include "jobs/ui/TFrameTotCantieri_RK.h"
 #include "jobs/ui/TWManodoperaBatch.h"
 #include "masterdata/ui/EditorTabelle.h"
+#include "masterdata/ui/SceltaTemplateFinestra.h"
+#include "masterdata/ui/TWArticoli_RK.h"
 #include "masterdata/ui/TWArticolo_RK.h"
 #include "masterdata/ui/TWRicalcolaPrezziManualiArticolo_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -109,7 +114,11 @@ int main(int argc, char** argv) {
   orv::RegistraFinestreFinanza(dm);
   orv::RegistraFinestreDocumenti(dm);
   orv::RegistraFinestreCommesse(dm);
+  orv::RegistraFinestreManutenzioni(dm);
+  orv::RegistraFinestreTotaliCommesse(dm);
   orv::RegistraSchedeArticoli(dm);
+  orv::RegistraElencoArticoli(dm);
+  orv::RegistraStampeComponenti(dm);
   orv::RegistraPagineArticoloDocumenti(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
@@ -123,6 +132,9 @@ int main(int argc, char** argv) {
 
   // 9. Menu bar, the application's main window; a second copy asks it to come forward.
   orv::TWPrincipale_RK menu(dm, skin);
+  menu.apriScadManut = [&dm](const QString& chiave) {
+    dm.servizio<orv::IManutenzioniDM>().ApriScadManut(chiave);
+  };
   orv::ImpostaComandiIntegrazione(menu, dm);
   const auto amministrazione = orv::ImpostaComandiAmministrazione(menu, dm);
   orv::CanaleProgramma canale;

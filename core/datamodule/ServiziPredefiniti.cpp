@@ -256,6 +256,16 @@ struct DispositiviAssenti : IDispositiviStampa {
   bool Designer(const QString&) override { return false; }
 };
 
+struct StampeComponentiAssenti : IStampeComponenti {
+  bool StampaComponenti(const QAbstractItemModel&, const QString&, const QString&, int) override {
+    return false;
+  }
+  int FinestrinaDiStampa(const DataSet*, const DataSet*, const QString&, const QString&,
+                         const QString&, const QString&) override {
+    return 0;
+  }
+};
+
 struct FinestreStampaAssenti : IFinestreStampa {
   void LanciaStampaDocumenti(const QStringList&) override {}
   void LanciaStampaDocumentoSingolo(IDocumentoDM&) override {}
@@ -298,6 +308,7 @@ ORV_PREDEFINITO(IStampaDocumenti, std::make_unique<StampaDocumentoReport>(dm))
 ORV_PREDEFINITO(IInvioSDI, std::make_unique<InvioSDIAssente>())
 ORV_PREDEFINITO(IDispositiviStampa, std::make_unique<DispositiviAssenti>())
 ORV_PREDEFINITO(IFinestreStampa, std::make_unique<FinestreStampaAssenti>())
+ORV_PREDEFINITO(IStampeComponenti, std::make_unique<StampeComponentiAssenti>())
 
 #undef ORV_PREDEFINITO
 

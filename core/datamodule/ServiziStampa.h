@@ -12,6 +12,7 @@
 
 #include "core/datamodule/RegistroServizi.h"
 
+class QAbstractItemModel;
 class QTextDocument;
 
 namespace orv {
@@ -127,6 +128,26 @@ struct Servizio<IFinestreStampa> : Facoltativo {
   static constexpr char nome[] = "IFinestreStampa";
   // Absent: no print window is shown.
   static std::unique_ptr<IFinestreStampa> predefinito(TDM_RK& dm);
+};
+
+// Prints of a grid or a tree, and of a head and a detail dataset with a template the user picks:
+// the master data's print services with the windows' chooser and preview, registered by them.
+class IStampeComponenti {
+ public:
+  virtual ~IStampeComponenti() = default;
+  // `tipo` 1 a grid, 2 to 4 a tree; false when nothing could be shown.
+  virtual bool StampaComponenti(const QAbstractItemModel& C, const QString& NomeTemplate,
+                                const QString& Titolo, int tipo) = 0;
+  // The chooser's modal result.
+  virtual int FinestrinaDiStampa(const DataSet* DTesta, const DataSet* DDettaglio,
+                                 const QString& WinCaption, const QString& NomeTemplate,
+                                 const QString& NomeTabella, const QString& Tipo) = 0;
+};
+template <>
+struct Servizio<IStampeComponenti> : Facoltativo {
+  static constexpr char nome[] = "IStampeComponenti";
+  // Absent: nothing is printed (false, 0).
+  static std::unique_ptr<IStampeComponenti> predefinito(TDM_RK& dm);
 };
 
 }  // namespace orv

@@ -797,6 +797,18 @@ QStringList TDM_RK::Stampanti() const {
   return d ? StampantiUniche(d->Stampanti()) : QStringList();
 }
 
+bool TDM_RK::StampaComponenti(const QAbstractItemModel& C, const QString& NomeTemplate,
+                              const QString& Titolo, int tipo) {
+  return servizio<IStampeComponenti>().StampaComponenti(C, NomeTemplate, Titolo, tipo);
+}
+
+int TDM_RK::FinestrinaDiStampa(const DataSet* DTesta, const DataSet* DDettaglio,
+                               const QString& WinCaption, const QString& NomeTemplate,
+                               const QString& NomeTabella, const QString& Tipo) {
+  return servizio<IStampeComponenti>().FinestrinaDiStampa(DTesta, DDettaglio, WinCaption,
+                                                          NomeTemplate, NomeTabella, Tipo);
+}
+
 void TDM_RK::LanciaStampaDocumenti(const QStringList& documenti) {
   servizio<IFinestreStampa>().LanciaStampaDocumenti(documenti);
 }

@@ -476,6 +476,13 @@ class TDM_RK : public QObject, public RuoliConti {
   QString Invia_A_SDI_Documento_Singolo(IDocumentoDM& DBDoc);
   // The printers the report knows, each once.
   QStringList Stampanti() const;
+  // A grid or tree printed through the preview (kind 1 a grid), and a head and detail dataset
+  // printed with a template the user picks (the chooser's modal result).
+  bool StampaComponenti(const QAbstractItemModel& C, const QString& NomeTemplate,
+                        const QString& Titolo, int tipo);
+  int FinestrinaDiStampa(const DataSet* DTesta, const DataSet* DDettaglio,
+                         const QString& WinCaption, const QString& NomeTemplate,
+                         const QString& NomeTabella, const QString& Tipo);
   // The print settings windows.
   void LanciaStampaDocumenti(const QStringList& documenti);
   void LanciaStampaDocumentoSingolo(IDocumentoDM& DBDoc);

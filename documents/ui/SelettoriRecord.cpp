@@ -5,6 +5,7 @@
 #include "core/bindings/LetturaXML.h"
 #include "core/datamodule/ServiziAnagrafiche.h"
 #include "core/datamodule/TDM_RK.h"
+#include "masterdata/ui/TWArticoli_RK.h"
 
 namespace orv {
 
@@ -100,6 +101,14 @@ int SelettoriRecord::SelezionaArticolo(const QVariant& quali) {
 
 void RegistraSelettoriRecord(TDM_RK& dm) {
   dm.registra<ISelezioneSoggetti>(std::make_unique<SelezioneSoggetti>(dm));
+  // The item picker is the item list shown modally.
+  SelettoriRecord::di(dm).registra(SelettoriRecord::Tipo::Articolo,
+                                   [&dm](const QVariantMap& p) -> QDialog* {
+                                     auto* w = new TWArticoli_RK(dm, true);
+                                     w->elenco().Ricerca_Omni = p.value("Ricerca_Omni").toBool();
+                                     if (p.value("espandi").toBool()) w->EspandiNavigatore();
+                                     return w;
+                                   });
 }
 
 }  // namespace orv

@@ -37,7 +37,6 @@
 #include "documents/card/ColoriRighe.h"
 #include "documents/card/ColonneRighe.h"
 #include "core/ui/FunzioniFinestre.h"
-#include "core/ui/TWPreStampe_RK.h"
 #include "core/ui/TWRicarichi_RK.h"
 #include "core/ui/TWTabelle_RK.h"
 #include "masterdata/services/ServiziStampa.h"
@@ -46,6 +45,7 @@
 #include "documents/ui/TFrameDocSuDB.h"
 #include "documents/ui/TWDettDocumento_RK.h"
 #include "documents/ui/TWQuickDocumenti_RK.h"
+#include "masterdata/ui/SceltaTemplateFinestra.h"
 #include "masterdata/ui/TDBButtonEdit.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
@@ -998,26 +998,6 @@ void TWDocumento_RK::ImpostaColonne() {
     if (!Colonna(CampoColonna(i))) h->setSectionHidden(i, true);
   scheda_.dm().SalvaRipristinaGriglia(GrigliaDocumento, scheda_.NomeGriglia(), 4, QString());
 }
-
-namespace {
-
-// The print template chooser of the card's small prints: the print settings window.
-class SceltaTemplateFinestra : public ISceltaTemplate {
- public:
-  SceltaTemplateFinestra(TDM_RK& dm, QWidget* proprietario) : dm_(dm), proprietario_(proprietario) {}
-  int Mostra(const RichiestaSceltaTemplate& r, QString& fileTemplate) override {
-    TWPreStampe_RK f(dm_, r.DTesta, r.DDettaglio, r.tipo, r.template_, r.caption, proprietario_);
-    const int esito = f.exec();
-    fileTemplate = f.FE2->currentText().trimmed();
-    return esito;
-  }
-
- private:
-  TDM_RK& dm_;
-  QWidget* proprietario_;
-};
-
-}  // namespace
 
 ISceltaTemplate* TWDocumento_RK::SceltaTemplate() {
   if (!sceltaTemplate_) sceltaTemplate_ = std::make_unique<SceltaTemplateFinestra>(scheda_.dm(), this);

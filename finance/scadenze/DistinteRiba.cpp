@@ -244,7 +244,8 @@ bool DistinteRiba::PreparaStampa(const QString& codice, QString* errore) {
                        {SenzaSpazi(r.value("CCINTERESSATO"))}, errore))
     return false;
   const bool banca = b.next();
-  auto bv = [&](const char* c) { return banca ? SenzaSpazi(b.value(QString::fromLatin1(c))) : QString(); };
+  const QSqlRecord rb = b.record();
+  auto bv = [&](const char* c) { return banca ? SenzaSpazi(b.value(rb.indexOf(QLatin1String(c)))) : QString(); };
   TStampaT.Append();
   TStampaT.SetValue("C1", "Spett.le");
   TStampaT.SetValue("C2", bv("BANCA"));
@@ -265,13 +266,15 @@ bool DistinteRiba::PreparaStampa(const QString& codice, QString* errore) {
     return false;
   double totale = 0;
   int righe = 0;
+  // Columns by index: the driver reads the catalogue at every lookup by name.
+  const QSqlRecord rd = d.record();
+  auto v = [&](const char* c) { return SenzaSpazi(d.value(rd.indexOf(QLatin1String(c)))); };
   while (d.next()) {
-    auto v = [&](const char* c) { return SenzaSpazi(d.value(QString::fromLatin1(c))); };
-    const double importo = d.value("IMPORTO").toDouble();
+    const double importo = d.value(rd.indexOf(QLatin1String("IMPORTO"))).toDouble();
     totale += importo;
     TStampaD.Append();
     TStampaD.SetValue("C1", QStringLiteral("E ") + formatoNumero(importo, 2));
-    TStampaD.SetValue("C2", formatoData(d.value("DATA").toDate()));
+    TStampaD.SetValue("C2", formatoData(d.value(rd.indexOf(QLatin1String("DATA"))).toDate()));
     TStampaD.SetValue("C3", v("PIVA") + QLatin1Char(' ') + v("CFISC"));
     TStampaD.SetValue("C4", v("RAGSOC"));
     TStampaD.SetValue("C8", v("INDIRIZZO"));

@@ -113,9 +113,18 @@ QString Pezzo(const QString& testo, int totale, int da, int larghezza) {
   return testo.leftJustified(totale, QLatin1Char(' '), true).mid(da, larghezza);
 }
 
-QString Testo(const QSqlQuery& q, const char* campo) {
-  return q.value(QString::fromLatin1(campo)).toString().trimmed();
-}
+// The columns of a statement by name, looked up once: the driver reads the catalogue again at
+// every record() call, which a lookup by name per row and field would repeat.
+class Colonne {
+ public:
+  explicit Colonne(const QSqlQuery& q) : q_(q), r_(q.record()) {}
+  QVariant valore(const char* campo) const { return q_.value(r_.indexOf(QLatin1String(campo))); }
+  QString testo(const char* campo) const { return valore(campo).toString().trimmed(); }
+
+ private:
+  const QSqlQuery& q_;
+  const QSqlRecord r_;
+};
 
 }  // namespace
 
@@ -203,9 +212,10 @@ bool LeggiFlussoRiba(const QSqlDatabase& db, const QString& codice, bool accorpa
                        errore))
     return false;
   if (q.next()) {
-    t.codsia = Testo(q, "CODSIA");
-    t.ragsoc = Testo(q, "RAGSOC");
-    t.piva = Testo(q, "PIVA");
+    const Colonne c(q);
+    t.codsia = c.testo("CODSIA");
+    t.ragsoc = c.testo("RAGSOC");
+    t.piva = c.testo("PIVA");
   }
   if (!ApriControllato(q,
                        QStringLiteral("select RIBAT.PROGRESSIVO, RIBAT.CODICEUNICO, RIBAT.DATAPRES, "
@@ -217,12 +227,13 @@ bool LeggiFlussoRiba(const QSqlDatabase& db, const QString& codice, bool accorpa
     if (errore) *errore = QStringLiteral("La distinta \"%1\" non esiste.").arg(codice);
     return false;
   }
+  const Colonne b(q);
   t.idDistinta = q.value(0).toLongLong();
-  t.codice = Testo(q, "CODICEUNICO");
+  t.codice = b.testo("CODICEUNICO");
   t.datapres = q.value(2).toDate();
-  t.abi = Testo(q, "ABI");
-  t.cab = Testo(q, "CAB");
-  t.iban = Testo(q, "IBAN");
+  t.abi = b.testo("ABI");
+  t.cab = b.testo("CAB");
+  t.iban = b.testo("IBAN");
   if (t.codsia.isEmpty())
     avvisi << QStringLiteral("Codice SIA dell'azienda non impostato (Parametri): il flusso lo riporta vuoto.");
   if (t.abi.isEmpty())
@@ -256,23 +267,24 @@ bool LeggiFlussoRiba(const QSqlDatabase& db, const QString& codice, bool accorpa
                 inDistinta + QStringLiteral(" order by SCADENZE.DATA, SCADENZE.PROGRESSIVO"),
             perCodice, errore))
       return false;
+    const Colonne c(q);
     while (effetti.size() < quanti && q.next()) {
       EffettoRiba e;
-      e.scadenza = q.value(QStringLiteral("DATA")).toDate();
-      e.importo = q.value(QStringLiteral("IMPORTO")).toDouble();
-      e.abi = Testo(q, "ABI");
-      e.cab = Testo(q, "CAB");
-      e.banca = Testo(q, "DENOMBANCA");
-      e.soggetto = Testo(q, "RIFSOGG");
-      e.ragsoc = Testo(q, "RAGSOC");
-      e.piva = Testo(q, "PIVA");
-      e.cfisc = Testo(q, "CFISC");
-      e.indirizzo = Testo(q, "INDIRIZZO");
-      e.cap = Testo(q, "CAP");
-      e.citta = Testo(q, "CITTA");
-      e.prov = Testo(q, "PROV");
-      e.rif1 = Testo(q, "DESC1").left(40);
-      e.rif2 = Testo(q, "DESC2").left(40);
+      e.scadenza = c.valore("DATA").toDate();
+      e.importo = c.valore("IMPORTO").toDouble();
+      e.abi = c.testo("ABI");
+      e.cab = c.testo("CAB");
+      e.banca = c.testo("DENOMBANCA");
+      e.soggetto = c.testo("RIFSOGG");
+      e.ragsoc = c.testo("RAGSOC");
+      e.piva = c.testo("PIVA");
+      e.cfisc = c.testo("CFISC");
+      e.indirizzo = c.testo("INDIRIZZO");
+      e.cap = c.testo("CAP");
+      e.citta = c.testo("CITTA");
+      e.prov = c.testo("PROV");
+      e.rif1 = c.testo("DESC1").left(40);
+      e.rif2 = c.testo("DESC2").left(40);
       effetti.append(std::move(e));
     }
     return true;
@@ -281,22 +293,23 @@ bool LeggiFlussoRiba(const QSqlDatabase& db, const QString& codice, bool accorpa
                        QStringLiteral("Select * from RIBA_ACCORPATA(?) order by RES_DATA, RES_RAGSOC"),
                        {codice}, errore))
     return false;
+  const Colonne c(q);
   while (q.next()) {
     EffettoRiba e;
-    e.scadenza = q.value(QStringLiteral("RES_DATA")).toDate();
-    e.importo = q.value(QStringLiteral("RES_IMPORTO")).toDouble();
-    e.abi = Testo(q, "RES_ABI");
-    e.cab = Testo(q, "RES_CAB");
-    e.banca = Testo(q, "RES_DENOMBANCA");
-    e.soggetto = Testo(q, "RES_RIFSOGG");
-    e.ragsoc = Testo(q, "RES_RAGSOC");
-    e.piva = Testo(q, "RES_PIVA");
-    e.cfisc = Testo(q, "RES_CFISC");
-    e.indirizzo = Testo(q, "RES_INDIRIZZO");
-    e.cap = Testo(q, "RES_CAP");
-    e.citta = Testo(q, "RES_CITTA");
-    e.prov = Testo(q, "RES_PROV");
-    const QString doc = Testo(q, "RES_DOC");
+    e.scadenza = c.valore("RES_DATA").toDate();
+    e.importo = c.valore("RES_IMPORTO").toDouble();
+    e.abi = c.testo("RES_ABI");
+    e.cab = c.testo("RES_CAB");
+    e.banca = c.testo("RES_DENOMBANCA");
+    e.soggetto = c.testo("RES_RIFSOGG");
+    e.ragsoc = c.testo("RES_RAGSOC");
+    e.piva = c.testo("RES_PIVA");
+    e.cfisc = c.testo("RES_CFISC");
+    e.indirizzo = c.testo("RES_INDIRIZZO");
+    e.cap = c.testo("RES_CAP");
+    e.citta = c.testo("RES_CITTA");
+    e.prov = c.testo("RES_PROV");
+    const QString doc = c.testo("RES_DOC");
     e.rif1 = doc.mid(0, 40);
     e.rif2 = doc.mid(40, 40);
     effetti.append(std::move(e));

@@ -1090,7 +1090,7 @@ bool Scadenzario::PreparaStampa(const QList<qint64>& ordine, QString* errore) {
       const int f = TStampaScad.FindField(r.fieldName(i));
       if (f >= 0) TStampaScad.SetValue(f, q.value(i).typeId() == QMetaType::QString ? QVariant(SenzaSpazi(q.value(i))) : q.value(i));
     }
-    if (q.value(QStringLiteral("CONTAINSO")).toInt() > 0) {
+    if (q.value(r.indexOf(QLatin1String("CONTAINSO"))).toInt() > 0) {
       QSqlQuery p(dm_.Connessione);
       if (ApriControllato(p, QStringLiteral("Select SPESE from PAGRISC where RIFSCADENZE=? and IMPORTO<0 "
                                             "order by DATAPAGRISC, PROGRESSIVO"),

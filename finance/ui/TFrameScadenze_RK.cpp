@@ -17,6 +17,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "core/datamodule/ServiziDocumenti.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/FunzioniFinestre.h"
 #include "core/ui/TWPreStampe_RK.h"
@@ -92,6 +93,14 @@ class ModelloScadenze : public ModelloTitoli {
       if (ruolo == Qt::DecorationRole)
         return Icona1616(c == QLatin1String("FISSATA") ? IconaFissata : IconaInsoluto);
       if (ruolo == Qt::DisplayRole) return QVariant();
+    }
+    // Amounts as the user reads them: Italian, two decimals, on the right.
+    if (dataset()->Field(i.column()).Tipo == TipoDato::Decimale) {
+      if (ruolo == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+      if (ruolo == Qt::DisplayRole) {
+        const QVariant v = dataset()->ValoreRiga(i.row(), i.column());
+        return v.isNull() ? QVariant() : QVariant(formatoNumero(v.toDouble(), 2));
+      }
     }
     if (ruolo == Qt::BackgroundRole || ruolo == Qt::ForegroundRole) {
       const bool sfondo = ruolo == Qt::BackgroundRole;
@@ -227,7 +236,7 @@ void TFrameScadenze_RK::Costruisci() {
   grigliaRiba_->setModel(modelloRiba_);
   for (const char* c : {"PROGRESSIVO", "TIPORIBA", "SPESE"})
     grigliaRiba_->setColonnaVisibile(s_.riba.TRiba.FindField(QString::fromLatin1(c)), false);
-  panelRiba_->setMaximumHeight(190);
+  panelRiba_->setMaximumHeight(130);
   l->addWidget(panelRiba_);
   connect(cercaRiba, &QPushButton::clicked, this, [this] { PreparaQueryRiba(); });
 
@@ -325,21 +334,23 @@ void TFrameScadenze_RK::Costruisci() {
       {"RIT. ACCONTO", "TOTRA"},         {"SALDO ATTIVE", "SALDOA"},
       {"PASSIVE", "TOTPASSIVE"},         {"PAGAMENTI", "TOTPAGP"},
       {"RIT. ACONTO", "TOTRP"},          {"SALDO PASSIVE", "SALDOP"}};
+  // Label and box side by side, the active side on the first line, the passive on the second.
   for (int i = 0; i < voci.size(); ++i) {
     auto* e = new QLineEdit(gt);
     e->setReadOnly(true);
     e->setObjectName(QString::fromLatin1(voci[i].second));
     e->setAlignment(Qt::AlignRight);
-    lt->addWidget(new QLabel(QString::fromLatin1(voci[i].first), gt), (i / 4) * 2, i % 4);
-    lt->addWidget(e, (i / 4) * 2 + 1, i % 4);
+    lt->addWidget(new QLabel(QString::fromLatin1(voci[i].first), gt), i / 4, (i % 4) * 2);
+    lt->addWidget(e, i / 4, (i % 4) * 2 + 1);
     totali_.append({QString::fromLatin1(voci[i].second), e});
   }
   totalone_ = new QLineEdit(gt);
   totalone_->setObjectName(QStringLiteral("Totalone"));
   totalone_->setReadOnly(true);
   totalone_->setAlignment(Qt::AlignRight);
-  lt->addWidget(new QLabel(QStringLiteral("SALDO FINALE"), gt), 0, 4);
-  lt->addWidget(totalone_, 1, 4, 3, 1);
+  lt->addWidget(new QLabel(QStringLiteral("SALDO FINALE"), gt), 0, 8, 2, 1);
+  lt->addWidget(totalone_, 0, 9, 2, 1);
+  lt->setVerticalSpacing(2);
   l->addWidget(gt);
 }
 
@@ -368,9 +379,7 @@ void TFrameScadenze_RK::CostruisciMenu() {
   azione(op, QStringLiteral("Inserisci"), [this] { OperazioneScadenza(0); });
   azione(op, QStringLiteral("Modifica"), [this] { OperazioneScadenza(1); });
   azione(op, QStringLiteral("Cancella"), [this] { OperazioneScadenza(2); });
-  ricalcola_ = azione(op, QStringLiteral("Ricalcola scadenze"), [this] {
-    Mostra(QStringLiteral("Il ricalcolo delle scadenze si esegue dalla scheda del documento (salvataggio)."));
-  });
+  ricalcola_ = azione(op, QStringLiteral("Ricalcola scadenze"), [this] { RicalcolaScadenze(); });
   fissa_ = azione(op, QStringLiteral("Fissa scadenze"), [this] { Fissa(0); });
   sepRiba_ = g->addSeparator();
   QMenu* riba = g->addMenu(QStringLiteral("Ri.Ba."));
@@ -614,6 +623,15 @@ void TFrameScadenze_RK::OperazioneScadenza(int tag) {
   w->show();
 }
 
+void TFrameScadenze_RK::RicalcolaScadenze() {
+  // The document card's module regenerates them from its head, forced.
+  auto* doc = dynamic_cast<IDocumentoDM*>(DBDoc);
+  auto* testa = dynamic_cast<MemTable*>(TestaDocumento);
+  if (!doc || !testa) return;
+  doc->GeneraScadenze(*testa, true);
+  PreparaQuery(false);
+}
+
 void TFrameScadenze_RK::Fissa(int tag) {
   if (s_.Fissa(tag)) RigheCambiate();
 }
@@ -630,14 +648,18 @@ void TFrameScadenze_RK::Pagamenti() {
 
 void TFrameScadenze_RK::Pagate(bool arrotondamenti) {
   DomandeFinestra d(dm_);
-  arrotondamenti ? s_.Arrotondamenti(d) : s_.Pagate(d);
+  if (arrotondamenti ? s_.Arrotondamenti(d) : s_.Pagate(d))
+    Mostra(arrotondamenti ? QStringLiteral("Arrotondamenti registrati.") : QStringLiteral("Pagamenti registrati."),
+           TMInformazione);
   RigheCambiate();
 }
 
 void TFrameScadenze_RK::Insoluto() {
   DomandeFinestra d(dm_);
-  s_.Insoluto(d);
+  if (s_.Insoluto(d)) Mostra(QStringLiteral("Insoluti registrati."), TMInformazione);
   RigheCambiate();
+  // The batches now marked unpaid show it.
+  if (panelRiba_->isVisibleTo(this)) PreparaQueryRiba();
 }
 
 void TFrameScadenze_RK::Accorpato() {

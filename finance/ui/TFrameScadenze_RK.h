@@ -80,6 +80,7 @@ class TFrameScadenze_RK : public QWidget {
   // Commands (what the menu entries call).
   void Seleziona(int tag);
   void OperazioneScadenza(int tag);  // 0 insert, 1 edit, 2 delete
+  void RicalcolaScadenze();          // the document card only
   void Fissa(int tag);
   void Pagamenti();
   void Pagate(bool arrotondamenti);

@@ -235,7 +235,7 @@ bool ElencoListini::Importa(const QString& percorso) {
   const AvvioImportatore avvio = Importatore(percorso);
   dm_.DoLog(avvio.programma + ' ' + avvio.argomenti.join(' '));
   // An argument list, not a command line: a blank or a quote in the path stays in its argument.
-  if (!QProcess::startDetached(avvio.programma, avvio.argomenti, dm_.PRGDIR)) {
+  if (!QProcess::startDetached(avvio.programma, avvio.argomenti, dm_.PRGDIR, &ultimoProcesso_)) {
     dm_.interazione().Messaggio(QStringLiteral("Impossibile procedere.\rModulo di importazione non trovato"),
                                 TMAvviso, QStringLiteral("OK"));
     return false;

@@ -75,6 +75,8 @@ class ElencoListini {
   // (4242, 1). False, saying nothing, for a path that is neither; false with the message when
   // the program is missing or does not start.
   bool Importa(const QString& percorso);
+  // The process id of the last importer started (0: none).
+  qint64 UltimoProcesso() const { return ultimoProcesso_; }
 
   // --- maintenance -------------------------------------------------------------------------
   // Kinds 1 to 4 and 6 to 8 of the deletions (see the menu's items): asks what the kind needs,
@@ -109,6 +111,7 @@ class ElencoListini {
   int tipo_;
   QString filtro_;
   QString errore_;
+  qint64 ultimoProcesso_ = 0;
 };
 
 // The Metel brands' activation window's rules: the brands not yet activated, grouped by the

@@ -25,6 +25,8 @@ constexpr qint64 kMassimoVociLette = 2000000;
 constexpr int kMinimoCandidatiScansione = 20000;
 // What a word gathered by a rebuild costs beside its entries (its key and room in the hash).
 constexpr qint64 kCostoParola = 64;
+// The longest list of codes written as a string rather than as a blob of the client's.
+constexpr int kCodiciInStringa = 32000;
 
 // The candidates' blob: one entry per code, its length in one byte and its UTF-8 bytes. The
 // procedure reads it back in chunks of one VARCHAR.
@@ -296,9 +298,16 @@ bool IndiceParole::Ricostruisci(QString* errore) {
   while (q.next()) giaLette << q.value(0).toLongLong();
 
   if (!q.exec(QStringLiteral("Delete from %1").arg(parole))) return annulla(TestoErrore(q.lastError()));
-  QSqlQuery scrittura(db);
-  if (!scrittura.prepare(QStringLiteral("Insert into %1 (PAROLA, NUMERO, CODICI) values (?, ?, ?)").arg(parole)))
-    return annulla(TestoErrore(scrittura.lastError()));
+  // A blob made by the client is remembered by the engine until the transaction ends, some
+  // tens of bytes each: one per word of a million-article list would grow the rebuild's memory
+  // with the list. The lists that fit a string go as one, and the engine makes their blobs.
+  QSqlQuery scrittura(db), scritturaLunga(db);
+  if (!scrittura.prepare(QStringLiteral("Insert into %1 (PAROLA, NUMERO, CODICI) values (?, ?, "
+                                        "cast(? as varchar(%2) character set octets))")
+                             .arg(parole)
+                             .arg(kCodiciInStringa)) ||
+      !scritturaLunga.prepare(QStringLiteral("Insert into %1 (PAROLA, NUMERO, CODICI) values (?, ?, ?)").arg(parole)))
+    return annulla(TestoErrore((scrittura.lastError().isValid() ? scrittura : scritturaLunga).lastError()));
 
   struct Indicizzata {
     int numero = 0;
@@ -310,10 +319,11 @@ bool IndiceParole::Ricostruisci(QString* errore) {
   // the list. A word then has a row per batch, and the search reads its rows as one.
   auto scrivi = [&]() -> std::optional<QString> {
     for (auto it = indice.cbegin(); it != indice.cend(); ++it) {
-      scrittura.addBindValue(QString::fromUtf8(it.key()));
-      scrittura.addBindValue(it.value().numero);
-      scrittura.addBindValue(it.value().codici);
-      if (!scrittura.exec()) return TestoErrore(scrittura.lastError());
+      QSqlQuery& s = it.value().codici.size() <= kCodiciInStringa ? scrittura : scritturaLunga;
+      s.addBindValue(QString::fromUtf8(it.key()));
+      s.addBindValue(it.value().numero);
+      s.addBindValue(it.value().codici);
+      if (!s.exec()) return TestoErrore(s.lastError());
       ++righeParole;
     }
     indice.clear();
@@ -357,6 +367,7 @@ bool IndiceParole::Ricostruisci(QString* errore) {
   }
   if (const std::optional<QString> e = scrivi()) return annulla(*e);
   scrittura.finish();
+  scritturaLunga.finish();
   // Ids are the program's own numbers: they may stand in the statement.
   for (qsizetype da = 0; da < giaLette.size(); da += 1000) {
     QStringList ids;

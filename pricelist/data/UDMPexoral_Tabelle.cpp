@@ -125,7 +125,7 @@ bool TDMPexoral::CreaTabellaListino(const QString& prefissoDato) {
         "NEW.PRZNETTOBASE = netto; NEW.PRZNETTISSIMO = extra; ";
   trigger += "end";
 
-  bool risultato = true;
+  QList<std::pair<QString, QStringList>> daCreare;
   for (const QString& lettera : Lettere) {
     const QString tabella = prefisso + '_' + lettera;
     int colonne = -1;
@@ -136,15 +136,23 @@ bool TDMPexoral::CreaTabellaListino(const QString& prefissoDato) {
     for (const listino::Indice& i : listino::Indici())
       istruzioni << QStringLiteral("CREATE INDEX ***_%1 ON *** (%2)").arg(i.suffisso, i.colonna);
     istruzioni << trigger;
-    // An error stops this table only; the other tables are still made.
-    for (const QString& s : istruzioni) {
-      if (!eseguiDDL(s, tabella, &errore)) {
-        ultimoErrore_ = errore;
-        risultato = false;
-        break;
+    daCreare.append({tabella, istruzioni});
+  }
+  QStringList tutte;
+  for (const auto& [tabella, istruzioni] : daCreare)
+    for (const QString& s : istruzioni) tutte << sostituisciTabella(s, tabella);
+  bool risultato = true;
+  if (!tutte.isEmpty() && !EseguiStrutturaInsieme(connessione_, tutte))
+    for (const auto& [tabella, istruzioni] : daCreare) {
+      // An error stops this table only; the other tables are still made.
+      for (const QString& s : istruzioni) {
+        if (!eseguiDDL(s, tabella, &errore)) {
+          ultimoErrore_ = errore;
+          risultato = false;
+          break;
+        }
       }
     }
-  }
   // The word index is an addition: without it the searches read the partitions.
   parole::IndiceParole(connessione_, prefisso).Prepara();
   return risultato;
@@ -271,15 +279,26 @@ bool TDMPexoral::AttivaDisattivaIndiciTriggerListino(const QString& prefissoDato
     ok = false;
   };
   const QSet<QString> comeChiesto = indiciGia(prefisso, attiva);
+  QList<std::pair<QString, QStringList>> perTabella;
   for (const QString& lettera : Lettere) {
     const QString tabella = prefisso + '_' + lettera;
     int c = -1;
+    QStringList istruzioni;
     if (EsisteTabella(tabella, c)) {
-      esegui(QStringLiteral("ALTER TRIGGER ***_CFIELDS ") + stato, tabella);
+      istruzioni << QStringLiteral("ALTER TRIGGER ***_CFIELDS ") + stato;
       for (const listino::Indice& i : listino::Indici())
         if (!comeChiesto.contains(tabella + u'_' + QString::fromLatin1(i.suffisso)))
-          esegui(QStringLiteral("ALTER INDEX ***_%1 %2").arg(i.suffisso, stato), tabella);
+          istruzioni << QStringLiteral("ALTER INDEX ***_%1 %2").arg(i.suffisso, stato);
     }
+    perTabella.append({tabella, istruzioni});
+  }
+  QStringList tutte;
+  for (const auto& [tabella, istruzioni] : perTabella)
+    for (const QString& s : istruzioni) tutte << sostituisciTabella(s, tabella);
+  const bool insieme = !tutte.isEmpty() && EseguiStrutturaInsieme(connessione_, tutte);
+  for (const auto& [tabella, istruzioni] : perTabella) {
+    if (!insieme)
+      for (const QString& s : istruzioni) esegui(s, tabella);
     if (barra) barra->ImpostaPosizione(barra->Posizione() + 1);
   }
   if (parole) AttivaDisattivaParole(prefisso, attiva);
@@ -322,7 +341,7 @@ bool TDMPexoral::AttivaDisattivaIndiciListino(const QString& prefissoDato, bool 
   }
   const QSet<QString> gia = indiciGia(prefisso, attiva);
   const QString stato = attiva ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE");
-  bool ok = true;
+  QStringList istruzioni;
   for (const QString& lettera : Lettere) {
     const QString tabella = prefisso + '_' + lettera;
     int c = -1;
@@ -330,12 +349,16 @@ bool TDMPexoral::AttivaDisattivaIndiciListino(const QString& prefissoDato, bool 
     for (const listino::Indice& i : listino::Indici()) {
       const QString suffisso = QString::fromLatin1(i.suffisso);
       if (tranne.contains(suffisso) || gia.contains(tabella + u'_' + suffisso)) continue;
-      if (!eseguiDDL(QStringLiteral("ALTER INDEX ***_%1 %2").arg(suffisso, stato), tabella, &errore)) {
-        ultimoErrore_ = errore;
-        ok = false;
-      }
+      istruzioni << sostituisciTabella(QStringLiteral("ALTER INDEX ***_%1 %2").arg(suffisso, stato), tabella);
     }
   }
+  if (istruzioni.isEmpty() || EseguiStrutturaInsieme(connessione_, istruzioni)) return true;
+  bool ok = true;
+  for (const QString& s : istruzioni)
+    if (!sql::Esegui(connessione_, s, {}, &errore)) {
+      ultimoErrore_ = errore;
+      ok = false;
+    }
   return ok;
 }
 

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
@@ -27,9 +26,15 @@
 #include "platform/CanaleProgramma.h"
 #include "platform/Percorsi.h"
 #include "pricelist/data/ComandiListini.h"
+#include "pricelist/data/ElencoListini.h"
+#include "pricelist/data/EsportaListini.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
 #include "pricelist/ui/PaginaSelezionati.h"
+#include "pricelist/ui/TFrameElencoListini.h"
+#include "pricelist/ui/TFramePersonalizzaSconti.h"
+#include "pricelist/ui/TWAttivaSelettivo.h"
+#include "pricelist/ui/TWSchedeSconto.h"
 #include "pricelist/ui/TFrameRicercaSuListino.h"
 #include "pricelist/ui/UFunzioniUtiliFinestre.h"
 
@@ -159,6 +164,9 @@ TWMainListini::TWMainListini(TDMPexoral& dm, bool libera, QWidget* parent)
     selezionati_->CreaColonneScheda(s);
   };
   dm_.Finestra.DataSource1 = [this](MemTable& t) { selezionati_->RicollegaTabella(t); };
+  dm_.Finestra.SchedeSconto = [this](const QString& s, MemTable&, const QHash<QString, QString>& sconti) {
+    return TWSchedeSconto::SchedaAlVolo(dm_, s, sconti, this);
+  };
   dm_.ImportatoreInEsecuzione = [] {
     IstanzaUnica importatore(QStringLiteral("Molvrade"));
     return !importatore.acquisisci();
@@ -203,8 +211,7 @@ void TWMainListini::creaComponenti(bool libera) {
   b3->setText(QStringLiteral("Sconti e Ricarichi utente"));
   b3->setToolButtonStyle(Qt::ToolButtonTextOnly);
   b3->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  // The discount-sheets window is not part of this library yet.
-  b3->setEnabled(false);
+  connect(b3, &QToolButton::clicked, this, [this] { ApriSchedeSconto(); });
   barraMenu_->addWidget(b3);
   lm->addWidget(barraMenu_);
   colonna->addWidget(pmenu_);
@@ -216,11 +223,28 @@ void TWMainListini::creaComponenti(bool libera) {
   navigatore_->setObjectName(QStringLiteral("NavigatoreListini"));
   navigatore_->setMinimumWidth(250);
   for (const Pannello& p : kPannelli) {
-    auto* elenco = new QListWidget;
+    auto* elenco = new TFrameElencoListini(dm_);
     elenco->setObjectName(QLatin1String(p.nome));
     navigatore_->Pannelli()->addItem(elenco, QString::fromUtf8(p.titolo));
-    connect(elenco, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* i) { Interroga(i->text(), QString()); });
+    elenco->Interroga = [this](const QString& g, const QString& s) { Interroga(g, s); };
+    elenco->ChiudiPagina = [this](const QString& g) {
+      if (QWidget* pagina = paginaPrinc_->findChild<QWidget*>(kPrefissoPagina + g)) {
+        paginaPrinc_->setCurrentWidget(pagina);
+        paginaPrinc_->removeTab(paginaPrinc_->indexOf(pagina));
+        pagina->deleteLater();
+      }
+    };
+    elenco->ApriSchedaSconto = [this, elenco](const QString& s) { VisualizzaSchedaSconto(*elenco, s); };
+    elenco->AttivazioneSelettiva = [this] {
+      TWAttivaSelettivo w(dm_, this);
+      w.Prepara();
+      w.exec();
+    };
+    elenco->AggiornaListini = [this](TFrameElencoListini& f, int tag) {
+      if (AggiornaListini) AggiornaListini(f, tag);
+      else MessaggioTaskDialog(QStringLiteral("Funzione non disponibile in questa installazione."), 2,
+                               QStringLiteral("OK"), QString(), this);
+    };
   }
   paginaPrinc_ = new QTabWidget(divisore);
   paginaPrinc_->setObjectName(QStringLiteral("PaginaPrinc"));
@@ -284,15 +308,53 @@ bool TWMainListini::ImportatoreInEsecuzione() const {
 }
 
 void TWMainListini::caricaGruppi() {
-  const QStringList gruppi = comandi_->Gruppi();
   for (const Pannello& p : kPannelli) {
-    auto* elenco = navigatore_->findChild<QListWidget*>(QLatin1String(p.nome));
-    elenco->clear();
-    for (const QString& g : gruppi) {
-      const int k = PannelloDi(g);
-      if (k == p.indice || (p.indice == 0 && k < 0)) elenco->addItem(g);
-    }
+    auto* elenco = navigatore_->findChild<TFrameElencoListini*>(QLatin1String(p.nome));
+    if (!elenco) continue;
+    if (elenco->Elenco().TLis.Active()) elenco->Refreshelenco1Click();
+    else elenco->InitListini(p.indice, QString(), QString());
   }
+}
+
+TFrameElencoListini* TWMainListini::ElencoListini(int tipo) const {
+  for (const Pannello& p : kPannelli)
+    if (p.indice == tipo) return navigatore_->findChild<TFrameElencoListini*>(QLatin1String(p.nome));
+  return nullptr;
+}
+
+TWSchedeSconto* TWMainListini::SchedeSconto() const { return qobject_cast<TWSchedeSconto*>(schedeSconto_.data()); }
+
+void TWMainListini::ApriSchedeSconto() {
+  // One window at a time: a second request while it exists does nothing.
+  if (schedeSconto_) return;
+  auto* w = new TWSchedeSconto(dm_, this);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->setModal(false);
+  schedeSconto_ = w;
+  w->show();
+}
+
+void TWMainListini::VisualizzaSchedaSconto(TFrameElencoListini& frame, const QString& scheda) {
+  const QString nome = QStringLiteral("W_") + TDMPexoral::Calc_Nome_Logico_Scheda_Sconto(scheda);
+  if (auto* w = frame.findChild<QWidget*>(nome, Qt::FindDirectChildrenOnly)) {
+    w->show();
+    w->raise();
+    return;
+  }
+  auto* w = new QWidget(&frame, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  w->setObjectName(nome);
+  w->setWindowTitle(QStringLiteral("Scheda sconto: ") + scheda);
+  w->resize(950, 450);
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  auto* f = new TFramePersonalizzaSconti(dm_, scheda, w);
+  f->setObjectName(QStringLiteral("F_") + TDMPexoral::Calc_Nome_Logico_Scheda_Sconto(scheda));
+  f->setProperty("tag", 1000);
+  f->SchedaSvuotata = [w] { QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection); };
+  l->addWidget(f);
+  f->InitFrame();
+  f->BRefrescia2Click();
+  w->show();
 }
 
 void TWMainListini::setMenuVisibile(bool visibile) {
@@ -576,9 +638,12 @@ QVariant TWMainListini::GoFunction(const QString& NameFunction, const QVariant& 
   } else if (nome == QLatin1String("GETELENCOSCHEDESCO_CSV")) {
     r = comandi_->GetElencoSchedeSco_csv(Testo(Params, 0));
   } else if (nome == QLatin1String("ESPORTASIGLACONSCHEDA") ||
-             nome == QLatin1String("ESPORTASIGLACONSCHEDA_SUSIN") ||
-             nome == QLatin1String("ELABORAFILE")) {
-    throw ErroreComandoListini("esportazione in formato ASCII non disponibile");
+             nome == QLatin1String("ESPORTASIGLACONSCHEDA_SUSIN")) {
+    r = EsportaListini(dm_).EstraiConScheda(Testo(Params, 0), Testo(Params, 1), false,
+                                            nome == QLatin1String("ESPORTASIGLACONSCHEDA_SUSIN"),
+                                            Testo(Params, 4), Testo(Params, 3), Testo(Params, 2));
+  } else if (nome == QLatin1String("ELABORAFILE")) {
+    r = EsportaListini(dm_).ElaboraFile(Testo(Params, 0), Testo(Params, 1));
   } else if (nome == QLatin1String("CODICE2SIGLA")) {
     r = comandi_->Codice2Sigla(Testo(Params, 0), Testo(Params, 1));
   } else if (nome == QLatin1String("LISTINO2SIGLE")) {

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -30,7 +31,9 @@ class CanaleProgramma;
 class ComandiListini;
 class PaginaSelezionati;
 class TDMPexoral;
+class TFrameElencoListini;
 class TFrameRicercaSuListino;
+class TWSchedeSconto;
 
 // A command that failed: the call ends with it (the host sees a failed call).
 class ErroreComandoListini : public std::runtime_error {
@@ -109,6 +112,15 @@ class TWMainListini : public QMainWindow {
   QString Listino_di_Default;
   // Whether the importer is running: closing is refused meanwhile.
   bool ImportatoreInEsecuzione() const;
+  // The navigator's list frame of a kind (0, 1, 2, 4).
+  TFrameElencoListini* ElencoListini(int tipo) const;
+  // "Sconti e Ricarichi utente": the discount sheets window, modeless, once.
+  void ApriSchedeSconto();
+  TWSchedeSconto* SchedeSconto() const;
+  // A sheet's own window from a list frame, shown again when it exists.
+  void VisualizzaSchedaSconto(TFrameElencoListini& frame, const QString& scheda);
+  // The list frames' download commands: the updates' windows register here.
+  std::function<void(TFrameElencoListini& frame, int tag)> AggiornaListini;
   // Frees the window whatever its close lock says (DESTROYLISTINI).
   void ChiudiComunque();
 
@@ -138,6 +150,7 @@ class TWMainListini : public QMainWindow {
   QProgressBar* cxProgressBar1_ = nullptr;
   QLineEdit* altezzaBarra_ = nullptr;
   QList<QAction*> vociMenu_;
+  QPointer<QWidget> schedeSconto_;
   bool chiusuraForzata_ = false;
   bool attivata_ = false;
 };

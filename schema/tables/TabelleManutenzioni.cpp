@@ -73,6 +73,8 @@ const QList<Tabella>& TabelleManutenzioni() {
            {"DURATA", "NUMERI_15_5"},
        },
        {
+           // A head plant's tree and a contract's visit sources are read by it.
+           {OggettoTabella::IndiceSeManca, "IMPIANTI_IDX_CAPOFILAID", "CAPOFILAID", ""},
            {OggettoTabella::ChiavePrimaria, "PK_IMPIANTI", "ID", ""},
            {OggettoTabella::Generatore, "", "ID", ""},
        }},
@@ -110,6 +112,7 @@ const QList<Tabella>& TabelleManutenzioni() {
        },
        {
            {OggettoTabella::Indice, "OI_IDX_CHIAVE_IA", "CHIAVE_IA", "OI"},
+           {OggettoTabella::IndiceSeManca, "OI_IDX_ID_IA", "ID_IA", ""},
            {OggettoTabella::ChiavePrimaria, "PK_OPERAZIONI_IMPIANTI", "PROGRESSIVO", ""},
            {OggettoTabella::Generatore, "", "PROGRESSIVO", ""},
        }},

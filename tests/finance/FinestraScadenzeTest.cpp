@@ -14,11 +14,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
 #include "core/ui/TWRicarichi_RK.h"
+#include "documents/RegistraDocumenti.h"
+#include "documents/card/SchedaDocumento.h"
+#include "documents/ui/FinestreDocumenti.h"
 #include "finance/ui/TFramePagRisc.h"
 #include "finance/ui/TFrameScadenze_RK.h"
 #include "platform/griglia/GrigliaOrv.h"
@@ -200,6 +204,36 @@ TEST_F(FinestraScadenze, PaginaDellaSchedaDocumento) {
   p.interazione.risposte = {100};
   f->voce("Fissa scadenze")->trigger();
   EXPECT_EQ(p.valore("select trim(FISSATA) from SCADENZE where PROGRESSIVO=1").toString(), "S");
+}
+
+
+TEST_F(FinestraScadenze, LaSchedaDiUnaFatturaMostraLeSueScadenze) {
+  orv::RegistraServiziDocumenti(p.dm());
+  orv::RegistraFinestreDocumenti(p.dm());
+  p.sql("insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, TIPOSUCOMMESSA, ESCLUDI, NUMERAZIONE, "
+        "CANCELLATO) values ('ZFV', 'Fattura', 'VEN', 'FATTURAZIONE', 'N', 'ZFV', 'N')");
+  p.sql("insert into DOCT (PROGRESSIVO, TIPODOC, TIPODOC_FLAG, DATAEMISS, DATACREAZ, NUMERO, RAGSOC1) "
+        "values (31, 'ZFV', 'VEN', '2024-02-01', '2024-02-01', 31, 'ROSSI SRL')");
+  scadenza({.id = 1, .importo = 60, .data = QDate(2024, 3, 1)});
+  scadenza({.id = 2, .importo = 40, .data = QDate(2024, 4, 1)});
+  scadenza({.id = 3, .importo = 99, .data = inizio});
+  p.sql("update SCADENZE set RIFDOC=31 where PROGRESSIVO in (1, 2)");
+  p.dm().VisualizzaDocumento(31);
+  QWidget* scheda = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "VisualizzaDocumento_31") scheda = w;
+  ASSERT_NE(scheda, nullptr);
+  auto* pagine = scheda->findChild<QTabWidget*>("Paginatore");
+  ASSERT_NE(pagine, nullptr);
+  pagine->setCurrentIndex(orv::PagScadenze);
+  QApplication::processEvents();
+  auto* f = scheda->findChild<TFrameScadenze_RK*>("FrameScadenzeDoc");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->scadenzario().TScad.RecordCount(), 2);
+  EXPECT_EQ(f->totale("TOTATTIVE")->text(), "100,00");
+  EXPECT_FALSE(f->panelRiba()->isVisible());
+  scheda->close();
+  QApplication::processEvents();
 }
 
 }  // namespace

@@ -87,4 +87,111 @@ TEST_F(StrumentoManutenzioni, RicalcoloDeiContrattiAttivi) {
   EXPECT_EQ(e.json, QJsonObject({{"contratti", 1}}));
 }
 
+TEST_F(StrumentoManutenzioni, AssegnazioneEliminazioneDalPlanner) {
+  sql("insert into RISORSE (ID, CODICE, GESTITA) values (7, 'MARIO', 'S')");
+  for (const auto& [id, impianto, ore] :
+       QList<std::tuple<int, int, double>>{{1, 100, 1.5}, {2, 101, 0.75}})
+    sql("insert into SCADMANUT (ID, ID_CONTRATTO, ID_IMPIANTO, ID_CAPOIMPIANTO, ID_CLIENTE, "
+        "ID_INDIRIZZO, DATA_PREVISTA, DATA_MAX, DURATA_PREV, STATO, CATEG_SCAD, CATEGDESCR_SCAD) "
+        "values (?, 10, ?, 100, 1, 1, '2025-05-20', '2025-05-31', ?, 'I', 'M', "
+        "'MANUTENZIONE ORDINARIA')",
+        {id, impianto, ore});
+  for (const QStringList& sbagliati :
+       {QStringList{"planner-assegna", "2025-05-20", "1", "1", "100", "0", "MARIO"},
+        QStringList{"planner-assegna", "20/05/2025", "1", "1", "100", "0", "MARIO", "2025-05-19T09:00"},
+        QStringList{"planner-assegna", "2025-05-20", "1", "1", "100", "0", "MARIO", "19/05 9:00"}})
+    EXPECT_EQ(esegui(sbagliati).codice, 2) << sbagliati.join(' ').toStdString();
+  const QStringList gruppo{"planner-assegna", "2025-05-20", "1", "1", "100", "0"};
+  EXPECT_EQ(esegui(gruppo + QStringList{"NESSUNO", "2025-05-19T09:00"}).codice, 1);
+  const EsitoStrumento e = esegui(gruppo + QStringList{"MARIO", "2025-05-19T09:00"});
+  ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+  EXPECT_EQ(e.json.value("STARTTIME").toString(), "2025-05-19T09:00");
+  EXPECT_EQ(e.json.value("ENDTIME").toString(), "2025-05-19T11:15");
+  EXPECT_EQ(e.json.value("DATA_MAX").toString(), "2025-05-31");
+  EXPECT_EQ(e.json.value("ICONA_TICKET").toInt(), 0);
+  EXPECT_EQ(e.json.value("ICONA_URGENTE").toInt(), 0);
+  EXPECT_EQ(e.json.value("visite").toArray(), QJsonArray({1, 2}));
+  const QString dbkey = e.json.value("DBKEY").toString();
+  EXPECT_EQ(sql("select count(*) from SCADMANUT where ID_INCARICO = ?", {dbkey}).toInt(), 2);
+  // The group is assigned: no second appointment.
+  EXPECT_EQ(esegui(gruppo + QStringList{"7", "2025-05-19T14:00"}).codice, 1);
+  EXPECT_EQ(esegui({"planner-elimina", "{NIENTE}"}).codice, 1);
+  const EsitoStrumento via = esegui({"planner-elimina", dbkey});
+  ASSERT_EQ(via.codice, 0) << via.errori.toStdString();
+  EXPECT_EQ(sql("select count(*) from SCADMANUT where ID_INCARICO = ''").toInt(), 2);
+  EXPECT_EQ(sql("select count(*) from PLANNERMANUT").toInt(), 0);
+}
+
+TEST_F(StrumentoManutenzioni, SchedaDellaVisita) {
+  for (const QStringList& sbagliati :
+       {QStringList{"visita", "NUOVOTICKET", "{}"}, QStringList{"visita", "NUOVOTICKET", "[[\"ZZZ\", 1]]"},
+        QStringList{"visita", "NUOVOTICKET", "[[\"ORE\", \"due\"]]"}, QStringList{"visita", "NUOVOTICKET"}})
+    EXPECT_EQ(esegui(sbagliati).codice, 2) << sbagliati.join(' ').toStdString();
+  EsitoStrumento e = esegui({"visita", "NUOVOTICKET", "[]"});
+  ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+  QJsonArray righe = e.json.value("righe").toArray();
+  ASSERT_EQ(righe.size(), 1);
+  const QString oggi = QDate::currentDate().toString(Qt::ISODate);
+  QJsonObject r = righe[0].toObject();
+  EXPECT_EQ(r.value("DATA_PREVISTA").toString(), oggi);
+  EXPECT_EQ(r.value("DATA_MAX").toString(), oggi);
+  EXPECT_EQ(r.value("PERIODO").toInt(), 1);
+  EXPECT_EQ(r.value("STATO").toString(), "M");
+  EXPECT_EQ(r.value("CATEG_SCAD").toString(), "T");
+  e = esegui({"visita", "NUOVOTICKET",
+              R"([["ID_CLIENTE", 1], ["DATA_PREVISTA", "2025-06-10"], ["URGENZA", "03"],
+                  ["ORE", 1], ["MINUTI", 45], ["MINUTI", 60], ["NOTE", "Perdita d'acqua"],
+                  ["CATEGDESCR_SCAD", "MANUTENZIONE STRAORDINARIA"]])"});
+  ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+  r = e.json.value("righe").toArray()[0].toObject();
+  EXPECT_EQ(r.value("ID_CLIENTE").toInt(), 1);
+  EXPECT_EQ(r.value("DATA_MAX").toString(), "2025-06-15");  // "03": 5 days
+  EXPECT_DOUBLE_EQ(r.value("DURATA_PREV").toDouble(), 2);
+  EXPECT_EQ(r.value("NOTE").toString(), "Perdita d'acqua");
+  EXPECT_EQ(r.value("CATEG_SCAD").toString(), "S");
+  EXPECT_EQ(r.value("PERIODO_ANNO").toInt(), 2025);
+}
+
+TEST_F(StrumentoManutenzioni, TotaliEConfrontoDellaCommessa) {
+  for (const char* s :
+       {"insert into CANTIERI (ID, PARENTID, CODICESTR, STATO, COMMITTENTE, DESCRIZIONE) values "
+        "(12, 0, '12', 'A', 1, 'Villa')",
+        "insert into TIPODOCEM (CODICE, DESCRIZIONE, TIPOSUCOMMESSA, FLAG_SYS, DACOMMESSA) values "
+        "('OFF', 'Offerta', 'PREVENTIVAZIONE', 'VEN', 'S')",
+        "insert into TIPODOCEM (CODICE, DESCRIZIONE, TIPOSUCOMMESSA, FLAG_SYS, DACOMMESSA) values "
+        "('VER', 'Rapportino', 'LAVORO', 'BUO', 'S')",
+        "insert into DOCT (PROGRESSIVO, TIPODOC, NUMERO, DATAEMISS, COMMESSA, CAUSALE) values (1, "
+        "'OFF', 1, '2024-12-01', '12', 'VEN')",
+        "insert into DOCT (PROGRESSIVO, TIPODOC, NUMERO, DATAEMISS, COMMESSA, CAUSALE) values (2, "
+        "'VER', 2, '2025-02-01', '12', 'VER')",
+        "insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, ARTICOLO, QTA, UM, TOTPARZ, "
+        "TOTCOSTO, CALCOLALO, STAMPALO, MOVMAG) values (1, 1, 1, 'O', 0, 5, 'H', 150, 100, 'S', "
+        "'S', 'nessuno')",
+        "insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, ARTICOLO, QTA, UM, TOTPARZ, "
+        "TOTCOSTO, CALCOLALO, STAMPALO, MOVMAG) values (2, 2, 1, 'O', 0, 7, 'H', 210, 140, 'S', "
+        "'S', 'nessuno')"})
+    sql(s);
+  EXPECT_EQ(esegui({"totali-commessa", R"({"commessa":"12","colore":"rosso"})"}).codice, 2);
+  EsitoStrumento e = esegui({"totali-commessa", R"({"commessa":"12","anno":"2025"})"});
+  ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+  QJsonArray righe = e.json.value("righe").toArray();
+  ASSERT_EQ(righe.size(), 1);
+  EXPECT_EQ(righe[0].toObject().value("DOCUMENTO").toString(), "Rapportino NR. 2 DEL 01/02/2025");
+  EXPECT_DOUBLE_EQ(righe[0].toObject().value("QTA").toDouble(), 7);
+  // A quote row with no stock movement and a sale causal is none of the four variants.
+  e = esegui({"totali-commessa", R"({"commessa":"12","anno":"","tipi":["OFF"]})"});
+  EXPECT_EQ(e.json.value("righe").toArray().size(), 0);
+  e = esegui({"totali-commessa", R"({"commessa":"12","anno":"","tipi":["VER"]})"});
+  EXPECT_EQ(e.json.value("righe").toArray().size(), 1);
+  e = esegui({"confronto-commessa", R"({"commessa":"12","anno":"2025"})"});
+  ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+  righe = e.json.value("righe").toArray();
+  ASSERT_EQ(righe.size(), 1);
+  const QJsonObject r = righe[0].toObject();
+  EXPECT_EQ(r.value("GRUPPOMERC").toString(), "MANODOPERA");
+  EXPECT_DOUBLE_EQ(r.value("TOTALEQTA_OFF").toDouble(), 5);
+  EXPECT_DOUBLE_EQ(r.value("TOTALEQTA_VER").toDouble(), 7);
+  EXPECT_EQ(r.value("EXTRA").toString(), "S");
+}
+
 }  // namespace

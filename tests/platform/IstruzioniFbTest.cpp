@@ -116,6 +116,47 @@ TEST_F(Istruzioni, NellaTransazioneDelChiamanteConfermaIlChiamante) {
   EXPECT_EQ(b.toString(), "tre");
 }
 
+// --- structure changes together ---------------------------------------------------------------
+
+struct CasoInsieme {
+  const char* nome;
+  QStringList istruzioni;
+  bool ok;
+  const char* errore;  // words of the engine the error must hold; "" for success
+  int colonne;         // of PROVA afterwards
+};
+void PrintTo(const CasoInsieme& c, std::ostream* os) { *os << c.nome; }
+
+class Insieme : public Istruzioni, public ::testing::WithParamInterface<CasoInsieme> {};
+
+// All of them in one commit, or none of them: a refusal at the last statement or at the commit
+// leaves the first ones undone too, and nothing open.
+TEST_P(Insieme, TutteONessuna) {
+  const CasoInsieme& c = GetParam();
+  QString errore;
+  EXPECT_EQ(orv::EseguiStrutturaInsieme(db_, c.istruzioni, &errore), c.ok) << errore.toStdString();
+  EXPECT_TRUE(errore.contains(QString::fromUtf8(c.errore))) << errore.toStdString();
+  QVariant n;
+  ASSERT_TRUE(PrimoValore(db_,
+                          "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PROVA'",
+                          {}, &n));
+  EXPECT_EQ(n.toInt(), c.colonne);
+  EXPECT_EQ(transazioniAperte(), 0);
+  ASSERT_TRUE(db_.transaction());
+  db_.rollback();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IstruzioniFb, Insieme,
+    ::testing::Values(
+        CasoInsieme{"Tutte", {"ALTER TABLE PROVA ADD C INTEGER", "ALTER TABLE PROVA ADD D INTEGER",
+                              "CREATE INDEX PROVA_C ON PROVA (C)"}, true, "", 4},
+        CasoInsieme{"UltimaRifiutata", {"ALTER TABLE PROVA ADD C INTEGER", "ALTER TABLE NESSUNA ADD D INTEGER"},
+                    false, "NESSUNA", 2},
+        CasoInsieme{"RifiutataAlCommit", {"ALTER TABLE PROVA ADD C INTEGER", "ALTER TABLE PROVA ALTER B SET NOT NULL"},
+                    false, "NULLs present", 2}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
 // --- bound values and the first value ----------------------------------------------------------
 
 struct CasoValore {

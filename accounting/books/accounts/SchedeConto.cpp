@@ -11,6 +11,7 @@
 #include "accounting/core/Util.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv::contabilita {
@@ -275,6 +276,7 @@ bool SchedeConto::PartitarioMovimentato(const ContoScheda& c, const QDate& da, c
 
 void SchedeConto::Serie(const QList<ContoScheda>& righe, const QDate& DaData, const QDate& AData, bool Saldi,
                         bool movimentati, const std::function<void(bool)>& dopo, Avanzamento* barra) {
+  TransazioneFb lettura(dm_.Conn());  // the whole run reads one view, with one commit
   for (const ContoScheda& c : righe) {
     double dare = 0, avere = 0;
     if (c.partitario.isEmpty()) {
@@ -290,6 +292,7 @@ void SchedeConto::Serie(const QList<ContoScheda>& righe, const QDate& DaData, co
     }
     if (barra) barra->Avanza();
   }
+  lettura.conferma();
 }
 
 namespace {

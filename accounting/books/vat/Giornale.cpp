@@ -10,6 +10,7 @@
 #include "accounting/core/Util.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv::contabilita {
 
@@ -90,7 +91,6 @@ void TotaliGiornale(TDM& dm, double& TotaleDare, double& TotaleAvere, bool Antep
                           "SELECT DARE, AVERE FROM REGISTRAZIONI WHERE DATA >= ? AND DATA <= ? "
                           "AND NREGBOL IS NOT NULL AND NREGBOL <> 0",
                           {QDate(anno, 1, 1), QDate(anno, 12, 31)});
-  q.setForwardOnly(true);
   std::unique_ptr<Avanzamento> barra = InterazioneAttiva().ApriAvanzamento({QStringLiteral("Calcolo riporti"), 0});
   if (barra) barra->ImpostaTesto(QStringLiteral("Elaborazione ..."));
   while (q.next()) {
@@ -109,6 +109,7 @@ EsitoGiornale StampaGiornale(TDM& dm, StampaTesto& s, bool Anteprima, bool chied
   const std::optional<QDate> fine = Periodo::CalcolaFineMese(p);
   if (!inizio || !fine) throw RifiutoStampa(QStringLiteral("Periodo non valido."));
   const int decimali = TDM::IfEuro(QDate(Periodo::AnnoEuro, 1, 1), *fine) ? 2 : 0;
+  TransazioneFb lettura(dm.Conn());  // one view of the journal for every read
 
   // The selection first: a final print with rows it cannot put on the book is refused before
   // anything is produced.
@@ -123,7 +124,6 @@ EsitoGiornale StampaGiornale(TDM& dm, StampaTesto& s, bool Anteprima, bool chied
           (Anteprima ? "" : "AND (R.NREGBOL IS NULL OR R.NREGBOL = 0) ") +
           "ORDER BY R.DATA, R.NREG, R.NRIGA",
       {Anteprima ? *inizio : QDate(anno, 1, 1), *fine});
-  q.setForwardOnly(true);
   QList<RigaGiornale> apertura, altre;
   while (q.next()) {
     RigaGiornale r;
@@ -205,6 +205,7 @@ EsitoGiornale StampaGiornale(TDM& dm, StampaTesto& s, bool Anteprima, bool chied
     esito.bollatura.chiavePagina = QStringLiteral("Pagina_Giornale");
     esito.bollatura.paginaSuccessiva = s.NumeroPagina;
   }
+  lettura.conferma();
   esito.prodotto = true;
   return esito;
 }

@@ -14,6 +14,7 @@
 #include "accounting/core/TDM.h"
 #include "accounting/core/Util.h"
 #include "platform/FormatoItaliano.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv::contabilita {
 
@@ -34,17 +35,18 @@ double passoRisultato(const ValutaLibro& v) { return v.euro() ? 1 : 1000; }
 TotaliTipoLibro CalcolaTotaliTipoLibro(TDM& dm, const QDate& da, const QDate& a,
                                        const ValutaLibro& libro) {
   TotaliTipoLibro t;
+  // One transaction for every read: one consistent view, and one commit.
+  TransazioneFb lettura(dm.Conn());
   QSqlQuery q = ApriContabile(
       dm.Conn(),
-      "SELECT L.TIPO, R.CAUSALE, F.VALUTA, F.IVA, F.NONDED_PERC, F.ESIG, I.ESIG "
+      "SELECT L.TIPO, R.CAUSALE, F.VALUTA, F.IVA, F.NONDED_PERC, F.ESIG, F.CODIVA "
       "FROM LIBRIIVA L JOIN REGISTRAZIONI R ON R.LIBROIVA = L.ID "
       "JOIN FATT F ON F.NREG = R.NREG AND F.ANNOREG = ? "
-      "LEFT JOIN IVA I ON I.CODICEIVA = F.CODIVA "
       "WHERE R.DATA >= ? AND R.DATA <= ? AND R.FATTURA = 'S' "
       "AND (R.TFATT <> 0 OR R.FORCE_TFATT = 'S')",
       {Periodo::EstraiAnno(da), da, a});
-  q.setForwardOnly(true);
   QHash<int, std::pair<int, bool>> causali;
+  const CodiciIvaStampa codici = LeggiCodiciIva(dm);
   while (q.next()) {
     const int causale = q.value(1).toInt();
     auto c = causali.constFind(causale);
@@ -66,11 +68,13 @@ TotaliTipoLibro CalcolaTotaliTipoLibro(TDM& dm, const QDate& da, const QDate& a,
     } else if (tipo == QLatin1String("C")) {
       t.IVACorrispettivi += s * v;
     }
-    if (testo(q.value(5)).toUpper() == QLatin1String("S") || testo(q.value(6)).toUpper() == QLatin1String("S"))
+    if (testo(q.value(5)).toUpper() == QLatin1String("S") ||
+        codici.value(testo(q.value(6))).esig == QLatin1String("S"))
       t.IVASplit += s * v;
     if (c->second) t.IVASospesa += s * v;
   }
   t.IVASospesaPagata = IVASospesaPagataPeriodo(dm, da, a, libro);
+  lettura.conferma();
   return t;
 }
 

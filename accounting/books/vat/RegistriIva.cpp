@@ -1,6 +1,7 @@
 #include "accounting/books/vat/RegistriIva.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -12,6 +13,7 @@
 #include "accounting/core/Util.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "platform/TransazioneFb.h"
 
 namespace orv::contabilita {
 
@@ -47,22 +49,20 @@ struct RigaRegistro {
   QList<RigaFatt> righe;
 };
 
-// The register rows of a book for da..a with their VAT lines, read in one query.
+// The register rows of a book for da..a with their VAT lines, read in one query; the VAT codes
+// facts come from `codici`.
 QList<RigaRegistro> leggiRegistro(TDM& dm, int libro, const QDate& da, const QDate& a,
-                                  const QString& ordine) {
+                                  const QString& ordine, const CodiciIvaStampa& codici) {
   QSqlQuery q = ApriContabile(
       dm.Conn(),
       "SELECT R.MASTER_ID, R.NREG, R.DATA, R.CAUSALE, R.IVAREG, R.NPROT, R.NFATT, R.DFATT, "
-      "R.RAGSOC, R.VALUTA, R.TFATT, F.MASTER_ID, F.CODIVA, F.IVA_PERC, F.VALUTA, F.IMPONIBILE, "
-      "F.IVA, F.NONDED_PERC, F.ESIG, I.CODICEIVA, I.DESCRIZION, I.ACCORPA, I.ESIG "
-      "FROM REGISTRAZIONI R "
+      "R.RAGSOC, R.VALUTA, R.TFATT, F.NREG, F.CODIVA, F.IVA_PERC, F.VALUTA, F.IMPONIBILE, F.IVA, "
+      "F.NONDED_PERC, F.ESIG FROM REGISTRAZIONI R "
       "LEFT JOIN FATT F ON F.NREG = R.NREG AND F.ANNOREG = ? "
-      "LEFT JOIN IVA I ON I.CODICEIVA = F.CODIVA "
       "WHERE R.LIBROIVA = ? AND R.DATA >= ? AND R.DATA <= ? AND R.FATTURA = 'S' "
       "AND (R.TFATT <> 0 OR R.FORCE_TFATT = 'S') ORDER BY " +
           ordine + ", R.MASTER_ID, F.MASTER_ID",
       {Periodo::EstraiAnno(da), libro, da, a});
-  q.setForwardOnly(true);
   QList<RigaRegistro> righe;
   qint64 ultimo = -1;
   while (q.next()) {
@@ -91,10 +91,13 @@ QList<RigaRegistro> leggiRegistro(TDM& dm, int libro, const QDate& da, const QDa
     f.iva = q.value(16).toDouble();
     f.nonded = q.value(17).toDouble();
     f.esig = testo(q.value(18)).toUpper();
-    f.codiceNoto = !q.value(19).isNull();
-    f.descrizione = testo(q.value(20));
-    f.accorpa = testo(q.value(21)) == QLatin1String("S");
-    f.esigCodice = testo(q.value(22)).toUpper();
+    const auto codice = codici.constFind(f.codice);
+    f.codiceNoto = codice != codici.cend();
+    if (f.codiceNoto) {
+      f.descrizione = codice->descrizione;
+      f.accorpa = codice->accorpa;
+      f.esigCodice = codice->esig;
+    }
     righe.last().righe << f;
   }
   return righe;
@@ -123,6 +126,15 @@ bool split(const RigaFatt& f) { return f.esig == QLatin1String("S") || f.esigCod
 int decimaliValuta(const QString& valuta) { return valuta == QLatin1String("LIT") ? 0 : 2; }
 
 }  // namespace
+
+CodiciIvaStampa LeggiCodiciIva(TDM& dm) {
+  CodiciIvaStampa codici;
+  QSqlQuery q = ApriContabile(dm.Conn(), "SELECT CODICEIVA, DESCRIZION, ACCORPA, ESIG FROM IVA");
+  while (q.next())
+    codici.insert(testo(q.value(0)), {testo(q.value(1)), testo(q.value(2)) == QLatin1String("S"),
+                                      testo(q.value(3)).toUpper()});
+  return codici;
+}
 
 ValutaLibro ValutaDelLibro(const PeriodoScelto& p) {
   if (TDM::IfEuro(QDate(Periodo::AnnoEuro, 1, 1), Periodo::CalcolaFineAnno(p)))
@@ -215,6 +227,8 @@ class Registro {
     riepilogo_.Azzera();
     const auto [da, a] = PeriodoIntervallo(anno_, r_.TipoInt, r_.Intervallo);
     const QSqlDatabase db = dm_.Conn();
+    // Every read of the register in one transaction: one consistent view, and one commit.
+    TransazioneFb lettura(db);
     const bool automatico =
         dm_.ReadStringIniFile("Conti", "Protocollo_Automatico", QString()).trimmed() == QLatin1String("S");
     if (automatico &&
@@ -225,7 +239,6 @@ class Registro {
             .isValid())
       throw RifiutoStampa(
           QStringLiteral("Protollazione errata. Impossibile proseguire. Chiamare l'assistenza."));
-    anomalie(da, a);
     descr_ = DescrizioneLibro(dm_, r_.libro);
     const QString tipo =
         testo(ValoreContabile(db, "SELECT TIPO FROM LIBRIIVA WHERE ID = ?", {r_.libro}));
@@ -233,15 +246,17 @@ class Registro {
     int contatore = 0;
     if (!automatico)
       contatore = ValoreContabile(db,
+                                  // By the book's stamped rows: the year's other rows are not read.
                                   "SELECT COALESCE(MAX(IVAREG), 0) FROM REGISTRAZIONI WHERE "
-                                  "LIBROIVA = ? AND DATA >= ? AND DATA <= ? AND FATTURA = 'S' AND "
-                                  "(TFATT <> 0 OR FORCE_TFATT = 'S')",
-                                  {r_.libro, QDate(anno_, 1, 1), QDate(anno_, 12, 31)})
+                                  "LIBROIVA = ? AND IVAREG > 0 AND EXTRACT(YEAR FROM DATA) = ? AND "
+                                  "FATTURA = 'S' AND (TFATT <> 0 OR FORCE_TFATT = 'S')",
+                                  {r_.libro, anno_})
                       .toInt();
     const QString ordine = automatico               ? "R.DATA, R.NPROT"
                            : tipo == QLatin1String("C") ? "R.DATA, R.IVAREG"
                                                         : "R.DATA, R.NFATTTEMP, R.IVAREG";
-    const QList<RigaRegistro> righe = leggiRegistro(dm_, r_.libro, da, a, ordine);
+    const QList<RigaRegistro> righe = leggiRegistro(dm_, r_.libro, da, a, ordine, LeggiCodiciIva(dm_));
+    anomalie(righe);
     if (!righe.isEmpty()) {
       mese_ = righe.first().data.month();
       intestazioneColonne();
@@ -290,25 +305,24 @@ class Registro {
       esito.bollatura.paginaSuccessiva = s_.NumeroPagina;
     }
     esito.prodotto = true;
+    lettura.conferma();
     return esito;
   }
 
  private:
-  void anomalie(const QDate& da, const QDate& a) {
-    QSqlQuery q = ApriContabile(
-        dm_.Conn(),
-        "SELECT DISTINCT R.DATA, R.RAGSOC, R.DFATT, R.NFATT FROM REGISTRAZIONI R WHERE "
-        "R.LIBROIVA = ? AND R.DATA >= ? AND R.DATA <= ? AND R.FATTURA = 'S' AND R.TFATT <> 0 AND "
-        "NOT EXISTS (SELECT 1 FROM FATT F WHERE F.NREG = R.NREG AND F.ANNOREG = ?)",
-        {r_.libro, da, a, Periodo::EstraiAnno(da)});
+  // Invoices with a total and no VAT line: listed, the register produced all the same.
+  void anomalie(const QList<RigaRegistro>& righe) {
     QString elenco;
-    while (q.next())
-      elenco += "Data reg. " + formatoData(q.value(0).toDate()) + " - Fattura intestata a " +
-                testo(q.value(1)) + " del " + formatoData(q.value(2).toDate()) + " n. " +
-                testo(q.value(3)) + '\r';
+    QSet<QString> viste;
+    for (const RigaRegistro& r : righe) {
+      if (!r.righe.isEmpty() || r.tfatt == 0) continue;
+      const QString riga = "Data reg. " + formatoData(r.data) + " - Fattura intestata a " + r.ragsoc + " del " +
+                           formatoData(r.dfatt) + " n. " + r.nfatt + '\r';
+      if (!viste.contains(riga)) elenco += riga;
+      viste.insert(riga);
+    }
     if (!elenco.isEmpty())
-      InterazioneAttiva().Messaggio("Elenco scritture con anomalia:\r" + elenco, TMAvviso,
-                                    QStringLiteral("OK"));
+      InterazioneAttiva().Messaggio("Elenco scritture con anomalia:\r" + elenco, TMAvviso, QStringLiteral("OK"));
   }
 
   void fineRiga() {
@@ -399,7 +413,9 @@ void ResocontoIVAAnnuale(TDM& dm, StampaTesto& s) {
   const int d = valuta.decimali;
   const int anno = Periodo::Anno(dm.Periodo);
   const QDate da(anno, 1, 1), a(anno, 12, 31);
+  TransazioneFb lettura(dm.Conn());
   FattiCausali fatti(dm);
+  const CodiciIvaStampa codici = LeggiCodiciIva(dm);
   s.NuovaStampa();
   s.StampaIntestazioni();
   QString titolo = "Denuncia annuale IVA dell'anno " + QString::number(anno);
@@ -412,7 +428,7 @@ void ResocontoIVAAnnuale(TDM& dm, StampaTesto& s) {
   RiepilogoIva riepilogo;
   for (const LibroIva& libro : dm.LibriIva()) {
     riepilogo.Azzera();
-    const QList<RigaRegistro> righe = leggiRegistro(dm, libro.id, da, a, "R.DATA, R.IVAREG");
+    const QList<RigaRegistro> righe = leggiRegistro(dm, libro.id, da, a, "R.DATA, R.IVAREG", codici);
     if (!righe.isEmpty()) {
       std::unique_ptr<Avanzamento> barra = InterazioneAttiva().ApriAvanzamento(
           {"Registro " + libro.descrizione, static_cast<int>(righe.size())});
@@ -467,6 +483,7 @@ void ResocontoIVAAnnuale(TDM& dm, StampaTesto& s) {
   if (totNonded != 0) g += " di cui non deducibile " + PadSinistra(importo(totNonded, d), 17);
   s.Writeln(g);
   s.ChiudiPaginaAsterisco();
+  lettura.conferma();
 }
 
 }  // namespace orv::contabilita

@@ -3,6 +3,7 @@
 // per-code summary, the amounts of a VAT line in the book's currency, the register's text and
 // the marks a final print leaves (written only once the whole text is built, see Bollatura).
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -14,6 +15,15 @@ namespace orv::contabilita {
 
 class StampaTesto;
 class TDM;
+
+// The facts of the VAT codes a print needs, by code (read once per print).
+struct CodiceIvaStampa {
+  QString descrizione;
+  bool accorpa = false;
+  QString esig;
+};
+using CodiciIvaStampa = QHash<QString, CodiceIvaStampa>;
+CodiciIvaStampa LeggiCodiciIva(TDM& dm);
 
 // The book's currency of the accounting year of `p`.
 ValutaLibro ValutaDelLibro(const PeriodoScelto& p);

@@ -150,4 +150,44 @@ TEST_F(RegoleScheda, FoglioImportatoEFoglioSenzaColonnaObbligatoria) {
   EXPECT_EQ(regole("SZ"), 0);
 }
 
+TEST_F(RegoleScheda, FoglioDi251250E1RigheInLottiDa250) {
+  const QStringList colonne{"NOME_SCHEDA", "GRUPPO_LISTINO", "SIGLA", "FAM_SCO", "FAM_STAT", "ARTICOLO",
+                            "BASE_1",      "SOST_BASE",      "RIC_5"};
+  struct Caso {
+    int righe;
+    QList<int> lotti;
+  };
+  const Caso casi[] = {{251, {250, 1}}, {250, {250}}, {1, {1}}};
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.righe);
+    EseguiSql(dm->Connessione(), "delete from SCHEDESCONTO where IDSCHEDA='SN'");
+    QList<QStringList> righe{colonne};
+    for (int i = 0; i < c.righe; ++i)
+      righe << QStringList{"SN", "EDIL", "ABB", "", "", QStringLiteral("A%1").arg(i), "0", i % 2 ? "S" : "N",
+                           i % 2 ? "0" : "7"};  // RIC_5 alone, or SOST_BASE alone
+    righe << QStringList{"SN", "", "ABB", "", "", "SENZAGRUPPO", "10", "N", "0"};  // skipped
+    const QString f = QDir(cartella.cartella()).filePath("n.xlsx");
+    ASSERT_TRUE(foglioRegole(f, righe));
+    lotti.clear();
+    EXPECT_EQ(dm->ImportaSchedaScontiDaXLS(f), "SN");
+    EXPECT_EQ(lotti, c.lotti);
+    EXPECT_EQ(regole("SN"), c.righe);
+  }
+}
+
+TEST_F(RegoleScheda, LImportazioneNonAbbassaMaiIlGeneratore) {
+  EseguiSql(dm->Connessione(), "delete from SCHEDESCONTO");
+  EseguiSql(dm->Connessione(), "ALTER SEQUENCE GEN_SCHEDESCONTO_ID RESTART WITH 5000");
+  const QString f = QDir(cartella.cartella()).filePath("g.xlsx");
+  ASSERT_TRUE(foglioRegole(f, {{"NOME_SCHEDA", "GRUPPO_LISTINO", "SIGLA", "FAM_SCO", "FAM_STAT", "ARTICOLO", "BASE_1"},
+                               {"SG", "EDIL", "ABB", "", "", "", "0"}}));  // says nothing: no row
+  EXPECT_EQ(dm->ImportaSchedaScontiDaXLS(f), "");
+  EXPECT_EQ(ValoreSql(dm->Connessione(), "select gen_id(GEN_SCHEDESCONTO_ID, 0) from RDB$DATABASE").toLongLong(), 5000);
+  ASSERT_TRUE(foglioRegole(f, {{"NOME_SCHEDA", "GRUPPO_LISTINO", "SIGLA", "FAM_SCO", "FAM_STAT", "ARTICOLO", "BASE_1"},
+                               {"SG", "EDIL", "ABB", "", "", "", "5"}}));
+  EXPECT_EQ(dm->ImportaSchedaScontiDaXLS(f), "SG");
+  EXPECT_EQ(ValoreSql(dm->Connessione(), "select ID from SCHEDESCONTO where IDSCHEDA='SG'").toLongLong(), 5001);
+  EXPECT_EQ(ValoreSql(dm->Connessione(), "select gen_id(GEN_SCHEDESCONTO_ID, 0) from RDB$DATABASE").toLongLong(), 5001);
+}
+
 }  // namespace

@@ -456,6 +456,17 @@ TEST_F(Catalogo, MostraLAvanzamentoDiMolvradeENascondeAllaFine) {
   EXPECT_FALSE(finestra->findChild<QWidget*>("AdvPanel2")->isVisibleTo(finestra.get()));
 }
 
+TEST_F(Catalogo, LeEsportazioniAsciiDelDispatcher) {
+  const QString f = QDir(esporta.path()).filePath("abb.txt");
+  EXPECT_EQ(finestra->GoFunction("ESPORTASIGLACONSCHEDA_SUSIN", QVariantList{"EDIL", "ABB", "CSV", f, ""}, {}),
+            QVariant("OK"));
+  QFile letto(f);
+  ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+  EXPECT_EQ(letto.readAll().count("\r\n"), 3);  // the heading and ABB's two articles
+  EXPECT_EQ(finestra->GoFunction("ELABORAFILE", QVariantList{QDir(esporta.path()).filePath("manca.txt"), f}, {}),
+            QVariant("ERRORE - SORGENTE NON ESISTENTE"));
+}
+
 // Pictures and product sheets of an article, with the image database beside the lists.
 class DocumentiArticolo : public ::testing::Test {
  protected:
