@@ -210,6 +210,8 @@ void SchedaDocumento::SezioneFPA(int tab) {
   if (!fpa.Active()) fpa.Open();
   if (InModifica(fpa)) fpa.Post();
   if (fpa.Tag != tab + 10) doc_.ImpostaTagFPA(tab + 10);
+  // The grid shows only the tab's section; the save writes every section all the same.
+  if (!fpa.Filtered()) fpa.SetFiltered(true);
   vista_->Aggiorna();
 }
 

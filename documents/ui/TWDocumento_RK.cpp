@@ -26,6 +26,7 @@
 #include <QSignalBlocker>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -144,6 +145,21 @@ class ModelloRighe : public QIdentityProxyModel {
     return sourceModel()->headerData(colonna, Qt::Horizontal).toString();
   }
   SchedaDocumento& scheda_;
+};
+
+// The e-invoice references' captions, by the column of the grid.
+class TitoliFPA : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant headerData(int sezione, Qt::Orientation o, int ruolo) const override {
+    static const QStringList kTitoli = {
+        "PROGRESSIVO", "SEZIONE", "RIFTESTA", "Riferimento nr. linea", "Id Documento",
+        "Data doc.", "Nr. Item", "Cod. comm./convenzione", "CUP", "CIG",
+        "Rif.to fase di lavoro", "Nr. DDT", "Data DDT", "Riif.to nr. linea", "CANCELLATO"};
+    if (o == Qt::Horizontal && ruolo == Qt::DisplayRole && sezione < kTitoli.size())
+      return kTitoli.at(sezione);
+    return QIdentityProxyModel::headerData(sezione, o, ruolo);
+  }
 };
 
 // The flag icons are drawn centred in their cell, as the only thing in it.
@@ -396,7 +412,48 @@ TWDocumento_RK::TWDocumento_RK(SchedaDocumento& scheda, QWidget* parent)
   paginaScadenze_->setObjectName("SCADENZE");
   new QVBoxLayout(paginaScadenze_);
   Paginatore->addTab(paginaScadenze_, QStringLiteral("SCADENZE"));
-  Paginatore->addTab(new QWidget, QStringLiteral("ALLEGATI"));
+  // The e-invoice references: a tab per section, the grid showing that section's columns, the
+  // navigator only while the rows are editable.
+  auto* paginaFPA = new QWidget;
+  paginaFPA->setObjectName("FPA");
+  auto* lf = new QVBoxLayout(paginaFPA);
+  AdvOfficeTabSet1 = new QTabBar;
+  AdvOfficeTabSet1->setObjectName("AdvOfficeTabSet1");
+  for (const char* t : {"DATI ORDINE ACQUISTO", "DATI CONTRATTO", "DATI CONVENZIONE",
+                        "DATI RICEZIONE", "DATI FATTURE COLLEGATE", "DATI DDT",
+                        "STATO AVANZAM. LAVORI (SAL)"})
+    AdvOfficeTabSet1->addTab(QLatin1String(t));
+  connect(AdvOfficeTabSet1, &QTabBar::currentChanged, this, [this](int tab) {
+    scheda_.SezioneFPA(tab);
+    ColonneFPA(tab);
+  });
+  lf->addWidget(AdvOfficeTabSet1);
+  GrigliaFPA = new QTableView;
+  GrigliaFPA->setObjectName("GrigliaFPA");
+  auto* titoliFPA = new TitoliFPA(this);
+  titoliFPA->setSourceModel(new DataSetModel(scheda.DBDoc().TMemFPA(), this));
+  GrigliaFPA->setModel(titoliFPA);
+  // A reset of the model shows every column again.
+  connect(titoliFPA, &QAbstractItemModel::modelReset, this,
+          [this] { ColonneFPA(AdvOfficeTabSet1->currentIndex()); });
+  lf->addWidget(GrigliaFPA, 1);
+  NavigatoreFPA = new QWidget;
+  NavigatoreFPA->setObjectName("GViewFPANavigator");
+  auto* ln = new QHBoxLayout(NavigatoreFPA);
+  ln->setContentsMargins(0, 0, 0, 0);
+  for (const char* b : {"Precedente", "Successivo", "Inserisci", "Cancella", "Modifica", "Salva",
+                        "Annulla"}) {
+    auto* p = new QToolButton;
+    p->setObjectName(QStringLiteral("FPA") + QLatin1String(b));
+    p->setText(QLatin1String(b));
+    p->setToolTip(QLatin1String(b));
+    ln->addWidget(p);
+    const QString azione = QString::fromLatin1(b).toUpper();
+    connect(p, &QToolButton::clicked, this, [this, azione] { NavigatoreFPAClick(azione); });
+  }
+  ln->addStretch();
+  lf->addWidget(NavigatoreFPA);
+  Paginatore->addTab(paginaFPA, QStringLiteral("ALLEGATI"));
   paginaAllegati_ = new QWidget;
   paginaAllegati_->setObjectName("DOCUMENTI");
   new QVBoxLayout(paginaAllegati_);
@@ -545,11 +602,51 @@ void TWDocumento_RK::Aggiorna() {
   BExportXLS->setVisible(scheda_.ExcelVisibile());
   BExportXLS->setProperty("Tag", scheda_.TagExcel());
   for (QFrame* f : fuoriFido_) f->setVisible(scheda_.PannelliFuoriFido());
+  NavigatoreFPA->setVisible(scheda_.Modificabile());
+  GrigliaFPA->setEditTriggers(scheda_.Modificabile() ? QAbstractItemView::DoubleClicked |
+                                                           QAbstractItemView::EditKeyPressed |
+                                                           QAbstractItemView::AnyKeyPressed
+                                                     : QAbstractItemView::NoEditTriggers);
+  if (const int tab = scheda_.DBDoc().TMemFPA()->Tag - 10; tab >= 0 && tab < 7) {
+    if (AdvOfficeTabSet1->currentIndex() != tab) {
+      const QSignalBlocker blocco(AdvOfficeTabSet1);
+      AdvOfficeTabSet1->setCurrentIndex(tab);
+    }
+    ColonneFPA(tab);
+  }
   if (Paginatore->currentIndex() != scheda_.Pagina()) {
     const QSignalBlocker blocco(Paginatore);
     Paginatore->setCurrentIndex(scheda_.Pagina());
   }
   if (QWidget* fuoco = findChild<QWidget*>(scheda_.Fuoco())) fuoco->setFocus();
+}
+
+void TWDocumento_RK::ColonneFPA(int tab) {
+  const QList<int> visibili = SchedaDocumento::ColonneFPA(tab);
+  for (int c = 0; c < GrigliaFPA->model()->columnCount(); ++c)
+    GrigliaFPA->setColumnHidden(c, !visibili.contains(c));
+}
+
+void TWDocumento_RK::NavigatoreFPAClick(const QString& azione) {
+  MemTable& fpa = *scheda_.DBDoc().TMemFPA();
+  if (azione == QLatin1String("CANCELLA")) {
+    scheda_.CancellaRiferimentoFPA();
+  } else if (!fpa.Active()) {
+    return;
+  } else if (azione == QLatin1String("PRECEDENTE")) {
+    fpa.Prior();
+  } else if (azione == QLatin1String("SUCCESSIVO")) {
+    fpa.Next();
+  } else if (azione == QLatin1String("INSERISCI")) {
+    fpa.Append();
+  } else if (azione == QLatin1String("MODIFICA")) {
+    fpa.Edit();
+  } else if (azione == QLatin1String("SALVA")) {
+    if (fpa.State() != StatoDataSet::Consultazione) fpa.Post();
+  } else if (azione == QLatin1String("ANNULLA")) {
+    if (fpa.State() != StatoDataSet::Consultazione) fpa.Cancel();
+  }
+  Aggiorna();
 }
 
 void TWDocumento_RK::Chiudi() {

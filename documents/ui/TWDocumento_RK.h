@@ -17,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabBar;
 class QTabWidget;
 class QTableView;
 
@@ -63,6 +64,9 @@ class TWDocumento_RK : public QWidget, public VistaScheda {
   // The grid's columns by their table, then the layout saved for the document type.
   void ImpostaColonne();
   QMenu* MenuManodopera();
+  // The e-invoice grid's columns of a tab; its navigator's buttons by their caption in capitals.
+  void ColonneFPA(int tab);
+  void NavigatoreFPAClick(const QString& azione);
 
   SchedaDocumento& scheda_;
   QList<QPair<QLineEdit*, QString>> campiTesta_;
@@ -88,6 +92,9 @@ class TWDocumento_RK : public QWidget, public VistaScheda {
   QGroupBox* intestatario_ = nullptr;
   QTabWidget* Paginatore = nullptr;
   QTableView* GrigliaDocumento = nullptr;
+  QTabBar* AdvOfficeTabSet1 = nullptr;
+  QTableView* GrigliaFPA = nullptr;
+  QWidget* NavigatoreFPA = nullptr;
   DataSetModel* modelloRighe_ = nullptr;
   QLabel* LabelSelezionate = nullptr;
   QPushButton* BSalva = nullptr;

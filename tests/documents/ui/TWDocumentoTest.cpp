@@ -15,7 +15,10 @@
 #include <QFile>
 #include <QFrame>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
+#include <tuple>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +62,31 @@ class FinestraScheda : public DocumentoSuDatabase {
     return w ? w->findChild<T*>(nome) : nullptr;
   }
   void Riga(SchedaDocumento& s) { RigaProva(s.DBDoc(), 10); }
+  // An invoice of one row saved through its card, which closes; then the stored document
+  // opened in a card of its own. Its id (0 when the save failed).
+  qint64 Memorizzata() {
+    SchedaDocumento& s = Nuova("FAT");
+    s.DBDoc().TMemTesta()->SetValue("REGPN", "N");
+    Riga(s);
+    EXPECT_TRUE(s.Salva()) << a.interazione().testi().join('|').toStdString();
+    const qint64 id = s.Progressivo();
+    Finestra("NuovoDocumento_1")->close();
+    QApplication::processEvents();
+    if (id > 0) servizi().VisualizzaDocumento(id);
+    return id;
+  }
+  // A stored invoice unlocked by its button, on its e-invoice page; null when the page did not
+  // open.
+  SchedaDocumento* SbloccataSuAllegati() {
+    const qint64 id = Memorizzata();
+    const QString n = "VisualizzaDocumento_" + QString::number(id);
+    if (id <= 0 || !Finestra(n)) return nullptr;
+    QTest::mouseClick(Parte<QPushButton>(n, "BloccaSblocca"), Qt::LeftButton);
+    bool trovata = false;
+    auto& s = static_cast<SchedaDocumento&>(servizi().AllocaFinestraDocumento(n, id, trovata));
+    Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagFPA);
+    return Parte<QTabWidget>(n, "Paginatore")->currentIndex() == PagFPA ? &s : nullptr;
+  }
   // The grid's column showing that field (-1 when none does).
   static int Colonna(QTableView* griglia, const QString& campo) {
     auto* m = griglia->model();
@@ -105,14 +133,8 @@ TEST_F(FinestraScheda, IlNumeroDigitatoVaInCodiceEUnAcquistoSenzaNumeroNonSiSalv
 }
 
 TEST_F(FinestraScheda, UnDocumentoSalvatoSiApreInSolaLetturaEIlPulsanteLoSblocca) {
-  SchedaDocumento& s = Nuova("FAT");
-  s.DBDoc().TMemTesta()->SetValue("REGPN", "N");
-  Riga(s);
-  ASSERT_TRUE(s.Salva()) << a.interazione().testi().join('|').toStdString();
-  const qint64 id = s.Progressivo();
-  Finestra("NuovoDocumento_1")->close();
-  QApplication::processEvents();
-  servizi().VisualizzaDocumento(id);
+  const qint64 id = Memorizzata();
+  ASSERT_GT(id, 0);
   const QString n = "VisualizzaDocumento_" + QString::number(id);
   ASSERT_NE(Finestra(n), nullptr);
   QLineEdit* numero = Parte<QLineEdit>(n, "EdNumero");
@@ -295,14 +317,8 @@ TEST_F(FinestraScheda, LePagineDiScadenzeEDocumentiSiRiempionoAllaPrimaVisita) {
     f->setObjectName("FrameScadenzeDoc");
     return f;
   });
-  SchedaDocumento& nuova = Nuova("FAT");
-  nuova.DBDoc().TMemTesta()->SetValue("REGPN", "N");
-  Riga(nuova);
-  ASSERT_TRUE(nuova.Salva()) << a.interazione().testi().join('|').toStdString();
-  const qint64 id = nuova.Progressivo();
-  Finestra("NuovoDocumento_1")->close();
-  QApplication::processEvents();
-  servizi().VisualizzaDocumento(id);
+  const qint64 id = Memorizzata();
+  ASSERT_GT(id, 0);
   const QString n = "VisualizzaDocumento_" + QString::number(id);
   QTabWidget* pagine = Parte<QTabWidget>(n, "Paginatore");
   EXPECT_EQ(Parte<QLabel>(n, "FrameScadenzeDoc"), nullptr);
@@ -545,14 +561,8 @@ TEST_F(FinestraScheda, F9SulComboApreLaTabellaEIlCodiceSceltoVaInTesta) {
 }
 
 TEST_F(FinestraScheda, F9SuUnaSchedaBloccataRispondeSchedaBloccata) {
-  SchedaDocumento& nuova = Nuova("FAT");
-  nuova.DBDoc().TMemTesta()->SetValue("REGPN", "N");
-  Riga(nuova);
-  ASSERT_TRUE(nuova.Salva()) << a.interazione().testi().join('|').toStdString();
-  const qint64 id = nuova.Progressivo();
-  Finestra("NuovoDocumento_1")->close();
-  QApplication::processEvents();
-  servizi().VisualizzaDocumento(id);
+  const qint64 id = Memorizzata();
+  ASSERT_GT(id, 0);
   const QString n = "VisualizzaDocumento_" + QString::number(id);
   auto* combo = Parte<QComboBox>(n, "cxDBLookupComboBox3");
   ASSERT_NE(combo, nullptr);
@@ -578,6 +588,83 @@ TEST_F(FinestraScheda, F9SuUnaSchedaBloccataRispondeSchedaBloccata) {
   QTest::keyClick(combo, Qt::Key_F9);
   EXPECT_EQ(a.interazione().testi(), QStringList{"Scheda bloccata."});
   EXPECT_EQ(a.Sql("select RESA from DOCT where PROGRESSIVO=?", {id}), prima);
+}
+
+TEST_F(FinestraScheda, LaPaginaAllegatiMostraPerSchedaLeColonneDellaSezione) {
+  // The page opens only on a stored document that is not being edited.
+  Nuova("FAT");
+  Parte<QTabWidget>("NuovoDocumento_1", "Paginatore")->setCurrentIndex(PagFPA);
+  EXPECT_NE(Parte<QTabWidget>("NuovoDocumento_1", "Paginatore")->currentIndex(), PagFPA);
+  Finestra("NuovoDocumento_1")->close();
+  QApplication::processEvents();
+  SchedaDocumento* c = SbloccataSuAllegati();
+  ASSERT_NE(c, nullptr);
+  SchedaDocumento& s = *c;
+  const QString n = s.Nome();
+  auto* schede = Parte<QTabBar>(n, "AdvOfficeTabSet1");
+  QTableView* griglia = Parte<QTableView>(n, "GrigliaFPA");
+  ASSERT_NE(schede, nullptr);
+  EXPECT_EQ(schede->currentIndex(), 0);
+  EXPECT_EQ(griglia->model()->headerData(4, Qt::Horizontal).toString(), "Id Documento");
+  const auto visibili = [&] {
+    QList<int> v;
+    for (int c = 0; c < griglia->model()->columnCount(); ++c)
+      if (!griglia->isColumnHidden(c)) v << c;
+    return v;
+  };
+  EXPECT_EQ(visibili(), (QList<int>{3, 4, 5, 6, 7, 8, 9}));
+  QTest::mouseClick(schede, Qt::LeftButton, {}, schede->tabRect(5).center());
+  EXPECT_EQ(visibili(), (QList<int>{11, 12, 13}));
+  MemTable& fpa = *s.DBDoc().TMemFPA();
+  EXPECT_EQ(fpa.Tag, 15);
+  ASSERT_FALSE(Parte<QWidget>(n, "GViewFPANavigator")->isHidden());
+  QTest::mouseClick(Parte<QToolButton>(n, "FPAInserisci"), Qt::LeftButton);
+  fpa.SetValue("NR_DDT", "7");
+  QTest::mouseClick(Parte<QToolButton>(n, "FPASalva"), Qt::LeftButton);
+  ASSERT_EQ(fpa.RecordCount(), 1);
+  EXPECT_EQ(fpa.Value("SEZIONE").toString(), "2.1.8");
+  EXPECT_EQ(griglia->model()->rowCount(), 1);
+  // The references of another section are not shown there.
+  QTest::mouseClick(schede, Qt::LeftButton, {}, schede->tabRect(1).center());
+  EXPECT_EQ(griglia->model()->rowCount(), 0);
+  QTest::mouseClick(schede, Qt::LeftButton, {}, schede->tabRect(5).center());
+  // A reference never stored goes at once.
+  QTest::mouseClick(Parte<QToolButton>(n, "FPACancella"), Qt::LeftButton);
+  EXPECT_EQ(griglia->model()->rowCount(), 0);
+}
+
+TEST_F(FinestraScheda, SuUnaSchedaBloccataIlNavigatoreDegliAllegatiENascosto) {
+  const qint64 id = Memorizzata();
+  ASSERT_GT(id, 0);
+  const QString n = "VisualizzaDocumento_" + QString::number(id);
+  Parte<QTabWidget>(n, "Paginatore")->setCurrentIndex(PagFPA);
+  EXPECT_TRUE(Parte<QWidget>(n, "GViewFPANavigator")->isHidden());
+  QTest::mouseClick(Parte<QPushButton>(n, "BloccaSblocca"), Qt::LeftButton);
+  EXPECT_FALSE(Parte<QWidget>(n, "GViewFPANavigator")->isHidden());
+}
+
+TEST_F(FinestraScheda, IRiferimentiDiDueSezioniSiSalvanoEntrambi) {
+  SchedaDocumento* c = SbloccataSuAllegati();
+  ASSERT_NE(c, nullptr);
+  SchedaDocumento& s = *c;
+  const qint64 id = s.Progressivo();
+  const QString n = s.Nome();
+  auto* schede = Parte<QTabBar>(n, "AdvOfficeTabSet1");
+  MemTable& fpa = *s.DBDoc().TMemFPA();
+  for (const auto& [tab, campo, valore] :
+       {std::tuple{0, "IDDOCUMENTO", "ORD-1"}, std::tuple{5, "NR_DDT", "7"}}) {
+    QTest::mouseClick(schede, Qt::LeftButton, {}, schede->tabRect(tab).center());
+    QTest::mouseClick(Parte<QToolButton>(n, "FPAInserisci"), Qt::LeftButton);
+    fpa.SetValue(QLatin1String(campo), QLatin1String(valore));
+    QTest::mouseClick(Parte<QToolButton>(n, "FPASalva"), Qt::LeftButton);
+  }
+  EXPECT_EQ(Parte<QTableView>(n, "GrigliaFPA")->model()->rowCount(), 1);
+  EXPECT_TRUE(s.SalvaVisibile());
+  QTest::mouseClick(Parte<QPushButton>(n, "BSalva"), Qt::LeftButton);
+  EXPECT_FALSE(s.SalvaVisibile()) << a.interazione().testi().join('|').toStdString();
+  EXPECT_EQ(a.Sql("select count(*) from DOCPA where RIFTESTA=?", {id}).toInt(), 2);
+  EXPECT_EQ(a.Sql("select SEZIONE from DOCPA where IDDOCUMENTO='ORD-1'").toString().trimmed(),
+            "2.1.2");
 }
 
 }  // namespace
