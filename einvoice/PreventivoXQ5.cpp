@@ -26,9 +26,6 @@ namespace orv {
 
 namespace {
 
-using A = AllineamentoCampo;
-using T = TipoCampoFisso;
-
 // The quote's head: the first line of the quote file.
 const TracciatoFisso& TracciatoTestata() {
   static const TracciatoFisso t(
@@ -112,6 +109,10 @@ struct ImportazioneAnnullata : std::runtime_error {
 };
 
 int Punti(const QString& s) { return int(s.count(u'.')); }
+
+QString ChiaveArticolo(const QString& listino, const QString& codice) {
+  return listino + u'\x1f' + codice;
+}
 
 double Arrotonda2(double v) {
   RoundMio(v, 2, QStringLiteral("V"));
@@ -298,12 +299,15 @@ void ImportazionePreventivoXQ5::PreImportXQ5(const QString& file) {
   for (const QString& r : righe) pulite << (r.endsWith(u'\r') ? r.chopped(1) : r);
   Testata t;
   if (!LeggiTestata(pulite, t)) return;
-  // 3.
-  if (dm_.SelezionaSoggetto(QVariantList{true, false, false, false, false, false},
-                            t.campi.value("RAGSOC"), t.campi.value("TELEFONO"), QString(),
-                            t.campi.value("CITTA"), t.campi.value("CAP"),
-                            t.campi.value("INDIRIZZO")) != 6)
-    return;
+  // 3. A chooser that showed nothing (none here, or already open) is told; a cancel is not.
+  const int scelto = dm_.SelezionaSoggetto(
+      QVariantList{true, false, false, false, false, false}, t.campi.value("RAGSOC"),
+      t.campi.value("TELEFONO"), QString(), t.campi.value("CITTA"), t.campi.value("CAP"),
+      t.campi.value("INDIRIZZO"));
+  if (scelto == 0)
+    Annulla(QStringLiteral("la selezione del cliente non è disponibile (finestra dei soggetti "
+                           "assente o già aperta)."));
+  if (scelto != 6) return;
   QVariant valori;
   dm_.GetSoggettoFromXMLSoggetti(valori, dm_.RisultatoModale.toString());
   const qint64 cliente = valori.toList().value(0).toString().trimmed().toLongLong();
@@ -566,14 +570,14 @@ void ImportazionePreventivoXQ5::CalcolaPercentuali(qint64 cliente) {
   if (tipo_ripa == 2 && righe == 0)
     throw ImportazioneAnnullata(QStringLiteral("nessuna commessa su cui ripartire le spese."));
   if (tipo_ripa == 3) {
-    QString principale, ov;
-    for (bool ok = Percentuali.First(); ok && !Percentuali.Eof(); ok = Percentuali.Next()) {
-      principale = Elementi(Percentuali.Value(QStringLiteral("COMMESSA")).toString()).value(0);
-      break;
-    }
+    // Every path begins with the main code: the first row's tells it.
+    const QString principale =
+        Percentuali.First()
+            ? Elementi(Percentuali.Value(QStringLiteral("COMMESSA")).toString()).value(0)
+            : QString();
     if (principale.isEmpty())
       throw ImportazioneAnnullata(QStringLiteral("nessuna commessa su cui ripartire le spese."));
-    ov = QString::number(GetIDCommessa(principale, QString(), cliente));
+    const QString ov = QString::number(GetIDCommessa(principale, QString(), cliente));
     ScriviPercentuale(principale, ov, 1, true);
     return;
   }
@@ -694,6 +698,36 @@ QString ImportazionePreventivoXQ5::GetDescrCommessa(const QString& commessa) {
   return cerca(CAP_XQ5, "IDCAP", "DESCR_CAP", resto);
 }
 
+QHash<QString, qint64> ImportazionePreventivoXQ5::ArticoliCollegati() {
+  QHash<QString, QStringList> perListino;
+  if (DOC_XQ5.Active()) {
+    QSqlQuery q(DOC_XQ5.Connessione());
+    if (q.exec(QStringLiteral("SELECT DISTINCT LISTINO, CODICE FROM DATASET WHERE TIPO_INT = 0 AND "
+                              "LISTINO <> '' AND CODICE <> ''")))
+      while (q.next()) perListino[q.value(0).toString()] << q.value(1).toString();
+  }
+  QHash<QString, qint64> collegati;
+  constexpr int kBlocco = 200;
+  for (auto it = perListino.cbegin(); it != perListino.cend(); ++it)
+    for (int i = 0; i < it.value().size(); i += kBlocco) {
+      const QStringList codici = it.value().mid(i, kBlocco);
+      QVariantList valori{it.key()};
+      for (const QString& c : codici) valori << c;
+      QStringList segni(codici.size(), QStringLiteral("?"));
+      QueryDati q(dm_.Connessione,
+                  QStringLiteral("select C.CODICELIS, C.PROGRESSIVOART from CONNESSIONI C join "
+                                 "ARTICOLI A on A.PROGRESSIVO = C.PROGRESSIVOART where C.LISTINO = ? "
+                                 "and C.CODICELIS in (") +
+                      segni.join(u',') + u')',
+                  valori);
+      while (q.next()) {
+        const QString chiave = ChiaveArticolo(it.key(), q.value(0).toString());
+        if (!collegati.contains(chiave)) collegati.insert(chiave, q.value(1).toLongLong());
+      }
+    }
+  return collegati;
+}
+
 void ImportazionePreventivoXQ5::CreaDocumentiXQ5() {
   documenti_.clear();
   ServiziCicloDocumento* servizi = ServiziCicloDocumento::di(dm_);
@@ -708,6 +742,8 @@ void ImportazionePreventivoXQ5::CreaDocumentiXQ5() {
     return;
   }
   CicloDocumento ciclo(dm_);
+  const QHash<QString, qint64> collegati = ArticoliCollegati();
+  QHash<int, qint64> speciali;
   IFinestraDocumento* finestra = nullptr;
   const auto salva = [&] {
     if (!finestra) return;
@@ -754,9 +790,17 @@ void ImportazionePreventivoXQ5::CreaDocumentiXQ5() {
       const double qta = DOC_XQ5.Value(QStringLiteral("QTA")).toDouble();
       const double przun = DOC_XQ5.Value(QStringLiteral("PRZUN")).toDouble();
       const double costoun = DOC_XQ5.Value(QStringLiteral("COSTOUN")).toDouble();
-      const qint64 articolo =
-          tipo == 0 ? articoli_.FromArticoloListiniToArticoloOV(listino, codice, -1, QString())
-                    : articoli_.GetArticoloSpeciale(tipo);
+      qint64 articolo = 0;
+      if (tipo == 0) {
+        // The links read at once; a code without one goes to the price-list library.
+        articolo = collegati.value(ChiaveArticolo(listino, codice));
+        if (articolo <= 0 && dm_.CreaArticoliAutomatico)
+          articolo = articoli_.FromArticoloListiniToArticoloOV(listino, codice, -1, QString());
+      } else {
+        auto s = speciali.constFind(tipo);
+        if (s == speciali.constEnd()) s = speciali.insert(tipo, articoli_.GetArticoloSpeciale(tipo));
+        articolo = *s;
+      }
       if (articolo >= 1) {
         dm_.InseArticoloPerCodice(articolo, testa, dett, qta, false, true, false, false);
         if (dett.State() == StatoDataSet::Consultazione) dett.Edit();

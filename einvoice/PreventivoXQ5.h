@@ -72,6 +72,9 @@ class ImportazionePreventivoXQ5 : public IImportazionePreventivi {
   void CalcolaPercentuali(qint64 cliente);
   void AggiungiSpeseGenerali(const Testata& t);
   void Annulla(const QString& motivo);
+  // The items linked to the material rows' codes, read in a few statements (price list and
+  // code as ChiaveArticolo makes them).
+  QHash<QString, qint64> ArticoliCollegati();
   int NuovaRiga() { return ultimaRiga_ += 10; }
 
   TDM_RK& dm_;

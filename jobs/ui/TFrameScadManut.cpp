@@ -27,6 +27,7 @@
 #include "core/util/DatePeriodi.h"
 #include "finance/ui/ModelloTitoli.h"
 #include "jobs/ServiziManutenzioni.h"
+#include "jobs/ui/TFrameAlberoCantieri_RK.h"
 #include "jobs/ui/TWScadenzaManutenzione.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
@@ -59,6 +60,29 @@ const QStringList& ColonneVisibili() {
 }
 
 QString Testo(const QVariant& v) { return v.toString().trimmed(); }
+
+// The list with its captions; the days' cells yellow on red once the planned date is reached,
+// red on yellow once the latest date is.
+class ModelloDaProgrammare : public ModelloTitoli {
+ public:
+  ModelloDaProgrammare(DataSet* d, QObject* parent) : ModelloTitoli(d, TitoliLista(), parent) {}
+  QVariant data(const QModelIndex& i, int ruolo) const override {
+    if ((ruolo != Qt::BackgroundRole && ruolo != Qt::ForegroundRole) || !dataset())
+      return ModelloTitoli::data(i, ruolo);
+    const QString nome = dataset()->Field(i.column()).Nome;
+    if (nome != QLatin1String("GIORNI_RIMANENTI") && nome != QLatin1String("GIORNI_RIMANENTI2"))
+      return ModelloTitoli::data(i, ruolo);
+    const auto g = [&](const char* c) {
+      return dataset()->ValoreRiga(i.row(), dataset()->FindField(QLatin1String(c))).toInt();
+    };
+    const bool sfondo = ruolo == Qt::BackgroundRole;
+    if (g("GIORNI_RIMANENTI") >= 0 && g("GIORNI_RIMANENTI2") < 0)
+      return sfondo ? QColor(Qt::yellow) : QColor(Qt::red);
+    if (g("GIORNI_RIMANENTI") >= 0 && g("GIORNI_RIMANENTI2") >= 0)
+      return sfondo ? QColor(Qt::red) : QColor(Qt::yellow);
+    return ModelloTitoli::data(i, ruolo);
+  }
+};
 
 }  // namespace
 
@@ -93,13 +117,12 @@ TFrameScadManut::TFrameScadManut(TDM_RK& dm, QWidget* parent)
   barra->addWidget(new QLabel(QStringLiteral("CERCA:"), alto));
   cerca_ = new QLineEdit(alto);
   cerca_->setObjectName(QStringLiteral("EdCerca"));
+  cerca_->setMinimumWidth(160);
   barra->addWidget(cerca_, 1);
   accorpa_ = new QCheckBox(QStringLiteral("ACCORPA PER CODICE IMPIANTO PRINCIPALE"), alto);
   accorpa_->setChecked(true);
   separa_ = new QCheckBox(QStringLiteral("SEPARA RICHIESTE CON TICKET"), alto);
   separa_->setChecked(true);
-  barra->addWidget(accorpa_);
-  barra->addWidget(separa_);
   auto* cercaB = new QPushButton(QStringLiteral("Cerca"), alto);
   cercaB->setObjectName(QStringLiteral("BQuery"));
   calcola_ = new QPushButton(QStringLiteral("Ricalcola scadenze"), alto);
@@ -107,12 +130,20 @@ TFrameScadManut::TFrameScadManut(TDM_RK& dm, QWidget* parent)
   barra->addWidget(cercaB);
   barra->addWidget(calcola_);
   la->addLayout(barra);
+  // The grouping options on a line of their own, so that the buttons stay in the window.
+  auto* opzioni = new QHBoxLayout;
+  opzioni->addWidget(accorpa_);
+  opzioni->addWidget(separa_);
+  opzioni->addStretch(1);
+  la->addLayout(opzioni);
   griglia_ = new GrigliaOrv(alto);
   griglia_->setObjectName(QStringLiteral("GViewToDo"));
-  modello_ = new ModelloTitoli(todo_.get(), TitoliLista(), this);
+  modello_ = new ModelloDaProgrammare(todo_.get(), this);
   griglia_->setModel(modello_);
   for (int c = 0; c < todo_->FieldCount(); ++c)
     griglia_->setColonnaVisibile(c, ColonneVisibili().contains(todo_->Field(c).Nome));
+  for (int k = 0; k < ColonneVisibili().size(); ++k)
+    griglia_->setPosizioneColonna(todo_->FindField(ColonneVisibili()[k]), k);
   griglia_->vista()->setContextMenuPolicy(Qt::CustomContextMenu);
   griglia_->vista()->viewport()->installEventFilter(this);
   la->addWidget(griglia_);
@@ -226,7 +257,6 @@ TFrameScadManut::TFrameScadManut(TDM_RK& dm, QWidget* parent)
     ImpostazioniScadManut::Scrivi(FileImpostazioni(), "Intervallo", minuti);
     planner_->setUnita(minuti);
   });
-  for (QComboBox* c : {periodo_, anno_}) c->lineEdit()->installEventFilter(this);
   connect(planner_, &PlannerOrv::rilascio, this, &TFrameScadManut::DBPDragDropCell);
   connect(planner_, &PlannerOrv::elementoDoppioClic, this, [this](const QString& k) {
     dm_.servizio<IManutenzioniDM>().ApriPlannerItem(k);
@@ -272,6 +302,7 @@ void TFrameScadManut::InitFrameScadManut(const QVariant& parametri) {
   contesto_.tipo = p.value(0).toInt();
   contesto_.id = p.value(1).toLongLong();
   testoContesto_ = p.value(2).toString();
+  TFrameAlberoCantieri_RK::CaricaPeriodi(periodo_, anno_);
   CaricaComboPeriodo(periodo_, anno_, QStringLiteral("1"));
   BQuery3Click();
   const int n = ContaRisorseSelezionate();
@@ -550,10 +581,6 @@ bool TFrameScadManut::eventFilter(QObject* o, QEvent* e) {
       drag->exec(Qt::CopyAction);
       return true;
     }
-  } else if (e->type() == QEvent::MouseButtonDblClick) {
-    // A double click on the period or the year empties it.
-    for (QComboBox* c : {periodo_, anno_})
-      if (o == c->lineEdit()) c->setEditText(QString());
   }
   return QWidget::eventFilter(o, e);
 }

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDrag>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,6 +33,7 @@
 #include "finance/ui/ModelloTitoli.h"
 #include "jobs/QueryDati.h"
 #include "jobs/ui/ModelloPivot.h"
+#include "jobs/ui/TFrameAlberoCantieri_RK.h"
 #include "jobs/ui/TWCantiere_RK.h"
 #include "masterdata/services/XMLRecord.h"
 #include "platform/Interazione.h"
@@ -183,7 +185,6 @@ TFrameTotCantieri_RK::TFrameTotCantieri_RK(TDM_RK& dm, QWidget* parent)
   anno_ = new QComboBox(filtri);
   for (QComboBox* c : {periodo_, anno_}) {
     c->setEditable(true);
-    c->lineEdit()->installEventFilter(this);
     periodo->addWidget(c);
   }
   finoAl_ = new QCheckBox(QStringLiteral("Fino al"), filtri);
@@ -259,12 +260,13 @@ TFrameTotCantieri_RK::TFrameTotCantieri_RK(TDM_RK& dm, QWidget* parent)
   auto* bc = new QHBoxLayout;
   scelte_ = new QButtonGroup(pc);
   const QStringList filtriConfronto = FiltriConfronto();
-  auto* colonnaScelte = new QVBoxLayout;
+  // Two rows of three, so that the lines keep the page's height.
+  auto* colonnaScelte = new QGridLayout;
   for (int i = 0; i < filtriConfronto.size(); ++i) {
     auto* r = new QRadioButton(filtriConfronto[i], pc);
     r->setChecked(i == 0);
     scelte_->addButton(r, i);
-    colonnaScelte->addWidget(r);
+    colonnaScelte->addWidget(r, i / 3, i % 3);
   }
   bc->addLayout(colonnaScelte);
   bc->addStretch(1);
@@ -320,7 +322,7 @@ void TFrameTotCantieri_RK::Errore(const QString& testo) {
 
 void TFrameTotCantieri_RK::InitFrameTotali(const QVariant& parametri) {
   const QVariantList p = parametri.toList();
-  CaricaComboPeriodo(periodo_, anno_, QStringLiteral("2"));
+  TFrameAlberoCantieri_RK::CaricaPeriodi(periodo_, anno_);
   _commessa = p.value(0).toString();
   _calcolo_della_produzione = p.value(1).toString() == QLatin1String("S");
   _usa_sottocommesse = p.value(2).toString() == QLatin1String("S");
@@ -507,9 +509,6 @@ bool TFrameTotCantieri_RK::eventFilter(QObject* o, QEvent* e) {
         }
       }
     }
-  } else if (e->type() == QEvent::MouseButtonDblClick) {
-    for (QComboBox* c : {periodo_, anno_})
-      if (o == c->lineEdit()) c->setEditText(QString());
   }
   return QWidget::eventFilter(o, e);
 }

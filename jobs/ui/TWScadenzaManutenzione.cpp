@@ -87,10 +87,13 @@ TWScadenzaManutenzione::TWScadenzaManutenzione(TDM_RK& dm, const QString& id_sca
 
   auto* richiesta = new QGroupBox(QStringLiteral("DATI RICHIESTA"), this);
   auto* fr = new QFormLayout(richiesta);
+  // An empty date shows blank: the editor's lowest date stands for it.
   const auto data = [richiesta] {
     auto* d = new QDateEdit(richiesta);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setMinimumDate(QDate(1900, 1, 1));
+    d->setSpecialValueText(QStringLiteral(" "));
     return d;
   };
   dataTicket_ = data();
@@ -129,6 +132,10 @@ TWScadenzaManutenzione::TWScadenzaManutenzione(TDM_RK& dm, const QString& id_sca
                                 {"HHMMSTR", "Durata"}},
                                this);
   griglia_->setModel(modello_);
+  for (int c = 0; c < scheda_.Righe().FieldCount(); ++c)
+    griglia_->setColumnHidden(c, !QStringList({"DATA_PREVISTA", "DATA_MAX", "DESCRIZIONE",
+                                               "CATEGDESCR_SCAD", "HHMMSTR"})
+                                      .contains(scheda_.Righe().Field(c).Nome));
   griglia_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   griglia_->setSelectionBehavior(QAbstractItemView::SelectRows);
   (new QVBoxLayout(pannelloGriglia_))->addWidget(griglia_);
@@ -190,7 +197,7 @@ TWScadenzaManutenzione::TWScadenzaManutenzione(TDM_RK& dm, const QString& id_sca
   const auto dataCambiata = [this](QDateEdit* editor, const char* campo) {
     connect(editor, &QDateEdit::dateChanged, this, [this, campo](const QDate& d) {
       if (caricando_ || !Attivo()) return;
-      scheda_.ImpostaCampo(QLatin1String(campo), d);
+      scheda_.ImpostaCampo(QLatin1String(campo), d == QDate(1900, 1, 1) ? QVariant() : QVariant(d));
       StatoPulsanti();
     });
   };
@@ -294,7 +301,7 @@ void TWScadenzaManutenzione::Aggiorna() {
   }
   const auto data = [&](QDateEdit* d, const char* c) {
     const QDate v = r.Value(QLatin1String(c)).toDate();
-    d->setDate(v.isValid() ? v : QDate::currentDate());
+    d->setDate(v.isValid() ? v : d->minimumDate());
   };
   data(dataTicket_, "DATA_TICKET");
   data(prevista_, "DATA_PREVISTA");

@@ -417,8 +417,9 @@ bool ElencoArticoli::Carica(const IstruzioneArticoli& istruzione, int limite) {
   const int fOdc = art_->FindField(QStringLiteral("QTAODC"));
   const int fData = art_->FindField(QStringLiteral("DATAULTPREZZO"));
   const int massimo = limite < 0 ? kSenzaLimite : limite;
-  // The rows pass the posting rules here, as values, and go in 50 at a time: a post per row
-  // would cost more than the reading itself on large catalogues.
+  // The rows pass the posting rules here, as values, and go into the table in batches that
+  // grow with the rows already in (each batch re-reads the table's order, so equal batches
+  // would cost the square of the rows); the window sees the progress every 50 rows.
   QVector<QVector<QVariant>> lotto;
   lotto.reserve(50);
   int copiate = 0;
@@ -432,11 +433,11 @@ bool ElencoArticoli::Carica(const IstruzioneArticoli& istruzione, int limite) {
     riga[fDispo] = Reale(riga[fGiac]) + Reale(riga[fOaf]) - Reale(riga[fOdc]);
     lotto << riga;
     ++copiate;
-    if (copiate % 50 == 0) {
+    if (lotto.size() >= qMax(50, art_->RecordCount())) {
       art_->AggiungiRighe(lotto);
       lotto.clear();
-      if (progresso) progresso(copiate, totale_);
     }
+    if (copiate % 50 == 0 && progresso) progresso(copiate, totale_);
   }
   if (!lotto.isEmpty()) art_->AggiungiRighe(lotto);
   q.finish();
@@ -465,10 +466,29 @@ bool ElencoArticoli::EdCercaPropertiesChange() {
   EseguiQueryArticoli(-1);
   if (art_->RecordCount() != 1) {
     filtri.cerca.clear();
+    if (cercaSvuotata) cercaSvuotata();
     dm_.interazione().Messaggio(QString::fromUtf8(kBarcodeNonTrovato), TMAvviso,
                                 QStringLiteral("Ok"));
   }
   return true;
+}
+
+QStringList ElencoArticoli::Proposte(Proposta quale, const QString& posizione1) const {
+  QStringList lista{QString()};
+  QSqlQuery q(dm_.Connessione);
+  q.setForwardOnly(true);
+  const bool ok =
+      quale == Proposta::FamigliaSconto
+          ? ApriControllato(q, QStringLiteral("Select distinct FAMSCO from ARTICOLI order by FAMSCO "))
+      : quale == Proposta::Posizione1
+          ? ApriControllato(q, QStringLiteral("Select distinct POSIZIONE1 from COLLOCAZIONI order "
+                                              "by POSIZIONE1 "))
+          : ApriControllato(q, QStringLiteral("Select distinct POSIZIONE2 from COLLOCAZIONI where "
+                                              "POSIZIONE1=? order by POSIZIONE2"),
+                            {posizione1});
+  while (ok && q.next())
+    if (const QString v = q.value(0).toString().trimmed(); !v.isEmpty()) lista << v;
+  return lista;
 }
 
 QList<qint64> ElencoArticoli::IdCaricati() const {
@@ -663,23 +683,17 @@ bool ElencoArticoli::AccettatoreDragDrop(const QString& testo) {
   return EseguiQueryArticoli(-1, sql, valori);
 }
 
-bool ElencoArticoli::AccettatoreCollocazioneDrop(const QString& testo, const QString& posizione1,
-                                                 const QString& posizione2) {
-  if (!AccettaDrop()) return false;
-  const QList<qint64> ids = IdDaXML(testo, QString::fromLatin1(kRadiceTrascinamento));
-  if (GetProvenienzaFromXML(testo) != QLatin1String(kRadiceTrascinamento)) return false;
+bool ElencoArticoli::ScriviSuTrascinati(const QString& testo, const QString& sql,
+                                        const std::function<QVariantList(qint64)>& valori) {
+  if (!AccettaDrop() || GetProvenienzaFromXML(testo) != QLatin1String(kRadiceTrascinamento))
+    return false;
+  // Every dragged item or none.
   TransazioneFb tr(dm_.Connessione);
   QString errore;
-  for (qint64 id : ids)
-    if (!EseguiControllato(dm_.Connessione,
-                           QStringLiteral("Update or insert into COLLOCAZIONI (ARTICOLO, "
-                                          "POSIZIONE1, POSIZIONE2) values (?, ?, ?) matching "
-                                          "(ARTICOLO)"),
-                           {id, posizione1, posizione2}, &errore)) {
-      dm_.interazione().Messaggio(errore, TMErrore, QStringLiteral("Ok"));
-      return false;
-    }
-  if (!tr.conferma(&errore)) {
+  bool ok = true;
+  for (qint64 id : IdDaXML(testo, QString::fromLatin1(kRadiceTrascinamento)))
+    if (!(ok = EseguiControllato(dm_.Connessione, sql, ValoriSql(valori(id)), &errore))) break;
+  if (!ok || !tr.conferma(&errore)) {
     dm_.interazione().Messaggio(errore, TMErrore, QStringLiteral("Ok"));
     return false;
   }
@@ -687,25 +701,19 @@ bool ElencoArticoli::AccettatoreCollocazioneDrop(const QString& testo, const QSt
   return true;
 }
 
+bool ElencoArticoli::AccettatoreCollocazioneDrop(const QString& testo, const QString& posizione1,
+                                                 const QString& posizione2) {
+  return ScriviSuTrascinati(testo,
+                            QStringLiteral("Update or insert into COLLOCAZIONI (ARTICOLO, "
+                                           "POSIZIONE1, POSIZIONE2) values (?, ?, ?) matching "
+                                           "(ARTICOLO)"),
+                            [&](qint64 id) { return QVariantList{id, posizione1, posizione2}; });
+}
+
 bool ElencoArticoli::AccettatoreGruppoMercDrop(const QString& testo, const QString& gruppo) {
-  if (!AccettaDrop() || GetProvenienzaFromXML(testo) != QLatin1String(kRadiceTrascinamento))
-    return false;
-  const QList<qint64> ids = IdDaXML(testo, QString::fromLatin1(kRadiceTrascinamento));
-  TransazioneFb tr(dm_.Connessione);
-  QString errore;
-  for (qint64 id : ids)
-    if (!EseguiControllato(dm_.Connessione,
-                           QStringLiteral("Update ARTICOLI set GRUPPOMERC=? where PROGRESSIVO=?"),
-                           {gruppo, id}, &errore)) {
-      dm_.interazione().Messaggio(errore, TMErrore, QStringLiteral("Ok"));
-      return false;
-    }
-  if (!tr.conferma(&errore)) {
-    dm_.interazione().Messaggio(errore, TMErrore, QStringLiteral("Ok"));
-    return false;
-  }
-  Rimuoviselezioni1Click();
-  return true;
+  return ScriviSuTrascinati(testo,
+                            QStringLiteral("Update ARTICOLI set GRUPPOMERC=? where PROGRESSIVO=?"),
+                            [&](qint64 id) { return QVariantList{gruppo, id}; });
 }
 
 bool ElencoArticoli::AccettaArticoliXLSDrop(const QStringList& file) {
@@ -904,16 +912,20 @@ bool ElencoArticoli::ImpostacomeGESTITO1Click(int numero, qint64 id) {
                                   QStringLiteral("Ok"));
       return false;
     }
-    const QVariantList a = r.toList();
-    for (qint64 art : ids)
-      dm_.SincronizzaListino(a.value(0).toString(), a.value(1).toString(), a.value(2).toInt(),
-                             a.value(3).toInt(), a.value(4).toDate(), a.value(5).toBool(),
-                             a.value(6).toString(), a.value(7).toInt(), a.value(8).toBool(),
-                             a.value(9).toString(), a.value(10).toInt(), a.value(11).toInt(),
-                             a.value(12).toString(), art, nullptr);
+    for (qint64 art : ids) Sincronizza(r, art, nullptr);
     return true;
   }
   return false;
+}
+
+void ElencoArticoli::Sincronizza(const QVariant& risposta, qint64 articolo, Avanzamento* barra) {
+  // The synchronisation dialog's thirteen answers, in the service's order.
+  const QVariantList a = risposta.toList();
+  dm_.SincronizzaListino(a.value(0).toString(), a.value(1).toString(), a.value(2).toInt(),
+                         a.value(3).toInt(), a.value(4).toDate(), a.value(5).toBool(),
+                         a.value(6).toString(), a.value(7).toInt(), a.value(8).toBool(),
+                         a.value(9).toString(), a.value(10).toInt(), a.value(11).toInt(),
+                         a.value(12).toString(), articolo, barra);
 }
 
 bool ElencoArticoli::Sincronizzazione1Click() {
@@ -922,14 +934,9 @@ bool ElencoArticoli::Sincronizzazione1Click() {
                     QStringLiteral("Scelta modalità di sincronizzazione"),
                     QStringLiteral("Sincronizzazione con listini"), {}, {}, r, true) != 1)
     return false;
-  const QVariantList a = r.toList();
   auto barra = dm_.interazione().ApriAvanzamento(
       {QStringLiteral("Sincronizzazione listini."), 100, true});
-  dm_.SincronizzaListino(a.value(0).toString(), a.value(1).toString(), a.value(2).toInt(),
-                         a.value(3).toInt(), a.value(4).toDate(), a.value(5).toBool(),
-                         a.value(6).toString(), a.value(7).toInt(), a.value(8).toBool(),
-                         a.value(9).toString(), a.value(10).toInt(), a.value(11).toInt(),
-                         a.value(12).toString(), 0, barra.get());
+  Sincronizza(r, 0, barra.get());
   return true;
 }
 

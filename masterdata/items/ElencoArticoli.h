@@ -17,6 +17,7 @@
 
 namespace orv {
 
+class Avanzamento;
 class TDM_RK;
 
 // What the filter panel and the search box hold.
@@ -91,6 +92,9 @@ class ElencoArticoli {
   std::function<void(int copiate, int totale)> progresso;
   // Before the rows are copied (the window offers to clear its grid filter).
   std::function<void()> primaDiCopiare;
+  // The barcode reader found no item or more than one: the search box is emptied (before the
+  // warning is shown).
+  std::function<void()> cercaSvuotata;
   // After every change of the selections (the window resizes its panel).
   std::function<void()> selezioniCambiate;
 
@@ -112,6 +116,10 @@ class ElencoArticoli {
   // The barcode reader: 13 characters typed in mode 5 load at once; no item or more than one
   // empties the search box with the warning. True when it ran.
   bool EdCercaPropertiesChange();
+  // The proposal lists of the filter inputs, a blank first: the discount families, the first
+  // positions, the second positions under `posizione1`.
+  enum class Proposta { FamigliaSconto, Posizione1, Posizione2 };
+  QStringList Proposte(Proposta quale, const QString& posizione1) const;
   // The ids of the loaded rows, in order.
   QList<qint64> IdCaricati() const;
 
@@ -181,6 +189,11 @@ class ElencoArticoli {
   bool Carica(const IstruzioneArticoli& istruzione, int limite);
   bool CancellaArticolo(qint64 id);
   QList<qint64> IdDaXML(const QString& testo, const QString& radice) const;
+  // One statement per dragged item ("ARTICOLI_OV"), all in one transaction; then the
+  // selections cleared.
+  bool ScriviSuTrascinati(const QString& testo, const QString& sql,
+                          const std::function<QVariantList(qint64)>& valori);
+  void Sincronizza(const QVariant& risposta, qint64 articolo, Avanzamento* barra);
   void Avvisa();
 
   TDM_RK& dm_;

@@ -24,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTableView>
@@ -38,7 +37,6 @@
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TWRicarichi_RK.h"
 #include "core/util/DatePeriodi.h"
-#include "core/util/Query.h"
 #include "masterdata/items/Comuni.h"
 #include "masterdata/ui/ColonneDataSet.h"
 #include "masterdata/ui/TFrameAlberoArticoli_RK.h"
@@ -262,8 +260,10 @@ TWArticoli_RK::TWArticoli_RK(TDM_RK& dm, bool modale, QWidget* parent)
   gview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   gview_->verticalHeader()->hide();
   gview_->verticalHeader()->setDefaultSectionSize(25);
-  for (int k = 0; k < colonne.size(); ++k)
+  for (int k = 0; k < colonne.size(); ++k) {
     gview_->setColumnHidden(k, kColonneGriglia[k].nascosta);
+    if (k == 0 || (k >= 2 && k <= 8)) gview_->setColumnWidth(k, 30);  // the tick and the icons
+  }
   gview_->setContextMenuPolicy(Qt::CustomContextMenu);
   gview_->viewport()->installEventFilter(this);
   gview_->installEventFilter(this);
@@ -281,7 +281,9 @@ TWArticoli_RK::TWArticoli_RK(TDM_RK& dm, bool modale, QWidget* parent)
     x->setPixmap(Icona(icona).pixmap(16, 16));
     ll->addWidget(x);
     ll->addWidget(new QLabel(testo, legenda));
+    ll->addSpacing(18);
   }
+  ll->addStretch(1);
   sinistra->addWidget(legenda);
 
   // Selections.
@@ -297,6 +299,8 @@ TWArticoli_RK::TWArticoli_RK(TDM_RK& dm, bool modale, QWidget* parent)
   gview2_->setObjectName(QStringLiteral("GView2"));
   gview2_->setModel(modello2_);
   gview2_->verticalHeader()->hide();
+  gview2_->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+  gview2_->setColumnWidth(0, 30);
   gview2_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
   gview2_->viewport()->installEventFilter(this);
@@ -353,6 +357,12 @@ TWArticoli_RK::TWArticoli_RK(TDM_RK& dm, bool modale, QWidget* parent)
   // 3-4. The list's events, the drop targets.
   elenco_->progresso = [this](int c, int n) { Progresso(c, n); };
   elenco_->selezioniCambiate = [this] { AggiornaSelezioni(); };
+  elenco_->cercaSvuotata = [this] {
+    QApplication::beep();
+    const QSignalBlocker b(edCerca_);
+    edCerca_->clear();
+    Caricato();
+  };
   const auto attivo = [this] { return elenco_->AccettaDrop(); };
   AccettaCadute(gview_->viewport(), attivo, [this](const QMimeData& m) {
     return m.hasText() && elenco_->AccettatoreDragDrop(m.text());
@@ -406,6 +416,7 @@ TWArticoli_RK::TWArticoli_RK(TDM_RK& dm, bool modale, QWidget* parent)
 TWArticoli_RK::~TWArticoli_RK() {
   elenco_->progresso = nullptr;
   elenco_->selezioniCambiate = nullptr;
+  elenco_->cercaSvuotata = nullptr;
 }
 
 void TWArticoli_RK::CostruisciFiltri(QWidget* p) {
@@ -431,6 +442,7 @@ void TWArticoli_RK::CostruisciFiltri(QWidget* p) {
     modi->addWidget(r);
   }
   ovunque_ = new QRadioButton(QStringLiteral("Ovunque"), g);
+  ovunque_->setObjectName(QStringLiteral("Ovunque"));
   gruppo->addButton(ovunque_);
   modi->addWidget(ovunque_);
   modi_[2]->setChecked(true);
@@ -497,15 +509,9 @@ void TWArticoli_RK::CostruisciFiltri(QWidget* p) {
   // The barcode reader: 13 characters in mode "Barcode" load at once.
   connect(edCerca_, &QLineEdit::textChanged, this, [this] {
     if (elenco_->InCaricamento()) return;
-    LeggiFiltri();
-    if (elenco_->EdCercaPropertiesChange()) {
-      if (elenco_->filtri.cerca.isEmpty()) {
-        QApplication::beep();
-        const QSignalBlocker b(edCerca_);
-        edCerca_->clear();
-      }
-      Caricato();
-    }
+    // Read as it is typed, not written back: a blank typed between two words stays.
+    LeggiFiltri(false);
+    if (elenco_->EdCercaPropertiesChange()) Caricato();
   });
   for (QWidget* w : std::initializer_list<QWidget*>{edCerca_, edGruppo_, edCodice_, pos1_, pos2_,
                                                     famsco_, edDescrizione_})
@@ -634,10 +640,10 @@ void TWArticoli_RK::showEvent(QShowEvent* e) {
   gview_->setFocus();
 }
 
-void TWArticoli_RK::LeggiFiltri() {
+void TWArticoli_RK::LeggiFiltri(bool mostraRipulito) {
   FiltriArticoli& f = elenco_->filtri;
   const QString t = edCerca_->text().trimmed();
-  if (t != edCerca_->text()) {
+  if (mostraRipulito && t != edCerca_->text()) {
     const QSignalBlocker b(edCerca_);
     edCerca_->setText(t);
   }
@@ -692,7 +698,16 @@ void TWArticoli_RK::Caricato() {
   immagineQuery_ = 39;
   bQuery_->setText(QStringLiteral("Cerca"));
   const int r = elenco_->TMemArt().RecNo();
-  if (r >= 0) gview_->setCurrentIndex(modello_->index(r, 9));
+  if (r >= 0) {
+    gview_->selectionModel()->setCurrentIndex(modello_->index(r, 9),
+                                              QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
+    gview_->scrollTo(modello_->index(r, 0));
+  }
+  // "Codice" and "Descr." fitted to what was loaded, the description within reason.
+  gview_->resizeColumnToContents(13);
+  gview_->resizeColumnToContents(17);
+  gview_->setColumnWidth(17, qMin(gview_->columnWidth(17), 420));
   AggiornaSelezioni();
 }
 
@@ -751,12 +766,14 @@ bool TWArticoli_RK::EsportaVideata(const QString& file) {
     int riga = 1;
     for (int r = 0; r < modello_->rowCount(); ++r) {
       if (gview_->isRowHidden(r)) continue;
+      ++riga;
       const QVariant v = modello_->valore(r, campo);
-      if (!v.isNull()) f.impostaCella(++riga, col, v.typeId() == QMetaType::QDate ? v : QVariant(v.toString()));
-      else ++riga;
-      if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong ||
-          v.typeId() == QMetaType::Int)
-        f.impostaCella(riga, col, v.toDouble());
+      if (v.isNull()) continue;
+      const int tipo = v.typeId();
+      const bool numero = tipo == QMetaType::Double || tipo == QMetaType::LongLong ||
+                          tipo == QMetaType::Int;
+      f.impostaCella(riga, col, numero ? QVariant(v.toDouble())
+                                : tipo == QMetaType::QDate ? v : QVariant(v.toString()));
     }
   }
   QString errore;
@@ -816,37 +833,17 @@ bool TWArticoli_RK::eventFilter(QObject* o, QEvent* e) {
       return true;
     }
   }
-  if (e->type() == QEvent::FocusIn) {
-    QString corrente;
-    QStringList lista;
-    if (o == famsco_) {
-      corrente = famsco_->currentText();
-      CaricaListaDaSQL(QStringLiteral("Select distinct FAMSCO from ARTICOLI order by FAMSCO "),
-                       dm_.Connessione, lista, true, true, QStringLiteral("FAMSCO"), corrente);
-      const QString t = famsco_->currentText();
-      famsco_->clear();
-      famsco_->addItems(lista);
-      famsco_->setCurrentText(t);
-    } else if (o == pos1_) {
-      CaricaListaDaSQL(QStringLiteral("Select distinct POSIZIONE1 from COLLOCAZIONI order by POSIZIONE1 "),
-                       dm_.Connessione, lista, true, true, QStringLiteral("POSIZIONE1"), corrente);
-      const QString t = pos1_->currentText();
-      pos1_->clear();
-      pos1_->addItems(lista);
-      pos1_->setCurrentText(t);
-    } else if (o == pos2_) {
-      QSqlQuery q(dm_.Connessione);
-      q.prepare(QStringLiteral("Select distinct POSIZIONE2 from COLLOCAZIONI where POSIZIONE1=? "
-                               "order by POSIZIONE2"));
-      q.addBindValue(pos1_->currentText());
-      lista << QString();
-      if (q.exec())
-        while (q.next()) lista << q.value(0).toString();
-      const QString t = pos2_->currentText();
-      pos2_->clear();
-      pos2_->addItems(lista);
-      pos2_->setCurrentText(t);
-    }
+  if (e->type() == QEvent::FocusIn && (o == famsco_ || o == pos1_ || o == pos2_)) {
+    // The proposal lists, filled on entering them; the text typed stays.
+    auto* c = static_cast<QComboBox*>(o);
+    const QStringList lista = elenco_->Proposte(o == famsco_ ? ElencoArticoli::Proposta::FamigliaSconto
+                                                : o == pos1_ ? ElencoArticoli::Proposta::Posizione1
+                                                             : ElencoArticoli::Proposta::Posizione2,
+                                                pos1_->currentText());
+    const QString t = c->currentText();
+    c->clear();
+    c->addItems(lista);
+    c->setCurrentText(t);
   }
   // Type-ahead in the item grid.
   if (o == gview_ && e->type() == QEvent::KeyPress) {

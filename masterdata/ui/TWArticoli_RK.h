@@ -57,8 +57,8 @@ class TWArticoli_RK : public QDialog {
   // The image of the query button: 39 idle, 37 while a load runs.
   int ImmagineQuery() const { return immagineQuery_; }
 
-  // Reads the panel into the filters.
-  void LeggiFiltri();
+  // Reads the panel into the filters; the search box shown trimmed when asked.
+  void LeggiFiltri(bool mostraRipulito = true);
   // The query button.
   void BQueryClick();
   // The ids the item grid shows, in order.

@@ -11,6 +11,7 @@
 
 #include "core/config/Configurazione.h"
 #include "einvoice/PreventivoXQ5.h"
+#include "platform/Codifica.h"
 #include "platform/Excel.h"
 #include "platform/Zip.h"
 #include "tests/einvoice/FixturePreventivo.h"
@@ -146,6 +147,23 @@ TEST_F(PreventivoXQ5, SottocommesseDaiCapitoliConIGenitoriEUnaVoltaSola) {
   EXPECT_EQ(Righe().size(), 3);
 }
 
+// A quote written in the Windows code page reads as such; one in UTF-8 as UTF-8.
+TEST_F(PreventivoXQ5, TestoNellaCodificaDelFile) {
+  Testa t;
+  t.descrizione = QString::fromUtf8("città e perù");
+  QStringList righe{t.Testo(), M("01.02.05").Testo()};
+  for (const bool utf8 : {false, true}) {
+    a.sql("delete from CANTIERI");
+    const QString testo = righe.join("\r\n");
+    const QString f = a.p.file("cod.qvx", utf8 ? testo.toUtf8() : codificaWindows1252(testo));
+    a.p.file("cod.QVS", "");
+    Importa(f, 0, 1);
+    EXPECT_EQ(a.p.valore("select DESCRIZIONE from CANTIERI where CODICECOMPLETO = 'MAIN'").toString(),
+              QString::fromUtf8("CITTÀ E PERÙ"))
+        << utf8;
+  }
+}
+
 TEST_F(PreventivoXQ5, RipartizioneInPartiUgualiSuTreCommesse) {
   Testa t;
   t.trasporto_costo = "100";
@@ -241,9 +259,13 @@ TEST_F(PreventivoXQ5, SceltaAnnullataNienteScritto) {
     EXPECT_EQ(imp.DOC_XQ5.RecordCount(), 0) << risposte;
     EXPECT_EQ(Commesse(), 0) << risposte;
   }
+  EXPECT_TRUE(a.p.interazione.messaggi.isEmpty());
+  // A chooser that shows nothing is told.
   a.p.dm().registra<ISelezioneSoggetti>(std::make_unique<SoggettoScelto>(a.p.dm(), 0));
   Importa(f, 1, 1);
   EXPECT_EQ(Commesse(), 0);
+  ASSERT_EQ(a.p.interazione.messaggi.size(), 1);
+  EXPECT_TRUE(a.p.interazione.messaggi.at(0).testo.contains("selezione del cliente"));
 }
 
 // Phases from the per-user sheet, or from the archive downloaded when there is none.

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "einvoice/ScaricamentiDM.h"
+#include "platform/Interazione.h"
 #include "platform/Zip.h"
 #include "tests/support/ServerHttpLocale.h"
 #include "tests/support/jobs/ProgrammaDM.h"
@@ -168,6 +169,46 @@ TEST_F(ScaricamentiDMTest, VociFuoriDallaCartellaSaltateEDette) {
     ASSERT_EQ(p.interazione.messaggi.size(), 1) << c.nome;
     EXPECT_TRUE(p.interazione.messaggi.at(0).testo.contains("../fuori.txt")) << c.nome;
     EXPECT_TRUE(p.interazione.messaggi.at(0).testo.contains("/assoluto.txt")) << c.nome;
+  }
+}
+
+// A bar (kind 0) or a status bar (kind 2): its text, then 0 up to the size.
+class BarraVista : public Avanzamento {
+ public:
+  void ImpostaMassimo(int m) override { massimo = m; }
+  int Massimo() const override { return massimo; }
+  void ImpostaPosizione(int p) override { posizioni << p; }
+  int Posizione() const override { return posizioni.isEmpty() ? 0 : posizioni.last(); }
+  void ImpostaTesto(const QString& t) override { testi << t; }
+  bool Annullato() const override { return false; }
+  void Chiudi() override {}
+  int massimo = 0;
+  QList<int> posizioni;
+  QStringList testi;
+};
+
+TEST_F(ScaricamentiDMTest, BarraEBarraDiStato) {
+  server.pubblica("/dati.bin", QByteArray(3000, 'x'));
+  struct Caso {
+    int tipo;
+    const char* didascalia;
+    QStringList testi;
+  };
+  const Caso casi[] = {{0, "Listino", {"Download profilo cliente..."}},
+                       {0, "", {""}},
+                       {2, "Scarico TabFPA", {"Scarico TabFPA"}}};
+  for (const Caso& c : casi) {
+    BarraVista barra;
+    BersaglioDownload b;
+    b.avanzamento = &barra;
+    EXPECT_NE(s.DoDownload(server.url("/dati.bin"), lavoro.filePath("d.bin"), &b, c.tipo,
+                           QString::fromLatin1(c.didascalia)),
+              "ERR");
+    EXPECT_EQ(barra.testi, c.testi) << c.tipo;
+    ASSERT_FALSE(barra.posizioni.isEmpty());
+    EXPECT_EQ(barra.posizioni.first(), 0) << c.tipo;
+    EXPECT_EQ(barra.massimo, 3000) << c.tipo;
+    EXPECT_EQ(barra.posizioni.last(), 3000) << c.tipo;
   }
 }
 

@@ -27,21 +27,7 @@ class Elenco : public SuArticoli {
     r.setValue(1, filtro);
     dm.QUtente = r;
   }
-  // A document of that date with one row moving the item.
-  void Movimento(qint64 articolo, const QString& data, const QString& movmag, double qta,
-                 double totale, const QString& flag = "VEN", const QString& creato = QString()) {
-    static int doc = 1000;
-    ++doc;
-    Esegui("execute block as declare variable R integer; begin R = "
-           "rdb$set_context('USER_TRANSACTION', 'bulkload', '1'); insert into DOCT (PROGRESSIVO, "
-           "TIPODOC, TIPODOC_FLAG, DATAEMISS, DATACREAZ) values (" +
-           QString::number(doc) + ", 'ZZZ', '" + flag + "', date '" + data + "', date '" +
-           (creato.isEmpty() ? data : creato) +
-           "'); insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, ARTICOLO, CODCOMPOSTO, "
-           "QTA, TOTPARZ, MOVMAG) values (gen_id(GEN_DOCD_ID, 1), " +
-           QString::number(doc) + ", 10, 'A', " + QString::number(articolo) + ", 'X', " +
-           QString::number(qta) + ", " + QString::number(totale) + ", '" + movmag + "'); end");
-  }
+
   QList<qint64> Caricati(ElencoArticoli& e) { return e.IdCaricati(); }
 };
 

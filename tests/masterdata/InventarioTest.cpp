@@ -13,19 +13,7 @@ namespace {
 
 class SuInventario : public SuArticoli {
  protected:
-  void Movimento(qint64 articolo, const QString& data, const QString& movmag, double qta,
-                 double totale, const QString& flag = "VEN", const QString& creato = QString()) {
-    ++doc_;
-    Esegui("execute block as declare variable R integer; begin R = "
-           "rdb$set_context('USER_TRANSACTION', 'bulkload', '1'); insert into DOCT (PROGRESSIVO, "
-           "TIPODOC, TIPODOC_FLAG, DATAEMISS, DATACREAZ) values (" +
-           QString::number(doc_) + ", 'ZZZ', '" + flag + "', date '" + data + "', date '" +
-           (creato.isEmpty() ? data : creato) +
-           "'); insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, ARTICOLO, CODCOMPOSTO, "
-           "QTA, TOTPARZ, MOVMAG) values (gen_id(GEN_DOCD_ID, 1), " +
-           QString::number(doc_) + ", 10, 'A', " + QString::number(articolo) + ", 'X', " +
-           QString::number(qta) + ", " + QString::number(totale) + ", '" + movmag + "'); end");
-  }
+
   void Consolidato(int anno, qint64 articolo, double rimanenza, double valore) {
     Esegui("insert into INV_CONSOLIDATO (ANNO, ARTICOLO, RIMANENZA, VAL_RIMANENZA) values (?, ?, ?, ?)",
            {anno, articolo, rimanenza, valore});
@@ -55,7 +43,6 @@ class SuInventario : public SuArticoli {
     l.sort();
     return l;
   }
-  int doc_ = 5000;
 };
 
 TEST_F(SuInventario, CasiDelCalcolo) {

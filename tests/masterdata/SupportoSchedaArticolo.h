@@ -66,8 +66,26 @@ class SuArticoli : public SuPrezzi {
     dm.QUtente = r;
   }
   QStringList Messaggi() const { return interazione.testi(); }
+  // A document of that date (its creation date `creato`, else the same) with one row moving
+  // the item, written without the documents' own rules.
+  void Movimento(qint64 articolo, const QString& data, const QString& movmag, double qta,
+                 double totale, const QString& flag = "VEN", const QString& creato = QString()) {
+    ++documento_;
+    Esegui("execute block as declare variable R integer; begin R = "
+           "rdb$set_context('USER_TRANSACTION', 'bulkload', '1'); insert into DOCT (PROGRESSIVO, "
+           "TIPODOC, TIPODOC_FLAG, DATAEMISS, DATACREAZ) values (" +
+           QString::number(documento_) + ", 'ZZZ', '" + flag + "', date '" + data + "', date '" +
+           (creato.isEmpty() ? data : creato) +
+           "'); insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, ARTICOLO, CODCOMPOSTO, "
+           "QTA, TOTPARZ, MOVMAG) values (gen_id(GEN_DOCD_ID, 1), " +
+           QString::number(documento_) + ", 10, 'A', " + QString::number(articolo) + ", 'X', " +
+           QString::number(qta) + ", " + QString::number(totale) + ", '" + movmag + "'); end");
+  }
 
   DialoghiRisposti* dialoghi = nullptr;
+
+ private:
+  int documento_ = 5000;
 };
 
 }  // namespace orv::test

@@ -26,6 +26,7 @@
 #include "masterdata/ui/SceltaTemplateFinestra.h"
 #include "masterdata/ui/TFrameInventario_RK.h"
 #include "masterdata/ui/TWArticoli_RK.h"
+#include "platform/Excel.h"
 #include "tests/masterdata/SupportoSchedaArticolo.h"
 
 namespace {
@@ -102,6 +103,36 @@ TEST_F(FinestraElenco, ProgressivoConTestoCercaZeroEBarcodeSconosciuto) {
   EXPECT_EQ(w->EdCerca()->text(), "");
   EXPECT_EQ(Messaggi().last(), "Impossibile posizionarsi sull'articolo desiderato. \rArticolo non "
                                "presente in anagrafica. ");
+}
+
+TEST_F(FinestraElenco, OvunqueDueParoleDigitate) {
+  const qint64 a = Articolo("F", "C", "W1", "DESCRIZIONE", {"CAVO UNIPOLARE 12 MMQ"});
+  Articolo("F", "C", "W2", "DESCRIZIONE", {"CAVO UNIPOLARE 16 MMQ"});
+  Articolo("F", "C", "W3", "DESCRIZIONE", {"CAVO 12 MMQ"});
+  auto* w = Apri();
+  QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("Ovunque")), Qt::LeftButton);
+  Cerca(*w, "UNIPOLARE 12");
+  EXPECT_EQ(w->EdCerca()->text(), "UNIPOLARE 12");  // the blank typed stays
+  ASSERT_EQ(w->GView()->model()->rowCount(), 1);
+  EXPECT_EQ(w->GView()->model()->index(0, 9).data().toLongLong(), a);
+}
+
+TEST_F(FinestraElenco, EsportaVideataConLeColonneMostrate) {
+  Articolo("F", "C", "ESP1", "GIAC", {4});
+  auto* w = Apri();
+  const QString f = QDir(dir.path()).filePath("videata.xlsx");
+  ASSERT_TRUE(w->EsportaVideata(f));
+  EXPECT_EQ(interazione.fileMostrati, QStringList{f});  // opened for the user
+  orv::CartellaExcel c;
+  ASSERT_TRUE(c.apri(f));
+  const orv::FoglioExcel& s = c.foglio(1);
+  QStringList intestazioni;
+  for (int k = 1; k <= s.ultimaColonna(); ++k) intestazioni << s.cella(1, k).toString();
+  EXPECT_TRUE(intestazioni.contains("Codice"));
+  EXPECT_FALSE(intestazioni.contains("Cod. 3"));  // hidden in the grid
+  const int codice = int(intestazioni.indexOf("Codice")) + 1;
+  EXPECT_EQ(s.cella(2, codice).toString(), "F.C.ESP1");
+  EXPECT_EQ(s.cella(2, int(intestazioni.indexOf("Giacenza")) + 1).toDouble(), 4);
 }
 
 TEST_F(FinestraElenco, ColoriDellaGiacenza) {

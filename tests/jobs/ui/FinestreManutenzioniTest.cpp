@@ -102,7 +102,7 @@ class FinestreManutenzioni : public ::testing::Test {
   static void Scegli(TFrameScadManut& f, const QDate& d) {
     QTreeView* v = f.Griglia()->vista();
     for (int r = 0; r < v->model()->rowCount(); ++r) {
-      const QModelIndex i = v->model()->index(r, 0);
+      const QModelIndex i = v->model()->index(r, f.Lista().FindField("DATA_PREVISTA"));
       f.Lista().MoveTo(r);
       if (f.Lista().Value("DATA_PREVISTA").toDate() == d) {
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
@@ -237,7 +237,7 @@ TEST_F(FinestreManutenzioni, SchedaDellaVisitaDallaLista) {
   int riga = 0;
   while (s->Scheda().Righe().ValoreRiga(riga, 0).toLongLong() != 1) ++riga;
   QTableView* g = s->Dettaglio();
-  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(riga, 1)).center());
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(riga, s->Scheda().Righe().FindField("DATA_PREVISTA"))).center());
   EXPECT_EQ(s->Ore()->value(), 1);
   EXPECT_EQ(s->Minuti()->value(), 30);
   s->Minuti()->setFocus();
