@@ -205,6 +205,7 @@ void TFrameElencoListini::costruisciModello() {
       f.setBold(true);
       gruppo->setFont(f);
       modello_->appendRow(QList<QStandardItem*>{gruppo, new QStandardItem, new QStandardItem, new QStandardItem});
+      griglia_->setFirstColumnSpanned(modello_->rowCount() - 1, {}, true);
     }
     auto* spunta = new QStandardItem;
     spunta->setCheckable(true);
@@ -218,11 +219,13 @@ void TFrameElencoListini::costruisciModello() {
     for (QStandardItem* c : celle.mid(1)) c->setEditable(false);
     gruppo->appendRow(celle);
   }
-  if (t.Active() && t.RecordCount() == 0)
+  if (t.Active() && t.RecordCount() == 0) {
     modello_->appendRow(new QStandardItem(QStringLiteral("Nessun listino gestito")));
-  griglia_->setColumnWidth(0, 150);
+    griglia_->setFirstColumnSpanned(0, {}, true);
+  }
+  griglia_->setColumnWidth(0, 64);
   griglia_->setColumnWidth(1, 48);
-  griglia_->setColumnWidth(2, 140);
+  griglia_->setColumnWidth(2, 110);
   caricando_ = false;
   if (!gCorrente.isEmpty()) SelezionaRiga(gCorrente, sCorrente);
 }

@@ -229,6 +229,16 @@ TFramePersonalizzaSconti::TFramePersonalizzaSconti(TDMPexoral& dm, const QString
     connect(c, &QComboBox::currentTextChanged, this, [this] {
       if (!caricando_) livelli();
     });
+  // Typing on the detail page puts the rule in editing, so "Salva" and "Annulla" show.
+  auto inModifica = [this] {
+    if (caricando_ || regole_->SoloLettura() || !regole_->Regole.Active() || regole_->Regole.IsEmpty()) return;
+    if (regole_->Regole.State() == StatoDataSet::Consultazione && regole_->Regole.Edit()) statoPulsanti();
+  };
+  for (QLineEdit* e : findChild<QWidget*>(QStringLiteral("AdvOfficePage2"))->findChildren<QLineEdit*>())
+    connect(e, &QLineEdit::textEdited, this, inModifica);
+  for (QCheckBox* c : {substBase_, substExtra_}) connect(c, &QCheckBox::clicked, this, inModifica);
+  for (QComboBox* c : {cbListino_, cbSigla_, cbFamSco_, cbFamStat_})
+    connect(c, &QComboBox::currentTextChanged, this, inModifica);
   connect(cbListino_, &QComboBox::activated, this, [this] { sigle(); });
   connect(cbSigla_, &QComboBox::activated, this, [this] { sigle(); });
   connect(cbFamSco_, &QComboBox::activated, this, [this] { sigle(); });

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -89,9 +90,14 @@ class Finestre : public ::testing::Test {
     const QModelIndex i = riga(f, gruppo, sigla);
     ASSERT_TRUE(i.isValid());
     f.Griglia()->scrollTo(i);
-    const QRect r = f.Griglia()->visualRect(i);
-    // The check box sits at the cell's left, after the indentation.
-    QTest::mouseClick(f.Griglia()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+    // Where the style draws the cell's check box.
+    QStyleOptionViewItem opzioni;
+    opzioni.initFrom(f.Griglia());
+    opzioni.rect = f.Griglia()->visualRect(i);
+    opzioni.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect casella =
+        f.Griglia()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opzioni, f.Griglia());
+    QTest::mouseClick(f.Griglia()->viewport(), Qt::LeftButton, {}, casella.center());
   }
   QAction* voce(QMenu* m, const QString& nome) {
     for (QAction* a : m->findChildren<QAction*>())
