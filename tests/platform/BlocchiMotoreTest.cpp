@@ -180,10 +180,11 @@ TEST_F(BlocchiMotore, TitolareFermoRispostaEntroSediciSecondiConCartellaEProcess
 TEST_F(BlocchiMotore, TitolareMortoFileCancellatiEIlProgrammaDopoSiApre) {
   QProcess& desk = scrivania();
   // A holder stopped on a file lock lets go as it dies; one stopped inside a mutex of the shared
-  // memory leaves it held in the memory the desk still maps: tried until a kill does so.
+  // memory leaves it held in the memory the desk still maps: tried until a kill does so. Most
+  // kills land on a file lock, so rounds run until the deadline rather than for a count.
   Esito e;
   const QDeadlineTimer scadenza(300000);
-  for (int giro = 0; giro < 10 && (e.ok || e.ms < 0) && !scadenza.hasExpired(); ++giro) {
+  while ((e.ok || e.ms < 0) && !scadenza.hasExpired()) {
     QProcess& ciclo = figlio("DISABLED_AttacchiInCiclo");
     ASSERT_TRUE(fermaNelMotore(ciclo, desk, scadenza));
     orv::test::segnala(ciclo, SIGKILL);
