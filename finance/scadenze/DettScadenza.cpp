@@ -6,6 +6,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/ControlliFiscali.h"
 #include "core/util/CopiaDataSet.h"
+#include "finance/scadenze/Scadenzario.h"
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/dataset/QueryDataSet.h"
@@ -30,32 +31,7 @@ QString ModoDaBanca(const QString& banca_interna) {
 }  // namespace
 
 DettScadenza::DettScadenza(TDM_RK& dm) : dm_(dm) {
-  struct Def {
-    const char* nome;
-    TipoDato tipo;
-    int dimensione;
-  };
-  static const Def campi[] = {
-      {"PROGRESSIVO", TipoDato::Intero64, 0},  {"DATACREAZIONE", TipoDato::Data, 0},
-      {"TIPOSCAD", TipoDato::Testo, 1},        {"DATA", TipoDato::Data, 0},
-      {"RIFSOGG", TipoDato::Intero64, 0},      {"RAGSOC", TipoDato::Testo, 100},
-      {"INDIRIZZO", TipoDato::Testo, 100},     {"CAPCITTAPROV", TipoDato::Testo, 100},
-      {"PIVA", TipoDato::Testo, 25},           {"CFISC", TipoDato::Testo, 25},
-      {"RIFDOC", TipoDato::Intero64, 0},       {"NUMDOC", TipoDato::Testo, 50},
-      {"BANCA_INTERNA", TipoDato::Testo, 27},  {"BANCA_CLI", TipoDato::Testo, 27},
-      {"DESC1", TipoDato::Testo, 100},         {"DESC2", TipoDato::Testo, 100},
-      {"DESC3", TipoDato::Testo, 100},         {"IMPORTO", TipoDato::Decimale, 18},
-      {"RITENUTA", TipoDato::Decimale, 18},    {"STATOPAG", TipoDato::Testo, 1},
-      {"MODOPAG", TipoDato::Testo, 5},         {"PAGCONRIBA", TipoDato::Testo, 50},
-      {"SOLLECITO", TipoDato::Intero, 0},      {"LIQUIDATORE", TipoDato::Intero64, 0},
-      {"RS_LIQ", TipoDato::Testo, 100},        {"AGE", TipoDato::Intero64, 0},
-      {"RS_AGE", TipoDato::Testo, 100},        {"PROVVIGIONE", TipoDato::Decimale, 18},
-      {"ACCORPA", TipoDato::Intero64, 0},      {"TOTPAGATO", TipoDato::Decimale, 18},
-      {"FISSATA", TipoDato::Testo, 1},         {"SELEZIONATO", TipoDato::Testo, 1},
-  };
-  for (const Def& d : campi)
-    TScad.AggiungiCampo(QString::fromLatin1(d.nome), d.tipo, d.dimensione,
-                        d.tipo == TipoDato::Decimale ? 2 : 0);
+  AggiungiCampiScadenza(TScad);
   TScad.AfterInsert = [this](DataSet& t) { DopoInserimento(t); };
   TScad.BeforePost = [this](DataSet& t) { return PrimaDelPost(t); };
   TScad.AfterPost = [this](DataSet& t) { DopoIlPost(t); };

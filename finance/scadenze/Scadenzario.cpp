@@ -39,7 +39,7 @@ struct Def {
   int dim;
 };
 
-// The columns of the list, as its query gives them.
+// The columns of a deadline, as the list's query gives them.
 const Def CampiScad[] = {
     {"PROGRESSIVO", TipoDato::Intero64, 0}, {"DATACREAZIONE", TipoDato::Data, 0},
     {"TIPOSCAD", TipoDato::Testo, 1},       {"DATA", TipoDato::Data, 0},
@@ -57,19 +57,35 @@ const Def CampiScad[] = {
     {"RS_AGE", TipoDato::Testo, 100},       {"PROVVIGIONE", TipoDato::Decimale, 18},
     {"ACCORPA", TipoDato::Intero64, 0},     {"TOTPAGATO", TipoDato::Decimale, 18},
     {"FISSATA", TipoDato::Testo, 1},        {"SELEZIONATO", TipoDato::Testo, 1},
+};
+
+// The list's own columns after the deadline's.
+const Def CampiElenco[] = {
     {"RAGSOC_LIQ", TipoDato::Testo, 100},   {"INDIRIZZO_LIQ", TipoDato::Testo, 100},
     {"CAPCITTAPROV_LIQ", TipoDato::Testo, 115}, {"CONTAINSO", TipoDato::Intero, 0},
 };
 
+void Aggiungi(MemTable& t, const Def& d) {
+  t.AggiungiCampo(QString::fromLatin1(d.nome), d.tipo, d.dim, d.tipo == TipoDato::Decimale ? 2 : 0);
+}
+
 void Definisci(MemTable& t, bool stampa) {
-  for (const Def& d : CampiScad)
-    t.AggiungiCampo(QString::fromLatin1(d.nome), d.tipo, d.dim, d.tipo == TipoDato::Decimale ? 2 : 0);
+  AggiungiCampiScadenza(t);
+  for (const Def& d : CampiElenco) Aggiungi(t, d);
   if (stampa) {
     t.AggiungiCampo(QStringLiteral("IBAN"), TipoDato::Testo, 50);
     t.AggiungiCampo(QStringLiteral("ADDINSOLUTO"), TipoDato::Decimale, 18, 2);
   }
   t.Open();
 }
+
+}  // namespace
+
+void AggiungiCampiScadenza(MemTable& t) {
+  for (const Def& d : CampiScad) Aggiungi(t, d);
+}
+
+namespace {
 
 // The row rule before each post: an empty selection is 'N'; without a liquidator the
 // deadline's own name and address stand for it.

@@ -22,6 +22,10 @@ namespace orv {
 
 class TDM_RK;
 
+// The columns of a deadline as SCADENZE holds them, added to `t` in their order: the list and
+// the deadline card keep the same row.
+void AggiungiCampiScadenza(MemTable& t);
+
 // Messages of the deadline commands.
 inline constexpr char MsgInsolutiNonRegistrati[] =
     "Non è stato possibile registrare tutti gli insoluti relativi alle scadenze selezionate.";
