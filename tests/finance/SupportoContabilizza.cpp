@@ -11,6 +11,7 @@
 #include "accounting/core/StrutturaLudrafin.h"
 #include "accounting/core/TDM.h"
 #include "core/bindings/RuoliConti.h"
+#include "masterdata/services/RegistraAnagrafiche.h"
 #include "platform/dataset/QueryDataSet.h"
 #include "tests/support/TestSupport.h"
 
@@ -99,6 +100,7 @@ BaseContabilizza::BaseContabilizza()
     tdm.SaveIniFile();
   }
   p = std::make_unique<ProgrammaDM>(cartella.path());
+  RegistraServiziAnagrafiche(p->dm());
   if (!dm().ConnessioneLudrafin.isOpen()) {
     originale_ = dm().ConnessioneLudrafin;
     dm().ConnessioneLudrafin = apriDatabase(db, connessione_);
@@ -144,6 +146,7 @@ BaseContabilizza::~BaseContabilizza() {
 void BaseContabilizza::contabile(const QString& sql, const QVariantList& valori) {
   contabilita::TDM tdm(cartella.path());
   ASSERT_TRUE(tdm.ConnettiDB(tdm.FileConfigurazione()));
+  tdm.LoadIniFile();  // the module saves its settings when it goes
   tdm.ExecSql(sql, valori);
 }
 
