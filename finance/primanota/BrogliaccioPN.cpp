@@ -422,22 +422,33 @@ int BrogliaccioPN::Contabilizza(bool tutto) {
   dm_.Lancia_DLL_Ludrafin(QString(), QStringLiteral("ConfigurazioneConti"), QVariantList{}, nullptr);
   dm_.AlIVA2Ludrafin();
   const QString tipo = T(TPN, "TIPODOC");
+  const qint64 id = TPN.Value("PROGRESSIVO").toLongLong();
   int n = 0;
+  bool tentata = true;
+  QString xml;
   if (tipo == QLatin1String("DE") || tipo == QLatin1String("DR")) {
     n = kq_.RegistraDocumento_KQ(TPN);
+    xml = kq_.UltimoXML();
   } else if (tipo == QLatin1String("RB")) {
     n = kq_.RegistraPresentazioneRIBA_KQ(TPN);
+    xml = kq_.UltimoXML();
   } else if (tipo == QLatin1String("IS")) {
     n = kq_.RegistraPagamento_KQ(TPN);
+    xml = kq_.UltimoXML();
     // The charges only after an unpaid posting that went through, and only when there are any.
     if (n > 0 && TPN.Value("ALTRIIMPORTI").toDouble() > 0) kq_.RegistraInsoluto_KQ(TPN, n);
   } else if (tipo == QLatin1String("IN")) {
     n = kq_.RegistraIncassoRiba_KQ(TPN);
+    xml = kq_.UltimoXML();
   } else if (tipo == QLatin1String("PA")) {
     n = kq_.RegistraPagamento_KQ(TPN);
+    xml = kq_.UltimoXML();
   } else if (tipo == QLatin1String("PAC") || tipo == QLatin1String("RAC")) {
     n = kq_.RegistraPagamentoAccorpato_KQ(TPN);
-  } else if (tutto) {
+    xml = kq_.UltimoXML();
+  } else if (!tutto) {
+    tentata = false;  // a manual row goes only through the bridge's own windows, one at a time
+  } else {
     const QDate data = TPN.Value("DATA").toDate();
     try {
       const int causale = kq_.ChiediCausale(false);
@@ -458,6 +469,7 @@ int BrogliaccioPN::Contabilizza(bool tutto) {
     }
   }
   if (n > 0) segna(n);
+  if (tentata && DopoContabilizza) DopoContabilizza(id, n, xml);
   return n;
 }
 

@@ -84,6 +84,9 @@ class BrogliaccioPN {
   void Posizionati();
 
   RegistrazioniKQ& Registrazioni() { return kq_; }
+  // Told after each row's posting: the row, the posting's result and the text handed to the
+  // bridge (empty when none was).
+  std::function<void(qint64 id, int risultato, const QString& xml)> DopoContabilizza;
 
  private:
   void creaTabelle();
