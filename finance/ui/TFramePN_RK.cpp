@@ -254,7 +254,7 @@ void TFramePN_RK::InitFrame() {
   pn_.TPN.Open();
   griglia_->setModel(modello_);
   for (const char* c : {"PROGRESSIVO", "TIPODOC", "SUBTIPO", "RIFDOC", "NUMDOC", "RIFSOGG", "MASTER_ID"})
-    if (const int i = griglia_->colonna(QString::fromLatin1(c)); i >= 0) griglia_->setColonnaVisibile(i, false);
+    if (const int i = pn_.TPN.FindField(QString::fromLatin1(c)); i >= 0) griglia_->setColonnaVisibile(i, false);
   dm_.SalvaRipristinaGriglia(griglia_, QStringLiteral("PRIMANOTA"), 4, QString());
   BQueryClick();
 }
@@ -274,7 +274,7 @@ void TFramePN_RK::ricarica() {
   griglia_->setModel(nullptr);
   griglia_->setModel(modello_);
   for (const char* c : {"PROGRESSIVO", "TIPODOC", "SUBTIPO", "RIFDOC", "NUMDOC", "RIFSOGG", "MASTER_ID"})
-    if (const int i = griglia_->colonna(QString::fromLatin1(c)); i >= 0) griglia_->setColonnaVisibile(i, false);
+    if (const int i = pn_.TPN.FindField(QString::fromLatin1(c)); i >= 0) griglia_->setColonnaVisibile(i, false);
 }
 
 void TFramePN_RK::BQueryClick() {
@@ -316,7 +316,7 @@ void TFramePN_RK::Nuovadistinta1Click(int tag) {
       break;
     case 1:
       if (pn_.Menu().modifica) {
-        const int c = griglia_->colonna(QStringLiteral("OP1"));
+        const int c = pn_.TPN.FindField(QStringLiteral("OP1"));
         const QModelIndex i = griglia_->indiceVista(modello_->index(pn_.TPN.RecNo(), c));
         if (i.isValid()) griglia_->vista()->edit(i);
       }
@@ -324,7 +324,10 @@ void TFramePN_RK::Nuovadistinta1Click(int tag) {
     case 2: pn_.Cancella(); break;
     case 4: pn_.BloccaSblocca(); break;
     case 5: pn_.Stampa(griglia_->righeVisibili() != pn_.TPN.RecordCount()); return;
-    case 6: pn_.Ricrea(); break;
+    case 6:
+      filtriNelMotore();  // the period shown in the combos
+      pn_.Ricrea();
+      break;
     default: return;
   }
   ricarica();
