@@ -253,8 +253,7 @@ void TFramePN_RK::InitFrame() {
   modello_ = new ModelloPN(&pn_.TPN, Titoli(), this);
   pn_.TPN.Open();
   griglia_->setModel(modello_);
-  for (const char* c : {"PROGRESSIVO", "TIPODOC", "SUBTIPO", "RIFDOC", "NUMDOC", "RIFSOGG", "MASTER_ID"})
-    if (const int i = pn_.TPN.FindField(QString::fromLatin1(c)); i >= 0) griglia_->setColonnaVisibile(i, false);
+  colonne();
   dm_.SalvaRipristinaGriglia(griglia_, QStringLiteral("PRIMANOTA"), 4, QString());
   BQueryClick();
 }
@@ -270,11 +269,16 @@ void TFramePN_RK::filtriNelMotore() {
 
 void TFramePN_RK::ricarica() {
   if (!modello_) return;
-  // The table's rows changed under the model: shown again as they are.
-  griglia_->setModel(nullptr);
-  griglia_->setModel(modello_);
+  // The model follows the table's rows; the grid's captions and hidden columns stay.
+  griglia_->vista()->viewport()->update();
+}
+
+void TFramePN_RK::colonne() {
   for (const char* c : {"PROGRESSIVO", "TIPODOC", "SUBTIPO", "RIFDOC", "NUMDOC", "RIFSOGG", "MASTER_ID"})
     if (const int i = pn_.TPN.FindField(QString::fromLatin1(c)); i >= 0) griglia_->setColonnaVisibile(i, false);
+  // The selection and the state first, as the list shows them.
+  griglia_->setPosizioneColonna(pn_.TPN.FindField(QStringLiteral("SELEZIONATO")), 0);
+  griglia_->setPosizioneColonna(pn_.TPN.FindField(QStringLiteral("VALIDATO")), 1);
 }
 
 void TFramePN_RK::BQueryClick() {

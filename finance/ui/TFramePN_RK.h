@@ -50,6 +50,8 @@ class TFramePN_RK : public QWidget {
   void filtriNelMotore();
   void aggiornaTestoTipi();
   void ricarica();
+  // The columns hidden and placed as the list shows them.
+  void colonne();
 
   TDM_RK& dm_;
   BrogliaccioPN pn_;

@@ -90,6 +90,8 @@ TEST_F(FinestraPrimaNota, FiltriSaldiBloccoETrasferimento) {
   QTest::mouseClick(f->BQuery(), Qt::LeftButton);
   // Opening balance, the two rows, totals and closing balance.
   ASSERT_EQ(f->griglia()->righeVisibili(), 5);
+  EXPECT_FALSE(f->griglia()->colonnaVisibile(f->motore().TPN.FindField("PROGRESSIVO")));
+  EXPECT_EQ(f->griglia()->posizioneColonna(f->motore().TPN.FindField("SELEZIONATO")), 0);
   auto* m = f->griglia()->model();
   EXPECT_EQ(m->headerData(f->motore().TPN.FindField("CASSAU"), Qt::Horizontal).toString(), "Cassa (U)");
   EXPECT_EQ(m->index(0, f->motore().TPN.FindField("OP1")).data().toString(), "SALDO CASSA AL 10/03/2024");
