@@ -1,0 +1,255 @@
+// Derived documents from the document list on a real main database: the grouping of sources
+// into new documents, their reference, copied and summary rows, the transport, the links the
+// window's save writes and the summary of what failed; the in-place type change, the visit
+// report and the billing flag.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include "documents/RegistraDocumenti.h"
+#include "documents/card/SchedaDocumento.h"
+#include "documents/lifecycle/CicloDocumento.h"
+#include "finance/derivati/DocumentiDerivati.h"
+#include "finance/elenco/ElencoDocumenti.h"
+#include "platform/dataset/QueryDataSet.h"
+#include "tests/finance/SupportoElenco.h"
+
+namespace {
+
+using namespace orv;
+using orv::test::CampiDoc;
+using orv::test::SupportoElenco;
+
+class Derivati : public SupportoElenco {
+ protected:
+  Derivati() {
+    RegistraServiziDocumenti(p.dm());
+    // The windows of the new documents are the card's rules without a screen: its save links.
+    ServiziCicloDocumento::di(p.dm())->setFabbricaFinestre([this](const QString& nome, qint64 id) {
+      return std::unique_ptr<IFinestraDocumento>(CreaSchedaDocumento(p.dm(), nome, id));
+    });
+    soggetto(500, "ROSSI SPA");
+    soggetto(501, "BIANCHI SRL");
+    // The column's default refuses merging; the subject card stores 'N'.
+    p.sql("update SOGGETTI set NOACCORPA='N'");
+    for (const auto& [codice, descrizione, disimpegna, categoria] :
+         QList<std::tuple<QString, QString, QString, QString>>{
+             {"DDT", "DOC. DI TRASPORTO", "S", "BOLLETTAZIONE"},
+             {"FAT", "FATTURA", "", "FATTURAZIONE"},
+             {"ODC", "ORDINE DA CLIENTE", "C", "ORDINE"},
+             {"VER", "VERBALE DI INTERVENTO", "", "LAVORO"}}) {
+      p.sql("insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, DISIMPEGNA, CAUSALEPREDEF, TIPOSUCOMMESSA, "
+            "NUMERAZIONE, CANCELLATO) values (?, ?, ?, ?, 'VEN', ?, ?, 'N')",
+            {codice, descrizione, codice == "VER" ? "BUO" : "VEN", disimpegna, categoria, codice});
+      flag_[codice] = codice == "VER" ? "BUO" : "VEN";
+    }
+    p.sql("insert into CAUSDOCEM (CODICE, DESCR, MOVMAG, CANCELLATO) values ('VEN', 'VENDITA', 'scarico', 'N')");
+    for (const auto& [codice, aliquota] : QList<QPair<QString, double>>{{"022", 22}, {"010", 10}})
+      p.sql("insert into ALIVA (CODICE, DESCALIQUOTA, ALIQUOTA) values (?, ?, ?)", {codice, codice, aliquota});
+  }
+
+  // A delivery note of holder 500 numbered as its id, with two rows (a subtotal between).
+  void ddt(qint64 id, const QDate& data, const CampiDoc& altri = {}) {
+    CampiDoc campi = {{"FILIDESTDOC", 500}, {"NUMERAZIONE", QString::number(id)}, {"CAUSALE", "VEN"},
+                      {"PAG", "RD"}, {"RAGSOC1", "ROSSI SPA"}};
+    for (const auto& a : altri) {
+      campi.erase(std::remove_if(campi.begin(), campi.end(), [&](const auto& c) { return c.first == a.first; }),
+                  campi.end());
+      campi << a;
+    }
+    documento(id, "DDT", data, campi);
+    riga(id * 10 + 1, id, 10, "G", "Posa cavi", 2, 10);
+    riga(id * 10 + 2, id, 20, "S", "Subtotale", 0, 20);
+    riga(id * 10 + 3, id, 30, "G", "Collaudo", 1, 30);
+  }
+  void riga(qint64 id, qint64 testa, int nriga, const QString& tipo, const QString& descr, double qta,
+            double prezzo) {
+    p.sql("insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, DESCRIZIONE, QTA, PREZZO, PREZZONETTO, "
+          "TOTPARZ, CODIVAART, UM, CALCOLALO, STAMPALO, LTIPODOC) values (?, ?, ?, ?, ?, ?, ?, ?, ?, '022', 'NR', "
+          "'S', 'S', 'DDT')",
+          {id, testa, nriga, tipo, descr, qta, prezzo, prezzo, qta * prezzo});
+  }
+
+  // The list of every year with `ids` ticked, and the options of a run into `tipo`.
+  void seleziona(const QList<qint64>& ids) {
+    e.filtri.anno = "";
+    QString errore;
+    ASSERT_TRUE(e.Query(&errore)) << errore.toStdString();
+    e.Seleziona(ids);
+  }
+  EsitoDerivati crea(const QString& tipo = "FAT",
+                     const std::function<void(OpzioniDerivati&)>& scegli = {}) {
+    OpzioniDerivati o(p.dm());
+    o.movimento = -1;
+    EXPECT_TRUE(d.Prepara(tipo, o));
+    o.Mostra();
+    o.AccorpaVoci = false;
+    if (scegli) scegli(o);
+    return d.Crea(tipo, o);
+  }
+  QStringList descrizioni(qint64 doc) {
+    QStringList r;
+    QSqlQuery q(p.db());
+    q.prepare("select DESCRIZIONE from DOCD where RIFTESTA=? order by NRIGA");
+    q.addBindValue(doc);
+    q.exec();
+    while (q.next()) r << q.value(0).toString();
+    return r;
+  }
+
+  ElencoDocumenti e{p.dm()};
+  DocumentiDerivati d{e};
+};
+
+TEST_F(Derivati, UnDdtDaUnaFatturaConRiferimentoRigheELegame) {
+  ddt(10, QDate(2026, 3, 10), {{"TRASPORTO", 10.0}, {"CODIVATRASP", "022"}});
+  seleziona({10});
+  const EsitoDerivati r = crea();
+  ASSERT_EQ(r.documenti.size(), 1) << r.Riepilogo().toStdString();
+  EXPECT_TRUE(r.problemi.isEmpty()) << r.Riepilogo().toStdString();
+  const qint64 fat = r.documenti.first();
+  EXPECT_EQ(p.valore("select TIPODOC from DOCT where PROGRESSIVO=?", {fat}).toString().trimmed(), "FAT");
+  EXPECT_EQ(descrizioni(fat),
+            (QStringList{"Rif.to DOC. DI TRASPORTO nr. 10  del 10/03/2026", "Posa cavi", "Collaudo"}));
+  EXPECT_EQ(p.valore("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=10").toString(),
+            QString("FAT_%1|").arg(fat));
+  EXPECT_DOUBLE_EQ(p.valore("select TRASPORTO from DOCT where PROGRESSIVO=?", {fat}).toDouble(), 10.0);
+}
+
+TEST_F(Derivati, RaggruppamentoPerOpzioni) {
+  struct Caso {
+    const char* nome;
+    std::function<void(OpzioniDerivati&)> scegli;
+    bool noaccorpa;
+    int documenti;
+  };
+  const QList<Caso> casi = {
+      {"destinazioni diverse accorpate", {}, false, 1},
+      {"destinazioni diverse separate", [](OpzioniDerivati& o) { o.AccorpaDestinazioniDiverse = false; }, false, 2},
+      {"un documento per sorgente senza accorpare per cliente",
+       [](OpzioniDerivati& o) { o.AccorpaPerCliente = false; }, false, 2},
+      {"intestatario NOACCORPA", {}, true, 2},
+  };
+  int base = 10;
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    p.sql("update SOGGETTI set NOACCORPA=? where PROGRESSIVO=500", {c.noaccorpa ? "S" : "N"});
+    ddt(base, QDate(2026, 3, 1), {{"FILIDESTMERCE", 600}, {"RAGSOC2", "CANTIERE UNO"}});
+    ddt(base + 1, QDate(2026, 3, 2), {{"FILIDESTMERCE", 601}, {"RAGSOC2", "CANTIERE DUE"}});
+    seleziona({base, base + 1});
+    const EsitoDerivati r = crea("FAT", c.scegli);
+    EXPECT_EQ(r.documenti.size(), c.documenti) << r.Riepilogo().toStdString();
+    base += 10;
+  }
+}
+
+TEST_F(Derivati, DueSorgentiInUnoSommanoTrasportoEAnnuncianoOgnuna) {
+  ddt(10, QDate(2026, 3, 1), {{"TRASPORTO", 10.0}, {"CODIVATRASP", "022"}});
+  ddt(11, QDate(2026, 3, 2), {{"TRASPORTO", 5.5}, {"CODIVATRASP", "022"}});
+  seleziona({10, 11});
+  const EsitoDerivati r = crea();
+  ASSERT_EQ(r.documenti.size(), 1) << r.Riepilogo().toStdString();
+  const qint64 fat = r.documenti.first();
+  EXPECT_DOUBLE_EQ(p.valore("select TRASPORTO from DOCT where PROGRESSIVO=?", {fat}).toDouble(), 15.5);
+  EXPECT_EQ(descrizioni(fat), (QStringList{"Rif.to DOC. DI TRASPORTO nr. 10  del 01/03/2026", "Posa cavi",
+                                           "Collaudo", "Rif.to DOC. DI TRASPORTO nr. 11  del 02/03/2026",
+                                           "Posa cavi", "Collaudo"}));
+  for (int origine : {10, 11})
+    EXPECT_EQ(p.valore("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=?", {origine}).toString(),
+              QString("FAT_%1|").arg(fat));
+}
+
+TEST_F(Derivati, RiepilogoPerCodiceIva) {
+  ddt(10, QDate(2026, 3, 1), {{"CODIVA1", "022"}, {"IMPO1", 100.0}, {"CODIVA2", "010"}, {"IMPO2", 50.0}});
+  ddt(11, QDate(2026, 3, 2), {{"CODIVA1", "022"}, {"IMPO1", 80.0}});
+  seleziona({10, 11});
+  const EsitoDerivati r = crea("FAT", [](OpzioniDerivati& o) { o.ImpostaSoloRiepilogo(true); });
+  ASSERT_EQ(r.documenti.size(), 1) << r.Riepilogo().toStdString();
+  const qint64 fat = r.documenti.first();
+  EXPECT_EQ(descrizioni(fat),
+            (QStringList{"Rif.to DOC. DI TRASPORTO nr. 10  del 01/03/2026", "TOTALE VOCI IMPONIBILE: 022",
+                         "TOTALE VOCI IMPONIBILE: 010", "Rif.to DOC. DI TRASPORTO nr. 11  del 02/03/2026"}));
+  // A single VAT code turns the reference row itself into the summary.
+  EXPECT_DOUBLE_EQ(p.valore("select PREZZO from DOCD where RIFTESTA=? and NRIGA=(select max(NRIGA) from DOCD "
+                            "where RIFTESTA=?)",
+                            {fat, fat})
+                       .toDouble(),
+                   80.0);
+}
+
+TEST_F(Derivati, LegameNonScrittoVaNelRiepilogoEIlDocumentoRestaSalvato) {
+  ddt(10, QDate(2026, 3, 1));
+  p.sql("insert into DEST_TESTA (ORIGINE_T, DESTINAZIONE_T) values (10, ?)", {QString(99, 'X')});
+  seleziona({10});
+  const EsitoDerivati r = crea();
+  ASSERT_EQ(r.documenti.size(), 1);
+  ASSERT_EQ(r.problemi.size(), 1) << r.Riepilogo().toStdString();
+  EXPECT_TRUE(r.problemi.first().startsWith("Rif.to DOC. DI TRASPORTO nr. 10")) << r.problemi.first().toStdString();
+  EXPECT_TRUE(r.problemi.first().contains("documento di origine 10")) << r.problemi.first().toStdString();
+  EXPECT_EQ(r.nonSalvati, 0);
+}
+
+TEST_F(Derivati, TrasformazioneInPostoRifiutaLaFatturaElettronica) {
+  for (qint64 id : {10, 11, 12}) ddt(id, QDate(2026, 3, 1));
+  ddt(13, QDate(2026, 3, 1), {{"FEL_SERIALE", 77}});
+  seleziona({10, 11, 12, 13});
+  QStringList rifiutati;
+  QString errore;
+  const QList<qint64> fatti = d.Trasforma(e.Selezionati(), "ODC", &rifiutati, &errore);
+  EXPECT_EQ(fatti, (QList<qint64>{10, 11, 12})) << errore.toStdString();
+  ASSERT_EQ(rifiutati.size(), 1);
+  EXPECT_TRUE(rifiutati.first().contains("(13)"));
+  for (qint64 id : {10, 11, 12}) {
+    EXPECT_EQ(p.valore("select TIPODOC||'/'||TIPODOC_FLAG from DOCT where PROGRESSIVO=?", {id}).toString(), "ODC/VEN");
+    EXPECT_EQ(p.valore("select count(*) from DOCD where RIFTESTA=? and LTIPODOC<>'ODC'", {id}).toInt(), 0);
+    ASSERT_TRUE(e.PosizionaSu(id));
+    EXPECT_EQ(e.TDoc.Value("TIPODOC").toString(), "ODC");
+  }
+  EXPECT_EQ(p.valore("select TIPODOC from DOCT where PROGRESSIVO=13").toString().trimmed(), "DDT");
+}
+
+TEST_F(Derivati, FlagDiFatturazioneSoloDopoLaDomanda) {
+  ddt(10, QDate(2026, 3, 1));
+  ddt(11, QDate(2026, 3, 1));
+  seleziona({});
+  // Nothing selected: no question, nothing changed.
+  EXPECT_TRUE(d.FlagFatturazione("31", true).isEmpty());
+  EXPECT_TRUE(p.interazione.messaggi.isEmpty());
+  e.Seleziona({10, 11});
+  p.interazione.risposte = {101};
+  EXPECT_TRUE(d.FlagFatturazione("31", true).isEmpty());
+  p.interazione.risposte = {100};
+  EXPECT_EQ(d.FlagFatturazione("31", true), (QList<qint64>{10, 11}));
+  EXPECT_EQ(p.valore("select count(*) from DOCT where SEGUEF='31'").toInt(), 2);
+  ASSERT_TRUE(e.PosizionaSu(11));
+  EXPECT_EQ(e.TDoc.Value("SEGUEF").toString(), "31");
+}
+
+TEST_F(Derivati, VerbaleDelSoloDocumentoAttivo) {
+  ddt(10, QDate(2026, 3, 1));
+  ddt(11, QDate(2026, 3, 1));
+  seleziona({});
+  ASSERT_TRUE(e.PosizionaSu(11));
+  p.interazione.risposte = {100};
+  EXPECT_EQ(d.Verbale(), (QList<qint64>{11}));
+  EXPECT_EQ(p.valore("select TIPODOC from DOCT where PROGRESSIVO=11").toString().trimmed(), "VER");
+  EXPECT_EQ(p.valore("select TIPODOC from DOCT where PROGRESSIVO=10").toString().trimmed(), "DDT");
+}
+
+TEST_F(Derivati, OpzioniPerNomeDelControllo) {
+  OpzioniDerivati o(p.dm());
+  QString errore;
+  EXPECT_TRUE(ImpostaOpzioneDerivati(o, "CBIncludi", false, &errore));
+  EXPECT_FALSE(o.Includi);
+  EXPECT_TRUE(ImpostaOpzioneDerivati(o, "cxTipoDoc", "DDT", &errore));
+  EXPECT_EQ(o.TipoScelto(), "DDT");
+  EXPECT_TRUE(ImpostaOpzioneDerivati(o, "GBArticoli_0", 3, &errore));
+  EXPECT_FALSE(RigaDerivataDaCopiare("A", 2, 0, o));
+  EXPECT_TRUE(RigaDerivataDaCopiare("A", 0, 5, o));
+  EXPECT_FALSE(RigaDerivataDaCopiare("S", 1, 1, o));
+  EXPECT_FALSE(ImpostaOpzioneDerivati(o, "GBArticoli_0", 6, &errore));
+  EXPECT_FALSE(ImpostaOpzioneDerivati(o, "cxTipoDoc", "ZZZ", &errore));
+  EXPECT_FALSE(ImpostaOpzioneDerivati(o, "CBNonEsiste", true, &errore));
+}
+
+}  // namespace
