@@ -236,6 +236,37 @@ TEST_F(Derivati, VerbaleDelSoloDocumentoAttivo) {
   EXPECT_EQ(p.valore("select TIPODOC from DOCT where PROGRESSIVO=10").toString().trimmed(), "DDT");
 }
 
+// The window's save: the minimum-lot warning is said once the document is committed, when a
+// second desk already sees it (a box inside the transaction would keep it locked).
+TEST_F(Derivati, AvvisoLottoMinimoDopoIlCommit) {
+  p.sql("insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, DISIMPEGNA, CAUSALEPREDEF, NUMERAZIONE, "
+        "CANCELLATO) values ('OAF', 'ORDINE A FORNITORE', 'VEN', 'F', 'VEN', 'OAF', 'N')");
+  p.sql("insert into ARTICOLI (PROGRESSIVO, CODART, LOTTOMIN) values (5, 'A5', 10)");
+  std::unique_ptr<SchedaDocumento> s = CreaSchedaDocumento(p.dm(), "NuovoDocumento_90", 0);
+  ASSERT_TRUE(CicloDocumento(p.dm()).NuovoDocumento(s->DBDoc(), "OAF", "", "VEN", "500", "", "", "", ""));
+  MemTable& r = *s->DBDoc().TMemDett();
+  ASSERT_TRUE(r.Append());
+  r.SetValue("ARTICOLO", 5);
+  r.SetValue("DESCRIZIONE", "Tubo");
+  r.SetValue("QTA", 5);
+  r.SetValue("CODIVAART", "022");
+  ASSERT_TRUE(r.Post()) << r.UltimoErrore().toStdString();
+  QSqlDatabase altra = QSqlDatabase::cloneDatabase(p.db(), "AltraScrivania");
+  ASSERT_TRUE(altra.open());
+  int visti = -1;
+  p.interazione.eco = [&](const QString& t) {
+    if (!t.contains("lotto minimo")) return;
+    QSqlQuery q(altra);
+    q.exec("select count(*) from DOCT where TIPODOC='OAF'");
+    visti = q.next() ? q.value(0).toInt() : -2;
+  };
+  ASSERT_TRUE(s->Salva()) << p.interazione.testi().join("|").toStdString();
+  EXPECT_EQ(visti, 1);
+  EXPECT_EQ(p.interazione.testi().count("Possibile lotto minimo NON rispettato."), 1);
+  p.interazione.eco = {};
+  altra.close();
+}
+
 TEST_F(Derivati, OpzioniPerNomeDelControllo) {
   OpzioniDerivati o(p.dm());
   QString errore;
