@@ -6,48 +6,19 @@
 
 #include <QSqlQuery>
 
-#include "documents/RegistraDocumenti.h"
-#include "documents/card/SchedaDocumento.h"
-#include "documents/lifecycle/CicloDocumento.h"
 #include "finance/derivati/DocumentiDerivati.h"
 #include "finance/elenco/ElencoDocumenti.h"
 #include "platform/dataset/QueryDataSet.h"
-#include "tests/finance/SupportoElenco.h"
+#include "tests/finance/SupportoDerivati.h"
 
 namespace {
 
 using namespace orv;
 using orv::test::CampiDoc;
-using orv::test::SupportoElenco;
+using orv::test::SupportoDerivati;
 
-class Derivati : public SupportoElenco {
+class Derivati : public SupportoDerivati {
  protected:
-  Derivati() {
-    RegistraServiziDocumenti(p.dm());
-    // The windows of the new documents are the card's rules without a screen: its save links.
-    ServiziCicloDocumento::di(p.dm())->setFabbricaFinestre([this](const QString& nome, qint64 id) {
-      return std::unique_ptr<IFinestraDocumento>(CreaSchedaDocumento(p.dm(), nome, id));
-    });
-    soggetto(500, "ROSSI SPA");
-    soggetto(501, "BIANCHI SRL");
-    // The column's default refuses merging; the subject card stores 'N'.
-    p.sql("update SOGGETTI set NOACCORPA='N'");
-    for (const auto& [codice, descrizione, disimpegna, categoria] :
-         QList<std::tuple<QString, QString, QString, QString>>{
-             {"DDT", "DOC. DI TRASPORTO", "S", "BOLLETTAZIONE"},
-             {"FAT", "FATTURA", "", "FATTURAZIONE"},
-             {"ODC", "ORDINE DA CLIENTE", "C", "ORDINE"},
-             {"VER", "VERBALE DI INTERVENTO", "", "LAVORO"}}) {
-      p.sql("insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, DISIMPEGNA, CAUSALEPREDEF, TIPOSUCOMMESSA, "
-            "NUMERAZIONE, CANCELLATO) values (?, ?, ?, ?, 'VEN', ?, ?, 'N')",
-            {codice, descrizione, codice == "VER" ? "BUO" : "VEN", disimpegna, categoria, codice});
-      flag_[codice] = codice == "VER" ? "BUO" : "VEN";
-    }
-    p.sql("insert into CAUSDOCEM (CODICE, DESCR, MOVMAG, CANCELLATO) values ('VEN', 'VENDITA', 'scarico', 'N')");
-    for (const auto& [codice, aliquota] : QList<QPair<QString, double>>{{"022", 22}, {"010", 10}})
-      p.sql("insert into ALIVA (CODICE, DESCALIQUOTA, ALIQUOTA) values (?, ?, ?)", {codice, codice, aliquota});
-  }
-
   // A delivery note of holder 500 numbered as its id, with two rows (a subtotal between).
   void ddt(qint64 id, const QDate& data, const CampiDoc& altri = {}) {
     CampiDoc campi = {{"FILIDESTDOC", 500}, {"NUMERAZIONE", QString::number(id)}, {"CAUSALE", "VEN"},
@@ -58,18 +29,10 @@ class Derivati : public SupportoElenco {
       campi << a;
     }
     documento(id, "DDT", data, campi);
-    riga(id * 10 + 1, id, 10, "G", "Posa cavi", 2, 10);
-    riga(id * 10 + 2, id, 20, "S", "Subtotale", 0, 20);
-    riga(id * 10 + 3, id, 30, "G", "Collaudo", 1, 30);
+    riga(id * 10 + 1, id, 10, "G", "Posa cavi", 2, 10, {{"LTIPODOC", "DDT"}});
+    riga(id * 10 + 2, id, 20, "S", "Subtotale", 0, 20, {{"LTIPODOC", "DDT"}});
+    riga(id * 10 + 3, id, 30, "G", "Collaudo", 1, 30, {{"LTIPODOC", "DDT"}});
   }
-  void riga(qint64 id, qint64 testa, int nriga, const QString& tipo, const QString& descr, double qta,
-            double prezzo) {
-    p.sql("insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, DESCRIZIONE, QTA, PREZZO, PREZZONETTO, "
-          "TOTPARZ, CODIVAART, UM, CALCOLALO, STAMPALO, LTIPODOC) values (?, ?, ?, ?, ?, ?, ?, ?, ?, '022', 'NR', "
-          "'S', 'S', 'DDT')",
-          {id, testa, nriga, tipo, descr, qta, prezzo, prezzo, qta * prezzo});
-  }
-
   // The list of every year with `ids` ticked, and the options of a run into `tipo`.
   void seleziona(const QList<qint64>& ids) {
     e.filtri.anno = "";
@@ -239,11 +202,13 @@ TEST_F(Derivati, VerbaleDelSoloDocumentoAttivo) {
 // The window's save: the minimum-lot warning is said once the document is committed, when a
 // second desk already sees it (a box inside the transaction would keep it locked).
 TEST_F(Derivati, AvvisoLottoMinimoDopoIlCommit) {
-  p.sql("insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, DISIMPEGNA, CAUSALEPREDEF, NUMERAZIONE, "
-        "CANCELLATO) values ('OAF', 'ORDINE A FORNITORE', 'VEN', 'F', 'VEN', 'OAF', 'N')");
   p.sql("insert into ARTICOLI (PROGRESSIVO, CODART, LOTTOMIN) values (5, 'A5', 10)");
   std::unique_ptr<SchedaDocumento> s = CreaSchedaDocumento(p.dm(), "NuovoDocumento_90", 0);
   ASSERT_TRUE(CicloDocumento(p.dm()).NuovoDocumento(s->DBDoc(), "OAF", "", "VEN", "500", "", "", "", ""));
+  MemTable& t = *s->DBDoc().TMemTesta();
+  if (t.State() == StatoDataSet::Consultazione) t.Edit();
+  t.SetValue("CODICE", "F1");
+  t.SetValue("DATAEMISS", QDate(2026, 3, 1));
   MemTable& r = *s->DBDoc().TMemDett();
   ASSERT_TRUE(r.Append());
   r.SetValue("ARTICOLO", 5);
