@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include "finance/derivati/DocumentiDerivati.h"
+#include "finance/derivati/RilascioElenco.h"
 #include "finance/elenco/ElencoDocumenti.h"
 #include "platform/dataset/QueryDataSet.h"
 #include "tests/finance/SupportoDerivati.h"
@@ -230,6 +231,66 @@ TEST_F(Derivati, AvvisoLottoMinimoDopoIlCommit) {
   EXPECT_EQ(p.interazione.testi().count("Possibile lotto minimo NON rispettato."), 1);
   p.interazione.eco = {};
   altra.close();
+}
+
+// A delivery note dragged from a list onto an invoice's state icon: linked both ways, once.
+TEST_F(Derivati, RilascioSullIconaDiStatoCollegaNeiDueSensi) {
+  ddt(10, QDate(2026, 3, 1));
+  documento(20, "FAT", QDate(2026, 3, 2), {{"FILIDESTDOC", 500}});
+  seleziona({10});
+  ASSERT_TRUE(e.PosizionaSu(10));
+  const QString trascinato = e.TestoTrascinamento();
+  const auto rigaDi = [&](qint64 id) {
+    for (int r = 0; r < e.TDoc.RecordCount(); ++r)
+      if (e.TDoc.ValoreRiga(r, e.TDoc.FindField("PROGRESSIVO")).toLongLong() == id) return r;
+    return -1;
+  };
+  // Another column, an unknown kind, no row: nothing.
+  EXPECT_FALSE(RilasciaSuElenco(e, trascinato, "RAGSOC1", rigaDi(20)).fatto);
+  EXPECT_FALSE(RilasciaSuElenco(e, "<ARTICOLI><RIGHE><RIGA><PROGRESSIVO>10</PROGRESSIVO></RIGA></RIGHE></ARTICOLI>",
+                                "ICONA", rigaDi(20))
+                   .fatto);
+  EXPECT_FALSE(RilasciaSuElenco(e, trascinato, "ICONA", -1).fatto);
+  EXPECT_EQ(p.valore("select count(*) from DEST_TESTA").toInt(), 0);
+  for (int volta = 0; volta < 2; ++volta) {
+    SCOPED_TRACE(volta);
+    QString errore;
+    EXPECT_TRUE(RilasciaSuElenco(e, trascinato, "ICONA", rigaDi(20), &errore).fatto) << errore.toStdString();
+    EXPECT_EQ(p.valore("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=10").toString(), "FAT_20|");
+    EXPECT_EQ(p.valore("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=20").toString(), "DDT_10|");
+  }
+  ASSERT_TRUE(e.PosizionaSu(20));
+  EXPECT_EQ(e.TDoc.Value("DOCDEST").toString(), "DDT_10|");
+}
+
+TEST_F(Derivati, RilascioDiCartellaRicevutaMancanteONonLeggibile) {
+  seleziona({});
+  const QString mancante = QString(kPrefissoFileRicevuti) + p.cartella() + "/non_esiste.xlsx";
+  EXPECT_FALSE(RilasciaSuElenco(e, mancante, "ICONA", 0).fatto);
+  const QString rotto = p.file("rotto.xlsx", "non un foglio");
+  const EsitoRilascio r = RilasciaSuElenco(e, QString(kPrefissoFileRicevuti) + rotto, "RAGSOC1", 0);
+  EXPECT_FALSE(r.fatto);
+  EXPECT_EQ(r.finestra, nullptr);
+  EXPECT_EQ(p.valore("select count(*) from DOCT").toInt(), 0);
+}
+
+TEST_F(Derivati, RilascioSullaCommessa) {
+  cantiere(7, 0, "C7");
+  ddt(10, QDate(2026, 3, 1));
+  seleziona({10});
+  ASSERT_TRUE(e.PosizionaSu(10));
+  e.parametri.commessaCompleta = p.valore("select CODICECOMPLETO2 from CANTIERI where ID=7").toString();
+  const QString trascinato = e.TestoTrascinamento();
+  QString errore;
+  EXPECT_TRUE(RilasciaSuCommessa(e, trascinato, nullptr, &errore).fatto) << errore.toStdString();
+  EXPECT_EQ(p.valore("select COMMESSA from DOCT where PROGRESSIVO=10").toString(), e.parametri.commessaCompleta);
+  // A job sheet without the job card's record does nothing.
+  EXPECT_FALSE(RilasciaSuCommessa(e, "<MOLA><RIGHE><RIGA><IDCOMMESSA>4</IDCOMMESSA></RIGA></RIGHE></MOLA>", nullptr).fatto);
+  EXPECT_EQ(NotaSchedaMola("<MOLA><RIGHE><RIGA><IDCOMMESSA>4</IDCOMMESSA><CODICECOMMESSA>S1</CODICECOMMESSA>"
+                           "<NOTE> fragile </NOTE></RIGA></RIGHE></MOLA>",
+                           QDate(2026, 3, 5)),
+            "Allegata documentazione in data 05/03/2026.\rRif.to scheda S1 -  (4)\rRif.to ricetta () - \r"
+            "Rif.to stampo () - \rN.B.: Sono presenti NOTE***\rfragile");
 }
 
 TEST_F(Derivati, OpzioniPerNomeDelControllo) {
