@@ -1,0 +1,139 @@
+// orv_documento's derived documents, drops and order fulfilment, run as the program: what the
+// commands wrote, what they print and their exit codes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "platform/IniFile.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/schema/StrutturaCorrente.h"
+
+namespace {
+
+struct Esito {
+  int codice = -1;
+  QJsonObject json;
+  QString errori;
+};
+
+class StrumentoDerivati : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QFile::exists(programma)) GTEST_SKIP() << "build orv_documento first";
+    orv::IniFile ini(QDir(dir.path()).filePath("CFGDB.txt"));
+    ini.impostaValore("Generale", "Protocol", "Local");
+    ASSERT_TRUE(ini.salva());
+    archivio = orv::test::copiaDatabaseCorrente(dir.path());
+    for (const char* s : {
+             "insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, DISIMPEGNA, CAUSALEPREDEF, TIPOSUCOMMESSA, "
+             "NUMERAZIONE, CANCELLATO) values ('DDT', 'DOC. DI TRASPORTO', 'VEN', 'S', 'VEN', 'BOLLETTAZIONE', "
+             "'DDT', 'N')",
+             "insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, DISIMPEGNA, CAUSALEPREDEF, TIPOSUCOMMESSA, "
+             "NUMERAZIONE, CANCELLATO) values ('FAT', 'FATTURA', 'VEN', '', 'VEN', 'FATTURAZIONE', 'FAT', 'N')",
+             "insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, DISIMPEGNA, CAUSALEPREDEF, TIPOSUCOMMESSA, "
+             "NUMERAZIONE, CANCELLATO) values ('ODC', 'ORDINE DA CLIENTE', 'VEN', 'C', 'VEN', 'ORDINE', 'ODC', 'N')",
+             "insert into CAUSDOCEM (CODICE, DESCR, MOVMAG, CANCELLATO) values ('VEN', 'VENDITA', 'scarico', 'N')",
+             "insert into ALIVA (CODICE, DESCALIQUOTA, ALIQUOTA) values ('022', '22', 22)",
+             "insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG, NOACCORPA) values (500, 'ROSSI SPA', 'C', 'N')",
+             "insert into ARTICOLI (PROGRESSIVO, CODART, CODCOMPOSTO, DESCRIZIONE, GIAC) values (1, 'A1', 'A1', "
+             "'Cavo', 10)",
+             "insert into DOCT (PROGRESSIVO, TIPODOC, TIPODOC_FLAG, DATAEMISS, NUMERO, NUMERAZIONE, FILIDESTDOC, "
+             "CAUSALE) values (100, 'DDT', 'VEN', '2026-03-01', 100, '100', 500, 'VEN')",
+             "insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, DESCRIZIONE, QTA, PREZZO, PREZZONETTO, "
+             "TOTPARZ, CODIVAART, CALCOLALO, STAMPALO) values (1001, 100, 10, 'G', 'Posa', 2, 10, 10, 20, '022', "
+             "'S', 'S')",
+             "insert into DOCT (PROGRESSIVO, TIPODOC, TIPODOC_FLAG, DATAEMISS, NUMERO, NUMERAZIONE, FILIDESTDOC, "
+             "CAUSALE) values (200, 'ODC', 'VEN', current_date, 200, '200', 500, 'VEN')",
+             "insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, ARTICOLO, DESCRIZIONE, QTA, PREZZO, "
+             "PREZZONETTO, TOTPARZ, CODIVAART, CALCOLALO, STAMPALO, FIXEVASA, ODC) values (2001, 200, 10, 'A', 1, "
+             "'Cavo', 3, 2, 2, 6, '022', 'S', 'S', 'N', 'S')"})
+      sql(s);
+  }
+  Esito esegui(const QString& comando, const QJsonObject& richiesta) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FIREBIRD", orv::test::cartellaFirebird());
+    env.insert("XDG_DATA_HOME", dir.filePath("utente"));
+    p.setProcessEnvironment(env);
+    p.start(programma, {"--cartella-programma", dir.path(), archivio, comando,
+                        QString::fromUtf8(QJsonDocument(richiesta).toJson(QJsonDocument::Compact))});
+    EXPECT_TRUE(p.waitForFinished(180000));
+    Esito e;
+    e.codice = p.exitCode();
+    e.json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    e.errori = QString::fromUtf8(p.readAllStandardError());
+    return e;
+  }
+  QVariant sql(const QString& testo) {
+    QVariant v;
+    {
+      QSqlDatabase db = orv::test::apriDatabase(archivio, "strumento_derivati");
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec(testo)) << testo.toStdString();
+      if (q.isSelect() && q.next()) v = q.value(0);
+    }
+    QSqlDatabase::removeDatabase("strumento_derivati");
+    return v;
+  }
+
+  const QString programma = QStringLiteral(ORV_BIN_DIR) + "/orv_documento";
+  QTemporaryDir dir;
+  QString archivio;
+};
+
+TEST_F(StrumentoDerivati, DerivaUnaFatturaDalDdtSelezionato) {
+  const Esito e = esegui("elenco", {{"anno", ""}, {"seleziona", QJsonArray{100}},
+                                    {"comando", QJsonObject{{"nome", "deriva"}, {"tipo", "FAT"},
+                                                            {"opzioni", QJsonObject{{"CBAccorpaVoci", false}}}}}});
+  ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+  const QJsonArray documenti = e.json.value("esito").toObject().value("documenti").toArray();
+  ASSERT_EQ(documenti.size(), 1);
+  const qint64 fat = documenti[0].toInteger();
+  EXPECT_EQ(sql("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=100").toString(), QString("FAT_%1|").arg(fat));
+  EXPECT_EQ(sql(QString("select count(*) from DOCD where RIFTESTA=%1").arg(fat)).toInt(), 2);
+  EXPECT_EQ(esegui("elenco", {{"anno", ""}, {"seleziona", QJsonArray{100}},
+                              {"comando", QJsonObject{{"nome", "deriva"}, {"tipo", "FAT"},
+                                                      {"opzioni", QJsonObject{{"CBNessuno", true}}}}}})
+                .codice,
+            2);
+}
+
+TEST_F(StrumentoDerivati, RilascioEFlagDiFatturazione) {
+  const QString testo = "<DOCUMENTI><RIGHE><RIGA><PROGRESSIVO>200</PROGRESSIVO><TIPODOC>ODC</TIPODOC></RIGA>"
+                        "</RIGHE></DOCUMENTI>";
+  const Esito e = esegui("elenco", {{"anno", ""}, {"comando", QJsonObject{{"nome", "rilascia"}, {"testo", testo},
+                                                                        {"colonna", "ICONA"}, {"riga", 100}}}});
+  ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+  EXPECT_TRUE(e.json.value("esito").toObject().value("fatto").toBool());
+  EXPECT_EQ(sql("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=200").toString(), "DDT_100|");
+  EXPECT_EQ(sql("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=100").toString(), "ODC_200|");
+  const Esito f = esegui("elenco", {{"anno", ""}, {"corrente", 100}, {"risposte", QJsonArray{100}},
+                                    {"comando", QJsonObject{{"nome", "flag-fatturazione"}, {"valore", "N"}}}});
+  ASSERT_EQ(f.codice, 0) << f.errori.toStdString();
+  EXPECT_EQ(sql("select SEGUEF from DOCT where PROGRESSIVO=100").toString().trimmed(), "N");
+  EXPECT_EQ(esegui("elenco", {{"comando", QJsonObject{{"nome", "flag-fatturazione"}, {"valore", "X"}}}}).codice, 2);
+}
+
+TEST_F(StrumentoDerivati, EvasioneCreaUnDdtDallaRigaAssegnata) {
+  const Esito e = esegui("evasione", {{"parametri", QJsonArray{"500", "0", "0", ""}},
+                                      {"assegna", QJsonArray{QJsonObject{{"riga", 2001}, {"cosa", 1}}}},
+                                      {"comando", QJsonObject{{"nome", "crea"}, {"tipo", "DDT"}}}});
+  ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+  ASSERT_EQ(e.json.value("documenti").toArray().size(), 1);
+  EXPECT_DOUBLE_EQ(sql("select QTAEVASA from DOCD where PROGRESSIVO=2001").toDouble(), 3);
+  const Esito n = esegui("evasione", {{"parametri", QJsonArray{"500", "0", "0", ""}},
+                                      {"comando", QJsonObject{{"nome", "annotazione"}, {"riga", 2001},
+                                                              {"testo", QString(51, 'x')}}}});
+  EXPECT_EQ(n.codice, 1);
+  EXPECT_EQ(sql("select NOTA from DOCD where PROGRESSIVO=2001").toString(), "");
+  EXPECT_EQ(esegui("evasione", {{"comando", QJsonObject{{"nome", "vola"}}}}).codice, 2);
+}
+
+}  // namespace
