@@ -42,6 +42,9 @@ class SupportoDerivati : public SupportoElenco {
     auto d = std::make_unique<DialoghiProva>();
     dialoghi = d.get();
     p.dm().registra<IFinestreDM>(std::move(d));
+    // The ids the new documents get start past those the tests insert.
+    p.sql("alter sequence GEN_DOCT_ID restart with 5000");
+    p.sql("alter sequence GEN_DOCD_ID restart with 50000");
     soggetto(500, "ROSSI SPA");
     soggetto(501, "BIANCHI SRL");
     // The column's default refuses merging; the subject card stores 'N'.
