@@ -29,6 +29,8 @@
 #include "finance/elenco/FatturaElettronicaElenco.h"
 #include "core/ui/Icone1616.h"
 #include "finance/ui/ModelloTitoli.h"
+#include "finance/ui/TFrameEvasioneOrdini_RK.h"
+#include "finance/ui/TFrameMovMag_RK.h"
 #include "finance/ui/TWLiqProvv.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
@@ -915,6 +917,8 @@ void RegistraFinestreElenco(TDM_RK& dm) {
     return f;
   };
   for (int codice : {50, 51, 130}) RegistroFrame::di(dm).registra(codice, crea);
+  RegistraFinestreEvasione(dm);
+  RegistraFinestreMovimenti(dm);
   VoceFinestra v;
   v.crea = [&dm](int, const QVariant&) -> QWidget* { return new TWLiqProvv(dm); };
   v.nome = [](int, const QVariant&) { return QStringLiteral("LiquidazioneProvvigioni"); };

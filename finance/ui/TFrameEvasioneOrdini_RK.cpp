@@ -18,6 +18,7 @@
 #include "core/ui/Icone1616.h"
 #include "core/ui/TWRicarichi_RK.h"
 #include "finance/ui/ModelloTitoli.h"
+#include "masterdata/ui/RegistroPagineArticolo.h"
 #include "platform/Interazione.h"
 #include "platform/griglia/GrigliaOrv.h"
 
@@ -362,6 +363,14 @@ void RegistraFinestreEvasione(TDM_RK& dm) {
     f->InitFrame(p);
     return f;
   });
+  // The item card's orders page.
+  RegistroPagineArticolo::di(dm).registra(
+      QString::fromLatin1(PaginaOrdini), [&dm](QWidget* pagina, const QString& nome, const QVariantList& p) -> QWidget* {
+        auto* f = new TFrameEvasioneOrdini_RK(dm, pagina);
+        f->setObjectName(nome);
+        f->InitFrame(p);
+        return f;
+      });
 }
 
 }  // namespace orv
