@@ -336,6 +336,8 @@ void TFrameEvasioneOrdini_RK::Esito(bool fatto, const QString& errore) {
 }
 
 bool TFrameEvasioneOrdini_RK::eventFilter(QObject* o, QEvent* e) {
+  // The period boxes are made before the grid.
+  if (!griglia_) return QWidget::eventFilter(o, e);
   if (e->type() == QEvent::MouseButtonDblClick)
     if (auto* c = qobject_cast<QComboBox*>(o)) {
       c->setCurrentIndex(-1);
