@@ -29,7 +29,8 @@ struct ParametriMovimenti {
 // The state text of a movement's document from its category, follow-up value and derived
 // documents.
 QString StatoMovimento(const QString& categoria, const QString& seguef, const QString& docdest);
-// The icon number of a state text and of a movement ("carico" 78 ...); -1 none.
+// The icon number of a document's state text (the document list's and the movements') and of a
+// movement ("carico" 78 ...); -1 none.
 int IconaStatoMovimento(const QString& stato);
 int IconaMovimento(const QString& movmag);
 

@@ -31,6 +31,7 @@
 #include "core/ui/Icone1616.h"
 #include "documents/ui/TWQuickDocumenti_RK.h"
 #include "finance/derivati/RilascioElenco.h"
+#include "finance/movimenti/MovimentiMagazzino.h"
 #include "finance/ui/ModelloTitoli.h"
 #include "finance/ui/TFrameEvasioneOrdini_RK.h"
 #include "finance/ui/TFrameMovMag_RK.h"
@@ -43,20 +44,12 @@
 namespace orv {
 
 int IconaStato(const QString& campo, const QVariant& v) {
-  static const QHash<QString, int> icona = {
-      {"FATTURATO (FORZATO)", 171}, {"SEGUE FATTURA", 22}, {"FATTURATO", 152},
-      {"IN VISIONE/PROVA", 60}, {"RIENTRATO/FATTURATO", 150}, {"RIENTRATO", 151},
-      {"BOLLETTATO E FATTURATO", 153}, {"BOLLETTATO", 151}, {"DOC. COLLEGATO/I", 150},
-      {"OFFERTA PRESA IN CARICO", 29}, {"OFFERTA CON VALUTAZ. IN CORSO", 30},
-      {"OFFERTA APPROVATA", 28}, {"OFFERTA RIFIUTATA", 27}, {"INSERITO DA TECNICO", 93},
-      {"APPROVATO DA TECNICO", 214}, {"APPROVATO DA UFFICIO", 7}, {"EVASO", 204},
-      {"INEVASO", 202}, {"PARZ.EVASO", 203}};
   static const QHash<QString, int> fe = {
       {"DA INVIARE CON URGENZA", 239}, {"INVIATA", 241}, {"INVIATA (DA RICONTROLLARE)", 235},
       {"CONSEGNATA", 243}, {"ACCETTATA PER DECORRENZA TERMINI", 243},
       {"CONSEGNATA IN ATTESA ACCETTAZIONE", 236}, {"INVIATA NON RECAPITATA", 238},
       {"SCARTATA", 234}, {"RIFIUTATA", 238}, {"ACCETTATA", 243}, {"XML", 245}};
-  if (campo == QLatin1String("ICONA")) return icona.value(v.toString(), -1);
+  if (campo == QLatin1String("ICONA")) return IconaStatoMovimento(v.toString());
   if (campo == QLatin1String("STATO_FE")) return fe.value(v.toString(), -1);
   if (v.toLongLong() <= 0) return -1;
   if (campo == QLatin1String("CONTIENEMANODOPERA")) return 93;
