@@ -431,6 +431,8 @@ EsitoDerivati EvasioneOrdini::CreaDocumenti() {
       TDMDocumento_RK& doc = finestra->DBDoc();
       MemTable& testa = *doc.TMemTesta();
       MemTable& dett = *doc.TMemDett();
+      // The row's reads in one transaction (the save of the document is outside it).
+      const LetturaInTransazione lettura(dm_.Connessione);
       if (a.ordine != ordinePrec && parametri.documento == 0) {
         ordinePrec = a.ordine;
         const QVariantList v{0, QStringLiteral("G"), TestoRiferimento(TOrd.Value("PROGR_TESTA").toLongLong()), 0,

@@ -132,6 +132,7 @@ TFrameEvasioneOrdini_RK::TFrameEvasioneOrdini_RK(TDM_RK& dm, QWidget* parent) : 
     a = new QComboBox;
     a->setObjectName(QLatin1String(na));
     a->setEditable(true);
+    p->addItems(VociPeriodo());
     CaricaComboPeriodo(p, a, QStringLiteral("2"));
     p->setCurrentIndex(0);
     periodi->addWidget(p, riga, 1);
@@ -180,6 +181,8 @@ TFrameEvasioneOrdini_RK::TFrameEvasioneOrdini_RK(TDM_RK& dm, QWidget* parent) : 
                                          "RIGAPADRE", "TIPORIGA", "GIAC"};
     griglia_->setColonnaVisibile(c, !nascosti.contains(nome));
   }
+  for (int i = 0; i < Colonne().size(); ++i)
+    griglia_->setPosizioneColonna(ev_.TOrd.FindField(QLatin1String(Colonne()[i].first)), i);
   griglia_->vista()->viewport()->installEventFilter(this);
   griglia_->vista()->installEventFilter(this);
   griglia_->vista()->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

@@ -124,6 +124,7 @@ TFrameMovMag_RK::TFrameMovMag_RK(TDM_RK& dm, QWidget* parent) : QWidget(parent),
   anno_ = new QComboBox;
   anno_->setObjectName(QStringLiteral("CBAnno"));
   anno_->setEditable(true);
+  periodo_->addItems(VociPeriodo());
   CaricaComboPeriodo(periodo_, anno_, QStringLiteral("2"));
   periodo_->setCurrentIndex(0);
   for (QComboBox* c : {periodo_, anno_}) {
