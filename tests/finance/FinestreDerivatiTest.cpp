@@ -16,6 +16,7 @@
 #include <QPieSeries>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include "core/ui/ApriFinestre.h"
@@ -94,6 +95,35 @@ TEST_F(FinestreDerivati, DropDiUnDdtSullIconaDellaFattura) {
   rilascia("ICONA");
   EXPECT_EQ(p.valore("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=10").toString(), "FAT_20|");
   EXPECT_EQ(p.valore("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=20").toString(), "DDT_10|");
+}
+
+// "Crea documenti derivati" > "FATTURA" on the selected delivery note: the options dialog, then
+// "Procedi", then the invoice saved and linked.
+TEST_F(FinestreDerivati, DerivatiDalMenuConIlDialogo) {
+  auto* f = Apri<TFrameElencoDocumenti_RK>(50, {"0", "", "", "S", "S", "", "", "", ""});
+  ASSERT_TRUE(f);
+  f->elenco().Seleziona({10});
+  QAction* fattura = nullptr;
+  for (QAction* a : f->menuAvanzati()->findChildren<QAction*>())
+    if (a->objectName() == "MMMMM_FAT") fattura = a;
+  ASSERT_TRUE(fattura);
+  bool procedi = false;
+  QTimer::singleShot(300, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->inherits("QDialog"))
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+          if (b->text() == "Procedi") {
+            procedi = true;
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+          }
+  });
+  fattura->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(procedi);
+  const qint64 fat = p.valore("select max(PROGRESSIVO) from DOCT where TIPODOC='FAT'").toLongLong();
+  EXPECT_GT(fat, 20);
+  EXPECT_EQ(p.valore("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=10").toString(), QString("FAT_%1|").arg(fat));
 }
 
 TEST_F(FinestreDerivati, EvasioneSpuntaQuantitaDigitataEDocumento) {
