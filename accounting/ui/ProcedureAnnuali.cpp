@@ -10,6 +10,7 @@
 #include "accounting/books/yearend/Chiusure.h"
 #include "accounting/core/TDM.h"
 #include "accounting/ui/StampeLibri.h"
+#include "accounting/ui/TFCespiti.h"
 #include "accounting/ui/TFLudrafin.h"
 #include "accounting/ui/TWAnte.h"
 #include "platform/Interazione.h"
@@ -145,6 +146,7 @@ void RegistraStampeAnnuali(TFLudrafin& f) {
 
 void RegistraProcedureAnnuali(TFLudrafin& f) {
   RegistraStampeAnnuali(f);
+  RegistraFinestreCespiti(f);
   f.RegistraAzione("actChiusuraRiaperturaConti", [&f] { procedura(f, ProceduraAnnuale::Chiusura); });
   f.RegistraAzione("actScrittureEpilogo", [&f] { procedura(f, ProceduraAnnuale::Epilogo); });
   f.RegistraAzione("actRisconti", [&f] { procedura(f, ProceduraAnnuale::Risconti); });
