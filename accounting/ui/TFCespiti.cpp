@@ -20,6 +20,7 @@
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/TDM.h"
 #include "accounting/core/Util.h"
+#include "accounting/ui/StampeLibri.h"
 #include "accounting/ui/TFLudrafin.h"
 #include "accounting/ui/TWAnte.h"
 #include "accounting/ui/UtilFinestre.h"
@@ -425,13 +426,9 @@ void TFAnagraficaMovimentiCespiti::CessioneParzialeClick() {
 }
 
 void TFAnagraficaMovimentiCespiti::StampaClick() {
-  auto* anteprima = new TWAnte(QString(), dm_.cartellaProgramma(), parentWidget());
-  anteprima->Stampa().Intestazione = IntestazioneDitta::Leggi(dm_);
-  TFImpStampa impostazioni(dm_, anteprima, this);
-  if (impostazioni.exec() != QDialog::Accepted) {
-    delete anteprima;
-    return;
-  }
+  // The preview belongs to this window: a modeless one beside a modal window takes no input.
+  TWAnte* anteprima = ApriAnteprima(dm_, CartellaImpostazioni, this);
+  if (!anteprima) return;
   auto* righe = new MemTable(anteprima);
   auto* testa = new MemTable(anteprima);
   InitStampaCespiti(*righe, *testa);
@@ -535,6 +532,7 @@ void TFAnagraficaCespiti::ApriMovimenti() {
     return;
   }
   TFAnagraficaMovimentiCespiti m(dm_, codice, cespiti_[Griglia->currentRow()].DESCRIZIONE, this);
+  m.CartellaImpostazioni = CartellaImpostazioni;
   if (m.exec() == QDialog::Accepted) Ricarica();
 }
 
@@ -663,6 +661,7 @@ void RegistraFinestreCespiti(TFLudrafin& f) {
   f.RegistraAzione("actAnagraficaCespiti", [&f, &dm] {
     dm.Periodo = f.Periodo();
     TFAnagraficaCespiti finestra(dm, &f);
+    finestra.CartellaImpostazioni = f.cartellaImpostazioni();
     finestra.exec();
   });
   f.RegistraAzione("actConfigurazioneCategorie", [&f, &dm] {

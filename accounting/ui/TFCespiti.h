@@ -63,6 +63,7 @@ class TFAnagraficaMovimentiCespiti : public QDialog {
   QDoubleSpinBox *Aliquota, *CostoStorico, *Importo, *ImportoIndeducibile;
   QPushButton *Nuovo, *Modifica, *Elimina, *Ammortamento, *CessioneParziale, *Cessione, *Stampa, *OK;
 
+  QString CartellaImpostazioni;  // of the card's preview
   bool InModifica() const { return inModifica_; }
   void AmmortamentoClick();
   void CessioneClick();
@@ -97,6 +98,7 @@ class TFAnagraficaCespiti : public QDialog {
   QTableWidget* Griglia;
   QLabel* Contatore;
   QPushButton *Nuovo, *Modifica, *Elimina, *Aggiorna, *OK;
+  QString CartellaImpostazioni;
 
   void Ricarica();
   // A double click: the movements of the current asset.
