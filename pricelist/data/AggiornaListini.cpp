@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "platform/FormatoItaliano.h"
 #include "platform/IstruzioniFb.h"
 
 namespace orv {
@@ -42,6 +43,40 @@ std::optional<qint64> StimaRighe(const QString& file, int riga) {
   // A line holding only its end counts as empty.
   if (linea.trimmed().isEmpty() || lunghezza <= 0) return std::nullopt;
   return std::max<qint64>(1, f.size() / lunghezza);
+}
+
+QString TestoCella(const QVariant& v) {
+  if (!v.isValid()) return {};
+  if (v.metaType().id() == QMetaType::Double) {
+    const double d = v.toDouble();
+    if (d == qint64(d)) return QString::number(qint64(d));
+  }
+  return v.toString().trimmed();
+}
+
+std::optional<QDate> DataCella(const QVariant& v) {
+  if (!v.isValid()) return std::nullopt;
+  if (v.metaType().id() == QMetaType::QDate) return v.toDate();
+  if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().date();
+  const QString t = v.toString().trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  return leggiData(t);
+}
+
+int InteroCella(const QVariant& v) {
+  if (!v.isValid()) return 0;
+  if (v.metaType().id() == QMetaType::Double) return int(v.toDouble());
+  return v.toString().trimmed().toInt();
+}
+
+std::optional<double> NumeroCella(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return std::nullopt;
+  const int t = v.metaType().id();
+  if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong) return v.toDouble();
+  if (t == QMetaType::Bool) return v.toBool() ? 1.0 : 0.0;
+  const QString s = v.toString().trimmed();
+  if (s.isEmpty()) return std::nullopt;
+  return leggiNumero(s);
 }
 
 bool SiglaSicura(const QString& sigla) {

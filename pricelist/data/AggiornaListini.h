@@ -54,6 +54,14 @@ bool ScriviElencoListini(const QSqlDatabase& db, const RigaElencoListini& r, QSt
 // its line end included); none when the file cannot be read or that line is empty.
 std::optional<qint64> StimaRighe(const QString& file, int riga);
 
+// A workbook cell read as the updates read them: its text trimmed (a whole number without
+// decimals), a date (a date cell, or a text in the regional format), a whole number.
+QString TestoCella(const QVariant& v);
+std::optional<QDate> DataCella(const QVariant& v);
+int InteroCella(const QVariant& v);
+// A number: a number cell, or a text in the regional format ("1.234,56"); none otherwise.
+std::optional<double> NumeroCella(const QVariant& v);
+
 // A code that names files and addresses: letters, digits, '-' and '_' only.
 bool SiglaSicura(const QString& sigla);
 
