@@ -35,6 +35,7 @@ class AggiornaGrossistaDb : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dm);
     orv::IniFile ini(QDir(cartella.cartella()).filePath("CFGDB.txt"));
+    ini.carica();
     ini.impostaValore("Listini", "CODCLIDRAVONI", "12345");
     ini.impostaValore("Listini", "LISUTENTEDRAVONI", "01");
     ASSERT_TRUE(ini.salva());

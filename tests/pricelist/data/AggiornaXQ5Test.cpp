@@ -46,6 +46,7 @@ class AggiornaXQ5Db : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dm);
     orv::IniFile ini(QDir(cartella.cartella()).filePath("CFGDB.txt"));
+    ini.carica();
     ini.impostaValore("Listini", "Sito_XQ5", server.url("/"));
     ASSERT_TRUE(ini.salva());
     dm->CartellaTemporanea = QDir(cartella.cartella()).filePath("tmp");
