@@ -58,7 +58,10 @@ class ImpiantiDM : public IImpiantiDM {
 }  // namespace
 
 qint64 ClonaImpiantoDM(TDM_RK& dm, const RichiestaClonazione& richiesta) {
-  dm.ConnettiDocExt();
+  // The copy procedures of the store read its two owner tables: they must be there first.
+  if (dm.ConnettiDocExt())
+    for (const char* t : {"IMPIANTI", "OPERAZIONI"})
+      dm.AdeguaTracciatoTabellaPerDocExt(QLatin1String(t));
   RicreaClonaImpianto(dm.Connessione, dm.ConneDocExt);
   QString errore;
   const qint64 nuovo = ClonaImpianto(dm.Connessione, dm.ConneDocExt, richiesta, &errore);
