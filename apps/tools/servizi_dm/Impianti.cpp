@@ -71,27 +71,6 @@ const QStringList& CampiAlbero() {
   return c;
 }
 
-qint64 Id(const QString& testo, const char* cosa) {
-  bool ok = false;
-  const qint64 n = testo.toLongLong(&ok);
-  if (!ok)
-    throw ArgomentiErrati{QString::fromLatin1(cosa) + QStringLiteral(" non numerico: ") + testo};
-  return n;
-}
-
-void Quanti(const QString& comando, const QStringList& p, int minimo, int massimo) {
-  if (p.size() < minimo || (massimo >= 0 && p.size() > massimo))
-    throw ArgomentiErrati{QStringLiteral("numero di argomenti errato per ") + comando};
-}
-
-QJsonObject Oggetto(const QString& testo) {
-  QJsonParseError e;
-  const QJsonDocument d = QJsonDocument::fromJson(testo.toUtf8(), &e);
-  if (d.isNull()) throw ArgomentiErrati{QStringLiteral("JSON non valido: ") + e.errorString()};
-  if (!d.isObject()) throw ArgomentiErrati{QStringLiteral("serve un oggetto JSON")};
-  return d.object();
-}
-
 void SoloChiavi(const QJsonObject& o, const QStringList& ammesse) {
   for (auto it = o.begin(); it != o.end(); ++it)
     if (!ammesse.contains(it.key()))
