@@ -290,8 +290,7 @@ void SchedaSoggetto::Esci(const QString& campo) {
 }
 
 void SchedaSoggetto::EsciPartitaIVA(const QString& campo) {
-  if (!record_->Active() || record_->RecordCount() == 0) return;
-  if (record_->Value("PROGRESSIVO").toLongLong() > 0) return;
+  if (!record_->Active() || record_->Value("PROGRESSIVO").toLongLong() > 0) return;
   const bool iva = campo.compare(QLatin1String("PIVA"), Qt::CaseInsensitive) == 0;
   const QString testo = record_->Value(iva ? "PIVA" : "CFISC").toString().trimmed();
   if (testo.isEmpty()) return;
