@@ -196,13 +196,19 @@ bool ElencoSoggetti::Carica(const IstruzioneSoggetti& istruzione, MemTable& t, Q
   const int fSync = t.FindField(QStringLiteral("SYNCGOO"));
   const int fData = t.FindField(QStringLiteral("DATAPRIVACY"));
   const bool indirizzi = &t == indi_.get();
+  // Flags come from CHAR columns, padded with blanks: the list holds them trimmed.
+  QVector<bool> testo(nc, false);
+  for (int k = 0; k < nc; ++k) testo[k] = t.Field(k).Tipo == TipoDato::Testo;
   // The posting rules applied as the rows are read, then the rows added in batches.
   QVector<QVector<QVariant>> lotto;
   lotto.reserve(2000);
   while (q.next()) {
     QVector<QVariant> riga(nc);
     for (int k = 0; k < nc; ++k)
-      if (da[k] >= 0) riga[k] = q.value(da[k]);
+      if (da[k] >= 0) {
+        const QVariant v = q.value(da[k]);
+        riga[k] = testo[k] && !v.isNull() ? QVariant(v.toString().trimmed()) : v;
+      }
     riga[fSel] = QStringLiteral("N");
     riga[fIni] = Iniziale(riga[fRs].toString());
     if (!indirizzi) riga[fSync] = riga[fGoo].toString().isEmpty() ? QStringLiteral("N") : QStringLiteral("S");
@@ -452,7 +458,8 @@ bool ElencoSoggetti::Cancella(qint64 id) {
   if (dm_.interazione().Messaggio(QString::fromUtf8(DomandaCancellaSoggetto), TMDomanda, QStringLiteral("Sì;No")) ==
       PrimoPulsante + 1)
     return false;
-  const QString flag = sog_->Value("CANCELLATO").toString() == QLatin1String("S") ? QStringLiteral("N") : QStringLiteral("S");
+  const QString flag =
+      sog_->Value("CANCELLATO").toString().trimmed() == QLatin1String("S") ? QStringLiteral("N") : QStringLiteral("S");
   QString errore;
   if (!EseguiControllato(dm_.Connessione,
                          QStringLiteral("Update SOGGETTI set CANCELLATO=? where PROGRESSIVO=? or IDPADRE=?"),

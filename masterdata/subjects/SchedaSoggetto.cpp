@@ -21,6 +21,9 @@ namespace orv {
 
 namespace {
 
+// A flag of a CHAR column, which comes padded with blanks.
+bool Si(const QVariant& v) { return v.toString().trimmed() == QLatin1String("S"); }
+
 bool InScrittura(const DataSet& d) {
   return d.State() == StatoDataSet::Modifica || d.State() == StatoDataSet::Inserimento;
 }
@@ -303,7 +306,7 @@ void SchedaSoggetto::EsciPartitaIVA(const QString& campo) {
   q.First();
   QString m = iva ? QStringLiteral("Attenzione! Conflitto PARTITA IVA\r")
                   : QStringLiteral("Attenzione! Conflitto CODICE FISCALE\r");
-  if (q.Value("CANCELLATO").toString() == QLatin1String("S"))
+  if (Si(q.Value("CANCELLATO")))
     m += QStringLiteral("Il cliente che si sta inserendo risulta già in anagrafica ma è stato "
                         "cancellato.\rIn questa caso è consigliabile recuperare la scheda "
                         "precedentemente inserita.\r");
@@ -326,7 +329,7 @@ void SchedaSoggetto::EsciProvvigione() {
 
 bool SchedaSoggetto::PrimaDiPostare(DataSet& d) {
   d.SetValue(QStringLiteral("STRINGAFIDO"), StringaFido());
-  if (d.Value("NOACCORPA").toString() != QLatin1String("S")) d.SetValue(QStringLiteral("NOACCORPA"), QStringLiteral("N"));
+  if (!Si(d.Value("NOACCORPA"))) d.SetValue(QStringLiteral("NOACCORPA"), QStringLiteral("N"));
   const QString iva = d.Value("IVA").toString().trimmed();
   if (!iva.isEmpty()) {
     if (d.Value("DI_NROPERAZIONI").toInt() == 0) d.SetValue(QStringLiteral("DI_NROPERAZIONI"), 9999);
@@ -575,7 +578,7 @@ bool SchedaSoggetto::SchedaSconto(int pulsante) {
 
 bool SchedaSoggetto::Mastrino(int pulsante) {
   if (!autoEdit_) return false;
-  const QString tipo = record_->Value("TIPOSOGG").toString();
+  const QString tipo = record_->Value("TIPOSOGG").toString().trimmed();
   if (tipo != QLatin1String("C") && tipo != QLatin1String("F")) {
     interazione().Messaggio(QString::fromUtf8(MsgMastrinoSoloCliFor), TMInformazione, QStringLiteral("Ok"));
     return false;
@@ -701,7 +704,7 @@ bool SchedaSoggetto::ComandoIndirizzo(int tag) {
     case 2: {
       a.Edit();
       a.SetValue(QStringLiteral("CANCELLATO"),
-                 a.Value("CANCELLATO").toString() == QLatin1String("S") ? QStringLiteral("N") : QStringLiteral("S"));
+                 Si(a.Value("CANCELLATO")) ? QStringLiteral("N") : QStringLiteral("S"));
       const qint64 id = a.Value("PROGRESSIVO").toLongLong();
       QString errore;
       bool ok = a.Post();

@@ -45,7 +45,7 @@ class ModelloIndirizzi : public ColonneDataSet {
  public:
   using ColonneDataSet::ColonneDataSet;
   QVariant data(const QModelIndex& i, int role) const override {
-    const bool cancellato = valore(i.row(), QStringLiteral("CANCELLATO")).toString() == QLatin1String("S");
+    const bool cancellato = valore(i.row(), QStringLiteral("CANCELLATO")).toString().trimmed() == QLatin1String("S");
     if (role == Qt::BackgroundRole && cancellato) return QBrush(Qt::red);
     if (role == Qt::ForegroundRole && cancellato) return QBrush(Qt::yellow);
     return ColonneDataSet::data(i, role);
@@ -440,7 +440,7 @@ void TWSoggetto_RK::Aggiorna() {
   }
   for (auto it = caselle_.begin(); it != caselle_.end(); ++it) {
     if (it.key().startsWith(QLatin1String("I_"))) continue;
-    it.value()->setChecked(r.Value(it.key()).toString() == QLatin1String("S"));
+    it.value()->setChecked(r.Value(it.key()).toString().trimmed() == QLatin1String("S"));
     it.value()->setEnabled(scrivibile);
   }
   if (!note_->hasFocus()) note_->setPlainText(r.Value("NOTE").toString());
@@ -466,7 +466,7 @@ void TWSoggetto_RK::Aggiorna() {
                             it.key() == QLatin1String("PROGRESSIVO"));
   }
   caselle_.value(QStringLiteral("I_DESTPREDEF"))
-      ->setChecked(a.RecordCount() > 0 && a.Value("DESTPREDEF").toString() == QLatin1String("S"));
+      ->setChecked(a.RecordCount() > 0 && a.Value("DESTPREDEF").toString().trimmed() == QLatin1String("S"));
   for (int k = 0; k < bIndirizzi_.size(); ++k) bIndirizzi_[k]->setEnabled(scheda_.IndirizzoAbilitato(k < 3 ? k : 3));
   bAzzeraIva_->setEnabled(scheda_.Sbloccata());
   const bool inModifica = scheda_.InModifica();
