@@ -54,7 +54,8 @@ class ModelloIndirizzi : public ColonneDataSet {
 
 QString Testo(const DataSet& d, const QString& campo) {
   const int i = d.FindField(campo);
-  if (i < 0 || d.RecordCount() == 0) return {};
+  const bool riga = d.RecordCount() > 0 || d.State() == StatoDataSet::Inserimento;
+  if (i < 0 || !d.Active() || !riga) return {};
   const QVariant v = d.Value(i);
   if (v.isNull()) return {};
   const TipoDato t = d.Field(i).Tipo;
@@ -429,7 +430,7 @@ void TWSoggetto_RK::Aggiorna() {
     it.value()->setProperty("evidenziato", rosso);
   }
   for (auto it = elenchi_.begin(); it != elenchi_.end(); ++it) {
-    const QVariant v = r.RecordCount() > 0 ? r.Value(it.key()) : QVariant();
+    const QVariant v = r.Value(it.key());
     const int i = v.isNull() || v.toString().isEmpty() ? 0 : it.value()->findData(v.toString(), Qt::UserRole, Qt::MatchExactly);
     int k = i;
     if (i < 0)
@@ -466,7 +467,7 @@ void TWSoggetto_RK::Aggiorna() {
                             it.key() == QLatin1String("PROGRESSIVO"));
   }
   caselle_.value(QStringLiteral("I_DESTPREDEF"))
-      ->setChecked(a.RecordCount() > 0 && a.Value("DESTPREDEF").toString().trimmed() == QLatin1String("S"));
+      ->setChecked(a.Active() && a.Value("DESTPREDEF").toString().trimmed() == QLatin1String("S"));
   for (int k = 0; k < bIndirizzi_.size(); ++k) bIndirizzi_[k]->setEnabled(scheda_.IndirizzoAbilitato(k < 3 ? k : 3));
   bAzzeraIva_->setEnabled(scheda_.Sbloccata());
   const bool inModifica = scheda_.InModifica();
