@@ -375,36 +375,49 @@ bool SchedaSoggetto::ScriviCondizioni(QString* errore) {
   return condizioni_->Salva(errore);
 }
 
-bool SchedaSoggetto::SalvaIndirizzo() {
-  DataSetInCache& a = *indirizzi_;
-  if (a.Value("PROGRESSIVO").toLongLong() == 0) {
+bool SchedaSoggetto::IdECodice(DataSet& d) {
+  if (d.Value("PROGRESSIVO").toLongLong() == 0) {
+    // A generator that cannot be read gives no id: a subject saved under 0 or -1 would collide.
     const qint64 id = GetNuovoID(QStringLiteral("SP_GEN_SOGGETTI_ID"), dm_.Connessione);
     if (id <= 0) {
       interazione().Messaggio(QString::fromUtf8(MsgIdSoggettoNonOttenuto), TMErrore, QStringLiteral("Ok"));
       return false;
     }
-    a.SetValue(QStringLiteral("PROGRESSIVO"), id);
+    d.SetValue(QStringLiteral("PROGRESSIVO"), id);
   }
-  if (a.Value("IDENTIFICATIVO").toString() == QLatin1String("AUTOMATICO"))
-    a.SetValue(QStringLiteral("IDENTIFICATIVO"),
-               IdentificativoAutomatico(a.Value("RAGSOC").toString(), a.Value("PROGRESSIVO").toLongLong()));
-  const qint64 id = a.Value("PROGRESSIVO").toLongLong();
+  if (d.Value("IDENTIFICATIVO").toString() == QLatin1String("AUTOMATICO"))
+    d.SetValue(QStringLiteral("IDENTIFICATIVO"),
+               IdentificativoAutomatico(d.Value("RAGSOC").toString(), d.Value("PROGRESSIVO").toLongLong()));
+  return true;
+}
+
+bool SchedaSoggetto::Scrivi(DataSetInCache& d) {
+  const qint64 id = d.Value("PROGRESSIVO").toLongLong();
   QString errore;
-  bool ok = a.Post();
+  bool ok = d.Post();
   if (ok) {
     TransazioneFb t(dm_.Connessione);
-    ok = t.aperta() && a.ApplicaModifiche(&errore) && t.conferma(&errore);
+    ok = t.aperta() && d.ApplicaModifiche(&errore) && t.conferma(&errore);
     if (!t.aperta()) errore = t.errore();
   } else {
-    errore = a.UltimoErrore();
+    errore = d.UltimoErrore();
   }
   if (!ok) {
+    // The row stays in editing, to be corrected, saved again or cancelled.
     interazione().Messaggio(errore, TMErrore, QStringLiteral("Ok"));
-    a.Locate(QStringLiteral("PROGRESSIVO"), id);
-    if (!InScrittura(a)) a.Edit();
+    d.Locate(QStringLiteral("PROGRESSIVO"), id);
+    if (!InScrittura(d)) d.Edit();
     return false;
   }
-  a.SegnaScritte();
+  d.SegnaScritte();
+  return true;
+}
+
+bool SchedaSoggetto::SalvaIndirizzo() {
+  DataSetInCache& a = *indirizzi_;
+  if (!IdECodice(a)) return false;
+  const qint64 id = a.Value("PROGRESSIVO").toLongLong();
+  if (!Scrivi(a)) return false;
   CaricaIndirizzi();
   a.Locate(QStringLiteral("PROGRESSIVO"), id);
   return true;
@@ -420,34 +433,9 @@ bool SchedaSoggetto::SalvaSoggetto() {
     focus_ = QStringLiteral("PROVVBASE");
     return false;
   }
-  if (r.Value("PROGRESSIVO").toLongLong() == 0) {
-    // A generator that cannot be read gives no id: a subject saved under 0 or -1 would collide.
-    const qint64 id = GetNuovoID(QStringLiteral("SP_GEN_SOGGETTI_ID"), dm_.Connessione);
-    if (id <= 0) {
-      interazione().Messaggio(QString::fromUtf8(MsgIdSoggettoNonOttenuto), TMErrore, QStringLiteral("Ok"));
-      return false;
-    }
-    r.SetValue(QStringLiteral("PROGRESSIVO"), id);
-  }
+  if (!IdECodice(r)) return false;
   const qint64 id = r.Value("PROGRESSIVO").toLongLong();
-  if (r.Value("IDENTIFICATIVO").toString() == QLatin1String("AUTOMATICO"))
-    r.SetValue(QStringLiteral("IDENTIFICATIVO"), IdentificativoAutomatico(r.Value("RAGSOC").toString(), id));
-  QString errore;
-  bool ok = r.Post();
-  if (ok) {
-    TransazioneFb t(dm_.Connessione);
-    ok = t.aperta() && r.ApplicaModifiche(&errore) && t.conferma(&errore);
-    if (!t.aperta()) errore = t.errore();
-  } else {
-    errore = r.UltimoErrore();
-  }
-  if (!ok) {
-    // The subject stays in editing, to be corrected, saved again or cancelled.
-    interazione().Messaggio(errore, TMErrore, QStringLiteral("Ok"));
-    if (!InScrittura(r)) r.Edit();
-    return false;
-  }
-  r.SegnaScritte();
+  if (!Scrivi(r)) return false;
   const bool nuovo = soggetto_ != id;
   soggetto_ = id;
   if (caption_.startsWith(QLatin1String("Nuov")) || nuovo) AggiornaCaption();
@@ -706,17 +694,7 @@ bool SchedaSoggetto::ComandoIndirizzo(int tag) {
       a.SetValue(QStringLiteral("CANCELLATO"),
                  Si(a.Value("CANCELLATO")) ? QStringLiteral("N") : QStringLiteral("S"));
       const qint64 id = a.Value("PROGRESSIVO").toLongLong();
-      QString errore;
-      bool ok = a.Post();
-      if (ok) {
-        TransazioneFb t(dm_.Connessione);
-        ok = t.aperta() && a.ApplicaModifiche(&errore) && t.conferma(&errore);
-      }
-      if (!ok) {
-        interazione().Messaggio(errore, TMErrore, QStringLiteral("Ok"));
-        return false;
-      }
-      a.SegnaScritte();
+      if (!Scrivi(a)) return false;
       a.Locate(QStringLiteral("PROGRESSIVO"), id);
       break;
     }

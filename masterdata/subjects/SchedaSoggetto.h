@@ -177,6 +177,10 @@ class SchedaSoggetto : public QObject {
   bool PrimaDiPostare(DataSet& d);
   void AggiornaCaption();
   void StatoCambiato();
+  // A new id from the generator and the automatic code; false (with the message) without id.
+  bool IdECodice(DataSet& d);
+  // Posts the row and writes it in one transaction; false, the row back in edit, on a refusal.
+  bool Scrivi(DataSetInCache& d);
   bool SalvaIndirizzo();
   bool SalvaSoggetto();
   bool ScriviCondizioni(QString* errore);
