@@ -22,6 +22,7 @@
 #include "accounting/ui/TFCausali.h"
 #include "accounting/ui/TFListaTab.h"
 #include "accounting/ui/NavigatoreGiornale.h"
+#include "accounting/ui/ProcedureAnnuali.h"
 #include "accounting/ui/StampeLibri.h"
 #include "accounting/ui/TFPDC.h"
 #include "accounting/ui/TFScCodIva.h"
@@ -549,6 +550,7 @@ void RegistraFinestreContabili(TFLudrafin& f) {
   });
   RegistraNavigatoreGiornale(f);
   RegistraStampeLibri(f);
+  RegistraProcedureAnnuali(f);
   f.RegistraAzione("actConfigurazioneConti", [&f, &dm] {
     TFConfigConti finestra(dm, &f);
     if (finestra.exec() != QDialog::Accepted) return;

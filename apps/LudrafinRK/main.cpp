@@ -9,10 +9,12 @@
 
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/Restructure.h"
+#include "accounting/books/assets/Cespiti.h"
 #include "accounting/books/entry/RegistraDaRiga.h"
 #include "accounting/books/print/StampeNominate.h"
 #include "accounting/books/vat/Bollati.h"
 #include "accounting/books/vat/LiquidazioneIva.h"
+#include "accounting/books/yearend/Chiusure.h"
 #include "accounting/core/ScriptCausali.h"
 #include "accounting/core/StrutturaLudrafin.h"
 #include "accounting/core/TDM.h"
@@ -151,8 +153,9 @@ int main(int argc, char** argv) {
                                           qstrcmp(argv[1], "--cancella") == 0);
   const bool libri = argc > 1 && (qstrcmp(argv[1], "--liquidazione-iva") == 0 ||
                                   qstrcmp(argv[1], "--cancella-bollato") == 0);
+  const bool annuali = argc > 1 && (qstrcmp(argv[1], "--chiusura") == 0 || qstrcmp(argv[1], "--cespiti") == 0);
   if (argc > 1 && (qstrcmp(argv[1], "--esegui-script") == 0 || qstrcmp(argv[1], "--stampa") == 0 ||
-                   registrazioni || libri)) {
+                   registrazioni || libri || annuali)) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName("LudrafinRK");
@@ -162,6 +165,8 @@ int main(int argc, char** argv) {
       return orv::contabilita::EseguiLiquidazioneDaRiga(argomenti.mid(2));
     if (argomenti[1] == "--cancella-bollato")
       return orv::contabilita::EseguiCancellaBollatoDaRiga(argomenti.mid(2));
+    if (argomenti[1] == "--chiusura") return orv::contabilita::EseguiChiusuraDaRiga(argomenti.mid(2));
+    if (argomenti[1] == "--cespiti") return orv::contabilita::EseguiCespitiDaRiga(argomenti.mid(2));
     if (argomenti[1] == "--registra") return orv::contabilita::EseguiRegistraDaRiga(argomenti.mid(2));
     if (registrazioni)
       return orv::contabilita::EseguiManutenzioneDaRiga(argomenti[1] == "--azzera", argomenti.mid(2));
