@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "finance/movimenti/MovimentiMagazzino.h"
+#include "documents/datamodule/UDMDocumento_RK.h"
 #include "finance/movimenti/TabellaPivot.h"
 #include "tests/finance/SupportoDerivati.h"
 
@@ -137,6 +138,30 @@ TEST_F(Movimenti, PivotSommaPerRigheEColonne) {
   EXPECT_EQ(modello.columnCount(), 3);
   pv.campoDati = "NESSUNO";
   EXPECT_FALSE(pv.Calcola(m.TMemMov));
+}
+
+// The price history of a document row: a double click copies the line's price and discounts
+// into the row being edited; the opening inventory line (no row id) copies nothing.
+TEST_F(Movimenti, StoricoPrezziNellaRigaAperta) {
+  p.sql("update DOCD set SCONTO1=10, PREZZO=2.5, PREZZONETTO=2.25 where PROGRESSIVO=1011");
+  TDMDocumento_RK doc(p.dm());
+  ASSERT_TRUE(CicloDocumento(p.dm()).NuovoDocumento(doc, "DDT", "", "VEN", "500", "", "", "", ""));
+  MemTable& r = *doc.TMemDett();
+  ASSERT_TRUE(r.Append());
+  r.SetValue("ARTICOLO", 1);
+  r.SetValue("DESCRIZIONE", "Cavo");
+  r.SetValue("QTA", 3);
+  ASSERT_TRUE(r.Post()) << r.UltimoErrore().toStdString();
+  MovimentiMagazzino m(p.dm());
+  m.Inizializza(QVariantList{"500", "1", "0", "ROSSI SPA", "A1"});
+  ASSERT_TRUE(m.Query());
+  ASSERT_TRUE(m.TMemMov.Locate("PROGR_RIGA", 1011));
+  EXPECT_TRUE(m.PrezzoInRiga(doc));
+  EXPECT_DOUBLE_EQ(r.Value("PREZZO").toDouble(), 2.5);
+  EXPECT_DOUBLE_EQ(r.Value("SCONTO1").toDouble(), 10);
+  EXPECT_DOUBLE_EQ(r.Value("PREZZONETTO").toDouble(), 2.25);
+  ASSERT_TRUE(m.TMemMov.Locate("TIPODOC", "INV"));
+  EXPECT_FALSE(m.PrezzoInRiga(doc));
 }
 
 }  // namespace
