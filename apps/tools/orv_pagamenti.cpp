@@ -14,6 +14,7 @@
 //   orv_pagamenti ... flusso <CODICEUNICO> <file> [--accorpato]   the batch's bank file
 //     (keys and outputs in apps/tools/pagamenti/Scadenze.h)
 //   orv_pagamenti ... prima-nota '<JSON>'     the cash first note and one of its commands
+//   orv_pagamenti ... fittizio '<JSON>'       the placeholder document of an accounting registration
 //   orv_pagamenti ... contabilizza '<JSON>'   first-note rows transferred to the accounting
 //     (keys and outputs in apps/tools/pagamenti/PrimaNota.h)
 //
@@ -199,7 +200,8 @@ int main(int argc, char** argv) {
           "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> flusso <CODICEUNICO> <file> "
           "[--accorpato]\n"
           "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> prima-nota <JSON>\n"
-          "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> contabilizza <JSON>"),
+          "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> contabilizza <JSON>\n"
+          "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> fittizio <JSON>"),
       s::TutteLeComuni,
       {{QStringLiteral("accorpato"), QString(),
         QStringLiteral("flusso: un effetto per giorno, cliente e banca del cliente")}});
@@ -226,7 +228,8 @@ int main(int argc, char** argv) {
        leggiJson(a.at(3))) ||
       (comando == QLatin1String("elenco") && a.size() == 3 && leggiJson(a.at(2))) ||
       ((comando == QLatin1String("scadenze") || comando == QLatin1String("distinta") ||
-        comando == QLatin1String("prima-nota") || comando == QLatin1String("contabilizza")) &&
+        comando == QLatin1String("prima-nota") || comando == QLatin1String("contabilizza") ||
+        comando == QLatin1String("fittizio")) &&
        a.size() == 3 && leggiJson(a.at(2))) ||
       (comando == QLatin1String("flusso") && a.size() == 4 && !a.at(2).trimmed().isEmpty() &&
        !a.at(3).trimmed().isEmpty());
@@ -244,14 +247,17 @@ int main(int argc, char** argv) {
     if (!modulo.Aperto()) {
       esito = Rifiuto(modulo.Errore());
     } else {
-      if (comando == QLatin1String("prima-nota") || comando == QLatin1String("contabilizza")) {
+      if (comando == QLatin1String("prima-nota") || comando == QLatin1String("contabilizza") ||
+          comando == QLatin1String("fittizio")) {
         namespace p = orv::pagamenti;
         // As after the program's login: the accounting database beside the main one.
         dm.AfterCheckRegistrazioni();
         QJsonObject o;
         esito.codice = comando == QLatin1String("prima-nota")
                            ? p::PrimaNota(dm, interazione, json, o, esito.motivo)
-                           : p::Contabilizza(dm, interazione, json, o, esito.motivo);
+                       : comando == QLatin1String("contabilizza")
+                           ? p::Contabilizza(dm, interazione, json, o, esito.motivo)
+                           : p::Fittizio(dm, interazione, json, o, esito.motivo);
         uscita.setObject(o);
       } else if (comando == QLatin1String("scadenze") || comando == QLatin1String("distinta") ||
                  comando == QLatin1String("flusso")) {

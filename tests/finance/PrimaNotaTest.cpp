@@ -150,14 +150,8 @@ TEST_F(PrimaNota, TrasferimentoDeiSelezionati) {
   d.iva = {220};
   d.righe = {{"4001-0001-0001", "22", 1000}};
   documento(d);
-  p->sql("insert into SCADENZE (PROGRESSIVO, DATACREAZIONE, TIPOSCAD, DATA, RIFSOGG, RAGSOC, RIFDOC, "
-         "IMPORTO, DESC1, PAGCONRIBA, BANCA_INTERNA, STATOPAG, TOTPAGATO, FISSATA, ACCORPA, SOLLECITO, "
-         "RITENUTA) values (900, ?, 'A', ?, 9, 'ROSSI SRL', 500, 1220, 'Rata 1', '', 'BANCA1', 'N', 0, "
-         "'N', 0, 0, 0)", {QDate(2024, 3, 10), QDate(2024, 4, 30)});
-  p->sql("insert into PAGRISC (PROGRESSIVO, RIFSCADENZE, NRIGA, PRP, DATAPAGRISC, RIFSOGG, DESCR1, "
-         "DESCR2, DESCR3, IMPORTO, MODOPAG, CCINTERESSATO, RITENUTA, SPESE, NEWSCADENZARITENUTA, "
-         "PAGCONRIBA, LIQUIDATA) values (901, 900, 1, 'R', ?, 9, 'Incasso', '', '', 1220, 'banca', "
-         "'BANCA1', 0, 0, 0, '', '')", {QDate(2024, 3, 20)});
+  scadenza(900, 9, "A", 1220);
+  pagamento(901, 900, "R", 1220, 0, 0, "Incasso");
   const qint64 de = primaNota("DE", 500, QDate(2024, 3, 10));
   const qint64 ma = primaNota("MA", 0, QDate(2024, 3, 11));
   const qint64 pa = primaNota("PA", 901, QDate(2024, 3, 20));

@@ -111,22 +111,6 @@ class Contabilizza : public ::testing::Test, public BaseContabilizza {
       l << r.conto + (r.dare != 0 ? QString(" D %1").arg(r.dare, 0, 'f', 2) : QString(" A %1").arg(r.avere, 0, 'f', 2));
     return l;
   }
-  void pagamento(qint64 id, qint64 scadenza, const QString& prp, double importo, double ritenuta,
-                 double spese, const QString& descr = "Pagamento", qint64 accorpato = 0,
-                 const QString& banca = "BANCA1", const QDate& data = QDate(2024, 3, 20)) {
-    p->sql("insert into PAGRISC (PROGRESSIVO, RIFSCADENZE, NRIGA, PRP, DATAPAGRISC, RIFSOGG, DESCR1, "
-           "DESCR2, DESCR3, IMPORTO, MODOPAG, CCINTERESSATO, RITENUTA, SPESE, NEWSCADENZARITENUTA, "
-           "PAGCONRIBA, LIQUIDATA) values (?, ?, 1, ?, ?, 9, ?, '', '', ?, 'banca', ?, ?, ?, ?, '', '')",
-           {id, scadenza, prp, data, descr, importo, banca, ritenuta, spese, accorpato});
-  }
-  void scadenza(qint64 id, qint64 soggetto, const QString& tipo, double importo, qint64 doc = 500,
-                const QString& desc1 = "Rata 1", const QString& riba = "", const QString& ragsoc = "ROSSI SRL",
-                const QDate& data = QDate(2024, 4, 30)) {
-    p->sql("insert into SCADENZE (PROGRESSIVO, DATACREAZIONE, TIPOSCAD, DATA, RIFSOGG, RAGSOC, RIFDOC, "
-           "IMPORTO, DESC1, PAGCONRIBA, BANCA_INTERNA, STATOPAG, TOTPAGATO, FISSATA, ACCORPA, SOLLECITO, "
-           "RITENUTA) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'BANCA1', 'N', 0, 'N', 0, 0, 0)",
-           {id, data, tipo, data, soggetto, ragsoc, doc, importo, desc1, riba});
-  }
 };
 
 TEST_F(Contabilizza, FatturaDiVenditaConRitenuta) {

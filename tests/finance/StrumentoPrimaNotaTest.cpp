@@ -90,14 +90,8 @@ TEST_F(StrumentoPrimaNota, ContabilizzaIDocumentiEIPagamenti) {
   d.iva = {22};
   d.righe = {{"4001-0001-0001", "22", 100}};
   documento(d);
-  p->sql("insert into SCADENZE (PROGRESSIVO, DATACREAZIONE, TIPOSCAD, DATA, RIFSOGG, RAGSOC, RIFDOC, "
-         "IMPORTO, DESC1, PAGCONRIBA, BANCA_INTERNA, STATOPAG, TOTPAGATO, FISSATA, ACCORPA, SOLLECITO, "
-         "RITENUTA) values (900, '2024-03-10', 'A', '2024-04-30', 9, 'ROSSI SRL', 500, 122, 'Rata 1', "
-         "'', 'BANCA1', 'N', 0, 'N', 0, 0, 0)");
-  p->sql("insert into PAGRISC (PROGRESSIVO, RIFSCADENZE, NRIGA, PRP, DATAPAGRISC, RIFSOGG, DESCR1, "
-         "DESCR2, DESCR3, IMPORTO, MODOPAG, CCINTERESSATO, RITENUTA, SPESE, NEWSCADENZARITENUTA, "
-         "PAGCONRIBA, LIQUIDATA) values (901, 900, 1, 'R', '2024-03-20', 9, 'Incasso', '', '', 122, "
-         "'banca', 'BANCA1', 0, 0, 0, '', '')");
+  scadenza(900, 9, "A", 122);
+  pagamento(901, 900, "R", 122, 0, 0, "Incasso");
   const qint64 de = primaNota("DE", 500, QDate(2024, 3, 10));
   const qint64 ma = primaNota("MA", 0, QDate(2024, 3, 11));
   const qint64 pa = primaNota("PA", 901, QDate(2024, 3, 20));
@@ -121,6 +115,24 @@ TEST_F(StrumentoPrimaNota, ContabilizzaIDocumentiEIPagamenti) {
   ASSERT_EQ(di_nuovo.codice, 0);
   EXPECT_TRUE(di_nuovo.json["registrazioni"].toArray().isEmpty());
   EXPECT_EQ(registrazioni(), 2);
+}
+
+TEST_F(StrumentoPrimaNota, DocumentoFittizio) {
+  soggetto(9, "ROSSI SRL", "1001-0001-0001");
+  contabile("INSERT INTO REGISTRAZIONI (MASTER_ID, NREG, NRIGA, DATA, CONTOSOTTOCONTO, CAUSALE, "
+            "LIBROIVA, FATTURA, RAGSOC, NFATT, DFATT, DARE) VALUES (GEN_ID(GEN_MASTER_ID, 1), 60, "
+            "1, '2024-03-15', '1001-0001-0001', 1, 10, 'S', 'ROSSI SRL', '12', '2024-03-10', 122)");
+  contabile("INSERT INTO FATT (MASTER_ID, NREG, ANNOREG, CODIVA, IMPONIBILE, IVA_PERC, IVA, VALUTA) "
+            "VALUES (GEN_ID(GEN_MASTER_ID, 1), 60, '2024', '22', 100, 22, 22, 'EUR')");
+  const Uscita u = esegui("fittizio", R"({"nreg":60,"data":"2024-03-15"})");
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  const qint64 id = u.json["documento"].toInteger();
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(p->valore("select trim(VALIDATO) || '/' || trim(RIFCONTABILITA) from PN where RIFDOC=?", {id}).toString(), "F/60");
+  // An unknown registration makes nothing: refused; bad arguments: 2.
+  EXPECT_EQ(esegui("fittizio", R"({"nreg":61,"data":"2024-03-15"})").codice, 1);
+  EXPECT_EQ(esegui("fittizio", R"({"nreg":60,"data":"15/03/2024x"})").codice, 2);
+  EXPECT_EQ(esegui("fittizio", R"({"nreg":"sessanta","data":"2024-03-15"})").codice, 2);
 }
 
 }  // namespace

@@ -231,6 +231,24 @@ void BaseContabilizza::documento(const Documento& d) {
            {d.id * 100 + (++n), d.id, n * 10, r.importo, r.importo, r.codiva, r.conto});
 }
 
+void BaseContabilizza::pagamento(qint64 id, qint64 scadenza, const QString& prp, double importo,
+                               double ritenuta, double spese, const QString& descr,
+                               qint64 accorpato, const QString& banca, const QDate& data) {
+  p->sql("insert into PAGRISC (PROGRESSIVO, RIFSCADENZE, NRIGA, PRP, DATAPAGRISC, RIFSOGG, DESCR1, "
+         "DESCR2, DESCR3, IMPORTO, MODOPAG, CCINTERESSATO, RITENUTA, SPESE, NEWSCADENZARITENUTA, "
+         "PAGCONRIBA, LIQUIDATA) values (?, ?, 1, ?, ?, 9, ?, '', '', ?, 'banca', ?, ?, ?, ?, '', '')",
+         {id, scadenza, prp, data, descr, importo, banca, ritenuta, spese, accorpato});
+}
+
+void BaseContabilizza::scadenza(qint64 id, qint64 soggetto, const QString& tipo, double importo,
+                              qint64 doc, const QString& desc1, const QString& riba,
+                              const QString& ragsoc, const QDate& data) {
+  p->sql("insert into SCADENZE (PROGRESSIVO, DATACREAZIONE, TIPOSCAD, DATA, RIFSOGG, RAGSOC, RIFDOC, "
+         "IMPORTO, DESC1, PAGCONRIBA, BANCA_INTERNA, STATOPAG, TOTPAGATO, FISSATA, ACCORPA, SOLLECITO, "
+         "RITENUTA) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'BANCA1', 'N', 0, 'N', 0, 0, 0)",
+         {id, data, tipo, data, soggetto, ragsoc, doc, importo, desc1, riba});
+}
+
 qint64 BaseContabilizza::primaNota(const QString& tipodoc, qint64 rifdoc, const QDate& data,
                                    const QVariantMap& altri) {
   static qint64 ultimo = 7000;

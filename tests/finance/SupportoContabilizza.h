@@ -60,6 +60,13 @@ class BaseContabilizza {
     QList<Riga> righe;
   };
   void documento(const Documento& d);
+  // A deadline and a payment row of it, as the deadlines window stores them.
+  void scadenza(qint64 id, qint64 soggetto, const QString& tipo, double importo, qint64 doc = 500,
+                const QString& desc1 = "Rata 1", const QString& riba = "",
+                const QString& ragsoc = "ROSSI SRL", const QDate& data = QDate(2024, 4, 30));
+  void pagamento(qint64 id, qint64 scadenza, const QString& prp, double importo, double ritenuta,
+                 double spese, const QString& descr = "Pagamento", qint64 accorpato = 0,
+                 const QString& banca = "BANCA1", const QDate& data = QDate(2024, 3, 20));
   // A first-note row as the program stores it; its id.
   qint64 primaNota(const QString& tipodoc, qint64 rifdoc, const QDate& data = QDate(2024, 3, 15),
                    const QVariantMap& altri = {});

@@ -6,6 +6,7 @@
 #include "apps/tools/strumento/Json.h"
 #include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/TDM_RK.h"
+#include "finance/contabilita/DocumentoFittizio.h"
 #include "finance/primanota/BrogliaccioPN.h"
 
 namespace orv::pagamenti {
@@ -246,6 +247,28 @@ int Contabilizza(TDM_RK& dm, InterazioneRegistrata& io, const QJsonObject& r, QJ
   uscita.insert("righe", righe);
   uscita.insert("registrazioni", registrazioni);
   uscita.insert("messaggi", Messaggi(io));
+  return Ok;
+}
+
+int Fittizio(TDM_RK& dm, InterazioneRegistrata& io, const QJsonObject& r, QJsonObject& uscita,
+             QString& motivo) {
+  if (!ControllaChiavi(r, {"nreg", "data", "risposte"}, motivo)) return Errato;
+  const auto data = r.value("data").isString() ? strumento::LeggiData(r.value("data").toString())
+                                               : std::nullopt;
+  if (!r.value("nreg").isDouble() || r.value("nreg").toInteger() <= 0 || !data) {
+    motivo = QStringLiteral("Indicare \"nreg\" (un numero) e \"data\" (aaaa-mm-gg).");
+    return Errato;
+  }
+  if (!LeggiRisposte(r.value("risposte"), io, motivo)) return Errato;
+  const qint64 id = CreaDocumentoFittizioDaKQ(dm, r.value("nreg").toInteger(), *data);
+  uscita.insert("documento", id > 0 ? QJsonValue(id) : QJsonValue());
+  uscita.insert("messaggi", Messaggi(io));
+  if (id <= 0) {
+    motivo = QStringLiteral("Nessun documento creato per la registrazione n. %1 del %2.")
+                 .arg(r.value("nreg").toInteger())
+                 .arg(data->toString(QStringLiteral("dd/MM/yyyy")));
+    return Rifiutato;
+  }
   return Ok;
 }
 

@@ -14,7 +14,11 @@
 // row). Prints {"righe": [{PROGRESSIVO, TIPODOC, VALIDATO, RIFCONTABILITA}], "registrazioni":
 // [{"prima_nota", "risultato", "xml"}], "messaggi"}, xml the text handed to the bridge or null.
 //
-// Exit 0 done, 1 refused (an unknown id, a row that may not change), 2 bad arguments.
+// fittizio '{"nreg":n,"data":"yyyy-mm-dd"}': the placeholder document of that accounting
+// registration (risposte: the duplicate question's answer). Prints {"documento", "messaggi"}.
+//
+// Exit 0 done, 1 refused (an unknown id, a row that may not change, no document made), 2 bad
+// arguments.
 #include <QJsonObject>
 #include <QString>
 
@@ -29,6 +33,8 @@ int PrimaNota(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject&
               QJsonObject& uscita, QString& motivo);
 int Contabilizza(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& richiesta,
                  QJsonObject& uscita, QString& motivo);
+int Fittizio(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& richiesta,
+             QJsonObject& uscita, QString& motivo);
 
 }  // namespace pagamenti
 }  // namespace orv
