@@ -1,7 +1,6 @@
 #include "einvoice/ui/TWPrincImpoDoc.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -23,6 +22,7 @@
 #include "core/util/FileCsvExcel.h"
 #include "finance/elenco/ElencoDocumenti.h"
 #include "finance/ui/ModelloTitoli.h"
+#include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 #include "platform/Percorsi.h"
 #include "platform/dataset/MemTable.h"
@@ -50,6 +50,26 @@ const QHash<QString, QString>& TitoliRighe() {
       {"IVA", "IVA"}};
   return t;
 }
+
+// Real values as "#,##0.00".
+QVariant Mostrato(const DataSet& d, const QModelIndex& i, int ruolo, const QVariant& valore) {
+  const TipoDato tipo = d.Field(i.column()).Tipo;
+  if (ruolo == Qt::DisplayRole && (tipo == TipoDato::Reale || tipo == TipoDato::Decimale))
+    return valore.isNull() ? QVariant() : QVariant(formatoNumero(valore.toDouble(), 2));
+  if (ruolo == Qt::TextAlignmentRole && (tipo == TipoDato::Reale || tipo == TipoDato::Decimale))
+    return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+  return valore;
+}
+
+// The rows, their reals shown as the documents'.
+class ModelloRighe : public ModelloTitoli {
+ public:
+  using ModelloTitoli::ModelloTitoli;
+  QVariant data(const QModelIndex& i, int ruolo) const override {
+    if (!i.isValid()) return {};
+    return Mostrato(*dataset(), i, ruolo, ModelloTitoli::data(i, ruolo));
+  }
+};
 
 // The documents: the tick as a check box, the state as the imported or to-import icon.
 class ModelloDocumenti : public ModelloTitoli {
@@ -81,7 +101,7 @@ class ModelloDocumenti : public ModelloTitoli {
                                         : QStringLiteral("Da importare");
       if (ruolo == Qt::DisplayRole) return {};
     }
-    return ModelloTitoli::data(i, ruolo);
+    return Mostrato(*dataset(), i, ruolo, ModelloTitoli::data(i, ruolo));
   }
   Qt::ItemFlags flags(const QModelIndex& i) const override {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -141,10 +161,12 @@ TWPrincImpoDoc::TWPrincImpoDoc(TDM_RK& dm, QWidget* parent)
   lf->addWidget(new QLabel(QStringLiteral("Tipo doc.:"), filtri));
   CBTipoDoc = new QComboBox(filtri);
   CBTipoDoc->setObjectName(QStringLiteral("CBTipoDoc"));
+  CBTipoDoc->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   lf->addWidget(CBTipoDoc);
   lf->addWidget(new QLabel(QStringLiteral("Periodo:"), filtri));
   CBPeriodo = new QComboBox(filtri);
   CBPeriodo->setObjectName(QStringLiteral("CBPeriodo"));
+  CBPeriodo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   CBAnno = new QComboBox(filtri);
   CBAnno->setObjectName(QStringLiteral("CBAnno"));
   lf->addWidget(CBPeriodo);
@@ -162,6 +184,7 @@ TWPrincImpoDoc::TWPrincImpoDoc(TDM_RK& dm, QWidget* parent)
   EdNumero = new QLineEdit(filtri);
   EdNumero->setObjectName(QStringLiteral("EdNumero"));
   EdNumero->setPlaceholderText(QStringLiteral("%xyz%"));
+  EdNumero->setMinimumWidth(110);
   lf->addWidget(EdNumero);
   auto* cercaNumero = new QPushButton(QStringLiteral("Cerca"), filtri);
   cercaNumero->setObjectName(QStringLiteral("BCercaNumero"));
@@ -220,6 +243,7 @@ TWPrincImpoDoc::TWPrincImpoDoc(TDM_RK& dm, QWidget* parent)
     documenti_->setPosizioneColonna(lista.FindField(ordine.at(i)), i);
   documenti_->setLarghezzaColonna(lista.FindField("_SELEZIONATO"), 30);
   documenti_->setLarghezzaColonna(lista.FindField("STATO"), 30);
+  documenti_->setLarghezzaColonna(lista.FindField("CAUSALE"), 200);
   NascondiColonne(documenti_, lista,
                   {"CODUNIVOCO", "KEYGEST", "LISTINO", "CODIFICA", "DataSDI", "IDENTSDI",
                    "NOMEFILESDI"});
@@ -227,8 +251,15 @@ TWPrincImpoDoc::TWPrincImpoDoc(TDM_RK& dm, QWidget* parent)
   righe_->setObjectName(QStringLiteral("GRighe"));
   MemTable& dett = motore_.TDettDoc();
   righeDocumento_ = new RigheDelDocumento(dett, this);
-  righeDocumento_->setSourceModel(new ModelloTitoli(&dett, TitoliRighe(), this));
+  righeDocumento_->setSourceModel(new ModelloRighe(&dett, TitoliRighe(), this));
   righe_->setModel(righeDocumento_);
+  const QStringList ordineRighe = {"CODICE", "CODICE2", "DESCRIZIONE", "UM",  "QTA", "_QTASEL",
+                                   "MOLT",   "IMPORTO", "SC1",         "SC2", "SC3", "TOTRIGA",
+                                   "IVA"};
+  for (int i = 0; i < ordineRighe.size(); ++i)
+    righe_->setPosizioneColonna(dett.FindField(ordineRighe.at(i)), i);
+  righe_->setLarghezzaColonna(dett.FindField("CODICE"), 150);
+  righe_->setLarghezzaColonna(dett.FindField("DESCRIZIONE"), 320);
   NascondiColonne(righe_, dett,
                   {"CODICE2", "SC1", "SC2", "SC3", "CODUNIVOCO2", "ID", "_SELEZIONATO", "NRIGA"});
   divisore->setStretchFactor(0, 3);
@@ -259,6 +290,7 @@ TWPrincImpoDoc::TWPrincImpoDoc(TDM_RK& dm, QWidget* parent)
   BImporta = new QPushButton(QStringLiteral("Importa documenti selezionati"), this);
   BImporta->setObjectName(QStringLiteral("BImporta"));
   BImporta->setEnabled(false);
+  BImporta->setMinimumWidth(260);
   BEsci = new QPushButton(QStringLiteral("Esci"), this);
   BEsci->setObjectName(QStringLiteral("BEsci"));
   bottoni->addWidget(BImporta);
@@ -348,10 +380,11 @@ void TWPrincImpoDoc::BImportaClick() {
       TMInformazione, QStringLiteral("Ok"));
 }
 
-void TWPrincImpoDoc::closeEvent(QCloseEvent* e) {
+void TWPrincImpoDoc::done(int r) {
+  // Closed by the window's own close too: the dialog's close comes here.
   if (motore_.Provenienza == ImportazioneDocumenti::FattureRicevute)
     motore_.SalvaOpzioniFatture(CKUsaDataEmiss->isChecked(), CKNoDettagli->isChecked());
-  QDialog::closeEvent(e);
+  QDialog::done(r);
 }
 
 void TWPrincImpoDoc::AggiornaBottone() {

@@ -43,7 +43,7 @@ class TWPrincImpoDoc : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
+  void done(int r) override;
 
  private:
   void DoFormShow();

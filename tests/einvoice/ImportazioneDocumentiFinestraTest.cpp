@@ -93,6 +93,10 @@ TEST_F(FinestraImportaDoc, LettiFiltratiMarcatiEScelti) {
     Clic(f, "BQuery");
     EXPECT_EQ(f->grigliaDocumenti()->righeVisibili(), 3);
     EXPECT_EQ(Testata(f, "NUMERAZIONE"), "Numerazione");
+    // Reals as #,##0.00.
+    GrigliaOrv* g = f->grigliaDocumenti();
+    EXPECT_EQ(g->model()->index(0, f->motore().TListaDoc().FindField("IMPORTOIVATO")).data().toString(),
+              "0,00");
     // The current document's rows below it.
     f->grigliaDocumenti()->vista()->setCurrentIndex(
         f->grigliaDocumenti()->indiceVista(f->grigliaDocumenti()->model()->index(2, 0)));
@@ -203,7 +207,10 @@ TEST_F(FinestraImportaDoc, FattureRicevuteImportate) {
   // The options went to the settings.
   EXPECT_EQ(IniLeggiValore(a.p.dm().FILE_CONFIGURAZIONE, cfg::UsaDataEmiss), "N");
   EXPECT_EQ(IniLeggiValore(a.p.dm().FILE_CONFIGURAZIONE, cfg::NoDettagli), "S");
+  // Closing the window keeps them too.
+  QTest::mouseClick(Figlio<QCheckBox>(f, "CKUsaDataEmiss"), Qt::LeftButton, {}, QPoint(6, 6));
   f->close();
+  EXPECT_EQ(IniLeggiValore(a.p.dm().FILE_CONFIGURAZIONE, cfg::UsaDataEmiss), "S");
 }
 
 }  // namespace

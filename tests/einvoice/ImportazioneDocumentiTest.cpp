@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "einvoice/ImportazioneDocumenti.h"
+#include "platform/Excel.h"
 #include "platform/Zip.h"
 #include "platform/dataset/MemTable.h"
 #include "tests/einvoice/FixtureImportaDoc.h"
@@ -487,6 +488,35 @@ TEST_F(ImportaDoc, CartellaScelta) {
   ASSERT_TRUE(q.exec("select count(*) from RDB$RELATION_CONSTRAINTS where "
                      "RDB$CONSTRAINT_NAME='PK_AUTORIZZAZIONI'") && q.next());
   EXPECT_EQ(q.value(0).toInt(), 1);
+}
+
+// The export writes the list with its rows, one line per row, as a workbook.
+TEST_F(ImportaDoc, EsportaElencoConLeRighe) {
+  Autorizza("7");
+  Scrivi("n.txt", Fissa(7, {}, {{"NUMERO", "A1"}, {"DATA", "20240615"}, {"DESCRIZIONE", "Uno"}}) +
+                      Fissa(7, {}, {{"NUMERO", "A1"}, {"DATA", "20240615"}, {"DESCRIZIONE", "Due"}}) +
+                      Fissa(7, {}, {{"NUMERO", "B2"}, {"DATA", "20240615"}, {"DESCRIZIONE", "Tre"}}));
+  ImportazioneDocumenti imp(a.p.dm());
+  ASSERT_EQ(Leggi(imp, "7").size(), 2);
+  const QString file = QDir(a.p.cartella()).filePath("elenco.xlsx");
+  QString errore;
+  ASSERT_TRUE(imp.EsportaElenco(file, &errore)) << errore.toStdString();
+  QMap<QPair<int, int>, QString> celle;
+  ASSERT_TRUE(leggiCelleExcel(file, 1, [&](const CellaLetta& c, const InfoCartellaLetta&) {
+    celle.insert({c.riga, c.colonna}, c.valore.toString());
+    return true;
+  }));
+  int numerazione = 0, descrizione = 0;
+  for (int c = 1; c < 60; ++c) {
+    if (celle.value({1, c}) == "NUMERAZIONE") numerazione = c;
+    if (celle.value({1, c}) == "RIGA_DESCRIZIONE") descrizione = c;
+  }
+  ASSERT_GT(numerazione, 0);
+  ASSERT_GT(descrizione, 0);
+  EXPECT_EQ(celle.value({2, numerazione}), "A1     ");
+  EXPECT_EQ(celle.value({3, descrizione}), "Due");
+  EXPECT_EQ(celle.value({4, numerazione}), "B2     ");
+  EXPECT_FALSE(celle.contains({5, numerazione}));
 }
 
 TEST(TipiFattureRicevute, OgniCodice) {
