@@ -19,6 +19,7 @@
 #include "jobs/ui/TWContratto.h"
 #include "masterdata/services/XMLRecord.h"
 #include "platform/FormatoItaliano.h"
+#include "jobs/ui/SupportoFinestre.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
 
@@ -64,15 +65,7 @@ GrigliaContratti::GrigliaContratti(TFrameElencoContratti& frame) : QTableWidget(
   setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
-void GrigliaContratti::startDrag(Qt::DropActions) {
-  const QString testo = frame_.TestoTrascinamento();
-  if (testo.isEmpty()) return;
-  auto* d = new QMimeData;
-  d->setText(testo);
-  auto* drag = new QDrag(this);
-  drag->setMimeData(d);
-  drag->exec(Qt::CopyAction);
-}
+void GrigliaContratti::startDrag(Qt::DropActions) { TrascinaTesto(this, frame_.TestoTrascinamento()); }
 
 void GrigliaContratti::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
 
@@ -127,13 +120,7 @@ TFrameElencoContratti::TFrameElencoContratti(TDM_RK& dm, QWidget* parent) : QWid
   });
 }
 
-void TFrameElencoContratti::Esegui(const std::function<void()>& lavoro) {
-  try {
-    lavoro();
-  } catch (const std::exception& e) {
-    dm_.interazione().Messaggio(QString::fromUtf8(e.what()), TMErrore, QStringLiteral("Ok"));
-  }
-}
+void TFrameElencoContratti::Esegui(const std::function<void()>& lavoro) { EseguiOMostra(dm_, lavoro); }
 
 void TFrameElencoContratti::InitFrameElencoContratti(const QVariantList& p) {
   if (dm_.skin()) dm_.skin()->SettaGrafica(this, 0, true);

@@ -23,6 +23,7 @@
 #include "jobs/QueryDati.h"
 #include "jobs/ui/TWContratto.h"
 #include "jobs/ui/TWImpianto.h"
+#include "jobs/ui/SupportoFinestre.h"
 #include "platform/Interazione.h"
 
 namespace orv {
@@ -138,13 +139,7 @@ void TFrameElencoImpianti::InitFrameElencoImpianti(const QVariantList& parametri
   if (pagina_.contesto == ContestoImpianti::Impianto) Posiziona(pagina_.idContesto);
 }
 
-void TFrameElencoImpianti::Esegui(const std::function<void()>& lavoro) {
-  try {
-    lavoro();
-  } catch (const std::exception& e) {
-    dm_.interazione().Messaggio(QString::fromUtf8(e.what()), TMErrore, QStringLiteral("Ok"));
-  }
-}
+void TFrameElencoImpianti::Esegui(const std::function<void()>& lavoro) { EseguiOMostra(dm_, lavoro); }
 
 bool TFrameElencoImpianti::BQueryClick() {
   bool ok = false;
@@ -194,8 +189,15 @@ void TFrameElencoImpianti::Mostra() {
       modello_->appendRow(celle);
     nodi.insert(id, celle[0]);
   }
-  for (int i = 0; i < colonne.size(); ++i) albero_->setColumnHidden(i, !colonne[i].visibile);
+  for (int i = 0; i < colonne.size(); ++i) {
+    albero_->setColumnHidden(i, !colonne[i].visibile);
+    // The branches are drawn in the code's column: the first columns are hidden or icons.
+    if (colonne[i].campo == QLatin1String("CODICESTR")) albero_->setTreePosition(i);
+  }
   albero_->header()->setSectionsMovable(false);
+  albero_->expandAll();
+  for (int i = 0; i < colonne.size(); ++i)
+    if (colonne[i].visibile) albero_->resizeColumnToContents(i);
   albero_->collapseAll();
   ApplicaFiltro();
 }

@@ -28,6 +28,7 @@
 #include "jobs/QueryDati.h"
 #include "jobs/SchedaImpianto.h"
 #include "platform/FormatoItaliano.h"
+#include "jobs/ui/SupportoFinestre.h"
 #include "platform/Interazione.h"
 
 namespace orv {
@@ -50,15 +51,7 @@ GrigliaOperazioni::GrigliaOperazioni(TFrameOperazioni& frame) : QTableWidget(&fr
   setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
-void GrigliaOperazioni::startDrag(Qt::DropActions) {
-  const QString testo = frame_.TestoTrascinamento();
-  if (testo.isEmpty()) return;
-  auto* d = new QMimeData;
-  d->setText(testo);
-  auto* drag = new QDrag(this);
-  drag->setMimeData(d);
-  drag->exec(Qt::CopyAction);
-}
+void GrigliaOperazioni::startDrag(Qt::DropActions) { TrascinaTesto(this, frame_.TestoTrascinamento()); }
 
 void GrigliaOperazioni::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
 
@@ -195,13 +188,7 @@ TFrameOperazioni::TFrameOperazioni(TDM_RK& dm, QWidget* parent) : QWidget(parent
 
 TFrameOperazioni::~TFrameOperazioni() = default;
 
-void TFrameOperazioni::Esegui(const std::function<void()>& lavoro) {
-  try {
-    lavoro();
-  } catch (const std::exception& e) {
-    dm_.interazione().Messaggio(QString::fromUtf8(e.what()), TMErrore, QStringLiteral("Ok"));
-  }
-}
+void TFrameOperazioni::Esegui(const std::function<void()>& lavoro) { EseguiOMostra(dm_, lavoro); }
 
 void TFrameOperazioni::InitFrameoperazioni(const QVariantList& p) {
   ParametriOperazioni par;

@@ -26,6 +26,7 @@
 #include "jobs/ui/TFrameElencoContratti.h"
 #include "jobs/ui/TFrameElencoImpianti.h"
 #include "jobs/ui/TFrameScadManut.h"
+#include "jobs/ui/SupportoFinestre.h"
 #include "platform/Interazione.h"
 
 namespace orv {
@@ -222,13 +223,7 @@ TWContratto::TWContratto(TDM_RK& dm, const IngressiContratto& ingressi, QWidget*
 }
 
 TWContratto* TWContratto::Apri(TDM_RK& dm, const CartaContratto& carta) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* s = qobject_cast<TWContratto*>(w); s && s->objectName() == carta.nome) {
-      s->show();
-      s->raise();
-      s->activateWindow();
-      return s;
-    }
+  if (auto* aperta = PortaAvanti<TWContratto>(carta.nome)) return aperta;
   auto* s = new TWContratto(dm, carta.ingressi);
   s->setObjectName(carta.nome);
   s->setWindowTitle(carta.titolo);
@@ -236,13 +231,7 @@ TWContratto* TWContratto::Apri(TDM_RK& dm, const CartaContratto& carta) {
   return s;
 }
 
-void TWContratto::Esegui(const std::function<void()>& lavoro) {
-  try {
-    lavoro();
-  } catch (const std::exception& e) {
-    dm_.interazione().Messaggio(QString::fromUtf8(e.what()), TMErrore, QStringLiteral("Ok"));
-  }
-}
+void TWContratto::Esegui(const std::function<void()>& lavoro) { EseguiOMostra(dm_, lavoro); }
 
 void TWContratto::Riempi() {
   const bool prima = caricando_;

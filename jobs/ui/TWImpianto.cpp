@@ -34,6 +34,7 @@
 #include "jobs/ui/TFrameElencoImpianti.h"
 #include "jobs/ui/TFrameOperazioni.h"
 #include "jobs/ui/TFrameScadManut.h"
+#include "jobs/ui/SupportoFinestre.h"
 #include "platform/Interazione.h"
 
 namespace orv {
@@ -225,13 +226,7 @@ TWImpianto::TWImpianto(TDM_RK& dm, const IngressiImpianto& ingressi, QWidget* pa
 
 TWImpianto* TWImpianto::Apri(TDM_RK& dm, const QString& nome, const QString& titolo,
                              const IngressiImpianto& ingressi) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* s = qobject_cast<TWImpianto*>(w); s && s->objectName() == nome) {
-      s->show();
-      s->raise();
-      s->activateWindow();
-      return s;
-    }
+  if (auto* aperta = PortaAvanti<TWImpianto>(nome)) return aperta;
   auto* s = new TWImpianto(dm, ingressi);
   s->setObjectName(nome);
   s->setWindowTitle(titolo);
@@ -239,13 +234,7 @@ TWImpianto* TWImpianto::Apri(TDM_RK& dm, const QString& nome, const QString& tit
   return s;
 }
 
-void TWImpianto::Esegui(const std::function<void()>& lavoro) {
-  try {
-    lavoro();
-  } catch (const std::exception& e) {
-    dm_.interazione().Messaggio(QString::fromUtf8(e.what()), TMErrore, QStringLiteral("Ok"));
-  }
-}
+void TWImpianto::Esegui(const std::function<void()>& lavoro) { EseguiOMostra(dm_, lavoro); }
 
 void TWImpianto::FormShow() {
   caricando_ = true;
@@ -286,6 +275,10 @@ void TWImpianto::FormShow() {
   });
   Riempi();
   CaricaCopertina();
+  // The calendar and the history are pages of customers' items only.
+  const bool delCliente = !in.is_tipo && r_.value("CLIENTE").toLongLong() > 0;
+  for (QAction* a : menuPagine_->actions())
+    if (a->data().toInt() >= 5) a->setVisible(delCliente);
   caricando_ = false;
   AggiornaBarra();
 }
@@ -315,8 +308,6 @@ void TWImpianto::Riempi() {
   id_->setText(r_.value("ID").toString());
   // Parts take the head's destination and frequency; only a head has the duration.
   const bool testa = r_.value("LIVELLO").toInt() <= 0;
-  destinazione_->setEnabled(testa);
-  frequenza_->setEnabled(testa);
   durata_->setVisible(testa);
   durataPopup_->setVisible(testa);
   RiempiCaratteristiche();
@@ -361,7 +352,11 @@ void TWImpianto::AggiornaBarra() {
   navigatore_->setVisible(!bloccata_);
   for (QLineEdit* e : campi_) e->setReadOnly(bloccata_);
   note_->setReadOnly(bloccata_);
+  const bool testa = r_.value("LIVELLO").toInt() <= 0;
   for (QComboBox* c : {settore_, tipo_, um_}) c->setEnabled(!bloccata_);
+  frequenza_->setEnabled(!bloccata_ && testa);
+  destinazione_->setEnabled(!bloccata_ && testa);
+  durataPopup_->setEnabled(true);  // its "Imposta" says when the card is locked
   griglia_->setEditTriggers(bloccata_ ? QAbstractItemView::NoEditTriggers
                                       : QAbstractItemView::AllEditTriggers);
 }
