@@ -22,6 +22,7 @@
 #include "documents/ui/SelettoriRecord.h"
 #include "finance/ui/TFramePagRisc.h"
 #include "jobs/ServiziManutenzioni.h"
+#include "jobs/ui/TFrameElencoImpianti.h"
 #include "jobs/ui/TFrameScadManut.h"
 #include "jobs/ui/TFrameTotCantieri_RK.h"
 #include "jobs/ui/TWManodoperaBatch.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
   orv::RegistraFinestraImportaDoc(dm);
   orv::RegistraFinestreCommesse(dm);
   orv::RegistraFinestreManutenzioni(dm);
+  orv::RegistraFinestreImpianti(dm);
   orv::RegistraFinestreTotaliCommesse(dm);
   orv::RegistraSchedeArticoli(dm);
   orv::RegistraElencoArticoli(dm);
