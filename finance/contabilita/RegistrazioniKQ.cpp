@@ -90,7 +90,6 @@ constexpr char kSqlPagamento[] =
   "where P.IMPORTO>0 and P.NEWSCADENZARITENUTA=? and P.PRP='" PRP "' "                            \
   "group by 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15"
 
-constexpr char kZero[] = "cast(0 as double precision)";
 
 const QString& sqlAccorpato() {
   static const QString sql = QStringLiteral(
