@@ -11,6 +11,8 @@
 #include "accounting/core/Restructure.h"
 #include "accounting/books/entry/RegistraDaRiga.h"
 #include "accounting/books/print/StampeNominate.h"
+#include "accounting/books/tax/DatiFattura.h"
+#include "accounting/books/tax/LiquidazioneTrimestrale.h"
 #include "accounting/books/vat/Bollati.h"
 #include "accounting/books/vat/LiquidazioneIva.h"
 #include "accounting/core/ScriptCausali.h"
@@ -150,7 +152,8 @@ int main(int argc, char** argv) {
                                           qstrcmp(argv[1], "--azzera") == 0 ||
                                           qstrcmp(argv[1], "--cancella") == 0);
   const bool libri = argc > 1 && (qstrcmp(argv[1], "--liquidazione-iva") == 0 ||
-                                  qstrcmp(argv[1], "--cancella-bollato") == 0);
+                                  qstrcmp(argv[1], "--cancella-bollato") == 0 ||
+                                  qstrcmp(argv[1], "--lipe") == 0 || qstrcmp(argv[1], "--dati-fattura") == 0);
   if (argc > 1 && (qstrcmp(argv[1], "--esegui-script") == 0 || qstrcmp(argv[1], "--stampa") == 0 ||
                    registrazioni || libri)) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -160,6 +163,8 @@ int main(int argc, char** argv) {
     orv::preparaFirebirdEmbedded();
     if (argomenti[1] == "--liquidazione-iva")
       return orv::contabilita::EseguiLiquidazioneDaRiga(argomenti.mid(2));
+    if (argomenti[1] == "--lipe") return orv::contabilita::EseguiLipeDaRiga(argomenti.mid(2));
+    if (argomenti[1] == "--dati-fattura") return orv::contabilita::EseguiDatiFatturaDaRiga(argomenti.mid(2));
     if (argomenti[1] == "--cancella-bollato")
       return orv::contabilita::EseguiCancellaBollatoDaRiga(argomenti.mid(2));
     if (argomenti[1] == "--registra") return orv::contabilita::EseguiRegistraDaRiga(argomenti.mid(2));

@@ -41,6 +41,9 @@ bool StampaMastri(StampaTesto& s, const ContestoStampa& c, QString* errore);
 bool StampaScheda(StampaTesto& s, const ContestoStampa& c, QString* errore);
 bool StampaPartiteAperteNominata(StampaTesto& s, const ContestoStampa& c, QString* errore);
 
+// "controllo-congruita", "registrazioni-doppie", "registrazioni-non-chiuse": the VAT checks
+// (accounting/books/vat/ControlliIva.h).
+
 // LudrafinRK --stampa <cartella> <stampa> <file> [nome=valore ...] [--anno AAAA] [--mesi M1-M2]:
 // prints one JSON line and gives the exit code (0 done, 1 failed, 2 bad arguments or unknown
 // print). A final print's marks are written only once its file is ready, and its JSON adds
