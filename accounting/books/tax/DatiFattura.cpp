@@ -188,9 +188,9 @@ QVariantMap ElencoDatiFattura::ControllaRiga(const QString& tipo, const QString&
   return r;
 }
 
-void ElencoDatiFattura::Apri() {
+void ElencoDatiFattura::Apri(QString* avviso) {
   CaricaPDC();
-  if (!CaricaSalvato()) ElaboraNuovoElenco();
+  if (!CaricaSalvato(avviso)) ElaboraNuovoElenco();
 }
 
 void ElencoDatiFattura::ElaboraNuovoElenco() {
@@ -292,8 +292,7 @@ bool ElencoDatiFattura::CaricaSalvato(QString* errore) {
   if (!file.exists() || !file.open(QIODevice::ReadOnly)) return false;
   QXmlStreamReader r(&file);
   QVector<QVector<QVariant>> righe;
-  while (r.readNextStartElement()) {
-    if (r.name() != QLatin1String("ELENCO")) break;
+  if (r.readNextStartElement() && r.name() == QLatin1String("ELENCO")) {
     while (r.readNextStartElement()) {
       QVector<QVariant> riga(std::size(kDati));
       const QXmlStreamAttributes a = r.attributes();
@@ -301,14 +300,16 @@ bool ElencoDatiFattura::CaricaSalvato(QString* errore) {
         const Campo& f = kDati[i];
         if (!a.hasAttribute(QString::fromLatin1(f.nome))) continue;
         const QString v = a.value(QString::fromLatin1(f.nome)).toString();
-        riga[i] = f.tipo == TipoDato::Data    ? QVariant(QDate::fromString(v, Qt::ISODate))
-                  : f.tipo == TipoDato::Reale ? QVariant(v.toDouble())
+        riga[i] = f.tipo == TipoDato::Data       ? QVariant(QDate::fromString(v, Qt::ISODate))
+                  : f.tipo == TipoDato::Reale    ? QVariant(v.toDouble())
                   : f.tipo == TipoDato::Intero64 ? QVariant(v.toLongLong())
                                                  : QVariant(v);
       }
       righe.append(riga);
       r.skipCurrentElement();
     }
+  } else if (!r.hasError()) {
+    r.raiseError(QStringLiteral("manca l'elemento ELENCO"));
   }
   if (r.hasError()) {
     if (errore) *errore = "Elenco salvato illeggibile: " + file.fileName() + ": " + r.errorString();

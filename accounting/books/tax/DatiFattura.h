@@ -63,13 +63,15 @@ class ElencoDatiFattura {
   // The chart of accounts in memory, by full code.
   void CaricaPDC();
   const QHash<QString, QVariantMap>& LocPDC() const { return pdc_; }
-  // The opening: the chart, then the saved list or a new one from the journal.
-  void Apri();
+  // The opening: the chart, then the saved list or a new one from the journal (`avviso`: why a
+  // saved list could not be read).
+  void Apri(QString* avviso = nullptr);
   void ElaboraNuovoElenco();
   // The working-list file, its folder created when missing.
   QString GetNameFile() const;
   bool Salva(QString* errore) const;
-  // False, the list untouched, when there is no saved list.
+  // False, the list untouched, when there is no saved list or it cannot be read (the reason in
+  // `errore`).
   bool CaricaSalvato(QString* errore = nullptr);
 
   // The check of one row's invoice fields (Problemi 24 or 20) and its counterpart's fields.
