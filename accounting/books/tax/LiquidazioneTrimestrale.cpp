@@ -202,10 +202,14 @@ void LiquidazioneTrimestrale::ImportaDaVersareCredito(int m) {
   scrivi(m, "ImportoACredito", credito);
   const int s = M[m].Successivo;
   if (s < 0) return;
-  if (importoM < 0)
-    scrivi(s, "CreditoPeriodoPrecedente", -importoM);
-  else if (importoM > 0 && importoM < kMassimoDebito)
-    scrivi(s, "DebitoPrecedente", importoM);
+  // The carry owns the next module's previous balance: a credit clears a debt carried before
+  // and the other way round, and a result that carries nothing leaves nothing behind. Locked
+  // fields (a group's controlled company) are not carried into.
+  const auto riporta = [&](const char* campo, double v) {
+    if (!M[s].SolaLettura.contains(QString::fromLatin1(campo))) scrivi(s, QString::fromLatin1(campo), v);
+  };
+  riporta("CreditoPeriodoPrecedente", importoM < 0 ? -importoM : 0);
+  riporta("DebitoPrecedente", importoM > 0 && importoM < kMassimoDebito ? importoM : 0);
 }
 
 void LiquidazioneTrimestrale::ImpostaSaldoPrecedente(int m, double Importo) {

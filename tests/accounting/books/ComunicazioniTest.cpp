@@ -106,15 +106,20 @@ TEST_F(Comunicazioni, MensileDelSecondoTrimestreRiportaCreditoEDebitoAlMeseSucce
   EXPECT_EQ(l.M[1].Importi["ImportoDaVersare"], "165,00");
   EXPECT_EQ(l.M[1].Importi["InteressiDovuti"], "0,00") << "no interest on a month";
 
-  // April's result typed by hand: a small debt is carried, a larger one is not.
+  // April's result typed by hand: a small debt is carried, a larger one is not, and a carry
+  // never leaves an earlier one behind.
   struct Caso {
     const char* esigibile;
     const char* vp7Maggio;
+    const char* vp8Maggio;
   };
-  for (const Caso& c : {Caso{"75,00", "20,00"}, Caso{"85,00", "20,00"}}) {
+  for (const Caso& c : {Caso{"75,00", "20,00", "0,00"}, Caso{"85,00", "0,00", "0,00"},
+                        Caso{"40,00", "0,00", "15,00"}, Caso{"75,00", "20,00", "0,00"},
+                        Caso{"85,00", "0,00", "0,00"}}) {
     QString errore;
     ASSERT_TRUE(l.Imposta(0, "IvaEsigibile", c.esigibile, &errore)) << errore.toStdString();
     EXPECT_EQ(l.M[1].Importi["DebitoPrecedente"], c.vp7Maggio) << c.esigibile;
+    EXPECT_EQ(l.M[1].Importi["CreditoPeriodoPrecedente"], c.vp8Maggio) << c.esigibile;
   }
   EXPECT_EQ(l.M[0].Importi["ImportoDaVersare"], "30,00");
   EXPECT_FALSE(l.Imposta(1, "DebitoPrecedente", "25,83")) << "VP7 above 25,82 is refused by the field";
@@ -125,6 +130,16 @@ TEST_F(Comunicazioni, MensileDelSecondoTrimestreRiportaCreditoEDebitoAlMeseSucce
   for (const char* mese : {"<iv:Mese>4</iv:Mese>", "<iv:Mese>5</iv:Mese>", "<iv:Mese>6</iv:Mese>"})
     EXPECT_TRUE(x.contains(mese)) << mese;
   EXPECT_TRUE(x.contains("<iv:IdentificativoProdSoftware>")) << x.toStdString();
+}
+
+TEST_F(Comunicazioni, UnRiportoSostituisceQuelloPrecedente) {
+  anno("2024");
+  Fattura(*dm, 2, QDate(2024, 5, 10), 1, "1", {{"10", 10, 100, 10}});
+  Fattura(*dm, 3, QDate(2024, 5, 20), 3, "F1", {{"22", 22, 300, 66}}, "Fornitore");
+  LiquidazioneTrimestrale l = prepara(true, 2);
+  // May's VAT due is written before its deductible VAT: that passing debt is not June's.
+  EXPECT_EQ(l.M[2].Importi["CreditoPeriodoPrecedente"], "56,00");
+  EXPECT_EQ(l.M[2].Importi["DebitoPrecedente"], "0,00");
 }
 
 TEST_F(Comunicazioni, TrimestraleDetraeLaQuotaDetraibileEScriveIlFileDelTrimestre) {
