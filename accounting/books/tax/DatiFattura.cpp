@@ -244,13 +244,7 @@ void ElencoDatiFattura::ElaboraNuovoElenco() {
     }
     lettura.conferma();
   }
-  MemTable& e = *elenco_;
-  e.DisableControls();
-  e.EmptyTable();
-  e.AggiungiRighe(righe);
-  e.Refresh();
-  e.EnableControls();
-  e.First();
+  sostituisciRighe(righe);
 }
 
 QString ElencoDatiFattura::GetNameFile() const {
@@ -315,6 +309,11 @@ bool ElencoDatiFattura::CaricaSalvato(QString* errore) {
     if (errore) *errore = "Elenco salvato illeggibile: " + file.fileName() + ": " + r.errorString();
     return false;
   }
+  sostituisciRighe(righe);
+  return true;
+}
+
+void ElencoDatiFattura::sostituisciRighe(const QVector<QVector<QVariant>>& righe) {
   MemTable& e = *elenco_;
   e.DisableControls();
   e.EmptyTable();
@@ -322,7 +321,6 @@ bool ElencoDatiFattura::CaricaSalvato(QString* errore) {
   e.Refresh();
   e.EnableControls();
   e.First();
-  return true;
 }
 
 QString ElencoDatiFattura::ProgressivoInvio(bool emesse) const {
@@ -500,12 +498,6 @@ namespace {
 
 void dire(const QString& t) { std::fprintf(stderr, "%s\n", t.toUtf8().constData()); }
 
-int stampaJson(const QJsonObject& o, int codice) {
-  std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
-  std::fflush(stdout);
-  return codice;
-}
-
 QJsonValue valoreJson(const QVariant& v) {
   if (v.isNull() || !v.isValid()) return QJsonValue::Null;
   if (v.metaType().id() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
@@ -529,19 +521,12 @@ QJsonObject righe(const ElencoDatiFattura& l) {
 int EseguiDatiFatturaDaRiga(const QStringList& argomenti) {
   QStringList posizionali;
   QString annoTesto;
-  for (int i = 0; i < argomenti.size(); ++i) {
-    if (argomenti[i] == QLatin1String("--anno")) {
-      if (i + 1 >= argomenti.size()) return 2;
-      annoTesto = argomenti[++i];
-    } else {
-      posizionali << argomenti[i];
-    }
-  }
   const auto uso = [] {
     dire("Uso: LudrafinRK --dati-fattura <cartella> spesometro|esterometro <intervallo> "
          "elenco|ricostruisci|salva|xml [--anno AAAA]");
     return 2;
   };
+  if (!SeparaAnno(argomenti, &posizionali, &annoTesto)) return uso();
   static const QStringList comandi{"elenco", "ricostruisci", "salva", "xml"};
   if (posizionali.size() != 4 || !comandi.contains(posizionali[3])) return uso();
   if (posizionali[1] != QLatin1String("spesometro") && posizionali[1] != QLatin1String("esterometro")) return uso();
@@ -549,7 +534,7 @@ int EseguiDatiFatturaDaRiga(const QStringList& argomenti) {
   PeriodoScelto periodo;
   if (!Periodo::DaArgomenti(annoTesto, QString(), &periodo)) return uso();
   const int intervallo = IntervalloDaTesto(posizionali[2]);
-  const auto rifiuto = [](const QString& m) { return stampaJson({{"errore", m}}, 1); };
+  const auto rifiuto = [](const QString& m) { return StampaJson({{"errore", m}}, 1); };
   if (!PeriodoDi(c, periodo.EAnno.toInt(), intervallo)) return rifiuto(QStringLiteral("Tipo intervallo non valido."));
   InterazioneSi io;
   io.eco = dire;
@@ -570,11 +555,11 @@ int EseguiDatiFatturaDaRiga(const QStringList& argomenti) {
       QString errore;
       if (!l.Salva(&errore)) return rifiuto(errore);
     }
-    if (comando != QLatin1String("xml")) return stampaJson(righe(l), 0);
+    if (comando != QLatin1String("xml")) return StampaJson(righe(l), 0);
     const ElencoDatiFattura::Esito e = l.ScriviXML(Util::GetCartellaSpeciale(5));
     if (!e.errore.isEmpty()) return rifiuto(e.errore);
     const auto file = [](const QString& f) { return f.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(f); };
-    return stampaJson({{"file_e", file(e.fileE)}, {"file_r", file(e.fileR)},
+    return StampaJson({{"file_e", file(e.fileE)}, {"file_r", file(e.fileR)},
                        {"messaggi", QJsonArray::fromStringList(e.messaggi)}},
                       0);
   } catch (const RifiutoStampa& e) {

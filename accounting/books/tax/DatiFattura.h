@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -90,6 +91,7 @@ class ElencoDatiFattura {
   QString ProgressivoInvio(bool emesse) const;
 
  private:
+  void sostituisciRighe(const QVector<QVector<QVariant>>& righe);
   TDM& dm_;
   Comunicazione tipo_;
   PeriodoScelto periodo_;

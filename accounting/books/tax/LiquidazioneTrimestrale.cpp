@@ -513,11 +513,7 @@ namespace {
 
 void dire(const QString& t) { std::fprintf(stderr, "%s\n", t.toUtf8().constData()); }
 
-int rifiutato(const QString& motivo) {
-  std::printf("%s\n", QJsonDocument(QJsonObject{{"errore", motivo}}).toJson(QJsonDocument::Compact).constData());
-  std::fflush(stdout);
-  return 1;
-}
+int rifiutato(const QString& motivo) { return StampaJson({{"errore", motivo}}, 1); }
 
 std::optional<bool> treStati(const QJsonValue& v, bool* ok) {
   *ok = v.isNull() || v.isBool();
@@ -593,18 +589,11 @@ bool applicaModulo(LiquidazioneTrimestrale& l, int m, const QJsonObject& j, QStr
 int EseguiLipeDaRiga(const QStringList& argomenti) {
   QStringList posizionali;
   QString anno;
-  for (int i = 0; i < argomenti.size(); ++i) {
-    if (argomenti[i] == QLatin1String("--anno")) {
-      if (i + 1 >= argomenti.size()) return 2;
-      anno = argomenti[++i];
-    } else {
-      posizionali << argomenti[i];
-    }
-  }
   const auto uso = [] {
     dire("Uso: LudrafinRK --lipe <cartella> T|M <n> [--anno AAAA] [<JSON>]");
     return 2;
   };
+  if (!SeparaAnno(argomenti, &posizionali, &anno)) return uso();
   if (posizionali.size() < 3 || posizionali.size() > 4) return uso();
   const QString tipo = posizionali[1];
   bool ok = false;
@@ -671,10 +660,7 @@ int EseguiLipeDaRiga(const QStringList& argomenti) {
       uscita.append(o);
     }
     // The printed form is not made here: no PDF library is installed with the program.
-    const QJsonObject r{{"xml", file}, {"pdf", QJsonValue::Null}, {"moduli", uscita}};
-    std::printf("%s\n", QJsonDocument(r).toJson(QJsonDocument::Compact).constData());
-    std::fflush(stdout);
-    return 0;
+    return StampaJson({{"xml", file}, {"pdf", QJsonValue::Null}, {"moduli", uscita}}, 0);
   } catch (const RifiutoStampa& e) {
     return rifiutato(e.testo());
   } catch (const std::exception& e) {

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <cstdio>
 
 #include "accounting/books/print/StampaTesto.h"
 #include "platform/SchemaXml.h"
@@ -42,6 +44,24 @@ bool ScriviComunicazione(const QString& file, const QByteArray& dati, QString* e
   if (ScriviFileIntero(file, dati, &motivo)) return true;
   if (errore) *errore = "Impossibile scrivere " + file + ": " + motivo;
   return false;
+}
+
+bool SeparaAnno(const QStringList& argomenti, QStringList* posizionali, QString* anno) {
+  for (int i = 0; i < argomenti.size(); ++i) {
+    if (argomenti[i] != QLatin1String("--anno")) {
+      *posizionali << argomenti[i];
+      continue;
+    }
+    if (i + 1 >= argomenti.size()) return false;
+    *anno = argomenti[++i];
+  }
+  return true;
+}
+
+int StampaJson(const QJsonObject& o, int codice) {
+  std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+  std::fflush(stdout);
+  return codice;
 }
 
 }  // namespace orv::contabilita

@@ -3,7 +3,9 @@
 // spaces, lines ending CR LF), checked against its official schema before it is written in one
 // piece.
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace orv::contabilita {
 
@@ -32,5 +34,10 @@ QString ControllaSchema(SchemaComunicazione schema, const QByteArray& xml);
 // The whole text as `file` (its folder made when missing), replacing it, or nothing: "Impossibile
 // scrivere <file>: <reason>" in `errore`.
 bool ScriviComunicazione(const QString& file, const QByteArray& dati, QString* errore);
+
+// The communications' switches: "--anno AAAA" taken out of the arguments (false when its value
+// is missing), and one JSON line on the standard output giving back `codice`.
+bool SeparaAnno(const QStringList& argomenti, QStringList* posizionali, QString* anno);
+int StampaJson(const QJsonObject& o, int codice);
 
 }  // namespace orv::contabilita
