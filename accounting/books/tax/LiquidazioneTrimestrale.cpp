@@ -266,6 +266,9 @@ void LiquidazioneTrimestrale::Prepara(TDM& dm, const PeriodoScelto& p, const QSt
     }
     for (int i = 0; i < 3; ++i) CalcolaQuadroVP(dm, p, M[i].Mese, M[i].Mese, i);
     for (ModuloVP& modulo : M) modulo.CambioVP7VP8 = true;
+    // A module whose own figures did not change never saw the balance carried into it: every
+    // module's VP14 is made again, in order, now that the carries are known.
+    for (int i = 0; i < 3; ++i) ImportaDaVersareCredito(i);
   } else {
     M[0].Trimestre = Q > 3 ? 5 : Q;
     M[0].Periodo = testoIntervallo.mid(4);

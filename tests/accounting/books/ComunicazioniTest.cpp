@@ -140,6 +140,7 @@ TEST_F(Comunicazioni, UnRiportoSostituisceQuelloPrecedente) {
   // May's VAT due is written before its deductible VAT: that passing debt is not June's.
   EXPECT_EQ(l.M[2].Importi["CreditoPeriodoPrecedente"], "56,00");
   EXPECT_EQ(l.M[2].Importi["DebitoPrecedente"], "0,00");
+  EXPECT_EQ(l.M[2].Importi["ImportoACredito"], "56,00") << "June's own figures are zero: the carry alone";
 }
 
 TEST_F(Comunicazioni, TrimestraleDetraeLaQuotaDetraibileEScriveIlFileDelTrimestre) {
