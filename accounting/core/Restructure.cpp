@@ -159,6 +159,7 @@ BEGIN
   END
 END)",
       sqlGetUltimaReg(),
+      StrutturaLudrafin::ProceduraTotalizza(),
       "CREATE OR ALTER EXCEPTION JUST_BOLL 'Scrittura già bollata.'",
       R"(CREATE OR ALTER TRIGGER FATT_BD0 FOR FATT ACTIVE BEFORE DELETE POSITION 0
 AS
@@ -474,11 +475,18 @@ END)");
                          "FOREIGN KEY (CESPITE_ID) REFERENCES CESPITI (CODICE) ON DELETE CASCADE");
   if (!IndicePresente("TUTTECAUSALI", "UNQ1_TUTTECAUSALI"))
     EseguiContabile(db_, "ALTER TABLE TUTTECAUSALI ADD CONSTRAINT UNQ1_TUTTECAUSALI UNIQUE (CAUSALE)");
-  if (!ProceduraPresente("SP_GEN_CESPITI_ID"))
-    EseguiContabile(db_, R"(CREATE PROCEDURE SP_GEN_CESPITI_ID RETURNS (ID INTEGER)
+  // The highest code plus one gave two desks the same code and a deleted asset's code again: the
+  // codes come from a generator, passing over those given before it existed.
+  if (!ValoreContabile(db_, "SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_CESPITI_ID'").isValid())
+    EseguiContabile(db_, "CREATE SEQUENCE GEN_CESPITI_ID");
+  if (!ValoreContabile(db_, "SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'SP_GEN_CESPITI_ID' "
+                            "AND RDB$PROCEDURE_SOURCE CONTAINING 'GEN_ID(GEN_CESPITI_ID'")
+           .isValid())
+    EseguiContabile(db_, R"(CREATE OR ALTER PROCEDURE SP_GEN_CESPITI_ID RETURNS (ID INTEGER)
 AS
 BEGIN
-  SELECT COALESCE(MAX(C.CODICE), 0) + 1 FROM CESPITI C INTO :ID;
+  ID = GEN_ID(GEN_CESPITI_ID, 1);
+  WHILE (EXISTS(SELECT 1 FROM CESPITI C WHERE C.CODICE = :ID)) DO ID = GEN_ID(GEN_CESPITI_ID, 1);
 END)");
   if (!ValoreContabile(db_, "SELECT 1 FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = "
                             "'SP_GEN_CESPITI_ID' AND RDB$USER = 'SYSDBA' AND RDB$PRIVILEGE = 'X'")

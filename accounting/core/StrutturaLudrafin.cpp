@@ -78,6 +78,77 @@ BEGIN
 END)");
 }
 
+// One grouped pass over the range's rows, ordered by account, sub-account and full code: each
+// sub-ledger row gets its own sums, and each sub-account and account row the sums of the
+// groups under it as they end (a correlated sum per chart row read the journal once per row).
+// Account rows carry all their sub-accounts, sub-account rows their sub-ledgers.
+QString ProceduraTotalizza() {
+  return QStringLiteral(R"(CREATE OR ALTER PROCEDURE TOTALIZZA (TIPO INTEGER, DADATA CHAR(10), ADATA CHAR(10))
+RETURNS (RET INTEGER)
+AS
+DECLARE VARIABLE D1 DATE;
+DECLARE VARIABLE D2 DATE;
+DECLARE VARIABLE C VARCHAR(4);
+DECLARE VARIABLE S VARCHAR(4);
+DECLARE VARIABLE K VARCHAR(25);
+DECLARE VARIABLE TD NUMERIC(18,5);
+DECLARE VARIABLE TA NUMERIC(18,5);
+DECLARE VARIABLE C0 VARCHAR(4);
+DECLARE VARIABLE S0 VARCHAR(4);
+DECLARE VARIABLE CD NUMERIC(18,5);
+DECLARE VARIABLE CA NUMERIC(18,5);
+DECLARE VARIABLE SD NUMERIC(18,5);
+DECLARE VARIABLE SA NUMERIC(18,5);
+DECLARE VARIABLE PRIMA SMALLINT;
+BEGIN
+  D1 = CAST(TRIM(DADATA) AS DATE);
+  D2 = CAST(TRIM(ADATA) AS DATE);
+  UPDATE PDC P SET P.TOTDARE = 0, P.TOTAVERE = 0;
+  RET = ROW_COUNT;
+  PRIMA = 1;
+  CD = 0; CA = 0; SD = 0; SA = 0;
+  FOR SELECT R.CONTO, R.SOTTOCONTO, R.CONTOSOTTOCONTO, COALESCE(SUM(R.DARE), 0), COALESCE(SUM(R.AVERE), 0)
+      FROM REGISTRAZIONI R
+      WHERE R.DATA BETWEEN :D1 AND :D2 AND R.CONTO IS NOT NULL
+      GROUP BY R.CONTO, R.SOTTOCONTO, R.CONTOSOTTOCONTO
+      ORDER BY R.CONTO, R.SOTTOCONTO, R.CONTOSOTTOCONTO
+      INTO :C, :S, :K, :TD, :TA DO
+  BEGIN
+    IF (PRIMA = 0 AND (C <> C0 OR S IS DISTINCT FROM S0)) THEN
+    BEGIN
+      IF (S0 IS NOT NULL) THEN
+        UPDATE PDC P SET P.TOTDARE = :SD, P.TOTAVERE = :SA
+        WHERE P.CONTO = :C0 AND P.SOTTOCONTO = :S0 AND COALESCE(TRIM(P.SOTTOCONTO), '') <> ''
+          AND COALESCE(TRIM(P.PARTITARIO), '') = '';
+      SD = 0; SA = 0;
+    END
+    IF (PRIMA = 0 AND C <> C0) THEN
+    BEGIN
+      UPDATE PDC P SET P.TOTDARE = :CD, P.TOTAVERE = :CA
+      WHERE P.CONTO = :C0 AND COALESCE(TRIM(P.SOTTOCONTO), '') = '';
+      CD = 0; CA = 0;
+    END
+    PRIMA = 0;
+    C0 = C;
+    S0 = S;
+    CD = CD + TD; CA = CA + TA;
+    SD = SD + TD; SA = SA + TA;
+    IF (K IS NOT NULL) THEN
+      UPDATE PDC P SET P.TOTDARE = :TD, P.TOTAVERE = :TA
+      WHERE P.CSP = :K AND COALESCE(TRIM(P.PARTITARIO), '') <> '';
+  END
+  IF (PRIMA = 0) THEN
+  BEGIN
+    IF (S0 IS NOT NULL) THEN
+      UPDATE PDC P SET P.TOTDARE = :SD, P.TOTAVERE = :SA
+      WHERE P.CONTO = :C0 AND P.SOTTOCONTO = :S0 AND COALESCE(TRIM(P.SOTTOCONTO), '') <> ''
+        AND COALESCE(TRIM(P.PARTITARIO), '') = '';
+    UPDATE PDC P SET P.TOTDARE = :CD, P.TOTAVERE = :CA
+    WHERE P.CONTO = :C0 AND COALESCE(TRIM(P.SOTTOCONTO), '') = '';
+  END
+END)");
+}
+
 namespace {
 
 using C = CampoTabella;
@@ -186,30 +257,6 @@ AS
 BEGIN
   CODICE = GEN_ID(GEN_REGISTRAZIONI_CODICE, 1);
 END)"},
-    // Account rows carry all their sub-accounts, sub-account rows their sub-ledgers.
-    {"TOTALIZZA", R"(CREATE PROCEDURE TOTALIZZA (TIPO INTEGER, DADATA CHAR(10), ADATA CHAR(10))
-RETURNS (RET INTEGER)
-AS
-DECLARE VARIABLE D1 DATE;
-DECLARE VARIABLE D2 DATE;
-BEGIN
-  D1 = CAST(TRIM(DADATA) AS DATE);
-  D2 = CAST(TRIM(ADATA) AS DATE);
-  UPDATE PDC P SET
-    P.TOTDARE = COALESCE((SELECT SUM(R.DARE) FROM REGISTRAZIONI R
-       WHERE R.DATA BETWEEN :D1 AND :D2 AND (
-         (COALESCE(TRIM(P.SOTTOCONTO), '') = '' AND R.CONTO = P.CONTO) OR
-         (COALESCE(TRIM(P.SOTTOCONTO), '') <> '' AND COALESCE(TRIM(P.PARTITARIO), '') = ''
-            AND R.CONTO = P.CONTO AND R.SOTTOCONTO = P.SOTTOCONTO) OR
-         (COALESCE(TRIM(P.PARTITARIO), '') <> '' AND R.CONTOSOTTOCONTO = P.CSP))), 0),
-    P.TOTAVERE = COALESCE((SELECT SUM(R.AVERE) FROM REGISTRAZIONI R
-       WHERE R.DATA BETWEEN :D1 AND :D2 AND (
-         (COALESCE(TRIM(P.SOTTOCONTO), '') = '' AND R.CONTO = P.CONTO) OR
-         (COALESCE(TRIM(P.SOTTOCONTO), '') <> '' AND COALESCE(TRIM(P.PARTITARIO), '') = ''
-            AND R.CONTO = P.CONTO AND R.SOTTOCONTO = P.SOTTOCONTO) OR
-         (COALESCE(TRIM(P.PARTITARIO), '') <> '' AND R.CONTOSOTTOCONTO = P.CSP))), 0);
-  RET = ROW_COUNT;
-END)"},
 };
 
 QList<std::pair<QString, QString>> triggerBase() {
@@ -280,6 +327,7 @@ void CompletaStrutturaBase(const QSqlDatabase& db) {
   if (!tabelle.isEmpty()) rifiutata(tabelle.first());
   for (const Oggetto& p : kProcedure)
     if (!letto(c, c.EsisteProcedura(QString::fromLatin1(p.nome)))) esegui(db, QString::fromUtf8(p.sql));
+  if (!letto(c, c.EsisteProcedura(QStringLiteral("TOTALIZZA")))) esegui(db, ProceduraTotalizza());
   for (const auto& [nome, sql] : triggerBase())
     if (!letto(c, c.EsisteTrigger(nome))) esegui(db, sql);
 }

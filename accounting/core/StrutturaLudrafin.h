@@ -22,6 +22,8 @@ namespace StrutturaLudrafin {
 // Journal triggers shared by the base objects and the upgrade steps that replace older forms.
 QString TriggerRegistrazioniAD0();
 QString TriggerRegistrazioniAU0();
+// The account totals (TOTALIZZA), also brought to older databases by the upgrade.
+QString ProceduraTotalizza();
 
 // The triggers among the base objects.
 QStringList TriggerBase();

@@ -24,6 +24,7 @@
 #include "accounting/ui/TFCausali.h"
 #include "accounting/ui/TFListaTab.h"
 #include "accounting/ui/NavigatoreGiornale.h"
+#include "accounting/ui/ProcedureAnnuali.h"
 #include "accounting/ui/StampeLibri.h"
 #include "accounting/ui/TFPDC.h"
 #include "accounting/ui/TFScCodIva.h"
@@ -551,6 +552,7 @@ void RegistraFinestreContabili(TFLudrafin& f) {
   RegistraNavigatoreGiornale(f);
   RegistraStampeLibri(f);
   RegistraComunicazioni(f);
+  RegistraProcedureAnnuali(f);
   f.RegistraAzione("actConfigurazioneConti", [&f, &dm] {
     TFConfigConti finestra(dm, &f);
     if (finestra.exec() != QDialog::Accepted) return;

@@ -9,12 +9,14 @@
 
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/Restructure.h"
+#include "accounting/books/assets/Cespiti.h"
 #include "accounting/books/entry/RegistraDaRiga.h"
 #include "accounting/books/print/StampeNominate.h"
 #include "accounting/books/tax/DatiFattura.h"
 #include "accounting/books/tax/LiquidazioneTrimestrale.h"
 #include "accounting/books/vat/Bollati.h"
 #include "accounting/books/vat/LiquidazioneIva.h"
+#include "accounting/books/yearend/Chiusure.h"
 #include "accounting/core/ScriptCausali.h"
 #include "accounting/core/StrutturaLudrafin.h"
 #include "accounting/core/TDM.h"
@@ -154,8 +156,9 @@ int main(int argc, char** argv) {
   const bool libri = argc > 1 && (qstrcmp(argv[1], "--liquidazione-iva") == 0 ||
                                   qstrcmp(argv[1], "--cancella-bollato") == 0 ||
                                   qstrcmp(argv[1], "--lipe") == 0 || qstrcmp(argv[1], "--dati-fattura") == 0);
+  const bool annuali = argc > 1 && (qstrcmp(argv[1], "--chiusura") == 0 || qstrcmp(argv[1], "--cespiti") == 0);
   if (argc > 1 && (qstrcmp(argv[1], "--esegui-script") == 0 || qstrcmp(argv[1], "--stampa") == 0 ||
-                   registrazioni || libri)) {
+                   registrazioni || libri || annuali)) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName("LudrafinRK");
@@ -167,6 +170,8 @@ int main(int argc, char** argv) {
     if (argomenti[1] == "--dati-fattura") return orv::contabilita::EseguiDatiFatturaDaRiga(argomenti.mid(2));
     if (argomenti[1] == "--cancella-bollato")
       return orv::contabilita::EseguiCancellaBollatoDaRiga(argomenti.mid(2));
+    if (argomenti[1] == "--chiusura") return orv::contabilita::EseguiChiusuraDaRiga(argomenti.mid(2));
+    if (argomenti[1] == "--cespiti") return orv::contabilita::EseguiCespitiDaRiga(argomenti.mid(2));
     if (argomenti[1] == "--registra") return orv::contabilita::EseguiRegistraDaRiga(argomenti.mid(2));
     if (registrazioni)
       return orv::contabilita::EseguiManutenzioneDaRiga(argomenti[1] == "--azzera", argomenti.mid(2));

@@ -39,6 +39,7 @@
 //   elenco <JSON>  the document list with its filters, then one command on the listed documents;
 //   liquidazione <JSON>  commission settlement, then one command on its groups
 //     (apps/tools/documento/Elenco.h)
+//   evasione <JSON>  order fulfilment, its assignments, then one command (documento/Evasione.h)
 //   scheda <JSON>  the document card's rules without a screen: carica (id) or salva's new-document
 //     keys; utente (the logged user); azioni in order, one key each (sblocca, testa {fields},
 //     riga (a righe row operation), clicca_selezione [NRIGA...], trascina (a drag text dropped
@@ -64,6 +65,7 @@
 #include "apps/tools/documento/OperazioniRiga.h"
 #include "apps/tools/documento/Decimali.h"
 #include "apps/tools/documento/Elenco.h"
+#include "apps/tools/documento/Evasione.h"
 #include "apps/tools/documento/ElectroCod.h"
 #include "apps/tools/documento/Prezzo.h"
 #include "apps/tools/documento/Ricalcola.h"
@@ -253,7 +255,8 @@ int main(int argc, char** argv) {
           "     orv_documento <OVRK.FDB> ricalcola <PROGRESSIVO> <listino 0-8> [--solo-costi]\n"
           "     orv_documento [--cartella-programma DIR] <OVRK.FDB> scheda <JSON>|-\n"
           "     orv_documento [--cartella-programma DIR] <OVRK.FDB> elenco <JSON>|-\n"
-          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> liquidazione <JSON>|-"),
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> liquidazione <JSON>|-\n"
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> evasione <JSON>|-"),
       st::TutteLeComuni, {orv::documento::OpzioneSoloCosti()});
   if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   const QStringList argomenti = strumento.Posizionali();
@@ -268,6 +271,7 @@ int main(int argc, char** argv) {
       QStringLiteral("scheda"),
       QStringLiteral("elenco"),
       QStringLiteral("liquidazione"),
+      QStringLiteral("evasione"),
   };
   // The document services' commands take their own arguments instead of one JSON request.
   int argomentiServizio = orv::documento::ArgomentiServizio(comando);
@@ -347,6 +351,8 @@ int main(int argc, char** argv) {
         esito.codice = d::Scheda(dm, interazione, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("elenco"))
         esito.codice = d::Elenco(dm, interazione, richiesta.object(), uscita, esito.motivo);
+      if (comando == QLatin1String("evasione"))
+        esito.codice = d::Evasione(dm, interazione, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("liquidazione"))
         esito.codice = d::Liquidazione(dm, interazione, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("ricalcola"))

@@ -13,6 +13,9 @@
 //   orv_pagamenti ... distinta '<JSON>'   a RiBa batch: nuova, cancella, stampa, incassa, elenco
 //   orv_pagamenti ... flusso <CODICEUNICO> <file> [--accorpato]   the batch's bank file
 //     (keys and outputs in apps/tools/pagamenti/Scadenze.h)
+//   orv_pagamenti ... prima-nota '<JSON>'     the cash first note and one of its commands
+//   orv_pagamenti ... contabilizza '<JSON>'   first-note rows transferred to the accounting
+//     (keys and outputs in apps/tools/pagamenti/PrimaNota.h)
 //
 // JSON on stdout, dates yyyy-mm-dd, date-times ISO 8601. Exit 0 done, 1 refused (reason on stderr, nothing
 // written), 2 bad arguments.
@@ -22,6 +25,7 @@
 #include <QJsonObject>
 #include <optional>
 
+#include "apps/tools/pagamenti/PrimaNota.h"
 #include "apps/tools/pagamenti/Scadenze.h"
 #include "apps/tools/strumento/Json.h"
 #include "apps/tools/strumento/ModuloStrumento.h"
@@ -193,7 +197,9 @@ int main(int argc, char** argv) {
           "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> scadenze <JSON>\n"
           "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> distinta <JSON>\n"
           "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> flusso <CODICEUNICO> <file> "
-          "[--accorpato]"),
+          "[--accorpato]\n"
+          "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> prima-nota <JSON>\n"
+          "     orv_pagamenti [--cartella-programma DIR] <OVRK.FDB> contabilizza <JSON>"),
       s::TutteLeComuni,
       {{QStringLiteral("accorpato"), QString(),
         QStringLiteral("flusso: un effetto per giorno, cliente e banca del cliente")}});
@@ -219,7 +225,8 @@ int main(int argc, char** argv) {
       (comando == QLatin1String("registra") && a.size() == 4 && leggiId(a.at(2)) &&
        leggiJson(a.at(3))) ||
       (comando == QLatin1String("elenco") && a.size() == 3 && leggiJson(a.at(2))) ||
-      ((comando == QLatin1String("scadenze") || comando == QLatin1String("distinta")) &&
+      ((comando == QLatin1String("scadenze") || comando == QLatin1String("distinta") ||
+        comando == QLatin1String("prima-nota") || comando == QLatin1String("contabilizza")) &&
        a.size() == 3 && leggiJson(a.at(2))) ||
       (comando == QLatin1String("flusso") && a.size() == 4 && !a.at(2).trimmed().isEmpty() &&
        !a.at(3).trimmed().isEmpty());
@@ -237,8 +244,17 @@ int main(int argc, char** argv) {
     if (!modulo.Aperto()) {
       esito = Rifiuto(modulo.Errore());
     } else {
-      if (comando == QLatin1String("scadenze") || comando == QLatin1String("distinta") ||
-          comando == QLatin1String("flusso")) {
+      if (comando == QLatin1String("prima-nota") || comando == QLatin1String("contabilizza")) {
+        namespace p = orv::pagamenti;
+        // As after the program's login: the accounting database beside the main one.
+        dm.AfterCheckRegistrazioni();
+        QJsonObject o;
+        esito.codice = comando == QLatin1String("prima-nota")
+                           ? p::PrimaNota(dm, interazione, json, o, esito.motivo)
+                           : p::Contabilizza(dm, interazione, json, o, esito.motivo);
+        uscita.setObject(o);
+      } else if (comando == QLatin1String("scadenze") || comando == QLatin1String("distinta") ||
+                 comando == QLatin1String("flusso")) {
         namespace p = orv::pagamenti;
         QJsonObject o;
         esito.codice =

@@ -1,8 +1,8 @@
 // The accounting bridge as the main program sees it, working on the accounting program's real
 // database: the account roles from the settings' section "Conti", settings written into it,
 // accounts and causals read as dataset XML, accounts written into PDC and VAT rates into IVA.
-// The posting functions answer 0 until postings are built. LanciaPDC (the modal list of
-// accounts) lives with the windows, in bridges/ui.
+// A posting text is entered through the accounting program's journal services (RegistraXML).
+// LanciaPDC (the modal list of accounts) lives with the windows, in bridges/ui.
 #include <dlfcn.h>
 
 #include <QCoreApplication>
@@ -17,6 +17,7 @@
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/TDM.h"
 #include "bridges/DLL_KQ/DataSetXml.h"
+#include "bridges/DLL_KQ/RegistraXML.h"
 #include "bridges/DLL_KQ/StatoKQ.h"
 #include "bridges/RegistroSostituti/RegistroSostituti.h"
 #include "platform/IniFile.h"
@@ -244,7 +245,12 @@ ORV_ESPORTA void RigaIva(const QString* codice, const QString* descrizione,
 
 ORV_ESPORTA std::int32_t EseguiRegistrazione(const QString* xml) {
   Registra("EseguiRegistrazione", QJsonArray{*xml});
-  return 0;
+  contabilita::TDM* tdm = DatabaseContabile();
+  if (!tdm) return -1;
+  QString motivo;
+  const qint64 n = RegistraDaXML(*tdm, *xml, &motivo);
+  if (n <= 0 && !motivo.isEmpty()) Registra("EseguiRegistrazione.rifiuto", QJsonArray{motivo});
+  return static_cast<std::int32_t>(n);
 }
 
 ORV_ESPORTA std::int32_t ViewRegistrazione(std::int32_t registrazione, double data,

@@ -507,7 +507,9 @@ void SchedaDocumento::DopoIlSalvataggio() {
     const qint64 origine = o.trimmed().toLongLong();
     QString e;
     if (origine > 0 && !AggiungiDestinazione(dm_.Connessione, origine, id, tipo, &e))
-      interazione().Messaggio(e, TMAvviso, QStringLiteral("Ok"));
+      interazione().Messaggio(QStringLiteral("Collegamento con il documento di origine %1 non registrato: ")
+                                      .arg(origine) + e,
+                              TMAvviso, QStringLiteral("Ok"));
   }
   doc_.Lista_Importazioni.clear();
   ImportaDa.clear();

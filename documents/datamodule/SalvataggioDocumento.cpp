@@ -104,8 +104,11 @@ qint64 TDMDocumento_RK::SalvaDocumento() {
       !SalvaDataSetSuDB(righe, "DOCD", db, chiave, &errore) ||
       !SalvaDataSetSuDB(fpa, "DOCPA", db, chiave, &errore))
     return annulla(errore);
+  // Inside a caller's transaction the warning waits for the caller's commit: a box on screen
+  // would hold the rows locked for as long as it stays open.
+  const bool propria = transazione.propria();
   if (!transazione.conferma(&errore)) return annulla(errore);
-  if (LottoMinimoNonRispettato())
+  if (propria && LottoMinimoNonRispettato())
     interazione().Avviso(QStringLiteral("Possibile lotto minimo NON rispettato."));
   return id;
 }

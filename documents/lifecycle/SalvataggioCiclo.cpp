@@ -213,6 +213,7 @@ qint64 CicloDocumento::SalvaDaFinestra(TDMDocumento_RK& DBDoc, const OpzioniSalv
   StatoMemoria stato;
   stato.Fotografa(testa);
   qint64 id = testa.Value("PROGRESSIVO").toLongLong();
+  bool memorizzato = false;
   for (int tentativo = 1;; ++tentativo) {
     TransazioneFb transazione(db);
     bool riprova = false;
@@ -226,7 +227,7 @@ qint64 CicloDocumento::SalvaDaFinestra(TDMDocumento_RK& DBDoc, const OpzioniSalv
     }
     if (ok && (id <= 0 || testa.Value("_MODIFICATO").toString() == QLatin1String("S"))) {
       id = SalvaDocumento(DBDoc, &e);
-      ok = id > 0;
+      ok = memorizzato = id > 0;
       riprova = !ok && Conflitto(e);
     }
     if (ok && !ControllaSezioneRiferimenti(DBDoc, &e)) {
@@ -245,6 +246,9 @@ qint64 CicloDocumento::SalvaDaFinestra(TDMDocumento_RK& DBDoc, const OpzioniSalv
       return rifiuta(e.isEmpty() ? QStringLiteral("Salvataggio non riuscito.") : e, true);
     QThread::msleep(5 + QRandomGenerator::global()->bounded(25 * (tentativo < 8 ? tentativo : 8)));
   }
+  // The store's own warning, now that nothing is held.
+  if (memorizzato && DBDoc.LottoMinimoNonRispettato())
+    io.Avviso(QStringLiteral("Possibile lotto minimo NON rispettato."));
   // What the store wrote is the document now.
   testa.DisableControls();
   EseguiSQLSuDataSet(testa, QStringLiteral("Update DATASET set _MODIFICATO='N'"), QVariantList{},

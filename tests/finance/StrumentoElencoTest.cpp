@@ -1,5 +1,5 @@
-// orv_documento's document list and commission settlement, run as the program: the rows after a
-// command, what it wrote, and its exit codes.
+// orv_documento's document list, commission settlement, derived documents, drops and order
+// fulfilment, run as the program: the rows after a command, what it wrote, and its exit codes.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -136,6 +136,90 @@ TEST_F(StrumentoElenco, AssegnaAgenteELiquidazione) {
   ASSERT_EQ(n.codice, 0) << n.errori.toStdString();
   EXPECT_EQ(n.json.value("non_assegnate").toArray().size(), 1);
   EXPECT_EQ(esegui("liquidazione", {{"agente", 12345}}).codice, 1);
+}
+
+// The same program folder with the types, causal, VAT code, customer, item, delivery note and
+// order that derived documents and fulfilment need.
+class StrumentoDerivati : public StrumentoElenco {
+ protected:
+  void SetUp() override {
+    StrumentoElenco::SetUp();
+    if (IsSkipped()) return;
+    for (const char* s : {
+             // The ids the documents get start past those inserted here.
+             "alter sequence GEN_DOCT_ID restart with 5000", "alter sequence GEN_DOCD_ID restart with 50000",
+             "insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, DISIMPEGNA, CAUSALEPREDEF, TIPOSUCOMMESSA, "
+             "NUMERAZIONE, CANCELLATO) values ('DDT', 'DOC. DI TRASPORTO', 'VEN', 'S', 'VEN', 'BOLLETTAZIONE', "
+             "'DDT', 'N')",
+             "insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, DISIMPEGNA, CAUSALEPREDEF, TIPOSUCOMMESSA, "
+             "NUMERAZIONE, CANCELLATO) values ('FAT', 'FATTURA', 'VEN', '', 'VEN', 'FATTURAZIONE', 'FAT', 'N')",
+             "insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, DISIMPEGNA, CAUSALEPREDEF, TIPOSUCOMMESSA, "
+             "NUMERAZIONE, CANCELLATO) values ('ODC', 'ORDINE DA CLIENTE', 'VEN', 'C', 'VEN', 'ORDINE', 'ODC', 'N')",
+             "insert into CAUSDOCEM (CODICE, DESCR, MOVMAG, CANCELLATO) values ('VEN', 'VENDITA', 'scarico', 'N')",
+             "insert into ALIVA (CODICE, DESCALIQUOTA, ALIQUOTA) values ('022', '22', 22)",
+             "insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG, NOACCORPA) values (500, 'ROSSI SPA', 'C', 'N')",
+             "insert into ARTICOLI (PROGRESSIVO, CODART, CODCOMPOSTO, DESCRIZIONE, GIAC) values (1, 'A1', 'A1', "
+             "'Cavo', 10)",
+             "insert into DOCT (PROGRESSIVO, TIPODOC, TIPODOC_FLAG, DATAEMISS, NUMERO, NUMERAZIONE, FILIDESTDOC, "
+             "CAUSALE) values (100, 'DDT', 'VEN', '2026-03-01', 100, '100', 500, 'VEN')",
+             "insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, DESCRIZIONE, QTA, PREZZO, PREZZONETTO, "
+             "TOTPARZ, CODIVAART, CALCOLALO, STAMPALO) values (1001, 100, 10, 'G', 'Posa', 2, 10, 10, 20, '022', "
+             "'S', 'S')",
+             "insert into DOCT (PROGRESSIVO, TIPODOC, TIPODOC_FLAG, DATAEMISS, NUMERO, NUMERAZIONE, FILIDESTDOC, "
+             "CAUSALE) values (200, 'ODC', 'VEN', current_date, 200, '200', 500, 'VEN')",
+             "insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, ARTICOLO, DESCRIZIONE, QTA, PREZZO, "
+             "PREZZONETTO, TOTPARZ, CODIVAART, CALCOLALO, STAMPALO, FIXEVASA, ODC) values (2001, 200, 10, 'A', 1, "
+             "'Cavo', 3, 2, 2, 6, '022', 'S', 'S', 'N', 'S')"})
+      sql(s);
+  }
+};
+
+TEST_F(StrumentoDerivati, DerivaUnaFatturaDalDdtSelezionato) {
+  const Esito e = esegui("elenco", {{"anno", ""}, {"seleziona", QJsonArray{100}},
+                                    {"comando", QJsonObject{{"nome", "deriva"}, {"tipo", "FAT"},
+                                                            {"opzioni", QJsonObject{{"CBAccorpaVoci", false}}}}}});
+  ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+  const QJsonArray documenti = e.json.value("esito").toObject().value("documenti").toArray();
+  ASSERT_EQ(documenti.size(), 1);
+  const qint64 fat = documenti[0].toInteger();
+  EXPECT_EQ(sql("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=100").toString(), QString("FAT_%1|").arg(fat));
+  EXPECT_EQ(sql(QString("select count(*) from DOCD where RIFTESTA=%1").arg(fat)).toInt(), 2);
+  EXPECT_EQ(esegui("elenco", {{"anno", ""}, {"seleziona", QJsonArray{100}},
+                              {"comando", QJsonObject{{"nome", "deriva"}, {"tipo", "FAT"},
+                                                      {"opzioni", QJsonObject{{"CBNessuno", true}}}}}})
+                .codice,
+            2);
+}
+
+TEST_F(StrumentoDerivati, RilascioEFlagDiFatturazione) {
+  const QString testo = "<DOCUMENTI><RIGHE><RIGA><PROGRESSIVO>200</PROGRESSIVO><TIPODOC>ODC</TIPODOC></RIGA>"
+                        "</RIGHE></DOCUMENTI>";
+  const Esito e = esegui("elenco", {{"anno", ""}, {"comando", QJsonObject{{"nome", "rilascia"}, {"testo", testo},
+                                                                        {"colonna", "ICONA"}, {"riga", 100}}}});
+  ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+  EXPECT_TRUE(e.json.value("esito").toObject().value("fatto").toBool());
+  EXPECT_EQ(sql("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=200").toString(), "DDT_100|");
+  EXPECT_EQ(sql("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T=100").toString(), "ODC_200|");
+  const Esito f = esegui("elenco", {{"anno", ""}, {"corrente", 100}, {"risposte", QJsonArray{100}},
+                                    {"comando", QJsonObject{{"nome", "flag-fatturazione"}, {"valore", "N"}}}});
+  ASSERT_EQ(f.codice, 0) << f.errori.toStdString();
+  EXPECT_EQ(sql("select SEGUEF from DOCT where PROGRESSIVO=100").toString().trimmed(), "N");
+  EXPECT_EQ(esegui("elenco", {{"comando", QJsonObject{{"nome", "flag-fatturazione"}, {"valore", "X"}}}}).codice, 2);
+}
+
+TEST_F(StrumentoDerivati, EvasioneCreaUnDdtDallaRigaAssegnata) {
+  const Esito e = esegui("evasione", {{"parametri", QJsonArray{"500", "0", "0", ""}},
+                                      {"assegna", QJsonArray{QJsonObject{{"riga", 2001}, {"cosa", 1}}}},
+                                      {"comando", QJsonObject{{"nome", "crea"}, {"tipo", "DDT"}}}});
+  ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+  ASSERT_EQ(e.json.value("documenti").toArray().size(), 1);
+  EXPECT_DOUBLE_EQ(sql("select QTAEVASA from DOCD where PROGRESSIVO=2001").toDouble(), 3);
+  const Esito n = esegui("evasione", {{"parametri", QJsonArray{"500", "0", "0", ""}},
+                                      {"comando", QJsonObject{{"nome", "annotazione"}, {"riga", 2001},
+                                                              {"testo", QString(51, 'x')}}}});
+  EXPECT_EQ(n.codice, 1);
+  EXPECT_EQ(sql("select NOTA from DOCD where PROGRESSIVO=2001").toString(), "");
+  EXPECT_EQ(esegui("evasione", {{"comando", QJsonObject{{"nome", "vola"}}}}).codice, 2);
 }
 
 }  // namespace

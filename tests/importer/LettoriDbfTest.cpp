@@ -9,7 +9,7 @@
 #include "importer/CaricatoreListino.h"
 #include "importer/UIdentificaListini.h"
 #include "tests/importer/LettoriGrossisti.h"
-#include "tests/importer/ScriviDbf.h"
+#include "tests/support/ScriviDbf.h"
 #include "tests/support/pricelist/ListiniSupport.h"
 
 namespace {

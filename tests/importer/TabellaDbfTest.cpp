@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "platform/TabellaDbf.h"
-#include "tests/importer/ScriviDbf.h"
+#include "tests/support/ScriviDbf.h"
 
 namespace {
 

@@ -6,6 +6,10 @@
 
 #include "apps/tools/strumento/Json.h"
 #include "core/datamodule/TDM_RK.h"
+#include "documents/card/SchedaDocumento.h"
+#include "documents/lifecycle/CicloDocumento.h"
+#include "finance/derivati/DocumentiDerivati.h"
+#include "finance/derivati/RilascioElenco.h"
 #include "finance/elenco/ElencoDocumenti.h"
 #include "finance/provvigioni/LiqProvv.h"
 #include "platform/Interazione.h"
@@ -55,7 +59,8 @@ int Elenco(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& r,
       "codice",    "colonne", "utente",  "seleziona", "corrente",   "comando",    "risposte",
       // the arguments of a command given by name
       "modo", "pdf", "stato", "documento", "tutti", "da", "tag", "password", "data", "agente",
-      "provvigione", "file", "codifica", "tipo", "causale"};
+      "provvigione", "file", "codifica", "tipo", "causale", "opzioni", "valore", "testo", "colonna",
+      "riga"};
   for (const QString& k : r.keys())
     if (!chiavi.contains(k)) {
       motivo = QStringLiteral("Chiave sconosciuta: ") + k;
@@ -79,7 +84,8 @@ int Elenco(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& r,
   static const QStringList comandi = {
       "buste", "stato-offerta", "scollega", "spalma-provvigioni", "ricalcola-costi", "forza-stato",
       "stato-ordine", "liquidazioni-al", "controllo-numerazione", "assegna-agente", "esporta",
-      "documenti-esterni"};
+      "documenti-esterni", "deriva", "trasforma", "verbale", "flag-fatturazione", "rilascia",
+      "rilascia-commessa"};
   if (r.contains("comando") && !comandi.contains(nome)) {
     motivo = QStringLiteral("Comando sconosciuto: ") + nome;
     return Errato;
@@ -144,7 +150,61 @@ int Elenco(TDM_RK& dm, InterazioneRegistrata& interazione, const QJsonObject& r,
   QJsonObject esito;
   bool eseguito = true;
   QString errore;
-  if (nome == "buste") {
+  // The new documents' windows are the card's rules without a screen, so that their save
+  // links the sources as the window's does.
+  if (ServiziCicloDocumento* servizi = ServiziCicloDocumento::di(dm))
+    servizi->setFabbricaFinestre([&dm](const QString& n, qint64 id) {
+      return std::unique_ptr<IFinestraDocumento>(CreaSchedaDocumento(dm, n, id));
+    });
+  DocumentiDerivati derivati(e);
+  const auto ids = [](const QList<qint64>& l) {
+    QJsonArray a;
+    for (qint64 id : l) a << id;
+    return a;
+  };
+  if (nome == "deriva") {
+    const QString tipo = cmd.value("tipo").toString().trimmed();
+    OpzioniDerivati o(dm);
+    o.movimento = -1;
+    if (!derivati.Prepara(tipo, o)) {
+      motivo = QStringLiteral("Nessun documento selezionato.");
+      return Rifiutato;
+    }
+    o.Mostra();
+    if (!ImpostaOpzioneDerivati(o, QStringLiteral("cxTipoDoc"), tipo, &motivo)) return Rifiutato;
+    if (cmd.contains("causale") && !ImpostaOpzioneDerivati(o, QStringLiteral("cxCausale"), cmd.value("causale").toString(), &motivo))
+      return Rifiutato;
+    const QJsonObject opzioni = cmd.value("opzioni").toObject();
+    for (auto k = opzioni.begin(); k != opzioni.end(); ++k)
+      if (!ImpostaOpzioneDerivati(o, k.key(), k.value().toVariant(), &motivo)) return Errato;
+    const EsitoDerivati d = derivati.Crea(tipo, o);
+    esito.insert("documenti", ids(d.documenti));
+    esito.insert("riepilogo", d.Riepilogo());
+    eseguito = d.nonSalvati == 0;
+  } else if (nome == "trasforma") {
+    QStringList rifiutati;
+    esito.insert("trasformati", ids(derivati.Trasforma(e.Selezionati(), cmd.value("tipo").toString().trimmed(), &rifiutati, &errore)));
+    esito.insert("rifiutati", QJsonArray::fromStringList(rifiutati));
+  } else if (nome == "verbale") {
+    esito.insert("trasformati", ids(derivati.Verbale()));
+  } else if (nome == "flag-fatturazione") {
+    const QString v = Testo(cmd.value("valore"));
+    if (v != "S" && v != "N" && v != "31") {
+      motivo = QStringLiteral("\"valore\" vale \"S\", \"N\" o \"31\".");
+      return Errato;
+    }
+    esito.insert("impostati", ids(derivati.FlagFatturazione(v, !e.Selezionati().isEmpty())));
+  } else if (nome == "rilascia") {
+    int riga = -1;
+    if (cmd.contains("riga") && e.PosizionaSu(cmd.value("riga").toInteger())) riga = e.TDoc.RecNo();
+    const EsitoRilascio x = RilasciaSuElenco(e, cmd.value("testo").toString(), cmd.value("colonna").toString(), riga, &errore);
+    esito.insert("fatto", x.fatto);
+    esito.insert("collegati", ids(x.collegati));
+  } else if (nome == "rilascia-commessa") {
+    const EsitoRilascio x = RilasciaSuCommessa(e, cmd.value("testo").toString(), nullptr, &errore);
+    esito.insert("fatto", x.fatto);
+    esito.insert("collegati", ids(x.collegati));
+  } else if (nome == "buste") {
     const int modo = cmd.value("modo").toInt(2);
     if (modo < 2 || modo > 4) {
       motivo = QStringLiteral("\"modo\" vale 2, 3 o 4.");

@@ -13,8 +13,15 @@
 // "ultimo-acquisto"); forza-stato (tag 0-3, utente, password); stato-ordine; liquidazioni-al
 // (data yyyy-mm-dd: the rows are read again at that date); controllo-numerazione ->
 // esito.righe; assegna-agente (agente, provvigione: absent the agent's base); esporta (file);
-// documenti-esterni (codifica, tipo, causale). Prints {"righe", "esito", "messaggi"}, the rows
-// by field after the command.
+// documenti-esterni (codifica, tipo, causale); deriva (tipo, causale, opzioni: the derived-documents
+// dialog's controls by name, e.g. {"CBIncludi": false, "GBArticoli_0": 3, "RGMovimento": 1}) ->
+// esito.documenti (the ids saved), esito.riepilogo; trasforma (tipo: the selected documents) ->
+// esito.trasformati, esito.rifiutati; verbale (the selected, or the current one, after the
+// question) -> esito.trasformati; flag-fatturazione (valore S, N or 31: the selected ones, the
+// current one when none is) -> esito.impostati; rilascia (testo dropped, colonna the target
+// cell's field, riga the id of the listed document under the drop) and rilascia-commessa (testo
+// dropped on the job picture of a list opened on a job) -> esito.fatto, esito.collegati. Prints
+// {"righe", "esito", "messaggi"}, the rows by field after the command.
 //
 // liquidazione: periodo, anno, agente, tipi, solo_non_liquidati, comando {nome, tabella,
 // seleziona (group IDs), valore}: assegna-agente, assegna-provvigione (upper table),

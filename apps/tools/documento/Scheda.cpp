@@ -23,9 +23,12 @@ using strumento::Esito;
 
 const QStringList kChiavi = {"carica", "tipo",   "causale",  "cliente", "id_cli",  "destinatario",
                              "id_cli2", "commessa", "utente", "azioni",  "risposte", "dialoghi"};
-const QStringList kAzioni = {"sblocca", "testa",    "riga",          "clicca_selezione",
-                             "trascina", "trascina_file", "digita", "accorpa",
-                             "comando",  "salva",    "annulla",       "chiudi"};
+const QStringList kAzioni = {"sblocca",         "testa",          "riga",
+                             "clicca_selezione", "trascina",       "trascina_file",
+                             "digita",          "accorpa",        "comando",
+                             "manodopera",      "scheda_sconto",  "recupera_info",
+                             "segnala_barcode", "assegna_barcode", "salva",
+                             "annulla",         "chiudi"};
 
 // The files of a trascina_file action: one name or a list of them.
 QStringList File(const QJsonValue& v) {
@@ -71,6 +74,13 @@ Esito ControllaAzione(SchedaDocumento& scheda, const QJsonValue& v) {
     return strumento::Errato("azione sconosciuta: comando " +
                              QString::fromUtf8(QJsonDocument(QJsonArray{arg}).toJson(
                                  QJsonDocument::Compact)));
+  // The popup commands whose menu items carry no Tag of their own (a labour item's Tag is its
+  // id, the discount sheet's 1 and 2 are taken by other items).
+  if (nome == "manodopera" && !(arg.isDouble() && arg.toInteger() > 0))
+    return strumento::Errato(QStringLiteral("\"manodopera\" vuole l'id dell'articolo di manodopera."));
+  if (nome == "scheda_sconto" && arg.toInt() != 1 && arg.toInt() != 2)
+    return strumento::Errato(
+        QStringLiteral("\"scheda_sconto\" vuole 1 (imponi) o 2 (rimuovi)."));
   if (nome == "accorpa") {
     TDMDocumento_RK::OpzioniAccorpa o{};
     const QJsonArray a = arg.toArray();
@@ -118,6 +128,11 @@ bool Esegui(TDM_RK& dm, SchedaDocumento& scheda, const QString& nome, const QJso
     return scheda.Accorpa(o[0], o[1], o[2], o[3]);
   }
   if (nome == "comando") return scheda.VocePopupClick(arg.toInt());
+  if (nome == "manodopera") return scheda.Manodopera(arg.toInteger());
+  if (nome == "scheda_sconto") return scheda.ImponiSchedaSconto(arg.toInt());
+  if (nome == "recupera_info") return scheda.RecuperaInfoOrdini();
+  if (nome == "segnala_barcode") return scheda.SegnalaBarcodeAssenti();
+  if (nome == "assegna_barcode") return scheda.AssegnaBarcodeAssenti();
   if (nome == "salva") return scheda.BSalva2Click(CmdSalva);
   if (nome == "annulla") return scheda.BSalva2Click(CmdAnnulla);
   if (nome == "chiudi") {

@@ -1,4 +1,5 @@
 #include "apps/tools/pagamenti/Scadenze.h"
+#include "apps/tools/pagamenti/Comune.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -16,14 +17,6 @@
 
 namespace orv::pagamenti {
 namespace {
-
-constexpr int Ok = 0, Rifiutato = 1, Errato = 2;
-
-QJsonArray Messaggi(const InterazioneRegistrata& i) {
-  QJsonArray m;
-  for (const QString& t : i.testi()) m << t;
-  return m;
-}
 
 std::optional<double> Numero(const QJsonValue& v) {
   if (v.isDouble()) return v.toDouble();
@@ -95,15 +88,6 @@ bool Utente(TDM_RK& dm, const QString& utente, QString& motivo) {
     return false;
   }
   dm.QUtente = q.record();
-  return true;
-}
-
-bool ControllaChiavi(const QJsonObject& o, const QStringList& ammesse, QString& motivo) {
-  for (const QString& k : o.keys())
-    if (!ammesse.contains(k)) {
-      motivo = QStringLiteral("Chiave sconosciuta: ") + k;
-      return false;
-    }
   return true;
 }
 

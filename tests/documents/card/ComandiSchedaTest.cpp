@@ -8,6 +8,7 @@
 #include "core/datamodule/ServiziDM.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/card/SchedaDocumento.h"
+#include "masterdata/services/ServiziStampa.h"
 #include "tests/documents/card/SupportoScheda.h"
 
 namespace {
@@ -656,6 +657,48 @@ TEST_F(ComandiPropri, AssegnaBarcodeSenzaCollegamentiOffreUnaSceltaVuotaCheFerma
   EXPECT_EQ(dialoghi->chiesti, QStringList{"Imposta grossista di riferimento"});
   EXPECT_EQ(DiRiga(10, "SELEZIONATO"), "N");
   EXPECT_TRUE(a.interazione().testi().isEmpty());
+}
+
+// The template chooser as a user who prints: what it was asked to print.
+class SceltaRegistrata : public ISceltaTemplate {
+ public:
+  int Mostra(const RichiestaSceltaTemplate& r, QString& fileTemplate) override {
+    fileTemplate = r.template_;
+    templateChiesti << r.template_;
+    if (r.DDettaglio) {
+      DataSet& d = const_cast<DataSet&>(*r.DDettaglio);
+      QStringList codici;
+      for (bool ok = d.First(); ok; ok = d.Next()) codici << d.Value("CBARCODE").toString();
+      barcode << codici;
+    }
+    return 1;
+  }
+  QStringList templateChiesti;
+  QList<QStringList> barcode;
+};
+
+class VistaStampa : public VistaScheda {
+ public:
+  ISceltaTemplate* SceltaTemplate() override { return &scelta; }
+  SceltaRegistrata scelta;
+};
+
+TEST_F(ComandiPropri, LElencoConBarcodeStampaSoloLeRigheDegliArticoliCheNeHanno) {
+  SchedaDocumento& s = Memorizzata();
+  // Without a chooser (the headless card) nothing is printed.
+  EXPECT_FALSE(s.StampaBarcode());
+  VistaStampa vista;
+  s.setVista(&vista);
+  ASSERT_TRUE(s.StampaBarcode());
+  ASSERT_EQ(vista.scelta.templateChiesti.size(), 1);
+  EXPECT_EQ(vista.scelta.templateChiesti[0].toUpper(), "BARCODDOCUMENTO.RTM");
+  EXPECT_EQ(vista.scelta.barcode, QList<QStringList>{{"8001234567890"}});
+  // No row with a barcode: no chooser at all.
+  ASSERT_TRUE(Righe().Locate("NRIGA", 10));
+  ASSERT_TRUE(Righe().Delete());
+  EXPECT_FALSE(s.StampaBarcode());
+  EXPECT_EQ(vista.scelta.templateChiesti.size(), 1);
+  s.setVista(nullptr);
 }
 
 TEST_F(ComandiPropri, LaSchedaScontoVaSoloSulleSelezionateConArticoloEPrezzoLibero) {

@@ -151,6 +151,30 @@ TEST_F(StrumentoScheda, FissaAliquotaSenzaSelezioneCambiaSoloLaRigaCorrente) {
   EXPECT_EQ(Stato(u)["selezione"].toString(), "NR. RIGHE SELEZIONATE: 2 SU 2");
 }
 
+// The popup commands without a Tag: a labour row appended by id, the rows of items without a
+// barcode selected, the discount sheet removed from the selected ones, the stock figures read.
+TEST_F(StrumentoScheda, IComandiSenzaTagLavoranoSulleRigheComeDalMenu) {
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, FAMART, CATART, CODART, DESCRIZIONE, "
+           "CODICEEAN13, GIAC) values (5, 'TEC', 'STD', 'OP1', 'Operaio', '8001234567890', 7)");
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, FAMART, CATART, CODART, DESCRIZIONE, GIAC) "
+           "values (6, 'F', 'C', 'A6', 'Dado', 3)");
+  const UscitaStrumento u = Scheda(R"({"tipo": "FAT", "azioni": [
+      {"manodopera": 5}, {"manodopera": 6}, {"manodopera": 404},
+      {"segnala_barcode": true}, {"scheda_sconto": 2}, {"recupera_info": true}]})");
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["esiti"].toArray(), QJsonArray({true, true, false, true, true, true}));
+  const QJsonArray righe = u.json["righe"].toArray();
+  ASSERT_EQ(righe.size(), 2);
+  EXPECT_EQ(righe.at(0)["ARTICOLO"].toInt(), 5);
+  // Only the row selected for its missing barcode lost its sheet.
+  EXPECT_TRUE(righe.at(0)["RIFSCHEDASCONTO"].isNull());
+  EXPECT_EQ(righe.at(1)["RIFSCHEDASCONTO"].toString(), "");
+  EXPECT_DOUBLE_EQ(righe.at(0)["_GIAC"].toDouble(), 7);
+  EXPECT_DOUBLE_EQ(righe.at(1)["_GIAC"].toDouble(), 3);
+  EXPECT_TRUE(u.json["messaggi"].toArray().contains(
+      QJsonValue("Sono state selezionate le righe di articoli con barcode non assegnato.")));
+}
+
 TEST_F(StrumentoScheda, UnBollaTrascinataInFatturaSiCollegaAlSalvataggio) {
   const UscitaStrumento ddt = Scheda(R"({"tipo": "DDT", "azioni": [
       {"riga": {"DESCRIZIONE": "a", "QTA": 2, "PREZZO": 10, "CODIVAART": "022"}},
@@ -202,6 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
                    2, "\"trascina\" vuole"},
         CasoUscita{"ComandoSconosciuto", R"({"tipo": "FAT", "azioni": [{"comando": 55}]})", 2,
                    "azione sconosciuta: comando [55]"},
+        CasoUscita{"ManodoperaSenzaId", R"({"tipo": "FAT", "azioni": [{"manodopera": "x"}]})",
+                   2, "\"manodopera\" vuole"},
+        CasoUscita{"SchedaScontoFuoriScelta",
+                   R"({"tipo": "FAT", "azioni": [{"scheda_sconto": 3}]})", 2,
+                   "\"scheda_sconto\" vuole"},
         CasoUscita{"AccorpaMalFatto", R"({"tipo": "FAT", "azioni": [{"accorpa": [[0, 1]]}]})", 2,
                    "\"accorpa\" vuole"},
         CasoUscita{"CampoSconosciuto", R"({"tipo": "FAT", "azioni": [{"testa": {"XYZ": 1}}]})", 2,
