@@ -235,12 +235,18 @@ TFLiquidazionePeriodicaTrimestrale::TFLiquidazionePeriodicaTrimestrale(TDM& dm, 
     Frame[m]->setObjectName(QStringLiteral("FrameLiquidazionePeriodicaTrimestrale%1").arg(m + 1));
     Pagine->addTab(Frame[m], QStringLiteral("Quadro VP - Mod. N. %1").arg(m + 1));
   }
-  auto* pulsanti = new QDialogButtonBox(this);
-  OK = pulsanti->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  Annulla = pulsanti->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+  // Enter confirms the field being typed, never the whole window: no default button.
+  OK = new QPushButton(QStringLiteral("OK"), this);
+  Annulla = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* pulsanti = new QHBoxLayout;
+  pulsanti->addStretch();
+  for (QPushButton* b : {OK, Annulla}) {
+    b->setAutoDefault(false);
+    pulsanti->addWidget(b);
+  }
   auto* l = new QVBoxLayout(this);
   l->addWidget(Pagine);
-  l->addWidget(pulsanti);
+  l->addLayout(pulsanti);
   connect(OK, &QPushButton::clicked, this, &TFLiquidazionePeriodicaTrimestrale::BitBtn1Click);
   connect(Annulla, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -276,12 +282,11 @@ TFLiquidazionePeriodicaTrimestrale::TFLiquidazionePeriodicaTrimestrale(TDM& dm, 
     for (auto it = fr->Importi.begin(); it != fr->Importi.end(); ++it) {
       const QString campo = it.key();
       QLineEdit* e = it.value();
-      connect(e, &QLineEdit::textEdited, this, [this, m, campo](const QString& t) {
-        if (l_.Imposta(m, campo, t)) rinfresca();
-      });
-      // A value the field refuses (VP7 above 25,82) goes back to the one it holds.
+      // The value counts once the field is left; one the field refuses (VP7 above 25,82) goes
+      // back to the one it held.
       connect(e, &QLineEdit::editingFinished, this, [this, m, campo, e] {
-        if (e->text() != l_.M[m].Importi.value(campo)) e->setText(l_.M[m].Importi.value(campo));
+        if (!l_.Imposta(m, campo, e->text())) e->setText(l_.M[m].Importi.value(campo));
+        rinfresca();
       });
     }
     for (QCheckBox* c : {fr->edtSubfornitura, fr->edtOperazioniStraordinarie}) {
@@ -313,7 +318,7 @@ void TFLiquidazionePeriodicaTrimestrale::rinfresca() {
     fr->lblPeriodo->setText(modulo.Periodo);
     for (auto it = fr->Importi.begin(); it != fr->Importi.end(); ++it) {
       const QString v = modulo.Importi.value(it.key());
-      if (it.value()->text() != v && !(it.value()->hasFocus() && it.value()->isModified())) it.value()->setText(v);
+      if (it.value()->text() != v) it.value()->setText(v);
       solaLettura(it.value(), modulo.SolaLettura.contains(it.key()));
     }
     fr->edtSubfornitura->setCheckState(stato(modulo.Subfornitura));
