@@ -5,6 +5,7 @@
 #include "jobs/ManodoperaBatch.h"
 #include "jobs/PagamentiPrimaNota.h"
 #include "jobs/ServiziDocumenti.h"
+#include "jobs/ServiziImpianti.h"
 #include "jobs/ServiziManutenzioni.h"
 #include "jobs/ServiziVari.h"
 #include "jobs/TemplateDocumenti.h"
@@ -47,6 +48,7 @@ void RegistraServiziCommesse(TDM_RK& dm) {
   dm.registra<IServiziVariDM>(std::make_unique<ServiziVari>(dm));
   dm.registra<ICommesseDM>(std::make_unique<CommesseDM>(dm));
   RegistraServiziManutenzioni(dm);
+  RegistraServiziImpianti(dm);
 }
 
 }  // namespace orv

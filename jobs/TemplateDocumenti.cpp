@@ -17,6 +17,7 @@
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/ValoriLetti.h"
@@ -157,16 +158,37 @@ bool TemplateDocumenti::InserisciDocumentoEsternoSuDB(const QString& component_n
                                                       const QString& tabella, qint64 id,
                                                       const QString& nf) {
   Q_UNUSED(component_name);  // the hidden frame's name: nothing is shown here
+  return InserisciDocumentoEsterno(dm_, tabella, id, nf, false);
+}
+
+bool InserisciDocumentoEsterno(TDM_RK& dm, const QString& tabella, qint64 id, const QString& nf,
+                               bool copertina) {
   QString errore;
-  bool ok = dm_.ConnettiDocExt();
+  bool ok = dm.ConnettiDocExt();
   if (ok) {
-    DocSuDB store(dm_.ConneDocExt, tabella, dm_.Cartella_Temporanea_Locale);
+    DocSuDB store(dm.ConneDocExt, tabella, dm.Cartella_Temporanea_Locale);
     ok = store.InitFrameDocSuDBSilenzioso();
     store._ID_OBJECT = id;
-    ok = ok && store.InserisciDocumento(nf, {}, nullptr, &errore);
+    DocSuDB::Inserimento come;
+    if (copertina) {
+      come.descrizione = QStringLiteral("COPERTINA");
+      come.copertina = true;
+    }
+    // The old covers go in the same transaction as the new one: a failed store keeps them.
+    TransazioneFb transazione(dm.ConneDocExt);
+    ok = ok && transazione.aperta();
+    if (ok && copertina) {
+      QSqlQuery q(dm.ConneDocExt);
+      ok = q.prepare(QStringLiteral("delete from %1 where PROPRIETARIO = ? and IS_COPERTINA = 'S'")
+                         .arg(store.tabella())) &&
+           (q.addBindValue(id), q.exec());
+    }
+    ok = ok && store.InserisciDocumento(nf, come, nullptr, &errore);
+    if (ok) ok = transazione.conferma(&errore);
+    else transazione.annulla();
   }
-  if (!ok) dm_.interazione().Messaggio(QString::fromUtf8(MsgAllegatoNonMemorizzato), TMErrore,
-                                       QStringLiteral("Ok"));
+  if (!ok) dm.interazione().Messaggio(QString::fromUtf8(MsgAllegatoNonMemorizzato), TMErrore,
+                                      QStringLiteral("Ok"));
   return ok;
 }
 

@@ -18,6 +18,12 @@ int CodiceTabellaNumerico(const QString& tabella);
 // The code of a new template: the highest plain number plus 2, or 2 when there is none.
 QString ProssimoCodiceTabella(const QStringList& tabelle);
 
+// Stores the file as an attachment of the record (`copertina`: as its one cover picture,
+// description "COPERTINA", the previous covers removed in the same transaction); shows "Impossibile
+// memorizzare il documento allegato." and keeps what was there when nothing was stored.
+bool InserisciDocumentoEsterno(TDM_RK& dm, const QString& tabella, qint64 id, const QString& nf,
+                               bool copertina);
+
 class TemplateDocumenti : public ITemplateDocumenti {
  public:
   explicit TemplateDocumenti(TDM_RK& dm);

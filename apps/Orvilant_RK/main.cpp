@@ -27,6 +27,7 @@
 #include "masterdata/ui/EditorTabelle.h"
 #include "masterdata/ui/SceltaTemplateFinestra.h"
 #include "masterdata/ui/TWArticoli_RK.h"
+#include "masterdata/ui/TWSoggetti_RK.h"
 #include "masterdata/ui/TWArticolo_RK.h"
 #include "masterdata/ui/TWRicalcolaPrezziManualiArticolo_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
   orv::RegistraFinestreTotaliCommesse(dm);
   orv::RegistraSchedeArticoli(dm);
   orv::RegistraElencoArticoli(dm);
+  orv::RegistraElencoSoggetti(dm);
   orv::RegistraStampeComponenti(dm);
   orv::RegistraPagineArticoloDocumenti(dm);
   const bool avviato = dm.AfterCreate();

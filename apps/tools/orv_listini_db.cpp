@@ -18,6 +18,9 @@
 //   orv_listini_db <folder> importa-schede <file>
 //   orv_listini_db <folder> rinomina-scheda <old> <new>
 //   orv_listini_db <folder> importa <path> [--attendi]
+//   orv_listini_db <folder> aggiorna-metel <SIGLA>... [--interrompi-dopo N]
+//   orv_listini_db <folder> aggiorna-xq5 1|10|20 <SIGLA>... [--interrompi-dopo N]
+//   orv_listini_db <folder> --progetto CODE aggiorna-grossista <SIGLA>... [--interrompi-dopo N]
 // The list panels' commands run as the library runs them (project "Quillo", its folders), every
 // question answered Yes; each prints one JSON object.
 // Exit codes: 0 done, 1 failed (the reason on the error stream), 2 bad arguments.
@@ -31,12 +34,18 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "apps/tools/strumento/Strumento.h"
 #include "platform/ArrestoSuSegnale.h"
 #include "platform/FbClient.h"
 #include "platform/Interazione.h"
+#include "pricelist/data/AggiornaGrossista.h"
+#include "pricelist/data/AggiornaMetel.h"
+#include "pricelist/data/AggiornaXQ5.h"
 #include "pricelist/data/ComandiListini.h"
 #include "pricelist/data/ElencoListini.h"
 #include "pricelist/data/EsportaListini.h"
@@ -326,6 +335,137 @@ int importa(orv::TDMPexoral& dm, const QString& percorso, bool attendi) {
              ? 0
              : fallito(risposta.value(QStringLiteral("messaggio")).toString(QStringLiteral("Importazione non riuscita.")));
 }
+
+void scriviErrore(const QString& testo) { std::fprintf(stderr, "%s\n", testo.toLocal8Bit().constData()); }
+
+// "Interrompi" after `dopo` lines of the run (0: never), as the windows' loops see it.
+orv::ControlloCorsa controlloStrumento(int dopo, std::shared_ptr<int> lette) {
+  orv::ControlloCorsa c;
+  c.lasciaPassare = [lette] { ++*lette; };
+  c.interrotto = [dopo, lette] { return dopo > 0 && *lette >= dopo; };
+  return c;
+}
+
+QJsonValue esitoJson(const std::optional<orv::EsitoListino>& e) {
+  return e ? QJsonValue(e->ok ? "S" : "N") : QJsonValue();
+}
+
+// The Metel window's run: the brands refreshed from the server, those given followed when they
+// were not, then loaded one after the other until the end or "Interrompi".
+int aggiornaMetel(orv::TDMPexoral& dm, const QStringList& sigle, int interrompiDopo) {
+  const int codice = dm.ScaricaMarcheMetel();
+  QHash<QString, std::pair<QString, int>> marche;  // SIGLA -> RAGSOC, ATTIVATA
+  QSqlQuery q(dm.Connessione());
+  if (!q.exec("select SIGLA, RAGSOC, ATTIVATA from AZIENDEMETEL"))
+    return fallito(QStringLiteral("Lettura delle marche Metel non riuscita."));
+  while (q.next()) marche.insert(q.value(0).toString().trimmed().toUpper(), {q.value(1).toString(), q.value(2).toInt()});
+  q.finish();
+  for (const QString& s : sigle)
+    if (!marche.contains(s.toUpper())) return fallito(QStringLiteral("Marca Metel sconosciuta: ") + s);
+  orv::AggiornaMetel a(dm);
+  auto lette = std::make_shared<int>(0);
+  a.controllo = controlloStrumento(interrompiDopo, lette);
+  bool fallimenti = false;
+  QJsonArray righe;
+  for (const QString& dato : sigle) {
+    const QString s = dato.toUpper();
+    std::optional<orv::EsitoListino> e;
+    if (!a.controllo.Interrotto()) {
+      if (marche[s].second != 1) a.Gestisci(s, marche[s].first);
+      e = a.AggioListiniMetelNoThread(s);
+      if (!e->ok) {
+        fallimenti = true;
+        scriviErrore(s + QStringLiteral(": ") + e->motivo);
+      }
+    }
+    righe.append(QJsonObject{{"SIGLA", s}, {"esito", esitoJson(e)}, {"righe", e ? e->righe : 0},
+                             {"scartate", e ? e->scartate : 0}});
+  }
+  a.DopoCorsa(fallimenti);
+  st::ScriviJson(QJsonObject{{"marche_metel", codice}, {"marche", righe}});
+  return fallimenti || a.controllo.Interrotto() ? 1 : 0;
+}
+
+// The outside party's window of one kind: its catalogue, then the lists given in turn; after the
+// first failure the others are passed over.
+int aggiornaXQ5(orv::TDMPexoral& dm, int tipo, const QStringList& sigle, int interrompiDopo) {
+  orv::AggiornaXQ5 a(dm, tipo);
+  QList<orv::ListinoXQ5> elenco;
+  if (!a.LeggiElenco(elenco)) return fallito(QStringLiteral("Elenco dei listini non scaricato."));
+  QList<orv::ListinoXQ5> scelti;
+  for (const QString& s : sigle) {
+    auto it = std::find_if(elenco.cbegin(), elenco.cend(), [&](const orv::ListinoXQ5& l) {
+      return l.sigla.compare(s, Qt::CaseInsensitive) == 0;
+    });
+    if (it == elenco.cend()) return fallito(QStringLiteral("Listino sconosciuto: ") + s);
+    scelti << *it;
+  }
+  a.NotificaInizio();
+  auto lette = std::make_shared<int>(0);
+  a.controllo = controlloStrumento(interrompiDopo, lette);
+  bool riuscito = true;
+  QJsonArray righe;
+  for (const orv::ListinoXQ5& l : scelti) {
+    std::optional<orv::EsitoListino> e;
+    if (riuscito && !a.controllo.Interrotto()) {
+      e = a.AggiornaSiglaCorrente(l);
+      if (!e->ok) {
+        riuscito = false;
+        scriviErrore(l.sigla + QStringLiteral(": ") + e->motivo);
+      }
+    }
+    righe.append(QJsonObject{{"GRUPPO", l.gruppo}, {"SIGLA", l.sigla}, {"esito", esitoJson(e)}, {"righe", e ? e->righe : 0}});
+  }
+  st::ScriviJson(QJsonObject{{"listini", righe}});
+  return riuscito && !a.controllo.Interrotto() ? 0 : 1;
+}
+
+// The wholesaler edition's window: the registry once a day, the conditions once per opening,
+// then the brands given in turn.
+int aggiornaGrossista(orv::TDMPexoral& dm, const QStringList& sigle, int interrompiDopo) {
+  orv::AggiornaGrossista a(dm);
+  if (a.Edizione().isEmpty()) return fallito(QStringLiteral("Edizione non valida: ") + dm.Progetto);
+  const QString registro = a.AggiornaRegistro();
+  QList<orv::MarcaGrossista> elenco;
+  if (registro != QLatin1String("fallito") && !a.PreparaElenco(elenco))
+    return fallito(QStringLiteral("Elenco dei marchi non leggibile."));
+  QList<orv::MarcaGrossista> scelti;
+  for (const QString& s : sigle) {
+    auto it = std::find_if(elenco.cbegin(), elenco.cend(), [&](const orv::MarcaGrossista& m) {
+      return m.sigla.compare(s, Qt::CaseInsensitive) == 0;
+    });
+    if (it == elenco.cend()) {
+      st::ScriviJson(QJsonObject{{"registro", registro}, {"sconti", QJsonValue()}, {"marche", QJsonArray()}});
+      return fallito(QStringLiteral("Marchio sconosciuto: ") + s);
+    }
+    scelti << *it;
+  }
+  int fase = 0;
+  const QString sconti = a.PreparaSconti(nullptr, &fase);
+  // "Interrompi" counts the lines of the brands' files.
+  auto lette = std::make_shared<int>(0);
+  a.controllo = controlloStrumento(interrompiDopo, lette);
+  const bool senzaSconti = sconti == QLatin1String("fallito");
+  bool fallimenti = senzaSconti;
+  if (senzaSconti) scriviErrore(QStringLiteral("Impossibile caricare scheda sconti cliente (%1/2).").arg(fase));
+  QJsonArray righe;
+  for (const orv::MarcaGrossista& m : scelti) {
+    std::optional<orv::EsitoListino> e;
+    if (!senzaSconti && !a.controllo.Interrotto()) {
+      const QString file = a.GetFileMarcaDravoni(m.sigla);
+      e = a.ImportaMarcaDravoni(m.sigla, file, m.dataDisponibile, m.attivato);
+      if (file != QLatin1String("ERR")) QFile::remove(file);
+      if (!e->ok) {
+        fallimenti = true;
+        scriviErrore(m.sigla + QStringLiteral(": ") + e->motivo);
+      }
+    }
+    righe.append(QJsonObject{{"SIGLA", m.sigla}, {"esito", esitoJson(e)}, {"righe", e ? e->righe : 0}});
+  }
+  st::ScriviJson(QJsonObject{{"registro", registro}, {"sconti", sconti}, {"marche", righe}});
+  return fallimenti || a.controllo.Interrotto() ? 1 : 0;
+}
+
 }  // namespace
 
 namespace {
@@ -355,6 +495,10 @@ int esegui(int argc, char** argv) {
           "     orv_listini_db <cartella> importa-schede <file>\n"
           "     orv_listini_db <cartella> rinomina-scheda <vecchia> <nuova>\n"
           "     orv_listini_db <cartella> importa <percorso> [--attendi]\n"
+          "     orv_listini_db <cartella> aggiorna-metel <SIGLA>... [--interrompi-dopo N]\n"
+          "     orv_listini_db <cartella> aggiorna-xq5 1|10|20 <SIGLA>... [--interrompi-dopo N]\n"
+          "     orv_listini_db <cartella> --progetto CODICE aggiorna-grossista <SIGLA>... "
+          "[--interrompi-dopo N]\n"
           "     (la cartella anche come --cartella-programma; il database e la sua connessione: il "
           "CFGDB.txt della cartella)"),
       st::Comune::CartellaProgramma,
@@ -366,7 +510,8 @@ int esegui(int argc, char** argv) {
        {"tutte", "", "disattiva: every Metel list"},
        {"formato", "FORMATO", "esporta: xls, ascii, ascii-2014, ascii-unico or metel-like"},
        {"cartella", "DIR", "esporta: the folder the files go to"},
-       {"attendi", "", "importa: run the importer without its window and wait for it"}});
+       {"attendi", "", "importa: run the importer without its window and wait for it"},
+       {"interrompi-dopo", "N", "aggiorna-*: \"Interrompi\" after N lines of the run"}});
   if (const auto fine = strumento.Leggi(app.arguments().mid(1))) return *fine;
   const QString progetto = strumento.Valore(QStringLiteral("progetto"));
   const QString codice = strumento.Valore(QStringLiteral("codice"));
@@ -408,6 +553,11 @@ int esegui(int argc, char** argv) {
       {"importa-schede", 1, 1, "orv_listini_db <cartella> importa-schede <file>"},
       {"rinomina-scheda", 2, 2, "orv_listini_db <cartella> rinomina-scheda <vecchia> <nuova>"},
       {"importa", 1, 1, "orv_listini_db <cartella> importa <percorso> [--attendi]"},
+      {"aggiorna-metel", 1, 1000, "orv_listini_db <cartella> aggiorna-metel <SIGLA>... [--interrompi-dopo N]"},
+      {"aggiorna-xq5", 2, 1000,
+       "orv_listini_db <cartella> aggiorna-xq5 1|10|20 <SIGLA>... [--interrompi-dopo N]"},
+      {"aggiorna-grossista", 1, 1000,
+       "orv_listini_db <cartella> --progetto CODICE aggiorna-grossista <SIGLA>... [--interrompi-dopo N]"},
   };
   const QString data = strumento.Valore(QStringLiteral("data"));
   const QString numeroListino = strumento.Valore(QStringLiteral("listino"));
@@ -415,6 +565,7 @@ int esegui(int argc, char** argv) {
   const QString formato = strumento.Valore(QStringLiteral("formato"));
   const QString cartellaEsporta = strumento.Valore(QStringLiteral("cartella"));
   const bool attendi = strumento.Impostata(QStringLiteral("attendi"));
+  const QString interrompi = strumento.Valore(QStringLiteral("interrompi-dopo"));
   if (!comando.isEmpty()) {
     const Forma* forma = nullptr;
     for (const Forma& f : forme)
@@ -431,6 +582,14 @@ int esegui(int argc, char** argv) {
     };
     if (!solo(!data.isEmpty() || !numeroListino.isEmpty(), "cancella") || !solo(tutte, "disattiva") ||
         !solo(!formato.isEmpty() || !cartellaEsporta.isEmpty(), "esporta") || !solo(attendi, "importa"))
+      return argomentiErrati(QString::fromLatin1(forma->uso));
+    if (!solo(!interrompi.isEmpty(), "aggiorna-metel") && !solo(!interrompi.isEmpty(), "aggiorna-xq5") &&
+        !solo(!interrompi.isEmpty(), "aggiorna-grossista"))
+      return argomentiErrati(QString::fromLatin1(forma->uso));
+    if (!interrompi.isEmpty() && interrompi.toInt() < 1) return argomentiErrati(QString::fromLatin1(forma->uso));
+    if (comando == QLatin1String("aggiorna-xq5") && !orv::AggiornaXQ5::TipoValido(posizionali[0].toInt()))
+      return argomentiErrati(QString::fromLatin1(forma->uso));
+    if (comando == QLatin1String("aggiorna-grossista") && progetto.isEmpty())
       return argomentiErrati(QString::fromLatin1(forma->uso));
     if (comando == QLatin1String("elenco")) {
       bool ok = false;
@@ -496,6 +655,11 @@ int esegui(int argc, char** argv) {
     // The panels' questions are answered Yes.
     interazione.risposte = QList<int>(64, orv::PrimoPulsante);
   }
+  if (comando == QLatin1String("aggiorna-metel") || comando == QLatin1String("aggiorna-xq5")) dm.ValoriDellaLibreria();
+  if (comando == QLatin1String("aggiorna-metel")) return aggiornaMetel(dm, posizionali, interrompi.toInt());
+  if (comando == QLatin1String("aggiorna-xq5"))
+    return aggiornaXQ5(dm, posizionali[0].toInt(), posizionali.mid(1), interrompi.toInt());
+  if (comando == QLatin1String("aggiorna-grossista")) return aggiornaGrossista(dm, posizionali, interrompi.toInt());
   if (comando == QLatin1String("elenco")) return elenco(dm, posizionali[0].toInt());
   if (comando == QLatin1String("cancella")) return cancella(dm, interazione, posizionali, data, numeroListino);
   if (comando == QLatin1String("disattiva")) return disattiva(dm, posizionali, tutte);

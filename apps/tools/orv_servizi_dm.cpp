@@ -16,6 +16,7 @@
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "apps/tools/ArticoliDaListino.h"
 #include "apps/tools/servizi_dm/Commesse.h"
+#include "apps/tools/servizi_dm/Impianti.h"
 #include "apps/tools/servizi_dm/Manutenzioni.h"
 #include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/TDM_RK.h"
@@ -59,6 +60,7 @@ struct Argomenti {
   QString cartella, risposta = QStringLiteral("no"), utente, origine;
   orv::servizi_dm::OpzioniCommesse commesse;
   orv::servizi_dm::OpzioniManutenzioni manutenzioni;
+  orv::servizi_dm::OpzioniImpianti impianti;
   bool copertina = false, primaAccanto = false, forzaBarcode = false;
   bool conOrigine = false;
   QString comando;
@@ -101,6 +103,13 @@ Argomenti LeggiArgomenti(const st::Strumento& s) {
   opzione("contratto", m.contratto, m.conContratto);
   opzione("cliente", m.cliente, m.conCliente);
   opzione("impianto", m.impianto, m.conImpianto);
+  orv::servizi_dm::OpzioniImpianti& i = a.impianti;
+  opzione("cerca", i.cerca, i.conCerca);
+  opzione("su", i.su, i.conSu);
+  opzione("cliente", i.cliente, i.conCliente);
+  opzione("comando", i.comando, i.conComando);
+  i.nascosti = s.Impostata(QStringLiteral("nascosti"));
+  i.figli = s.Impostata(QStringLiteral("figli"));
   if (posizionali.size() < 2) throw ErroreArgomenti{QStringLiteral("argomenti mancanti")};
   a.cartella = posizionali.takeFirst();
   a.comando = posizionali.takeFirst();
@@ -164,7 +173,8 @@ class Esecuzione {
     orv::RegistraServiziFatturaElettronica(dm);
     // The job commands make documents and drag texts: every service, as the program has them.
     if (orv::servizi_dm::ComandoCommesse(a_.comando) ||
-        orv::servizi_dm::ComandoManutenzioni(a_.comando))
+        orv::servizi_dm::ComandoManutenzioni(a_.comando) ||
+        orv::servizi_dm::ComandoImpianti(a_.comando))
       orv::RegistraServizi(dm);
     if (!dm.AfterCreate()) {
       errore = QStringLiteral("Impossibile aprire i database della cartella.");
@@ -198,6 +208,14 @@ class Esecuzione {
     if (orv::servizi_dm::ComandoManutenzioni(c)) {
       try {
         orv::servizi_dm::ControllaManutenzioni(c, a_.parametri, a_.manutenzioni);
+      } catch (const orv::servizi_dm::ArgomentiErrati& e) {
+        throw ErroreArgomenti{e.testo};
+      }
+      return;
+    }
+    if (orv::servizi_dm::ComandoImpianti(c)) {
+      try {
+        orv::servizi_dm::ControllaImpianti(c, a_.parametri, a_.impianti);
       } catch (const orv::servizi_dm::ArgomentiErrati& e) {
         throw ErroreArgomenti{e.testo};
       }
@@ -247,6 +265,13 @@ class Esecuzione {
     if (orv::servizi_dm::ComandoManutenzioni(c)) {
       try {
         return orv::servizi_dm::EseguiManutenzioni(dm, c, p, a_.manutenzioni, errore);
+      } catch (const orv::servizi_dm::ArgomentiErrati& e) {
+        throw ErroreArgomenti{e.testo};
+      }
+    }
+    if (orv::servizi_dm::ComandoImpianti(c)) {
+      try {
+        return orv::servizi_dm::EseguiImpianti(dm, c, p, a_.impianti, errore);
       } catch (const orv::servizi_dm::ArgomentiErrati& e) {
         throw ErroreArgomenti{e.testo};
       }
@@ -377,7 +402,8 @@ int main(int argc, char** argv) {
   st::Strumento strumento(
       QStringLiteral("orv_servizi_dm"),
       QString::fromUtf8(kUso).arg(QString::fromUtf8(orv::servizi_dm::UsoCommesse) +
-                                  QString::fromUtf8(orv::servizi_dm::UsoManutenzioni)),
+                                  QString::fromUtf8(orv::servizi_dm::UsoManutenzioni) +
+                                  QString::fromUtf8(orv::servizi_dm::UsoImpianti)),
       st::Comune::CartellaProgramma,
       {{"risposta", "si|no", "how questions are answered (default no)"},
        {"utente", "NOME", "the logged user the services play"},
@@ -387,13 +413,17 @@ int main(int argc, char** argv) {
        {"forza-barcode", QString(), "connessioni: the barcode rewritten"},
        {"soggetto", "ID", "commesse: the jobs of that customer or final customer"},
        {"padre", "CODICECOMPLETO2", "commesse: the descendants of that job"},
-       {"cerca", "T", "commesse: the search text"},
+       {"cerca", "T", "commesse, impianti, contratti: the search text"},
        {"stati", "A,F", "commesse: the ticked states"},
        {"periodo", "P", "commesse: the counters' period"},
        {"anno", "A", "commesse: the counters' year"},
-       {"su", "ID", "commessa-copia: the job dropped on"},
+       {"su", "ID", "commessa-copia, impianto-trascina: the item dropped on"},
        {"contratto", "ID", "scadenze-ricalcola: that contract only"},
-       {"cliente", "ID", "scadenze-ricalcola: that customer's contracts only"},
+       {"cliente", "ID", "scadenze-ricalcola: that customer's contracts only; impianto-clona: "
+                         "the customer's page"},
+       {"comando", "singolo|sottovoci|sposta", "impianto-trascina: the drag menu's choice"},
+       {"nascosti", QString(), "impianti: the hidden items too"},
+       {"figli", QString(), "operazioni: the operations of the items below too"},
        {"impianto", "ID", "scadenze-ricalcola: that head plant's links only"}});
   if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   Argomenti a;

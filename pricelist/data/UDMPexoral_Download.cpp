@@ -22,6 +22,7 @@
 #include "platform/Percorsi.h"
 #include "platform/TransazioneFb.h"
 #include "platform/Zip.h"
+#include "pricelist/data/AggiornaListini.h"
 #include "pricelist/data/FirmaPacchetto.h"
 #include "pricelist/data/UDMPexoral.h"
 #include "pricelist/data/UInternet.h"
@@ -70,30 +71,6 @@ QString cartellaLavoro(const QString& configurata) {
                         : configurata;
   assicuraCartella(c);
   return c;
-}
-
-std::optional<QDate> dataCella(const QVariant& v) {
-  if (!v.isValid()) return std::nullopt;
-  if (v.metaType().id() == QMetaType::QDate) return v.toDate();
-  if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().date();
-  const QString t = v.toString().trimmed();
-  if (t.isEmpty()) return std::nullopt;
-  return leggiData(t);
-}
-
-QString testoCella(const QVariant& v) {
-  if (!v.isValid()) return {};
-  if (v.metaType().id() == QMetaType::Double) {
-    const double d = v.toDouble();
-    if (d == qint64(d)) return QString::number(qint64(d));
-  }
-  return v.toString().trimmed();
-}
-
-int interoCella(const QVariant& v) {
-  if (!v.isValid()) return 0;
-  if (v.metaType().id() == QMetaType::Double) return int(v.toDouble());
-  return v.toString().trimmed().toInt();
 }
 
 QString cartellaDatiUtente() { return GetCartellaSpeciale(QStringLiteral("APPDATA")); }
@@ -247,20 +224,20 @@ void TDMPexoral::CiSonoMessaggi(int& obbligatori, int& facoltativi, bool visuali
   const FoglioExcel& f = *excel.foglioAttivo();
   const QDate oggi = QDate::currentDate();
   for (int r = 2; r <= f.ultimaRiga(); ++r) {
-    const int id = interoCella(f.cella(r, 1));
-    const QString clienti = testoCella(f.cella(r, 2));
+    const int id = InteroCella(f.cella(r, 1));
+    const QString clienti = TestoCella(f.cella(r, 2));
     if (clienti != QLatin1String("*") &&
         !clienti.contains('|' + CodiceCliente + '|'))
       continue;
-    const std::optional<QDate> dal = dataCella(f.cella(r, 7)), al = dataCella(f.cella(r, 8));
+    const std::optional<QDate> dal = DataCella(f.cella(r, 7)), al = DataCella(f.cella(r, 8));
     const bool inValidita = dal && al && *dal <= oggi && oggi <= *al;
     if (!inValidita && !visualizza_scaduti) continue;
-    if (interoCella(f.cella(r, 6)) == 2 && id <= ultimo.toInt()) continue;
+    if (InteroCella(f.cella(r, 6)) == 2 && id <= ultimo.toInt()) continue;
     TMemMessaggi.Append();
     TMemMessaggi.SetValue("ID", id);
-    TMemMessaggi.SetValue("TIPOMESS", interoCella(f.cella(r, 3)));
-    TMemMessaggi.SetValue("MESSAGGIO", testoCella(f.cella(r, 4)).left(250));
-    TMemMessaggi.SetValue("FACOLTATIVO", interoCella(f.cella(r, 5)));
+    TMemMessaggi.SetValue("TIPOMESS", InteroCella(f.cella(r, 3)));
+    TMemMessaggi.SetValue("MESSAGGIO", TestoCella(f.cella(r, 4)).left(250));
+    TMemMessaggi.SetValue("FACOLTATIVO", InteroCella(f.cella(r, 5)));
     TMemMessaggi.Post();
   }
   obbligatori = TMemMessaggi.RecordCount();
@@ -352,12 +329,12 @@ int TDMPexoral::ScaricaMarcheMetel(BersaglioScaricamento* PB, int PBType, const 
   int esito = 0;
   for (int r = 2; r <= f.ultimaRiga(); ++r) {
     if (barra) PB->PosizionePannello(r - 1);
-    const QString sigla = testoCella(f.cella(r, cSigla));
+    const QString sigla = TestoCella(f.cella(r, cSigla));
     if (sigla.isEmpty()) continue;
     auto testo = [&](int c, const QString& predefinito, int larghezza) {
-      return (c < 0 ? predefinito : testoCella(f.cella(r, c))).left(larghezza);
+      return (c < 0 ? predefinito : TestoCella(f.cella(r, c))).left(larghezza);
     };
-    QDate ultAgg = cUltAgg < 0 ? QDate() : dataCella(f.cella(r, cUltAgg)).value_or(QDate());
+    QDate ultAgg = cUltAgg < 0 ? QDate() : DataCella(f.cella(r, cUltAgg)).value_or(QDate());
     if (!ultAgg.isValid()) ultAgg = inizio;
     QVariantList valori{sigla,
                         testo(cRagSoc, QStringLiteral("n.d."), 50),
@@ -367,7 +344,7 @@ int TDMPexoral::ScaricaMarcheMetel(BersaglioScaricamento* PB, int PBType, const 
                         testo(cNListino, QStringLiteral("n.d."), 50)};
     for (const char* d : date) {
       const int c = colonna(d);
-      QDate v = c < 0 ? ultAgg : dataCella(f.cella(r, c)).value_or(QDate());
+      QDate v = c < 0 ? ultAgg : DataCella(f.cella(r, c)).value_or(QDate());
       if (!v.isValid() || v < inizio) v = ultAgg;
       valori << v;
     }
@@ -388,7 +365,7 @@ int TDMPexoral::ScaricaMarcheMetel(BersaglioScaricamento* PB, int PBType, const 
     if (!ultimoScarico.isValid() || ultimoScarico < inizio) ultimoScarico = QDate(1999, 12, 31);
     const int scelta = attivata.isNull() ? 0 : attivata.toInt();
     valori << QDate::currentDate() << ultimoScarico << ((scelta == 0 || scelta == 1) ? scelta : 0)
-           << (cSito < 0 ? QString() : testoCella(f.cella(r, cSito)).left(150));
+           << (cSito < 0 ? QString() : TestoCella(f.cella(r, cSito)).left(150));
     if (!EseguiControllato(db,
                            QStringLiteral("update or insert into AZIENDEMETEL (SIGLA, RAGSOC, SITO, "
                                           "SIGLAAZIENDA, ULTAGG, NLISTINO, DECORRENZA, DATAULTLIS, "

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "core/util/AllineaStruttura.h"
 #include "core/util/OggettiDB.h"
@@ -129,9 +130,11 @@ bool TDMPexoral::AssegnaFlagImmaginiAListino(const QString& gruppoDato,
     QueryListino cerca;
     if (!codice.trimmed().isEmpty() && TestoRicercaEsatta(cerca, gruppo, codice) &&
         cerca.apri(connessione_, &errore) && cerca.query.next()) {
-      const QString tabella = cerca.query.value("PARTIZIONE").toString().trimmed();
-      const QString siglaCodice = cerca.query.value("SIGLACODICE").toString();
-      const int prima = cerca.query.value("IMMAGINI").toInt();
+      // The row is read by position: the columns are found once in the statement's record.
+      const QSqlRecord campi = cerca.query.record();
+      const QString tabella = cerca.query.value(campi.indexOf(QStringLiteral("PARTIZIONE"))).toString().trimmed();
+      const QString siglaCodice = cerca.query.value(campi.indexOf(QStringLiteral("SIGLACODICE"))).toString();
+      const int prima = cerca.query.value(campi.indexOf(QStringLiteral("IMMAGINI"))).toInt();
       const int dopo = FlagDopoCollegamento(prima, pdf ? 2 : 1);
       cerca.chiudi();
       // The flag goes to the row found, in the partition that holds it.

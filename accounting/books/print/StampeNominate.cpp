@@ -107,6 +107,11 @@ const QMap<QString, FunzioneStampa>& StampeNominate() {
       {QStringLiteral("controllo-congruita"), StampaControlloCongruita},
       {QStringLiteral("registrazioni-doppie"), StampaRegistrazioniDoppie},
       {QStringLiteral("registrazioni-non-chiuse"), StampaRegistrazioniNonChiuse},
+      {QStringLiteral("bilancio-verifica"), StampaBilancioVerificaNominata},
+      {QStringLiteral("bilancio"), StampaBilancioNominata},
+      {QStringLiteral("risconti"), StampaRiscontiNominata},
+      {QStringLiteral("registro-cespiti"), StampaRegistroCespitiNominata},
+      {QStringLiteral("scheda-cespite"), StampaSchedaCespiteNominata},
   };
   return stampe;
 }

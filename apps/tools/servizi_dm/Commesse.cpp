@@ -33,14 +33,6 @@ const char UsoCommesse[] =
     "dello standard input)\n"
     "  manodopera '<JSON>'\n";
 
-namespace {
-
-namespace st = orv::strumento;
-
-const QStringList kComandi = {"commesse",         "commessa-nuova", "commessa-stato",
-                              "commessa-elimina", "commessa-copia", "commessa-task",
-                              "commessa-intestatario", "manodopera"};
-
 qint64 Id(const QString& testo, const char* cosa) {
   bool ok = false;
   const qint64 n = testo.toLongLong(&ok);
@@ -50,7 +42,7 @@ qint64 Id(const QString& testo, const char* cosa) {
 }
 
 void Quanti(const QString& comando, const QStringList& p, int minimo, int massimo) {
-  if (p.size() < minimo || p.size() > massimo)
+  if (p.size() < minimo || (massimo >= 0 && p.size() > massimo))
     throw ArgomentiErrati{QStringLiteral("numero di argomenti errato per ") + comando};
 }
 
@@ -60,6 +52,14 @@ QJsonObject Oggetto(const QString& testo) {
   if (!d.isObject()) throw ArgomentiErrati{QStringLiteral("JSON non valido: ") + e.errorString()};
   return d.object();
 }
+
+namespace {
+
+namespace st = orv::strumento;
+
+const QStringList kComandi = {"commesse",         "commessa-nuova", "commessa-stato",
+                              "commessa-elimina", "commessa-copia", "commessa-task",
+                              "commessa-intestatario", "manodopera"};
 
 const QStringList& ChiaviAlbero() {
   static const QStringList c = [] {

@@ -22,6 +22,12 @@ struct ArgomentiErrati {
   QString testo;
 };
 
+// The checks every command of the tool shares; each throws ArgomentiErrati.
+qint64 Id(const QString& testo, const char* cosa);
+// From `minimo` to `massimo` arguments (a negative `massimo`: no upper limit).
+void Quanti(const QString& comando, const QStringList& p, int minimo, int massimo);
+QJsonObject Oggetto(const QString& testo);
+
 // Whether the command is one of these.
 bool ComandoCommesse(const QString& comando);
 // Throws ArgomentiErrati when the arguments do not fit the command.

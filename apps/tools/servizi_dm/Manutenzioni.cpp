@@ -112,19 +112,6 @@ QJsonObject AppuntamentoJson(const Appuntamento& a) {
           {"ICONA_URGENTE", a.iconaUrgente}};
 }
 
-qint64 Id(const QString& testo, const char* cosa) {
-  bool ok = false;
-  const qint64 n = testo.toLongLong(&ok);
-  if (!ok)
-    throw ArgomentiErrati{QString::fromLatin1(cosa) + QStringLiteral(" non numerico: ") + testo};
-  return n;
-}
-
-void Quanti(const QString& comando, const QStringList& p, int minimo, int massimo) {
-  if (p.size() < minimo || p.size() > massimo)
-    throw ArgomentiErrati{QStringLiteral("numero di argomenti errato per ") + comando};
-}
-
 // Empty texts print as null, as the other commands print them.
 QJsonValue Valore(const QVariant& v) {
   if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
