@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -356,6 +357,8 @@ void TFLiquidazionePeriodicaTrimestrale::BitBtn1Click() {
     informa(errore, TMErrore);
     return;
   }
+  const bool stampa = InterazioneAttiva().Messaggio(QStringLiteral("Vuoi stampare la dichiarazione?"), TMDomanda,
+                                                    QStringLiteral("Sì;No")) == PrimoPulsante;
   try {
     l_.SalvaImpostazioni(dm_);
   } catch (const std::exception& e) {
@@ -368,7 +371,19 @@ void TFLiquidazionePeriodicaTrimestrale::BitBtn1Click() {
     return;
   }
   fileScritto_ = file;
-  informa("Comunicazione scritta nel file " + file + ".");
+  if (stampa) {
+    const Attesa attesa;
+    const QString pdf = l_.StampaModulo(Util::GetCartellaSpeciale(5), CartellaDatiUtente(), &errore);
+    if (pdf.isEmpty()) {
+      informa("Comunicazione scritta nel file " + file + ".\rModulo non stampato: " + errore, TMErrore);
+      accept();
+      return;
+    }
+    if (qEnvironmentVariableIsEmpty("LUDRAFIN_NO_OPEN")) InterazioneAttiva().MostraFile(pdf);
+    informa("Comunicazione scritta nel file " + file + ".\rModulo stampato nel file " + pdf + ".");
+  } else {
+    informa("Comunicazione scritta nel file " + file + ".");
+  }
   accept();
 }
 
@@ -460,6 +475,8 @@ TFSpesometro2017::TFSpesometro2017(TDM& dm, Comunicazione c, const PeriodoScelto
   int posizione = 0;
   for (const auto& [campo, titolo] : titoli) Griglia->setPosizioneColonna(e.FindField(campo), posizione++);
   Griglia->setRaggruppamento({e.FindField("TIPO"), e.FindField("CONTOSOTTOCONTO")});
+  // The group rows name the kind and the account: their columns are hidden.
+  for (const char* campo : {"TIPO", "CONTOSOTTOCONTO"}) Griglia->setColonnaVisibile(e.FindField(campo), false);
   Griglia->vista()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Griglia->vista(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     QMenu menu(this);

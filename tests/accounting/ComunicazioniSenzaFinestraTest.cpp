@@ -48,6 +48,7 @@ class ComunicazioniSenzaFinestra : public ::testing::Test {
     env.remove("QT_QPA_PLATFORM");
     env.insert("LUDRAFIN_DOCUMENTS", documenti());
     env.insert("LUDRAFIN_COMMON_DOCUMENTS", QDir(dir.path()).filePath("Comuni"));
+    env.insert("LUDRAFIN_APPDATA", QDir(dir.path()).filePath("Dati"));
     p.setProcessEnvironment(env);
     p.start(test::ProgrammaLudrafin(), argomenti);
     Uscita u;
@@ -79,11 +80,14 @@ TEST_F(ComunicazioniSenzaFinestra, Ivp18TrimestraleConJson) {
   const Uscita u = esegui({"--lipe", cartella->cartella(), "T", "3", "--anno", "2018",
                            R"({"credito":"-10,00","CFDichiarante":"RSSMRA80A01F205X",
                                "CodiceCaricaDichiarante":"01 Rappresentante legale, negoziale o di fatto, socio amministratore",
-                               "LiquidazioneGruppo":null,"moduli":[{"Acconto":"5,00","Metodo":"1 - storico"}]})"});
+                               "LiquidazioneGruppo":null,"stampa":true,"moduli":[{"Acconto":"5,00","Metodo":"1 - storico"}]})"});
   ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
   const QString xml = u.json["xml"].toString();
   EXPECT_EQ(QFileInfo(xml).fileName(), "IT01234567890_LI_20183.xml");
-  EXPECT_TRUE(u.json["pdf"].isNull());
+  EXPECT_EQ(QFileInfo(u.json["pdf"].toString()).fileName(), "IT01234567890_IVP18_20183.pdf");
+  EXPECT_TRUE(QFileInfo::exists(u.json["pdf"].toString()));
+  EXPECT_TRUE(QDir(QDir(dir.path()).filePath("Dati/Ludrafin RK")).entryList(QDir::Files).isEmpty())
+      << "no working page is left";
   const QJsonObject m = u.json["moduli"].toArray().first().toObject();
   EXPECT_EQ(m["Trimestre"].toInt(), 3);
   EXPECT_EQ(m["DebitoPrecedente"].toString(), "10,00") << "a previous debt within 25,82";

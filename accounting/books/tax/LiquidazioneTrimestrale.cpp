@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +12,7 @@
 #include <cstdio>
 
 #include "accounting/books/print/ValutaStampa.h"
+#include "accounting/books/tax/ModuloIvp18.h"
 #include "accounting/books/tax/TestoXML.h"
 #include "accounting/books/vat/LiquidazioneIva.h"
 #include "accounting/books/vat/RegistriIva.h"
@@ -510,6 +512,92 @@ QString LiquidazioneTrimestrale::NomeFile(const QString& cartella) const {
   return QDir(cartella).filePath("IT" + F.CodiceFiscale + "_LI_" + QString::number(n) + ".xml");
 }
 
+QString LiquidazioneTrimestrale::NomeFilePdf(const QString& cartella) const {
+  QString xml = QFileInfo(NomeFile(cartella)).fileName();
+  xml.replace(QLatin1String("_LI_"), QLatin1String("_IVP18_"));
+  xml.replace(QLatin1String(".xml"), QLatin1String(".pdf"));
+  return QDir(cartella).filePath(xml);
+}
+
+QString LiquidazioneTrimestrale::StampaModulo(const QString& cartella, const QString& lavoro, QString* errore) const {
+  QDir().mkpath(lavoro);
+  const QDir dir(lavoro);
+  QStringList pagine;
+  // The working pages go in every case, also when a later step fails.
+  struct Pulizia {
+    QStringList* file;
+    ~Pulizia() {
+      for (const QString& f : *file) QFile::remove(f);
+    }
+  } pulizia{&pagine};
+  auto salva = [&](PaginaModulo& p, const QString& nome) {
+    if (!p.Caricata()) return true;  // a template that did not load: that page is left out
+    const QString file = dir.filePath(nome);
+    if (!p.Salva(file, errore)) return false;
+    pagine << file;
+    return true;
+  };
+  const QString x = QStringLiteral("X");
+  {
+    PaginaModulo f;
+    f.Carica(ModelloIvp18(QStringLiteral("IVP18_Frontespizio")));
+    f.CompilaCampoPDF("CodiceFiscale", F.CodiceFiscale, ModoCampo::Caselle);
+    f.CompilaCampoPDF("AnnoImposta", F.AnnoImposta, ModoCampo::Caselle);
+    f.CompilaCampoPDF("PartitaIVA", F.PartitaIVA, ModoCampo::Caselle);
+    if (!F.PIVAControllante.trimmed().isEmpty())
+      f.CompilaCampoPDF("PIVAControllante", F.PIVAControllante.trimmed(), ModoCampo::Caselle);
+    if (!F.UltimoMese.trimmed().isEmpty())
+      f.CompilaCampoPDF("UltimoMese", Util::ZeriSinistra(F.UltimoMese.trimmed(), 2), ModoCampo::Caselle);
+    if (F.LiquidazioneGruppo.value_or(false)) f.CompilaCampoPDF("LiquidazioneGruppo", x, ModoCampo::Intero);
+    if (!F.CFDichiarante.trimmed().isEmpty()) {
+      f.CompilaCampoPDF("CFDichiarante", F.CFDichiarante.trimmed(), ModoCampo::Caselle);
+      f.CompilaCampoPDF("CodiceCaricaDichiarante", F.CodiceCaricaDichiarante.left(2), ModoCampo::Intero);
+    }
+    if (!F.CodiceFiscaleSocieta.trimmed().isEmpty())
+      f.CompilaCampoPDF("CodiceFiscaleSocieta", F.CodiceFiscaleSocieta.trimmed(), ModoCampo::Caselle);
+    if (F.FirmaDichiarazione) f.CompilaCampoPDF("FirmaDichiarazione", x, ModoCampo::Intero);
+    if (!F.CFIntermediario.trimmed().isEmpty()) {
+      f.CompilaCampoPDF("CFIntermediario", F.CFIntermediario.trimmed(), ModoCampo::Caselle);
+      f.CompilaCampoPDF("ImpegnoPresentazione", F.ImpegnoPresentazione1 ? "1" : "2", ModoCampo::Intero);
+      f.CompilaCampoPDF("DataImpegno", formatoData(F.DataImpegno), ModoCampo::Data);
+      if (F.FirmaIntermediario) f.CompilaCampoPDF("FirmaIntermediario", x, ModoCampo::Intero);
+    }
+    f.RinominaCampiPDF(QStringLiteral("0"));
+    if (!salva(f, QStringLiteral("output_frontespizio.pdf"))) return {};
+  }
+  for (int m = 0; m < Moduli(); ++m) {
+    const ModuloVP& modulo = M[m];
+    PaginaModulo p;
+    p.Carica(ModelloIvp18(QStringLiteral("IVP18_DatiContabili")));
+    p.CompilaCampoPDF("CodiceFiscaleDichiarante", F.CodiceFiscale, ModoCampo::Caselle);
+    p.CompilaCampoPDF("Modulo", Util::ZeriSinistra(QString::number(m + 1), 2), ModoCampo::Caselle);
+    if (Mensile)
+      p.CompilaCampoPDF("Mese", QString::number(modulo.Mese), ModoCampo::Caselle);
+    else
+      p.CompilaCampoPDF("Trimestre", QString::number(modulo.Trimestre), ModoCampo::Intero);
+    if (modulo.Subfornitura.value_or(false)) p.CompilaCampoPDF("SubFornitura", x, ModoCampo::Intero);
+    if (!modulo.EventiEccezionali.isEmpty()) p.CompilaCampoPDF("EventiEccezionali", modulo.EventiEccezionali, ModoCampo::Intero);
+    if (modulo.OperazioniStraordinarie.value_or(false)) p.CompilaCampoPDF("OperazioniStraordinarie", x, ModoCampo::Intero);
+    for (const QString& c : CampiImporto()) {
+      const double v = Valore(m, c);
+      if (v == 0) continue;
+      p.CompilaCampoPDF(c, importo(v), ModoCampo::Importo);
+    }
+    if (Valore(m, "Acconto") != 0 && !modulo.Metodo.isEmpty()) p.CompilaCampoPDF("Metodo", modulo.Metodo.left(1), ModoCampo::Intero);
+    p.RinominaCampiPDF(QString::number(m + 1));
+    if (!salva(p, QStringLiteral("output_daticontabili%1.pdf").arg(m + 1))) return {};
+  }
+  if (pagine.isEmpty()) return {};
+  const QString finale = NomeFilePdf(cartella);
+  QDir().mkpath(cartella);
+  if (!UnisciPdf(pagine, finale, errore)) return {};
+  return finale;
+}
+
+QString CartellaDatiUtente() {
+  return QDir(Util::GetCartellaSpeciale(26)).filePath(QStringLiteral("Ludrafin RK"));
+}
+
 // ---- LudrafinRK --lipe ----
 
 namespace {
@@ -656,14 +744,20 @@ int EseguiLipeDaRiga(const QStringList& argomenti) {
     const QString file = l.NomeFile(Util::GetCartellaSpeciale(5));
     if (!ScriviComunicazione(file, xml, &motivo)) return rifiutato(motivo);
     l.SalvaImpostazioni(dm);
+    QJsonValue pdf = QJsonValue::Null;
+    if (j["stampa"].toBool()) {
+      const QString stampato =
+          l.StampaModulo(Util::GetCartellaSpeciale(5), CartellaDatiUtente(), &motivo);
+      if (stampato.isEmpty()) dire(motivo);  // the communication itself is written
+      else pdf = stampato;
+    }
     QJsonArray uscita;
     for (int m = 0; m < l.Moduli(); ++m) {
       QJsonObject o{{"NumeroModulo", m + 1}, {"Mese", l.M[m].Mese}, {"Trimestre", l.M[m].Trimestre}};
       for (const QString& c : LiquidazioneTrimestrale::CampiImporto()) o.insert(c, l.M[m].Importi.value(c));
       uscita.append(o);
     }
-    // The printed form is not made here: no PDF library is installed with the program.
-    return StampaJson({{"xml", file}, {"pdf", QJsonValue::Null}, {"moduli", uscita}}, 0);
+    return StampaJson({{"xml", file}, {"pdf", pdf}, {"moduli", uscita}}, 0);
   } catch (const RifiutoStampa& e) {
     return rifiutato(e.testo());
   } catch (const std::exception& e) {

@@ -93,8 +93,14 @@ class LiquidazioneTrimestrale {
   // The communication's text after the checks of the codes; empty with the reason (a field
   // named, or the schema's first error) when it cannot be sent.
   QByteArray XML(QString* errore) const;
-  // "IT" + fiscal code + "_LI_" + (10 × year + Q) + ".xml" in `cartella`.
+  // "IT" + fiscal code + "_LI_" + (10 × year + Q) + ".xml" in `cartella`; the form's PDF is
+  // named with "_IVP18_" and ".pdf".
   QString NomeFile(const QString& cartella) const;
+  QString NomeFilePdf(const QString& cartella) const;
+  // The printed form: the title page and each module's page filled, renamed and merged into
+  // NomeFilePdf(cartella); the working pages made in `lavoro` are removed whatever happens.
+  // Its path, or empty with the reason.
+  QString StampaModulo(const QString& cartella, const QString& lavoro, QString* errore) const;
 
  private:
   void scrivi(int m, const QString& campo, double valore);
@@ -105,6 +111,10 @@ class LiquidazioneTrimestrale {
   void ImpostaSaldoPrecedente(int m, double Importo);
   void Apertura();
 };
+
+// The program's per-user data folder ("Ludrafin RK" in the application data), where the
+// form's working pages go.
+QString CartellaDatiUtente();
 
 // LudrafinRK --lipe <folder> T|M <n> [--anno AAAA] [<JSON>]: "Modello IVP18" for quarter n;
 // prints {"xml","pdf","moduli"}; exit 0, refused 1 ({"errore"}, nothing written), bad

@@ -11,6 +11,7 @@
 #include "accounting/books/print/StampaTesto.h"
 #include "accounting/books/tax/DatiFattura.h"
 #include "accounting/books/tax/LiquidazioneTrimestrale.h"
+#include "accounting/books/tax/ModuloIvp18.h"
 #include "accounting/books/tax/TestoXML.h"
 #include "accounting/books/vat/ControlliIva.h"
 #include "platform/Interazione.h"
@@ -244,6 +245,62 @@ TEST_F(Comunicazioni, ControllanteEGruppoBloccanoICampi) {
   l.ImpostaLiquidazioneGruppo(std::nullopt);
   EXPECT_TRUE(l.Imposta(0, "TotaleOperazioniAttive", "10,00"));
   EXPECT_TRUE(l.M[0].SolaLettura.contains("InteressiDovuti")) << "a monthly module has no interest";
+}
+
+TEST(ModuloIvp18, ModelliConICampiDelModulo) {
+  EXPECT_EQ(CampiFrontespizio().size(), 95);
+  EXPECT_EQ(CampiDatiContabili().size(), 70);
+  for (const auto& [nome, campi] : {std::pair{"IVP18_Frontespizio", CampiFrontespizio()},
+                                   std::pair{"IVP18_DatiContabili", CampiDatiContabili()}}) {
+    PaginaModulo p;
+    ASSERT_TRUE(p.Carica(ModelloIvp18(nome))) << nome;
+    EXPECT_EQ(p.Campi(), campi) << nome;
+  }
+  PaginaModulo vuota;
+  EXPECT_FALSE(vuota.Carica(QByteArray("non un pdf")));
+  vuota.CompilaCampoPDF("CodiceFiscale", "X", ModoCampo::Caselle);  // nothing loaded: nothing done
+}
+
+TEST_F(Comunicazioni, ModuloStampatoInUnPdfSenzaPagineDiLavoro) {
+  anno("2018");
+  dm->WriteStringIniFile("LiquidazionePeriodicaTrimestrale", "CFIntermediario", "RSSMRA80A01F205X");
+  struct Caso {
+    bool mensile;
+    int pagine;
+  };
+  for (const Caso& c : {Caso{false, 2}, Caso{true, 4}}) {
+    LiquidazioneTrimestrale l = prepara(c.mensile, 3);
+    l.F.DataImpegno = QDate(2018, 10, 5);
+    ASSERT_TRUE(l.Imposta(0, "IvaEsigibile", "4567,25"));
+    QTemporaryDir lavoro;
+    QString errore;
+    const QString pdf = l.StampaModulo(cartelle_.documenti(), lavoro.path(), &errore);
+    ASSERT_FALSE(pdf.isEmpty()) << errore.toStdString();
+    EXPECT_EQ(QFileInfo(pdf).fileName(), "IT01234567890_IVP18_20183.pdf");
+    EXPECT_EQ(ContaPagine(pdf), c.pagine);
+    EXPECT_TRUE(QDir(lavoro.path()).entryList(QDir::Files).isEmpty());
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    PaginaModulo letto;
+    ASSERT_TRUE(letto.Carica(f.readAll()));
+    EXPECT_EQ(letto.Campi().size(), 95 + 70 * (c.mensile ? 3 : 1)) << "the pages' fields kept apart";
+    for (const auto& [campo, valore] : {std::pair{"CodiceFiscale_2_0", "1"}, std::pair{"DataImpegno_2_0", "10"},
+                                        std::pair{"IvaEsigibile_1_1", "4.567"}, std::pair{"IvaEsigibile_3_1", "5"},
+                                        std::pair{"Modulo_2_1", "1"}})
+      EXPECT_EQ(letto.Valore(campo), valore) << campo;
+    EXPECT_EQ(letto.Valore(c.mensile ? "Mese_1_1" : "Trimestre_1"), c.mensile ? "7" : "3");
+  }
+  // A working folder that cannot be made: no form, no working page, the reason said.
+  QTemporaryDir d;
+  QFile blocco(QDir(d.path()).filePath("file"));
+  ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+  blocco.close();
+  QFile::remove(QDir(cartelle_.documenti()).filePath("IT01234567890_IVP18_20183.pdf"));
+  LiquidazioneTrimestrale l = prepara(false, 3);
+  QString errore;
+  EXPECT_TRUE(l.StampaModulo(cartelle_.documenti(), QDir(d.path()).filePath("file/sotto"), &errore).isEmpty());
+  EXPECT_FALSE(errore.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(QDir(cartelle_.documenti()).filePath("IT01234567890_IVP18_20183.pdf")));
 }
 
 // ---- Invoice data ----
