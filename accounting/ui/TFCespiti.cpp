@@ -330,7 +330,7 @@ void TFAnagraficaMovimentiCespiti::apriDettaglio(bool nuovo) {
   Importo->setValue(m.importo);
   ImportoIndeducibile->setValue(m.quotaInd.toDouble());
   statoPulsanti();
-  if (!nuovo) TipoChange();
+  TipoChange();
   Data->setFocus();
 }
 

@@ -21,6 +21,7 @@
 #include "documents/ui/SelettoriRecord.h"
 #include "finance/ui/TFramePagRisc.h"
 #include "jobs/ServiziManutenzioni.h"
+#include "jobs/ui/TFrameElencoImpianti.h"
 #include "jobs/ui/TFrameScadManut.h"
 #include "jobs/ui/TFrameTotCantieri_RK.h"
 #include "jobs/ui/TWManodoperaBatch.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
   orv::RegistraFinestreDocumenti(dm);
   orv::RegistraFinestreCommesse(dm);
   orv::RegistraFinestreManutenzioni(dm);
+  orv::RegistraFinestreImpianti(dm);
   orv::RegistraFinestreTotaliCommesse(dm);
   orv::RegistraSchedeArticoli(dm);
   orv::RegistraElencoArticoli(dm);

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "accounting/books/print/StampaTesto.h"
+#include "accounting/books/yearend/ScritturaAnnuale.h"
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/TDM.h"
 #include "accounting/core/Util.h"
@@ -27,7 +28,7 @@ struct RigaCespite {
 };
 
 QString cifra(const QVariant& v, int larghezza) {
-  return PadSinistra(v.isValid() ? formatoNumero(v.toDouble(), 2, true) : QString(), larghezza);
+  return PadSinistra(v.isValid() ? FormatoImporto(v.toDouble(), 2) : QString(), larghezza);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "accounting/books/yearend/Bilanci.h"
+#include "accounting/books/yearend/ScritturaAnnuale.h"
 
 #include <QHash>
 #include <QList>
@@ -48,13 +49,7 @@ QList<RigaPdc> leggiPdc(const QSqlDatabase& db, const char* eccedenza) {
 }
 
 int decimaliDi(const QString& valuta) { return valuta == QLatin1String("LIT") ? 0 : 2; }
-QString importo(double v, int decimali) { return formatoNumero(v, decimali, true); }
-
-QString titoloPeriodo(const StampaTesto& s, const PeriodoScelto& p, const QString& titolo) {
-  QString riga = Centra(titolo, 131);
-  riga = Util::SovrapponiADestra(riga, "Pagina " + PadSinistra(QString::number(s.NumeroPagina), 4));
-  return Util::SovrapponiASinistra(riga, "Periodo : " + p.EM1 + "/" + p.EAnno + " - " + p.EM2 + "/" + p.EAnno);
-}
+QString importo(double v, int decimali) { return FormatoImporto(v, decimali); }
 
 ValutaLibro valutaBilancio(const PeriodoScelto& p) {
   const std::optional<QDate> fine = Periodo::CalcolaFineMese(p);
@@ -64,12 +59,18 @@ ValutaLibro valutaBilancio(const PeriodoScelto& p) {
 
 }  // namespace
 
+QString TitoloConPeriodo(const StampaTesto& s, const PeriodoScelto& p, const QString& titolo) {
+  QString riga = Centra(titolo, 131);
+  riga = Util::SovrapponiADestra(riga, "Pagina " + PadSinistra(QString::number(s.NumeroPagina), 4));
+  return Util::SovrapponiASinistra(riga, "Periodo : " + p.EM1 + "/" + p.EAnno + " - " + p.EM2 + "/" + p.EAnno);
+}
+
 void StampaBilancioVerifica(TDM& dm, StampaTesto& s, bool Analitico) {
   const PeriodoScelto p = dm.Periodo;
   QString titolo = QStringLiteral("BILANCIO DI VERIFICA");
   auto testa = [&] {
     s.Writeln(Replica("=", 131));
-    s.Writeln(titoloPeriodo(s, p, titolo));
+    s.Writeln(TitoloConPeriodo(s, p, titolo));
     s.Writeln(Replica("=", 131));
     s.Writeln(Replica("-", 131));
     s.Writeln("|" + PadDestra("CONTO", 20) + " " + PadDestra("T", 1) + " " + PadDestra("NOME DEL CONTO", 57) + " " +
@@ -371,7 +372,7 @@ void CreaBilancio(TDM& dm, StampaTesto& s, const OpzioniBilancio& o, MemTable* S
   const QString titolo = TitoloBilancio(o.EP);
   auto testa = [&] {
     s.StampaIntestazioni();
-    s.Writeln(titoloPeriodo(s, p, titolo));
+    s.Writeln(TitoloConPeriodo(s, p, titolo));
     s.Writeln(Replica("=", 131));
     s.Writeln(Centra(patrimoniale ? "ATTIVITA" : "COSTI", 65) + "|" + Centra(patrimoniale ? "PASSIVITA" : "RICAVI", 65));
     s.Writeln(Replica("=", 131));

@@ -5,6 +5,8 @@
 // `Stampa` that the Excel template receives. Both read the months of dm.Periodo.
 #include <QString>
 
+#include "accounting/core/Periodo.h"
+
 namespace orv {
 class MemTable;
 }
@@ -13,6 +15,10 @@ namespace orv::contabilita {
 
 class StampaTesto;
 class TDM;
+
+// The title line of the year-end prints: the title centred in 131 characters, "Pagina" and the
+// page number over its right end, "Periodo : " and the months over its left end.
+QString TitoloConPeriodo(const StampaTesto& s, const PeriodoScelto& p, const QString& titolo);
 
 // Throws ErroreDatabase, RifiutoStampa (a missing rate pair).
 void StampaBilancioVerifica(TDM& dm, StampaTesto& s, bool Analitico);

@@ -1,6 +1,7 @@
 // "Stampa risconti": the year's deferrals row by row, prepaid costs then deferred income, with
 // the account subtotals when asked.
 #include "accounting/books/print/StampaTesto.h"
+#include "accounting/books/yearend/Bilanci.h"
 #include "accounting/books/yearend/Chiusure.h"
 #include "accounting/core/TDM.h"
 #include "accounting/core/Util.h"
@@ -8,7 +9,6 @@
 
 namespace orv::contabilita {
 
-using Util::Centra;
 using Util::PadDestra;
 using Util::PadSinistra;
 using Util::Replica;
@@ -24,9 +24,7 @@ void StampaRisconti(TDM& dm, StampaTesto& s, bool subtotali) {
   QString titolo;
   auto testa = [&] {
     s.Writeln(Replica("=", 131));
-    QString t = Centra(titolo, 131);
-    t = Util::SovrapponiADestra(t, "Pagina " + PadSinistra(QString::number(s.NumeroPagina), 4));
-    s.Writeln(Util::SovrapponiASinistra(t, "Periodo : " + p.EM1 + "/" + p.EAnno + " - " + p.EM2 + "/" + p.EAnno));
+    s.Writeln(TitoloConPeriodo(s, p, titolo));
     s.Writeln(Replica("=", 131));
     s.Writeln(Replica("-", 131));
     s.Writeln("|" + PadDestra("DATA REG.", 10) + " " + PadDestra("DATA FATT.", 10) + " " + PadDestra("N. FATT.", 20) + " " +
@@ -41,7 +39,7 @@ void StampaRisconti(TDM& dm, StampaTesto& s, bool subtotali) {
     }
   };
   int decimali = 2;
-  auto cifra = [&](double v) { return PadSinistra(formatoNumero(v, decimali, true), 14); };
+  auto cifra = [&](double v) { return PadSinistra(FormatoImporto(v, decimali), 14); };
   const QString vuoti = " " + Spazi(10) + " " + Spazi(10);
   for (const bool attivi : {true, false}) {
     titolo = attivi ? QStringLiteral("RISCONTI ATTIVI") : QStringLiteral("RISCONTI PASSIVI");

@@ -2,6 +2,9 @@
 // with their Excel rows), deferrals, and the fixed-asset card and register.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "accounting/books/assets/StampeCespiti.h"
 #include "accounting/books/print/StampaTesto.h"
 #include "accounting/books/yearend/Bilanci.h"
@@ -155,6 +158,43 @@ TEST_F(Bilanci, SchedaCespiteERegistro) {
   for (const QString& l : registro.Righe())
     titolo = titolo || (l.startsWith("CATEGORIA : Impianti") && l.contains("REGISTRO CESPITI AMMORTIZZABILI"));
   EXPECT_TRUE(titolo);
+}
+
+}  // namespace
+}  // namespace orv::contabilita
+
+namespace orv::contabilita {
+namespace {
+
+QStringList modello(const QString& nome) {
+  QFile f(QDir(QStringLiteral(ORV_TEST_DATA)).filePath(nome));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+  QString t = QString::fromUtf8(f.readAll());
+  t.chop(1);
+  return t.split('\n');
+}
+
+// A page of 40 lines, both statements' layouts on one small chart: the balance sheet with
+// subtotals and codes (a sub-account with sub-ledgers on both sides), and the synthetic trial
+// balance, as the files beside the tests hold them.
+TEST_F(Bilanci, StampeComeNeiModelli) {
+  Riga(*dm, 2, 1, QDate(2023, 3, 1), "1001-0001", 1500, 0);
+  Riga(*dm, 2, 2, QDate(2023, 3, 1), "1001-0002-C1", 700.5, 0);
+  Riga(*dm, 2, 3, QDate(2023, 3, 1), "1001-0002-C2", 0, 200);
+  Riga(*dm, 2, 4, QDate(2023, 3, 1), "2001-0001", 0, 1800);
+  Riga(*dm, 2, 5, QDate(2023, 3, 1), "4001-0001", 0, 1000);
+  Riga(*dm, 2, 6, QDate(2023, 3, 1), "5001-0001", 799.5, 0);
+  s.StampaP3 = 40;
+  OpzioniBilancio o;
+  o.Subtotali = true;
+  o.Codici = true;
+  CreaBilancio(*dm, s, o);
+  EXPECT_EQ(s.Righe(), modello("situazione_patrimoniale_subtotali.txt"));
+  s = StampaTesto();
+  s.StampaP7 = false;
+  s.StampaP3 = 40;
+  StampaBilancioVerifica(*dm, s, false);
+  EXPECT_EQ(s.Righe(), modello("bilancio_verifica_sintetico.txt"));
 }
 
 }  // namespace

@@ -8,11 +8,15 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QAction>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/TDM.h"
 #include "accounting/ui/TFCespiti.h"
+#include "accounting/ui/TFLudrafin.h"
 #include "platform/Interazione.h"
 #include "tests/accounting/SupportoContabile.h"
 #include "tests/accounting/books/Annuali.h"
@@ -126,6 +130,44 @@ TEST_F(FinestreCespiti, CategorieEContiDellaSezioneCespiti) {
   QTest::keyClicks(s.Campi.value("Amm_Ind"), "6001-0002");
   s.OKClick();
   EXPECT_EQ(dm->ReadStringIniFile("Cespiti", "Amm_Ind", QString()), "6001-0002");
+}
+
+// The menu's year-end entries on the main window: the questions, the re-run warning whose
+// default is No, the outcome told.
+TEST_F(FinestreCespiti, VociDiFineAnnoDelMenu) {
+  QTemporaryDir runtime, impostazioni;
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+  test::Riga(*dm, 2, 1, QDate(2023, 3, 1), "1001-0001", 100, 0);
+  test::Riga(*dm, 2, 2, QDate(2023, 3, 1), "4001-0001", 0, 100);
+  {
+    TFLudrafin f(*dm, impostazioni.path());
+    RegistraFinestreContabili(f);
+    f.show();
+    f.EAnno->setValue(2023);
+    auto azione = [&](const char* nome) { return f.findChild<QAction*>(QString::fromLatin1(nome)); };
+    // Confirmed, no reopening.
+    io.risposte = {PrimoPulsante, PrimoPulsante + 1};
+    azione("actChiusuraRiaperturaConti")->trigger();
+    EXPECT_EQ(io.testi().last(), "Registrazioni scritte: 1.");
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM REGISTRAZIONI WHERE CAUSALE = 99").toInt(), 2);
+    // A second run: the warning's first button is No.
+    io.risposte = {PrimoPulsante, PrimoPulsante + 1, PrimoPulsante};
+    azione("actChiusuraRiaperturaConti")->trigger();
+    EXPECT_TRUE(io.messaggi.last().testo.contains("causale 99"));
+    EXPECT_EQ(io.messaggi.last().pulsanti, QStringList({"No", "Sì"}));
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM REGISTRAZIONI WHERE CAUSALE = 99").toInt(), 2);
+    // The epilogue without its special accounts: told, nothing written.
+    dm->WriteStringIniFile("Conti", "Profitti_Perdite", QString());
+    io.risposte = {PrimoPulsante};
+    azione("actScrittureEpilogo")->trigger();
+    EXPECT_EQ(io.testi().last(), "Eseguire la configurazione conti prima.");
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM REGISTRAZIONI WHERE CAUSALE IN (95, 98)").toInt(), 0);
+    // The depreciation run asks first; No writes nothing.
+    io.risposte = {PrimoPulsante + 1};
+    azione("actCalcoloAmmortamenti")->trigger();
+    EXPECT_TRUE(io.testi().last().startsWith("Vuoi veramente eseguire il calcolo degli ammortamenti"));
+  }
+  dm->RilasciaGiornale();
 }
 
 }  // namespace
