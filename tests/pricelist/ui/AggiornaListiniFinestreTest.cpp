@@ -34,16 +34,11 @@ namespace {
 
 using orv::GrigliaAggiornamento;
 using orv::test::CartellaListini;
+using orv::test::RigaFissa;
 using orv::test::EseguiSql;
 using orv::test::ServerHttpLocale;
 using orv::test::ValoreSql;
 
-QByteArray riga(const orv::TracciatoFisso& t, const QHash<QString, QString>& campi) {
-  QString r(t.lunghezzaRecord(), u' ');
-  for (const orv::CampoFisso& c : t.campi())
-    if (campi.contains(c.nome)) r.replace(c.inizio - 1, c.lunghezza, campi[c.nome].leftJustified(c.lunghezza, u' ', true));
-  return r.toLatin1() + "\r\n";
-}
 
 QStringList sigle(const GrigliaAggiornamento* g) {
   QStringList r;
@@ -77,17 +72,7 @@ class FinestreAggiornamento : public ::testing::Test {
     QFile x(f);
     return x.open(QIODevice::ReadOnly) ? x.readAll() : QByteArray();
   }
-  QByteArray zip(const QString& nome, const QByteArray& dati) {
-    const QString dir = QDir(cartella.cartella()).filePath("fatti");
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    QFile f(QDir(dir).filePath(nome));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(dati);
-    f.close();
-    EXPECT_TRUE(orv::creaZip(QDir(dir).filePath("a.zip"), {f.fileName()}));
-    return leggi(QDir(dir).filePath("a.zip"));
-  }
+  QByteArray zip(const QString& nome, const QByteArray& dati) { return orv::test::ZipDi(cartella.cartella(), {{nome, dati}}); }
   QByteArray cartellaDiLavoro(const QList<QVariantList>& righe) {
     orv::CartellaExcel x;
     x.nuova("Foglio1");
@@ -123,7 +108,7 @@ TEST_F(FinestreAggiornamento, MetelUnaMarcaFallitaLasciaLaVistaDeiSelezionati) {
                                                            {"ABB", "ABB SPA", QDate(2026, 12, 1)},
                                                            {"BTI", "BTICINO", QDate(2026, 12, 1)}})));
   const auto& t = orv::AggiornaMetel::Tracciato();
-  server.pubblica("/metel/ABBZIP.zip", zip("ABB_MET.txt", "TESTA\r\n" + riga(t, {{"SIGLACODICE", "ABB1"}, {"SIGLA", "ABB"}})));
+  server.pubblica("/metel/ABBZIP.zip", zip("ABB_MET.txt", "TESTA\r\n" + RigaFissa(t, {{"SIGLACODICE", "ABB1"}, {"SIGLA", "ABB"}})));
   int ricaricato = 0;
   orv::TWListiniDaAggiornare w(*dm, [&] { ++ricaricato; });
   w.show();
@@ -142,7 +127,7 @@ TEST_F(FinestreAggiornamento, MetelUnaMarcaFallitaLasciaLaVistaDeiSelezionati) {
   EXPECT_EQ(w.TagAttivati(), 1);
   EXPECT_EQ(ValoreSql(dm->Connessione(), "select ATTIVATA from AZIENDEMETEL where SIGLA='BTI'").toInt(), 1);
   EXPECT_EQ(ricaricato, 1);
-  server.pubblica("/metel/BTIZIP.zip", zip("BTI_MET.txt", "TESTA\r\n" + riga(t, {{"SIGLACODICE", "BTI1"}, {"SIGLA", "BTI"}})));
+  server.pubblica("/metel/BTIZIP.zip", zip("BTI_MET.txt", "TESTA\r\n" + RigaFissa(t, {{"SIGLACODICE", "BTI1"}, {"SIGLA", "BTI"}})));
   QTest::mouseClick(w.BAggiorna(), Qt::LeftButton);
   // Without failures the page is back to its filters: both brands are current now.
   EXPECT_EQ(w.TagAttivati(), 0);
@@ -194,16 +179,16 @@ class FinestraGrossista : public FinestreAggiornamento {
     EseguiSql(dm->Connessione(), "delete from TABSCODRAVONI");
     const auto& tm = orv::AggiornaGrossista::TracciatoMarche();
     server.pubblica("/srv/Dravoni/MARCA.txt",
-                    riga(tm, {{"SIGLA1", "AB"}, {"SIGLA2", "ABB"}, {"RAGSOC", "ABB SPA"}, {"SIGLA3", "F00001"}}) +
-                        riga(tm, {{"SIGLA1", "CD"}, {"SIGLA2", "CDE"}, {"RAGSOC", "CDE SRL"}, {"SIGLA3", "F00002"}}));
+                    RigaFissa(tm, {{"SIGLA1", "AB"}, {"SIGLA2", "ABB"}, {"RAGSOC", "ABB SPA"}, {"SIGLA3", "F00001"}}) +
+                        RigaFissa(tm, {{"SIGLA1", "CD"}, {"SIGLA2", "CDE"}, {"RAGSOC", "CDE SRL"}, {"SIGLA3", "F00002"}}));
     const auto& td = orv::AggiornaGrossista::TracciatoDate();
     server.pubblica("/srv/Dravoni/LISTINO.TXT",
-                    riga(td, {{"SIGLA3", "F00001"}, {"ANNO", "2026"}, {"MESE", "12"}, {"GIORNO", "20"}}) +
-                        riga(td, {{"SIGLA3", "F00002"}, {"ANNO", "2026"}, {"MESE", "12"}, {"GIORNO", "21"}}));
-    server.pubblica("/srv/Dravoni/JO00000.txt", riga(orv::AggiornaGrossista::TracciatoSconti(),
+                    RigaFissa(td, {{"SIGLA3", "F00001"}, {"ANNO", "2026"}, {"MESE", "12"}, {"GIORNO", "20"}}) +
+                        RigaFissa(td, {{"SIGLA3", "F00002"}, {"ANNO", "2026"}, {"MESE", "12"}, {"GIORNO", "21"}}));
+    server.pubblica("/srv/Dravoni/JO00000.txt", RigaFissa(orv::AggiornaGrossista::TracciatoSconti(),
                                                      {{"CODFOR", "F00001"}, {"CODSCO", "01"}, {"LIS", "01"}, {"SC1", "10"}}));
     server.pubblica("/srv/Dravoni/JOIGAAB.txt",
-                    riga(orv::AggiornaGrossista::TracciatoListino(),
+                    RigaFissa(orv::AggiornaGrossista::TracciatoListino(),
                          {{"INTERNO", "1"}, {"SIGLA", "AB"}, {"CODICE", "X1"}, {"FORNITORE", "F00001"}, {"CLASSE", "01"},
                           {"PREZZO", "10,00"}}));
   }
