@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStandardItem>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -202,6 +203,13 @@ void TWListiniDaAggiornare::BAggiornaClick() {
     const EsitoListino e = motore.AggioListiniMetelNoThread(v->sigla, &cella, i, grigliaA_->ColonnaAvanzamento());
     v->esito = e.ok ? QStringLiteral("S") : QStringLiteral("N");
     fallimenti = fallimenti || !e.ok;
+    // The row shows the download it just had.
+    for (Marca& m : attivati_)
+      if (e.ok && &m.voce == v) {
+        m.dataUltDwl = QDate::currentDate();
+        v->testi[2] = formatoData(m.dataUltDwl);
+        if (QStandardItem* c = grigliaA_->Cella(i, 4)) c->setText(v->testi[2]);
+      }
     v->avanzamento = 100;
     grigliaA_->AggiornaRiga(i);
     LasciaPassareEventi();
