@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QStandardItemModel>
 
@@ -124,6 +126,19 @@ void GrigliaAggiornamento::Seleziona(int comando, const QList<VoceAggiornamento*
     return;
   }
   for (VoceAggiornamento* v : mostrate) v->selezionato = comando == 1 ? true : !v->selezionato;
+}
+
+ComandiAggiornamento CreaComandiAggiornamento(QWidget* padre) {
+  ComandiAggiornamento c{new QLineEdit(padre), new QPushButton(QStringLiteral("Cerca"), padre),
+                         new QPushButton(QStringLiteral(" Aggiorna"), padre),
+                         new QPushButton(QStringLiteral("Interrompi"), padre)};
+  c.filtro3->setObjectName(QStringLiteral("Filtro3"));
+  c.cerca->setObjectName(QStringLiteral("BCerca"));
+  c.aggiorna->setObjectName(QStringLiteral("BAggiorna"));
+  c.interrompi->setObjectName(QStringLiteral("BInterrompi"));
+  for (QPushButton* b : {c.cerca, c.aggiorna, c.interrompi}) b->setAutoDefault(false);
+  QObject::connect(c.filtro3, &QLineEdit::returnPressed, c.cerca, &QPushButton::click);
+  return c;
 }
 
 void CellaAvanzamento::Cella(int record, int colonna, int valore) {

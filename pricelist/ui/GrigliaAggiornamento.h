@@ -12,7 +12,9 @@
 
 #include "pricelist/data/UDMPexoral.h"
 
+class QLineEdit;
 class QMenu;
+class QPushButton;
 class QStandardItem;
 class QStandardItemModel;
 
@@ -62,6 +64,28 @@ class GrigliaAggiornamento : public QTreeView {
   QMenu* menu_;
   bool riempiendo_ = false;
 };
+
+// A selection command of the pop-up menu on a window's rows (each with a `voce`), those the
+// window's filter shows told by `visibile`.
+template <typename Riga, typename Visibile>
+void SelezionaRighe(int comando, QList<Riga>& righe, Visibile visibile) {
+  QList<VoceAggiornamento*> mostrate, tutte;
+  for (Riga& r : righe) {
+    tutte << &r.voce;
+    if (visibile(r)) mostrate << &r.voce;
+  }
+  GrigliaAggiornamento::Seleziona(comando, mostrate, tutte);
+}
+
+// The search box with its button and the two run buttons every update window has; Enter in the
+// box presses the search button. The window lays them out.
+struct ComandiAggiornamento {
+  QLineEdit* filtro3;
+  QPushButton* cerca;
+  QPushButton* aggiorna;
+  QPushButton* interrompi;
+};
+ComandiAggiornamento CreaComandiAggiornamento(QWidget* padre);
 
 // The progress of a download or a load shown in a row's progress cell, the window kept alive.
 class CellaAvanzamento : public BersaglioScaricamento {

@@ -38,17 +38,13 @@ TWAggiornaDravoni::TWAggiornaDravoni(TDMPexoral& dm, std::function<void()> aggio
   colonna->addLayout(filtri);
   auto* cerca = new QHBoxLayout;
   cerca->addWidget(new QLabel(QStringLiteral("Cerca un listino per descrizione"), this));
-  filtro3_ = new QLineEdit(this);
-  filtro3_->setObjectName(QStringLiteral("Filtro3"));
+  const ComandiAggiornamento comandi = CreaComandiAggiornamento(this);
+  filtro3_ = comandi.filtro3;
   cerca->addWidget(filtro3_, 1);
-  auto* bCerca = new QPushButton(QStringLiteral("Cerca"), this);
-  bCerca->setObjectName(QStringLiteral("BCerca"));
+  QPushButton* bCerca = comandi.cerca;
   cerca->addWidget(bCerca);
-  bAggiorna_ = new QPushButton(QStringLiteral(" Aggiorna"), this);
-  bAggiorna_->setObjectName(QStringLiteral("BAggiorna"));
-  bInterrompi_ = new QPushButton(QStringLiteral("Interrompi"), this);
-  bInterrompi_->setObjectName(QStringLiteral("BInterrompi"));
-  for (QPushButton* b : {bCerca, bAggiorna_, bInterrompi_}) b->setAutoDefault(false);
+  bAggiorna_ = comandi.aggiorna;
+  bInterrompi_ = comandi.interrompi;
   cerca->addWidget(bAggiorna_);
   cerca->addWidget(bInterrompi_);
   colonna->addLayout(cerca);
@@ -90,17 +86,11 @@ TWAggiornaDravoni::TWAggiornaDravoni(TDMPexoral& dm, std::function<void()> aggio
   for (QCheckBox* c : {cbAttivati_, cbDaAggiornare_, cbSigleMetel_})
     connect(c, &QCheckBox::toggled, this, [this] { mostra(); });
   connect(bCerca, &QPushButton::clicked, this, [this] { mostra(); });
-  connect(filtro3_, &QLineEdit::returnPressed, bCerca, &QPushButton::click);
   connect(bAggiorna_, &QPushButton::clicked, this, [this] { Aggiorna(); });
   connect(bInterrompi_, &QPushButton::clicked, this, [this] { BInterrompiClick(); });
   griglia_->SelezioneCambiata = [this](VoceAggiornamento&) { ContaTotali(); };
   griglia_->ComandoSelezione = [this](int comando) {
-    QList<VoceAggiornamento*> mostrate, tutte;
-    for (Riga& r : righe_) {
-      tutte << &r.voce;
-      if (visibile(r)) mostrate << &r.voce;
-    }
-    GrigliaAggiornamento::Seleziona(comando, mostrate, tutte);
+    SelezionaRighe(comando, righe_, [this](const Riga& r) { return visibile(r); });
     mostra();
   };
 }

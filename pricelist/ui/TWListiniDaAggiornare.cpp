@@ -30,17 +30,13 @@ TWListiniDaAggiornare::TWListiniDaAggiornare(TDMPexoral& dm, std::function<void(
   cbDaAggiornare_->setObjectName(QStringLiteral("Filtro1"));
   barra->addWidget(cbDaAggiornare_);
   barra->addWidget(new QLabel(QStringLiteral("Cerca un listino per descrizione (anche parziale)"), this));
-  filtro3_ = new QLineEdit(this);
-  filtro3_->setObjectName(QStringLiteral("Filtro3"));
+  const ComandiAggiornamento comandi = CreaComandiAggiornamento(this);
+  filtro3_ = comandi.filtro3;
   barra->addWidget(filtro3_, 1);
-  auto* bCerca = new QPushButton(QStringLiteral("Cerca"), this);
-  bCerca->setObjectName(QStringLiteral("BCerca"));
+  QPushButton* bCerca = comandi.cerca;
   barra->addWidget(bCerca);
-  bAggiorna_ = new QPushButton(QStringLiteral(" Aggiorna"), this);
-  bAggiorna_->setObjectName(QStringLiteral("BAggiorna"));
-  bInterrompi_ = new QPushButton(QStringLiteral("Interrompi"), this);
-  bInterrompi_->setObjectName(QStringLiteral("BInterrompi"));
-  for (QPushButton* b : {bCerca, bAggiorna_, bInterrompi_}) b->setAutoDefault(false);
+  bAggiorna_ = comandi.aggiorna;
+  bInterrompi_ = comandi.interrompi;
   barra->addWidget(bAggiorna_);
   barra->addWidget(bInterrompi_);
   colonna->addLayout(barra);
@@ -68,16 +64,14 @@ TWListiniDaAggiornare::TWListiniDaAggiornare(TDMPexoral& dm, std::function<void(
     grigliaA_->setEnabled(true);
     Filtro1Click();
   });
-  connect(filtro3_, &QLineEdit::returnPressed, bCerca, &QPushButton::click);
   connect(bAggiorna_, &QPushButton::clicked, this, [this] { BAggiornaClick(); });
   connect(bInterrompi_, &QPushButton::clicked, this, [this] { BInterrompiClick(); });
   for (GrigliaAggiornamento* g : {grigliaA_, grigliaNA_}) {
     g->SelezioneCambiata = [this](VoceAggiornamento&) { conta(); };
     g->ComandoSelezione = [this, g](int comando) {
-      QList<Marca>& marche = g == grigliaA_ ? attivati_ : daAttivare_;
-      QList<VoceAggiornamento*> tutte;
-      for (Marca& m : marche) tutte << &m.voce;
-      GrigliaAggiornamento::Seleziona(comando, mostrate(marche, g == grigliaA_ ? tagA_ : 0), tutte);
+      const int tag = g == grigliaA_ ? tagA_ : 0;
+      SelezionaRighe(comando, g == grigliaA_ ? attivati_ : daAttivare_,
+                     [this, tag](const Marca& m) { return visibile(m, tag); });
       mostra();
     };
   }

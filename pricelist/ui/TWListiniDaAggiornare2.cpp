@@ -22,11 +22,10 @@ TWListiniDaAggiornare2::TWListiniDaAggiornare2(TDMPexoral& dm, int tipo, std::fu
   auto* colonna = new QVBoxLayout(this);
   auto* cerca = new QHBoxLayout;
   cerca->addWidget(new QLabel(QStringLiteral("Cerca un listino per descrizione (anche parziale)"), this));
-  filtro3_ = new QLineEdit(this);
-  filtro3_->setObjectName(QStringLiteral("Filtro3"));
+  const ComandiAggiornamento comandi = CreaComandiAggiornamento(this);
+  filtro3_ = comandi.filtro3;
   cerca->addWidget(filtro3_, 1);
-  auto* bCerca = new QPushButton(QStringLiteral("Cerca"), this);
-  bCerca->setObjectName(QStringLiteral("BCerca"));
+  QPushButton* bCerca = comandi.cerca;
   cerca->addWidget(bCerca);
   colonna->addLayout(cerca);
   auto* barra = new QHBoxLayout;
@@ -39,11 +38,8 @@ TWListiniDaAggiornare2::TWListiniDaAggiornare2(TDMPexoral& dm, int tipo, std::fu
   barra->addWidget(cbAttivati_);
   barra->addWidget(cbDaAggiornare_);
   barra->addStretch(1);
-  bAggiorna_ = new QPushButton(QStringLiteral(" Aggiorna"), this);
-  bAggiorna_->setObjectName(QStringLiteral("BAggiorna"));
-  bInterrompi_ = new QPushButton(QStringLiteral("Interrompi"), this);
-  bInterrompi_->setObjectName(QStringLiteral("BInterrompi"));
-  for (QPushButton* b : {bCerca, bAggiorna_, bInterrompi_}) b->setAutoDefault(false);
+  bAggiorna_ = comandi.aggiorna;
+  bInterrompi_ = comandi.interrompi;
   barra->addWidget(bAggiorna_);
   barra->addWidget(bInterrompi_);
   colonna->addLayout(barra);
@@ -65,17 +61,11 @@ TWListiniDaAggiornare2::TWListiniDaAggiornare2(TDMPexoral& dm, int tipo, std::fu
   connect(cbAttivati_, &QCheckBox::toggled, this, [this] { Filtro1Click(); });
   connect(cbDaAggiornare_, &QCheckBox::toggled, this, [this] { Filtro1Click(); });
   connect(bCerca, &QPushButton::clicked, this, [this] { Filtro1Click(); });
-  connect(filtro3_, &QLineEdit::returnPressed, bCerca, &QPushButton::click);
   connect(bAggiorna_, &QPushButton::clicked, this, [this] { BAggiornaClick(); });
   connect(bInterrompi_, &QPushButton::clicked, this, [this] { BInterrompiClick(); });
   griglia_->SelezioneCambiata = [this](VoceAggiornamento&) { conta(); };
   griglia_->ComandoSelezione = [this](int comando) {
-    QList<VoceAggiornamento*> mostrate, tutte;
-    for (Riga& r : righe_) {
-      tutte << &r.voce;
-      if (visibile(r)) mostrate << &r.voce;
-    }
-    GrigliaAggiornamento::Seleziona(comando, mostrate, tutte);
+    SelezionaRighe(comando, righe_, [this](const Riga& r) { return visibile(r); });
     mostra();
   };
 }
