@@ -2,6 +2,7 @@
 // and served on 127.0.0.1, downloaded and unpacked (timed apart), then loaded by the update into
 // an empty Metel partition and again over it.
 //   bench_aggiorna_metel [lines]   (default 1000000; 2000 under CTest)
+// The run switches the group's word index off and rebuilds it once at its end (timed apart).
 // Target: each load at 70 % or more of the rate of a bare prepared UPDATE OR INSERT ... MATCHING
 // (SIGLACODICE) loop of the same rows in one transaction, measured in this run on another empty
 // partition (the bare loop's time is its statements' alone); afterwards the three-word search on
@@ -163,6 +164,11 @@ int main(int argc, char** argv) {
   const QString file = QDir(dm.CartellaTemporanea).filePath("ABB_MET.txt");
   QFile::remove(sorgente);
 
+  // As a run of the window: the group's word index off during the loads, rebuilt once after
+  // them; the bare loop runs in the same state.
+  orv::AggiornaMetel a(dm);
+  a.InizioCorsa();
+
   // The bare loop, empty and over, on another partition; emptied afterwards.
   QString errore;
   const double nudoVuoto = nudo(dm.Connessione(), "MET_B", file, &errore);
@@ -176,7 +182,6 @@ int main(int argc, char** argv) {
     q.exec("delete from MET_B");
   }
 
-  orv::AggiornaMetel a(dm);
   t.start();
   const orv::EsitoListino primo = a.CaricaFile("ABB", file);
   const double tPrimo = t.nsecsElapsed() / 1e9;
@@ -190,6 +195,9 @@ int main(int argc, char** argv) {
   }
   QFile::remove(file);
   QFile::remove(scaricato);
+  t.start();
+  a.DopoCorsa(false);
+  const double tParoleIndice = t.nsecsElapsed() / 1e9;
 
   const QString parole = descrizione(righe / 2).split(' ').mid(0, 3).join(" + ");
   int trovate = 0;
@@ -210,6 +218,7 @@ int main(int argc, char** argv) {
               righe / tPrimo, percento(tPrimo, nudoVuoto));
   std::printf("aggiornamento, sopra: %.1f s, %.0f righe/s (%.0f %% del nudo, obiettivo >= 70 %%)\n", tSecondo,
               righe / tSecondo, percento(tSecondo, nudoSopra));
+  std::printf("ricostruzione dell'indice delle parole dopo la corsa: %.1f s\n", tParoleIndice);
   std::printf("ricerca di tre parole '%s': %.1f ms, %d righe (obiettivo <= 300 ms)\n", qPrintable(parole), tParole,
               trovate);
   if (trovate < 1) {

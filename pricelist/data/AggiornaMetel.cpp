@@ -267,7 +267,22 @@ EsitoListino AggiornaMetel::CaricaFile(const QString& sigla, const QString& file
   return e;
 }
 
+AggiornaMetel::~AggiornaMetel() { riaccendiParole(); }
+
+void AggiornaMetel::InizioCorsa() {
+  if (paroleSpente_) return;
+  dm_.AttivaDisattivaParole(QString::fromLatin1(listino::PrefissoMetel), false);
+  paroleSpente_ = true;
+}
+
+void AggiornaMetel::riaccendiParole() {
+  if (!paroleSpente_) return;
+  paroleSpente_ = false;
+  dm_.AttivaDisattivaParole(QString::fromLatin1(listino::PrefissoMetel), true);
+}
+
 void AggiornaMetel::DopoCorsa(bool fallimenti) {
+  riaccendiParole();
   if (!fallimenti && dm_.ImmaginiArticoli)
     dm_.AssegnaFlagImmaginiAListino(QString::fromLatin1(listino::Metel), nullptr, true);
 }

@@ -184,6 +184,7 @@ void TWListiniDaAggiornare::BAggiornaClick() {
     if (++passaggi % 100 == 0) LasciaPassareEventi();
   };
   bool fallimenti = false;
+  motore.InizioCorsa();
   for (int i = 0; i < grigliaA_->RigheDati() && !annulla_; ++i) {
     VoceAggiornamento* v = grigliaA_->Riga(i);
     if (!v->selezionato) continue;
@@ -212,8 +213,8 @@ void TWListiniDaAggiornare::BAggiornaClick() {
   grigliaA_->setEnabled(true);
   bInterrompi_->hide();
   bAggiorna_->show();
+  motore.DopoCorsa(fallimenti);
   if (!fallimenti) {
-    motore.DopoCorsa(false);
     tagA_ = 0;
     leggiMarche();
     mostra();
