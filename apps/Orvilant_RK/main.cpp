@@ -21,12 +21,14 @@
 #include "documents/ui/SelettoriRecord.h"
 #include "finance/ui/TFramePagRisc.h"
 #include "jobs/ServiziManutenzioni.h"
+#include "jobs/ui/TFrameElencoImpianti.h"
 #include "jobs/ui/TFrameScadManut.h"
 #include "jobs/ui/TFrameTotCantieri_RK.h"
 #include "jobs/ui/TWManodoperaBatch.h"
 #include "masterdata/ui/EditorTabelle.h"
 #include "masterdata/ui/SceltaTemplateFinestra.h"
 #include "masterdata/ui/TWArticoli_RK.h"
+#include "masterdata/ui/TWSoggetti_RK.h"
 #include "masterdata/ui/TWArticolo_RK.h"
 #include "masterdata/ui/TWRicalcolaPrezziManualiArticolo_RK.h"
 #include "platform/ArrestoSuSegnale.h"
@@ -115,9 +117,11 @@ int main(int argc, char** argv) {
   orv::RegistraFinestreDocumenti(dm);
   orv::RegistraFinestreCommesse(dm);
   orv::RegistraFinestreManutenzioni(dm);
+  orv::RegistraFinestreImpianti(dm);
   orv::RegistraFinestreTotaliCommesse(dm);
   orv::RegistraSchedeArticoli(dm);
   orv::RegistraElencoArticoli(dm);
+  orv::RegistraElencoSoggetti(dm);
   orv::RegistraStampeComponenti(dm);
   orv::RegistraPagineArticoloDocumenti(dm);
   const bool avviato = dm.AfterCreate();

@@ -40,6 +40,7 @@
 //   liquidazione <JSON>  commission settlement, then one command on its groups
 //     (apps/tools/documento/Elenco.h)
 //   evasione <JSON>  order fulfilment, its assignments, then one command (documento/Evasione.h)
+//   movimenti <JSON>  stock movement statistics and their pivot (documento/Movimenti.h)
 //   scheda <JSON>  the document card's rules without a screen: carica (id) or salva's new-document
 //     keys; utente (the logged user); azioni in order, one key each (sblocca, testa {fields},
 //     riga (a righe row operation), clicca_selezione [NRIGA...], trascina (a drag text dropped
@@ -66,6 +67,7 @@
 #include "apps/tools/documento/Decimali.h"
 #include "apps/tools/documento/Elenco.h"
 #include "apps/tools/documento/Evasione.h"
+#include "apps/tools/documento/Movimenti.h"
 #include "apps/tools/documento/ElectroCod.h"
 #include "apps/tools/documento/Prezzo.h"
 #include "apps/tools/documento/Ricalcola.h"
@@ -256,7 +258,8 @@ int main(int argc, char** argv) {
           "     orv_documento [--cartella-programma DIR] <OVRK.FDB> scheda <JSON>|-\n"
           "     orv_documento [--cartella-programma DIR] <OVRK.FDB> elenco <JSON>|-\n"
           "     orv_documento [--cartella-programma DIR] <OVRK.FDB> liquidazione <JSON>|-\n"
-          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> evasione <JSON>|-"),
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> evasione <JSON>|-\n"
+          "     orv_documento [--cartella-programma DIR] <OVRK.FDB> movimenti <JSON>|-"),
       st::TutteLeComuni, {orv::documento::OpzioneSoloCosti()});
   if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   const QStringList argomenti = strumento.Posizionali();
@@ -272,6 +275,7 @@ int main(int argc, char** argv) {
       QStringLiteral("elenco"),
       QStringLiteral("liquidazione"),
       QStringLiteral("evasione"),
+      QStringLiteral("movimenti"),
   };
   // The document services' commands take their own arguments instead of one JSON request.
   int argomentiServizio = orv::documento::ArgomentiServizio(comando);
@@ -351,6 +355,8 @@ int main(int argc, char** argv) {
         esito.codice = d::Scheda(dm, interazione, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("elenco"))
         esito.codice = d::Elenco(dm, interazione, richiesta.object(), uscita, esito.motivo);
+      if (comando == QLatin1String("movimenti"))
+        esito.codice = d::Movimenti(dm, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("evasione"))
         esito.codice = d::Evasione(dm, interazione, richiesta.object(), uscita, esito.motivo);
       if (comando == QLatin1String("liquidazione"))

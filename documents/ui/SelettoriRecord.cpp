@@ -6,6 +6,7 @@
 #include "core/datamodule/ServiziAnagrafiche.h"
 #include "core/datamodule/TDM_RK.h"
 #include "masterdata/ui/TWArticoli_RK.h"
+#include "masterdata/ui/TWSoggetti_RK.h"
 
 namespace orv {
 
@@ -101,6 +102,20 @@ int SelettoriRecord::SelezionaArticolo(const QVariant& quali) {
 
 void RegistraSelettoriRecord(TDM_RK& dm) {
   dm.registra<ISelezioneSoggetti>(std::make_unique<SelezioneSoggetti>(dm));
+  // The subject picker is the subject list shown modally, its kinds and pre-fill texts set.
+  SelettoriRecord::di(dm).registra(SelettoriRecord::Tipo::Soggetto, [&dm](const QVariantMap& p) -> QDialog* {
+    auto* w = new TWSoggetti_RK(dm, true);
+    const QVariantList q = p.value("quali").toList();
+    w->SettaChi(Flag(q, 0), Flag(q, 1), Flag(q, 5), Flag(q, 4), Flag(q, 3), Flag(q, 2));
+    ElencoSoggetti& e = w->elenco();
+    e.rs = p.value("_rs").toString();
+    e.telef = p.value("_telef").toString();
+    e.prov = p.value("_prov").toString();
+    e.citta = p.value("_citta").toString();
+    e.cap = p.value("_cap").toString();
+    e.indi = p.value("_indi").toString();
+    return w;
+  });
   // The item picker is the item list shown modally.
   SelettoriRecord::di(dm).registra(SelettoriRecord::Tipo::Articolo,
                                    [&dm](const QVariantMap& p) -> QDialog* {

@@ -130,7 +130,21 @@ RegistrazioniKQ::RegistrazioniKQ(TDM_RK& dm) : dm_(dm) {
 
 void RegistrazioniKQ::inizia() {
   ultimoXML_.clear();
+  if (trasferimento_) return;
   mastrini_.clear();
+  causali_.clear();
+}
+
+void RegistrazioniKQ::IniziaTrasferimento() {
+  trasferimento_ = true;
+  mastrini_.clear();
+  causali_.clear();
+}
+
+void RegistrazioniKQ::FineTrasferimento() {
+  trasferimento_ = false;
+  mastrini_.clear();
+  causali_.clear();
 }
 
 int RegistrazioniKQ::domanda(const QString& testo) {
@@ -265,7 +279,8 @@ int RegistrazioniKQ::RegistraDocumento_KQ(const DataSet& D) {
   if (rifdoc == 0) return EsitoKQ::NienteDaRegistrare;
   const QList<Riga> righe = leggi(dm_.Connessione, QLatin1String(kSqlDocumento), {rifdoc});
   if (righe.isEmpty()) return EsitoKQ::NienteDaRegistrare;
-  dm_.Lancia_DLL_Ludrafin(QString(), QStringLiteral("ConfigurazioneConti"), QVariantList{}, nullptr);
+  if (!trasferimento_)
+    dm_.Lancia_DLL_Ludrafin(QString(), QStringLiteral("ConfigurazioneConti"), QVariantList{}, nullptr);
   const Riga& t = righe.first();
   const QString flag = T(t, "TIPODOC_FLAG");
   const bool acquisto = flag == QLatin1String("ACQ") || flag == QLatin1String("RAC");
@@ -350,9 +365,8 @@ int RegistrazioniKQ::RegistraDocumento_KQ(const DataSet& D) {
 
   // The accounting causal and its VAT book.
   const int causale = t.value(QStringLiteral("CAUSALECONTABILE")).toInt();
-  int libroIva = 0;
-  QString descrCausale;
-  if (causale > 0) {
+  if (causale > 0 && !causali_.contains(causale)) {
+    Causale c;
     MemTable* m = dm_.TMemLudrafinTemporanea.get();
     if (dm_.Lancia_DLL_Ludrafin(QString(), QStringLiteral("EstraiSql"),
                                 QVariantList{QStringLiteral("Select * from TUTTECAUSALI where "
@@ -362,10 +376,13 @@ int RegistrazioniKQ::RegistraDocumento_KQ(const DataSet& D) {
                 .toInt() == 0 &&
         m && m->RecordCount() > 0) {
       m->First();
-      libroIva = m->Value("LIBROIVA").toInt();
-      descrCausale = m->Value("DESCR").toString();
+      c.libroIva = m->Value("LIBROIVA").toInt();
+      c.descrizione = m->Value("DESCR").toString();
     }
+    causali_.insert(causale, c);
   }
+  const int libroIva = causali_.value(causale).libroIva;
+  const QString descrCausale = causali_.value(causale).descrizione;
   const QString prefisso = QStringLiteral("Documento: \"") + T(t, "TIPODOC") + QStringLiteral("\"\r");
   if (causale <= 0) {
     avviso(prefisso + QStringLiteral("Impossibile procedere: \"causale contabile NON impostata\"."),

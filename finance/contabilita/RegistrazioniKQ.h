@@ -62,6 +62,12 @@ class RegistrazioniKQ {
   // The last text handed to the bridge, empty when the last posting handed none.
   const QString& UltimoXML() const { return ultimoXML_; }
 
+  // A transfer of rows: its caller refreshes the account roles before each row, and what the
+  // bridge answers of accounts and causals is read once for the whole transfer.
+  void IniziaTrasferimento();
+  void FineTrasferimento();
+  bool InTrasferimento() const { return trasferimento_; }
+
  private:
   void inizia();
   // The role's account asked when missing ("non risulta configurato."), stored in the
@@ -81,7 +87,13 @@ class RegistrazioniKQ {
 
   TDM_RK& dm_;
   QString ultimoXML_;
+  bool trasferimento_ = false;
   QHash<QString, QVariantMap> mastrini_;
+  struct Causale {
+    int libroIva = 0;
+    QString descrizione;
+  };
+  QHash<int, Causale> causali_;
 };
 
 }  // namespace orv

@@ -237,6 +237,9 @@ class Creazione {
     MemTable& testa = *doc.TMemTesta();
     MemTable& righe = *doc.TMemDett();
     doc.Lista_Importazioni << QString::number(id);
+    // Every row's reads in one transaction: a read of its own commits, and each commit waits
+    // for the disk.
+    const LetturaInTransazione lettura(dm_.Connessione);
     QueryDataSet q(dm_.Connessione);
     q.SetSQL(QStringLiteral("Select DOCD.*, DOCT.TIPODOC, DOCT.CAUSALE from DOCD left join DOCT on "
                             "DOCD.RIFTESTA=DOCT.PROGRESSIVO where RIFTESTA=:P0 order by NRIGA"));

@@ -289,34 +289,37 @@ bool EvasioneOrdini::Assegna(double qta) {
   return TOrd.Post();
 }
 
-ColoreCella EvasioneOrdini::ColoreDisponibile() const {
-  ColoreCella c;
-  if (!RigaCorrente()) return c;
-  const double a = Numero(TOrd, "_QTAASSEGNATA");
-  double r = Numero(TOrd, "QTA") - Numero(TOrd, "QTAEVASA") - a;
-  if (r < 0 || Testo(TOrd, "FIXEVASA") == QLatin1String("S") || Testo(TOrd, "_STATOEVASIONE") == QLatin1String("T"))
+ColoreCella EvasioneOrdini::ColoreDisponibileRiga(int riga) const {
+  if (riga < 0 || riga >= TOrd.RecordCount()) return {};
+  const auto v = [&](const char* c) { return TOrd.ValoreRiga(riga, TOrd.FindField(QLatin1String(c))); };
+  const double a = v("_QTAASSEGNATA").toDouble();
+  double r = v("QTA").toDouble() - v("QTAEVASA").toDouble() - a;
+  if (r < 0 || v("FIXEVASA").toString().trimmed() == QLatin1String("S") ||
+      v("_STATOEVASIONE").toString().trimmed() == QLatin1String("T"))
     r = 0;
-  if (!(r > 0 || a > 0)) return c;
-  const double d = Numero(TOrd, "_QTADISP");
-  if (d <= 0 || !Testo(TOrd, "NOTA").isEmpty()) return {ColoreCella::Rosso, true};
+  if (!(r > 0 || a > 0)) return {};
+  const double d = v("_QTADISP").toDouble();
+  if (d <= 0 || !v("NOTA").toString().trimmed().isEmpty()) return {ColoreCella::Rosso, true};
   if (r <= d) return {ColoreCella::Verde, true};
   return {ColoreCella::Giallo, false};
 }
 
-ColoreCella EvasioneOrdini::ColoreAssegnata() const {
-  if (!RigaCorrente()) return {};
-  const double a = Numero(TOrd, "_QTAASSEGNATA");
-  const double r = std::max(0.0, Numero(TOrd, "QTA") - Numero(TOrd, "QTAEVASA"));
+ColoreCella EvasioneOrdini::ColoreAssegnataRiga(int riga) const {
+  if (riga < 0 || riga >= TOrd.RecordCount()) return {};
+  const auto v = [&](const char* c) { return TOrd.ValoreRiga(riga, TOrd.FindField(QLatin1String(c))).toDouble(); };
+  const double a = v("_QTAASSEGNATA");
+  const double r = std::max(0.0, v("QTA") - v("QTAEVASA"));
   if (a <= 0) return {};
   if (r > a) return {ColoreCella::Giallo, false};
   if (r == a) return {ColoreCella::Verde, true};
   return {ColoreCella::Rosso, true};
 }
 
-int EvasioneOrdini::IconaStato() const {
-  if (!RigaCorrente()) return -1;
-  if (Testo(TOrd, "FIXEVASA") == QLatin1String("S")) return 150;
-  const QString s = Testo(TOrd, "_STATOEVASIONE");
+int EvasioneOrdini::IconaStatoRiga(int riga) const {
+  if (riga < 0 || riga >= TOrd.RecordCount()) return -1;
+  const auto v = [&](const char* c) { return TOrd.ValoreRiga(riga, TOrd.FindField(QLatin1String(c))).toString().trimmed(); };
+  if (v("FIXEVASA") == QLatin1String("S")) return 150;
+  const QString s = v("_STATOEVASIONE");
   return s == QLatin1String("N") ? 202 : s == QLatin1String("P") ? 203 : s == QLatin1String("T") ? 204 : -1;
 }
 
@@ -428,6 +431,8 @@ EsitoDerivati EvasioneOrdini::CreaDocumenti() {
       TDMDocumento_RK& doc = finestra->DBDoc();
       MemTable& testa = *doc.TMemTesta();
       MemTable& dett = *doc.TMemDett();
+      // The row's reads in one transaction (the save of the document is outside it).
+      const LetturaInTransazione lettura(dm_.Connessione);
       if (a.ordine != ordinePrec && parametri.documento == 0) {
         ordinePrec = a.ordine;
         const QVariantList v{0, QStringLiteral("G"), TestoRiferimento(TOrd.Value("PROGR_TESTA").toLongLong()), 0,

@@ -74,9 +74,13 @@ class EvasioneOrdini {
   bool PosizionaSu(qint64 rigaOrdine);
 
   // The colours of "Dispon." and "Assegnata" of the current row; the state icon's number.
-  ColoreCella ColoreDisponibile() const;
-  ColoreCella ColoreAssegnata() const;
-  int IconaStato() const;
+  ColoreCella ColoreDisponibile() const { return ColoreDisponibileRiga(TOrd.RecNo()); }
+  ColoreCella ColoreAssegnata() const { return ColoreAssegnataRiga(TOrd.RecNo()); }
+  int IconaStato() const { return IconaStatoRiga(TOrd.RecNo()); }
+  // The same of any row of TOrd, as the grid draws them.
+  ColoreCella ColoreDisponibileRiga(int riga) const;
+  ColoreCella ColoreAssegnataRiga(int riga) const;
+  int IconaStatoRiga(int riga) const;
 
   // The create button: enabled and its caption.
   bool CreaAbilitato() const;

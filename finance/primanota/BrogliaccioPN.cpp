@@ -406,6 +406,9 @@ void BrogliaccioPN::TrasferimentoAutomatico() {
     return v != QLatin1String("S") && v != QLatin1String("F");
   };
   if (conta.value(0).toInt() > 0) {
+    dm_.AlIVA2Ludrafin();
+    aliquoteInviate_ = true;
+    kq_.IniziaTrasferimento();
     const DataSet::Bookmark segno = TPN.GetBookmark();
     TPN.DisableControls();
     for (bool ok = TPN.First(); ok && !TPN.Eof(); ok = TPN.Next())
@@ -413,6 +416,8 @@ void BrogliaccioPN::TrasferimentoAutomatico() {
         Contabilizza(false);
     TPN.GotoBookmark(segno);
     TPN.EnableControls();
+    aliquoteInviate_ = false;
+    kq_.FineTrasferimento();
   } else if (rigaReale() && daTrasferire()) {
     Contabilizza(true);
   }
@@ -420,7 +425,12 @@ void BrogliaccioPN::TrasferimentoAutomatico() {
 
 int BrogliaccioPN::Contabilizza(bool tutto) {
   dm_.Lancia_DLL_Ludrafin(QString(), QStringLiteral("ConfigurazioneConti"), QVariantList{}, nullptr);
-  dm_.AlIVA2Ludrafin();
+  if (!aliquoteInviate_) dm_.AlIVA2Ludrafin();
+  const bool proprio = !kq_.InTrasferimento();
+  if (proprio) kq_.IniziaTrasferimento();
+  // The posting's reads and the row's mark in one transaction of the main database, confirmed
+  // once the mark is written.
+  TransazioneFb transazione(dm_.Connessione);
   const QString tipo = T(TPN, "TIPODOC");
   const qint64 id = TPN.Value("PROGRESSIVO").toLongLong();
   int n = 0;
@@ -468,26 +478,24 @@ int BrogliaccioPN::Contabilizza(bool tutto) {
       n = -1;
     }
   }
-  if (n > 0) segna(n);
+  if (n > 0) segna(n, transazione);
+  if (proprio) kq_.FineTrasferimento();
   if (tentata && DopoContabilizza) DopoContabilizza(id, n, xml);
   return n;
 }
 
-void BrogliaccioPN::segna(int nreg) {
+void BrogliaccioPN::segna(int nreg, TransazioneFb& t) {
   const qint64 id = TPN.Value("PROGRESSIVO").toLongLong();
   const QString numero = QString::number(nreg);
   QString errore;
   bool scritto = false;
-  {
-    TransazioneFb t(dm_.Connessione);
-    scritto = t.aperta() &&
-              EseguiControllato(dm_.Connessione,
-                                QStringLiteral("Update PN set VALIDATO='S', RIFCONTABILITA=? where "
-                                               "PROGRESSIVO=?"),
-                                {numero, id}, &errore) &&
-              t.conferma(&errore);
-    if (!t.aperta()) errore = t.errore();
-  }
+  scritto = t.aperta() &&
+            EseguiControllato(dm_.Connessione,
+                              QStringLiteral("Update PN set VALIDATO='S', RIFCONTABILITA=? where "
+                                             "PROGRESSIVO=?"),
+                              {numero, id}, &errore) &&
+            t.conferma(&errore);
+  if (!t.aperta()) errore = t.errore();
   if (!scritto) {
     const QString testo = QStringLiteral("Registrazione contabile n. %1 eseguita, ma la riga di prima "
                                          "nota n. %2 non è stata segnata come contabilizzata:\r%3")

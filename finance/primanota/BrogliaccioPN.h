@@ -16,6 +16,7 @@
 namespace orv {
 
 class TDM_RK;
+class TransazioneFb;
 
 class BrogliaccioPN {
  public:
@@ -93,11 +94,14 @@ class BrogliaccioPN {
   void eventi();
   bool rigaReale() const;
   void aggiungiSaldi();
-  // The row's mark written to PN in one transaction, then mirrored in TPN.
-  void segna(int nreg);
+  // The row's mark written to PN in the posting's transaction and confirmed, then mirrored in
+  // TPN.
+  void segna(int nreg, TransazioneFb& transazione);
 
   TDM_RK& dm_;
   RegistrazioniKQ kq_;
+  // Within one transfer the main database's VAT rates reach the accounting module once.
+  bool aliquoteInviate_ = false;
 };
 
 }  // namespace orv

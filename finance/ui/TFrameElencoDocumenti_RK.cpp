@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDrag>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,7 +29,12 @@
 #include "documents/lifecycle/CollegamentiDocumenti.h"
 #include "finance/elenco/FatturaElettronicaElenco.h"
 #include "core/ui/Icone1616.h"
+#include "documents/ui/TWQuickDocumenti_RK.h"
+#include "finance/derivati/RilascioElenco.h"
+#include "finance/movimenti/MovimentiMagazzino.h"
 #include "finance/ui/ModelloTitoli.h"
+#include "finance/ui/TFrameEvasioneOrdini_RK.h"
+#include "finance/ui/TFrameMovMag_RK.h"
 #include "finance/ui/TWLiqProvv.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
@@ -38,20 +44,12 @@
 namespace orv {
 
 int IconaStato(const QString& campo, const QVariant& v) {
-  static const QHash<QString, int> icona = {
-      {"FATTURATO (FORZATO)", 171}, {"SEGUE FATTURA", 22}, {"FATTURATO", 152},
-      {"IN VISIONE/PROVA", 60}, {"RIENTRATO/FATTURATO", 150}, {"RIENTRATO", 151},
-      {"BOLLETTATO E FATTURATO", 153}, {"BOLLETTATO", 151}, {"DOC. COLLEGATO/I", 150},
-      {"OFFERTA PRESA IN CARICO", 29}, {"OFFERTA CON VALUTAZ. IN CORSO", 30},
-      {"OFFERTA APPROVATA", 28}, {"OFFERTA RIFIUTATA", 27}, {"INSERITO DA TECNICO", 93},
-      {"APPROVATO DA TECNICO", 214}, {"APPROVATO DA UFFICIO", 7}, {"EVASO", 204},
-      {"INEVASO", 202}, {"PARZ.EVASO", 203}};
   static const QHash<QString, int> fe = {
       {"DA INVIARE CON URGENZA", 239}, {"INVIATA", 241}, {"INVIATA (DA RICONTROLLARE)", 235},
       {"CONSEGNATA", 243}, {"ACCETTATA PER DECORRENZA TERMINI", 243},
       {"CONSEGNATA IN ATTESA ACCETTAZIONE", 236}, {"INVIATA NON RECAPITATA", 238},
       {"SCARTATA", 234}, {"RIFIUTATA", 238}, {"ACCETTATA", 243}, {"XML", 245}};
-  if (campo == QLatin1String("ICONA")) return icona.value(v.toString(), -1);
+  if (campo == QLatin1String("ICONA")) return IconaStatoMovimento(v.toString());
   if (campo == QLatin1String("STATO_FE")) return fe.value(v.toString(), -1);
   if (v.toLongLong() <= 0) return -1;
   if (campo == QLatin1String("CONTIENEMANODOPERA")) return 93;
@@ -177,6 +175,14 @@ TFrameElencoDocumenti_RK::TFrameElencoDocumenti_RK(TDM_RK& dm, QWidget* parent)
   bQuery_ = new QPushButton(QStringLiteral("Cerca"), filtri_);
   bQuery_->setObjectName(QStringLiteral("BQuery"));
   lf->addWidget(bQuery_);
+  immagineCommessa_ = new QLabel(filtri_);
+  immagineCommessa_->setObjectName(QStringLiteral("ImageLinkDocumenti"));
+  immagineCommessa_->setPixmap(Icona1616(150).pixmap(32, 32));
+  immagineCommessa_->setToolTip(QStringLiteral("TRASCINA QUI UN DOCUMENTO PER ASSOCIARLO ALLA COMMESSA"));
+  immagineCommessa_->setAcceptDrops(true);
+  immagineCommessa_->installEventFilter(this);
+  immagineCommessa_->hide();
+  lf->addWidget(immagineCommessa_);
   lf->addStretch();
   l->addWidget(filtri_);
   connect(bQuery_, &QPushButton::clicked, this, &TFrameElencoDocumenti_RK::BQueryClick);
@@ -221,6 +227,7 @@ TFrameElencoDocumenti_RK::TFrameElencoDocumenti_RK(TDM_RK& dm, QWidget* parent)
     if (d.Tag != 1) AggiornaContatore();
   };
   griglia_->vista()->viewport()->installEventFilter(this);
+  griglia_->vista()->viewport()->setAcceptDrops(true);
   griglia_->vista()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(griglia_->vista(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     const QModelIndex s = griglia_->indiceSorgente(griglia_->vista()->indexAt(p));
@@ -402,10 +409,13 @@ void TFrameElencoDocumenti_RK::CostruisciMenu() {
   QMenu* flag = popup_->addMenu(QStringLiteral("Flag di Fatturazione"));
   for (const char* dove : {"su documento attivo", "sui documenti selezionati"}) {
     QMenu* m = flag->addMenu(QString::fromUtf8(dove));
-    for (const char* t : {"Segue fattura = \"Sì\"", "Segue fattura = \"No\"",
-                          "Imponi flag di fatturazione avvenuta (forzata)"})
-      azione(m, QString::fromUtf8(t), [this] {
-        Mostra(QStringLiteral("Funzione non ancora disponibile in questa installazione."), TMAvviso);
+    const bool selezionati = QString::fromUtf8(dove) != QLatin1String("su documento attivo");
+    const QList<QPair<const char*, const char*>> voci = {
+        {"Segue fattura = \"Sì\"", "S"}, {"Segue fattura = \"No\"", "N"},
+        {"Imponi flag di fatturazione avvenuta (forzata)", "31"}};
+    for (const auto& [t, valore] : voci)
+      azione(m, QString::fromUtf8(t), [this, selezionati, valore = QString::fromLatin1(valore)] {
+        derivati_.FlagFatturazione(valore, selezionati);
       });
   }
   popup_->addSeparator();
@@ -432,11 +442,18 @@ void TFrameElencoDocumenti_RK::CostruisciMenu() {
     rapportino_ << a;
   }
   popup_->addSeparator();
-  rapportino_ << azione(popup_, QStringLiteral("Trasforma in verbale di intervento"), [this] {
-    Mostra(QStringLiteral("Funzione non ancora disponibile in questa installazione."), TMAvviso);
-  });
+  rapportino_ << azione(popup_, QStringLiteral("Trasforma in verbale di intervento"), [this] { derivati_.Verbale(); });
   azione(popup_, QStringLiteral("Trasforma i documenti selezionati"), [this] {
-    Mostra(QStringLiteral("Funzione non ancora disponibile in questa installazione."), TMAvviso);
+    const QList<qint64> ids = elenco_.Selezionati();
+    QVariant r;
+    if (ids.isEmpty() || dm_.DoDialogs(4, QStringLiteral("Tipo documento di destinazione"), {}, {},
+                                       QVariantList{QStringLiteral("FAT")}, r, true) != 1)
+      return;
+    QStringList rifiutati;
+    QString errore;
+    derivati_.Trasforma(ids, Primo(r).toString().trimmed(), &rifiutati, &errore);
+    if (!errore.isEmpty()) rifiutati << errore;
+    if (!rifiutati.isEmpty()) Mostra(QStringLiteral("Documenti non trasformati:\r") + rifiutati.join(u'\r'), TMAvviso);
   });
   popup_->addSeparator();
   QMenu* costi = popup_->addMenu(QStringLiteral("Ricalcolo costi di acquisto (su documenti selezionati)"));
@@ -679,6 +696,22 @@ QString TFrameElencoDocumenti_RK::ColonnaPremuta(int riga, int colonna) {
 QString TFrameElencoDocumenti_RK::TestoTrascinamento() { return elenco_.TestoTrascinamento(); }
 
 bool TFrameElencoDocumenti_RK::eventFilter(QObject* o, QEvent* e) {
+  // The job picture is made before the grid.
+  if (!griglia_) return QWidget::eventFilter(o, e);
+  if ((o == griglia_->vista()->viewport() || o == immagineCommessa_) &&
+      (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove)) {
+    auto* d = static_cast<QDropEvent*>(e);
+    if (d->mimeData()->hasText()) d->acceptProposedAction();
+    return true;
+  }
+  if (e->type() == QEvent::Drop && (o == griglia_->vista()->viewport() || o == immagineCommessa_)) {
+    auto* d = static_cast<QDropEvent*>(e);
+    const QString testo = d->mimeData()->text();
+    if (o == immagineCommessa_) RilasciaSuImmagine(testo);
+    else Rilascia(testo, d->position().toPoint());
+    d->acceptProposedAction();
+    return true;
+  }
   if (o == griglia_->vista()->viewport()) {
     if (e->type() == QEvent::MouseButtonPress) {
       auto* m = static_cast<QMouseEvent*>(e);
@@ -748,6 +781,7 @@ void TFrameElencoDocumenti_RK::InitFrameDocumenti(const QVariant& parametri) {
   RiempiTipi();
   tipi_->setEnabled(elenco_.parametri.tipiAbilitati);
   filtri_->setTitle(elenco_.CaptionFiltri());
+  immagineCommessa_->setVisible(elenco_.parametri.modoCommessa);
   QDir().mkpath(QDir(dm_.Cartella_Temporanea_Locale).filePath(QStringLiteral("Configurazioni")));
   periodo_->clear();
   periodo_->addItems(VociPeriodo());
@@ -798,9 +832,7 @@ void TFrameElencoDocumenti_RK::InitFrameDocumenti(const QVariant& parametri) {
       if (!v.intestazione && !v.flagSys.isEmpty()) {
         QAction* a = derivati->addAction(v.descrizione);
         a->setObjectName(QStringLiteral("MMMMM_") + v.codice);
-        connect(a, &QAction::triggered, this, [this] {
-          Mostra(QStringLiteral("Funzione non ancora disponibile in questa installazione."), TMAvviso);
-        });
+        connect(a, &QAction::triggered, this, [this, a] { CreaDerivati(a->objectName().mid(6, 10).trimmed()); });
       }
   }
   // Rights.
@@ -908,6 +940,33 @@ void TFrameElencoDocumenti_RK::Toolbar(int tag) {
   f.Mostra();
 }
 
+void TFrameElencoDocumenti_RK::CreaDerivati(const QString& tipo) {
+  TWQuickDocumenti_RK dialogo(dm_, this);
+  OpzioniDerivati& o = dialogo.opzioni();
+  // No movement chosen unless the user's last choice for these types says otherwise.
+  o.movimento = -1;
+  if (!derivati_.Prepara(tipo, o)) return;
+  if (dialogo.exec() != 1) return;
+  const EsitoDerivati e = derivati_.Crea(tipo, o);
+  if (!e.Riepilogo().isEmpty()) Mostra(e.Riepilogo(), TMAvviso);
+}
+
+bool TFrameElencoDocumenti_RK::Rilascia(const QString& testo, const QPoint& punto) {
+  const QModelIndex s = griglia_->indiceSorgente(griglia_->vista()->indexAt(punto));
+  const QString colonna = s.isValid() ? elenco_.TDoc.Field(s.column()).Nome : QString();
+  QString errore;
+  const EsitoRilascio e = RilasciaSuElenco(elenco_, testo, colonna, s.isValid() ? s.row() : -1, &errore);
+  if (!errore.isEmpty()) Mostra(errore, TMErrore);
+  return e.fatto;
+}
+
+bool TFrameElencoDocumenti_RK::RilasciaSuImmagine(const QString& testo) {
+  QString errore;
+  const EsitoRilascio e = RilasciaSuCommessa(elenco_, testo, DatasourceCommessa, &errore);
+  if (!errore.isEmpty()) Mostra(errore, TMErrore);
+  return e.fatto;
+}
+
 void RegistraFinestreElenco(TDM_RK& dm) {
   auto crea = [&dm](TWRicarichi_RK& host, int, const QVariant& parametri) -> QWidget* {
     auto* f = new TFrameElencoDocumenti_RK(dm, &host);
@@ -915,6 +974,8 @@ void RegistraFinestreElenco(TDM_RK& dm) {
     return f;
   };
   for (int codice : {50, 51, 130}) RegistroFrame::di(dm).registra(codice, crea);
+  RegistraFinestreEvasione(dm);
+  RegistraFinestreMovimenti(dm);
   VoceFinestra v;
   v.crea = [&dm](int, const QVariant&) -> QWidget* { return new TWLiqProvv(dm); };
   v.nome = [](int, const QVariant&) { return QStringLiteral("LiquidazioneProvvigioni"); };

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "finance/derivati/DocumentiDerivati.h"
 #include "finance/elenco/ElencoDocumenti.h"
 
 class QAction;
@@ -63,6 +64,17 @@ class TFrameElencoDocumenti_RK : public QWidget {
   // The drag text of a press on the current row: the selected rows, or this one alone.
   QString TestoTrascinamento();
 
+  // "Crea documenti derivati" of one type: the options dialog, then the documents.
+  void CreaDerivati(const QString& tipo);
+  DocumentiDerivati& derivati() { return derivati_; }
+  // The drops (AccettatoreDragDrop, AccettatoreDragDocDrop): a text at a point of the grid's
+  // viewport, on the job picture.
+  bool Rilascia(const QString& testo, const QPoint& punto);
+  bool RilasciaSuImmagine(const QString& testo);
+  QLabel* immagineCommessa() const { return immagineCommessa_; }
+  // The job card's record, set by the job card: a job sheet dropped on the picture is noted on it.
+  DataSet* DatasourceCommessa = nullptr;
+
  protected:
   bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
@@ -81,6 +93,8 @@ class TFrameElencoDocumenti_RK : public QWidget {
 
   TDM_RK& dm_;
   ElencoDocumenti elenco_;
+  DocumentiDerivati derivati_{elenco_};
+  QLabel* immagineCommessa_ = nullptr;
   bool modale_ = false;
   QString colonnaPremuta_;
   QPoint inizioPressione_;

@@ -19,6 +19,7 @@
 #include "core/util/DatePeriodi.h"
 #include "core/util/FileCsvExcel.h"
 #include "finance/ui/TFrameElencoDocumenti_RK.h"
+#include "finance/ui/TFramePN_RK.h"
 #include "finance/ui/TFrameScadenze_RK.h"
 #include "finance/ui/TWInsePagRisc.h"
 #include "platform/FormatoItaliano.h"
@@ -337,6 +338,7 @@ void RegistraFinestreFinanza(TDM_RK& dm) {
   RegistroFrame::di(dm).registra(171, crea);
   RegistraFinestreElenco(dm);
   RegistraFinestreScadenze(dm);
+  RegistraFramePN(dm);
 }
 
 }  // namespace orv

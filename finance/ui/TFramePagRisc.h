@@ -91,7 +91,7 @@ class TFramePagRisc : public QWidget {
 };
 
 // Registers the list under codes 170 and 171 with the frame host, and the document list,
-// commission settlement and deadlines windows.
+// commission settlement, deadlines and first-note windows.
 void RegistraFinestreFinanza(TDM_RK& dm);
 
 }  // namespace orv

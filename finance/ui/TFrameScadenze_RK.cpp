@@ -28,6 +28,7 @@
 #include "finance/ui/ModelloTitoli.h"
 #include "finance/ui/TWDettScadenza_RK.h"
 #include "finance/ui/TWInsePagRisc.h"
+#include "masterdata/ui/RegistroPagineArticolo.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 #include "platform/griglia/FiltroGriglia.h"
@@ -858,6 +859,14 @@ void RegistraFinestreScadenze(TDM_RK& dm) {
         auto* testa = qobject_cast<DataSet*>(p.value(0).value<QObject*>());
         auto* f = new TFrameScadenze_RK(dm, &pagina);
         f->InitFrame(QString(), testa, false, QString(), 0, p.value(1).value<QObject*>());
+        return f;
+      });
+  // The subject card's deadlines page: [kind, name, subject].
+  RegistroPagineArticolo::di(dm).registra(
+      PaginaScadenzeSoggetto, [&dm](QWidget* pagina, const QString& nome, const QVariantList& p) -> QWidget* {
+        auto* f = new TFrameScadenze_RK(dm, pagina);
+        f->setObjectName(nome);
+        f->InitFrame(p.value(0).toString(), nullptr, false, p.value(1).toString(), p.value(2).toLongLong(), nullptr);
         return f;
       });
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The frames of the item card's pages that belong to later subsystems (attachments, stock
-// movements, orders): each registers, by the page's name, how its frame is made on the page and
-// set up with the card's parameters. A page nobody registered stays empty.
+// The frames of the item and subject cards' pages that belong to later subsystems (attachments,
+// stock movements, orders, jobs, contracts, plants, visits, documents, deadlines): each
+// registers, by the page's name, how its frame is made on the page and set up with the card's
+// parameters. A page nobody registered stays empty.
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -18,6 +19,13 @@ class TDM_RK;
 inline constexpr char PaginaDocumentazione[] = "FRAMEDOC";
 inline constexpr char PaginaMovimenti[] = "FrameMovMag";
 inline constexpr char PaginaOrdini[] = "FrameOrdiniSuArt";
+// The subject card's further pages (the attachments, movements and orders are the ones above).
+inline constexpr char PaginaCommesse[] = "FrameCommesse";
+inline constexpr char PaginaContratti[] = "FrameContratti";
+inline constexpr char PaginaImpianti[] = "FrameImpianti";
+inline constexpr char PaginaScadManut[] = "FrameScadManut";
+inline constexpr char PaginaElencoDoc[] = "FrameElencoDoc";
+inline constexpr char PaginaScadenzeSoggetto[] = "FrameScadenzeCli";
 
 // Makes the frame as a child of `pagina`, named `nome`, set up with `parametri`; null when it
 // cannot.

@@ -29,6 +29,7 @@
 #include "masterdata/ui/TFrameConnessioni_RK.h"
 #include "masterdata/ui/TFrameDistinta_RK.h"
 #include "masterdata/ui/TWAlberoGruppi_RK.h"
+#include "masterdata/ui/TWSoggetti_RK.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/dataset/MemTable.h"
 
@@ -630,7 +631,7 @@ void TWArticolo_RK::closeEvent(QCloseEvent* e) {
 
 namespace {
 
-// The item cards of the data module: one per name, brought forward when open.
+// The item and subject cards of the data module: one per name, brought forward when open.
 class SchedeArticoli : public ISchedeAnagrafiche {
  public:
   explicit SchedeArticoli(TDM_RK& dm) : dm_(dm) {}
@@ -646,7 +647,9 @@ class SchedeArticoli : public ISchedeAnagrafiche {
     c->setObjectName(nome);
     c->show();
   }
-  void SchedaSoggetto(const QString&, qint64, const QString&) override {}
+  void SchedaSoggetto(const QString& nome, qint64 soggetto, const QString& tipo) override {
+    ApriSchedaSoggetto(dm_, nome, soggetto, tipo);
+  }
 
  private:
   TDM_RK& dm_;

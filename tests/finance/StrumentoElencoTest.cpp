@@ -222,4 +222,17 @@ TEST_F(StrumentoDerivati, EvasioneCreaUnDdtDallaRigaAssegnata) {
   EXPECT_EQ(esegui("evasione", {{"comando", QJsonObject{{"nome", "vola"}}}}).codice, 2);
 }
 
+TEST_F(StrumentoDerivati, MovimentiConPivot) {
+  const Esito e = esegui("movimenti", {{"parametri", QJsonArray{"0", "1", "0", "", "A1"}}, {"anno", ""},
+                                       {"pivot", QJsonObject{{"righe", QJsonArray{"TIPODOC"}}, {"dati", "QTA"}}}});
+  ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+  const QJsonArray righe = e.json.value("righe").toArray();
+  ASSERT_EQ(righe.size(), 1);
+  EXPECT_EQ(righe[0].toObject().value("PROGR_RIGA").toInteger(), 2001);
+  EXPECT_EQ(righe[0].toObject().value("ICONA").toString(), "INEVASO");
+  EXPECT_DOUBLE_EQ(e.json.value("pivot").toObject().value("totale").toDouble(), 3);
+  EXPECT_EQ(esegui("movimenti", {{"pivot", QJsonObject{{"righe", QJsonArray{"NESSUNO"}}, {"dati", "QTA"}}}}).codice, 2);
+  EXPECT_EQ(esegui("movimenti", {{"dal", "2026-01-01"}, {"al", "31/12"}}).codice, 1);
+}
+
 }  // namespace

@@ -103,6 +103,11 @@ const QMap<QString, FunzioneStampa>& StampeNominate() {
       {QStringLiteral("mastri"), StampaMastri},
       {QStringLiteral("scheda"), StampaScheda},
       {QStringLiteral("partite-aperte"), StampaPartiteAperteNominata},
+      {QStringLiteral("bilancio-verifica"), StampaBilancioVerificaNominata},
+      {QStringLiteral("bilancio"), StampaBilancioNominata},
+      {QStringLiteral("risconti"), StampaRiscontiNominata},
+      {QStringLiteral("registro-cespiti"), StampaRegistroCespitiNominata},
+      {QStringLiteral("scheda-cespite"), StampaSchedaCespiteNominata},
   };
   return stampe;
 }

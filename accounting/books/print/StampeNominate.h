@@ -41,6 +41,15 @@ bool StampaMastri(StampaTesto& s, const ContestoStampa& c, QString* errore);
 bool StampaScheda(StampaTesto& s, const ContestoStampa& c, QString* errore);
 bool StampaPartiteAperteNominata(StampaTesto& s, const ContestoStampa& c, QString* errore);
 
+// "bilancio-verifica" (analitico=S|N), "bilancio" (ep=P|E analitico=S|N analisi=0|-1
+// subtotali=S|N codici=S|N), "risconti" (subtotali=S|N), "registro-cespiti", "scheda-cespite"
+// (cespite=<CODICE>): the year-end and fixed-asset prints.
+bool StampaBilancioVerificaNominata(StampaTesto& s, const ContestoStampa& c, QString* errore);
+bool StampaBilancioNominata(StampaTesto& s, const ContestoStampa& c, QString* errore);
+bool StampaRiscontiNominata(StampaTesto& s, const ContestoStampa& c, QString* errore);
+bool StampaRegistroCespitiNominata(StampaTesto& s, const ContestoStampa& c, QString* errore);
+bool StampaSchedaCespiteNominata(StampaTesto& s, const ContestoStampa& c, QString* errore);
+
 // LudrafinRK --stampa <cartella> <stampa> <file> [nome=valore ...] [--anno AAAA] [--mesi M1-M2]:
 // prints one JSON line and gives the exit code (0 done, 1 failed, 2 bad arguments or unknown
 // print). A final print's marks are written only once its file is ready, and its JSON adds

@@ -67,6 +67,11 @@ struct RigaRisconto {
 // print's order; rows without DATAINIZIO or ending before it go to `scartate` as a text each.
 QList<RigaRisconto> RigheRisconti(TDM& dm, int anno, bool perConto, QStringList* scartate);
 
+class StampaTesto;
+// "Stampa risconti" of the year of dm.Periodo: the prepaid costs, then on a new page the
+// deferred income; `subtotali` groups the rows by account. Throws ErroreDatabase.
+void StampaRisconti(TDM& dm, StampaTesto& s, bool subtotali);
+
 // LudrafinRK --chiusura <folder> chiusura|epilogo|risconti [--anno AAAA] [--riapertura]
 // [--semplificata] [--ripeti]: {"registrazioni":[…]} (exit 0), {"errore"} (exit 1), bad
 // arguments exit 2.

@@ -7,12 +7,20 @@
 
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/Util.h"
+#include "platform/FormatoItaliano.h"
 #include "platform/IstruzioniFb.h"
 
 namespace orv::contabilita {
 
 double Centesimi(double valore) {
   return static_cast<double>(Util::ArrotondaIntero(std::round(valore * 1e6) / 1e4)) / 100.0;
+}
+
+QString FormatoImporto(double valore, int decimali) {
+  const double scala = std::pow(10.0, decimali);
+  double r = std::round(valore * scala) / scala;
+  if (r == 0) r = 0;  // a sum that cancels out leaves a negative zero's sign
+  return formatoNumero(r, decimali, true);
 }
 
 QJsonArray RegistrazioniJson(const QList<RegistrazioneScritta>& registrazioni) {

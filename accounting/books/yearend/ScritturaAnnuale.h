@@ -62,6 +62,9 @@ class ScriviRigaChiusura {
   QHash<QString, std::shared_ptr<QSqlQuery>> preparate_;
 };
 
+// An amount as the year-end and asset prints show it: rounded at its decimals, never "-0,00".
+QString FormatoImporto(double valore, int decimali);
+
 // An amount at the cent, halves away from zero (the digits below the millionth are the binary
 // product's noise).
 double Centesimi(double valore);

@@ -31,8 +31,8 @@ inline void PreparaAnnuali(contabilita::TDM& dm) {
   };
   for (const QStringList& c : conti)
     contabilita::EseguiContabile(dm.Conn(),
-                                 "INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, CEPP, DESCR) "
-                                 "VALUES (?, NULLIF(?, ''), NULLIF(?, ''), ?, ?)",
+                                 "INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, CEPP, DESCR, VALUTA) "
+                                 "VALUES (?, NULLIF(?, ''), NULLIF(?, ''), ?, ?, 'EUR')",
                                  {c[0], c[1], c[2], c[3], c[4]});
   contabilita::EseguiContabile(dm.Conn(),
                                "UPDATE PDC SET CONTO_AMMORTAMENTO = '6001-0001', "

@@ -254,6 +254,18 @@ TEST_F(Cespiti, SwitchSenzaFinestra) {
   EXPECT_TRUE(di_nuovo.json.contains("errore"));
   EXPECT_EQ(ludrafin({"--chiusura", cart, "chiusura", "--anno", "2023", "--ripeti"}).codice, 0);
   EXPECT_EQ(ludrafin({"--chiusura", cart, "sconosciuta"}).codice, 2);
+  // The prints by name.
+  const QString file = cart + "/stampa.txt";
+  for (const QStringList& stampa :
+       {QStringList{"bilancio-verifica", "analitico=N"}, QStringList{"bilancio", "ep=E", "subtotali=S", "codici=S"},
+        QStringList{"bilancio", "ep=P", "analisi=-1"}, QStringList{"risconti"}, QStringList{"registro-cespiti"},
+        QStringList{"scheda-cespite", "cespite=" + QString::number(c)}}) {
+    const Uscita u = ludrafin(QStringList{"--stampa", cart, stampa[0], file} + stampa.mid(1) + QStringList{"--anno", "2023"});
+    EXPECT_EQ(u.codice, 0) << stampa.join(' ').toStdString();
+    EXPECT_GT(u.json["righe"].toInt(), 0) << stampa.join(' ').toStdString();
+  }
+  EXPECT_EQ(ludrafin({"--stampa", cart, "bilancio", file, "ep=X"}).codice, 1);
+  EXPECT_EQ(ludrafin({"--stampa", cart, "scheda-cespite", file, "cespite=999"}).codice, 1);
 }
 
 }  // namespace

@@ -1,0 +1,200 @@
+// 500 first-note rows of invoices issued (DE) transferred to the accounting program as the first
+// note's "Lancia trasferimento automatico" runs them: each through the document posting, the
+// real accounting bridge and the accounting journal, then the row marked in the main database.
+// Beside it, in the same run on a fresh copy of the same accounting database, the same 500
+// registrations (the same lines and VAT line) entered through the journal services directly.
+// Target: the transfer within 2 times the direct entry.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "accounting/core/TDM.h"
+#include "apps/Orvilant_RK/ServiziAvvio.h"
+#include "bench/DatabaseBench.h"
+#include "bench/LudrafinBench.h"
+#include "core/datamodule/TDM_RK.h"
+#include "finance/primanota/BrogliaccioPN.h"
+#include "platform/FbClient.h"
+#include "platform/Interazione.h"
+#include "platform/dataset/DataSetInCache.h"
+#include "schema/defaults/RecordPredefiniti.h"
+
+namespace {
+
+const char* const kConti[][3] = {{"1001", "0001", "0001"}, {"2001", "0001", "0001"},
+                                 {"4001", "0001", "0001"}};
+
+// The accounting database of the run: its chart and the account roles the posting needs.
+bool PreparaContabilita(const QString& cartella) {
+  if (orv::bench::creaLudrafin(cartella).isEmpty()) return false;
+  orv::contabilita::TDM tdm(cartella);
+  tdm.AfterCreate();
+  tdm.LoadIniFile();
+  for (const auto& c : kConti)
+    tdm.ExecSql("INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, CEPP, DESCR) VALUES (?, ?, ?, 'P', 'CONTO')",
+                {c[0], c[1], c[2]});
+  for (const char* r : {"Corrispettivi", "IVA_Acquisti", "IVA_Differita", "Effetti_Attivi",
+                        "Effetti_Insoluti", "Cassa", "Banca_Default", "Ritenuta_Subita",
+                        "Ritenuta_Da_Versare"})
+    tdm.WriteStringIniFile("Conti", r, "");
+  tdm.WriteStringIniFile("Conti", "Crediti_Clienti", "1001-0001");
+  tdm.WriteStringIniFile("Conti", "Debiti_Fornitori", "3001-0001");
+  tdm.WriteStringIniFile("Conti", "IVA_Vendite", "2001-0001-0001");
+  tdm.SaveIniFile();
+  return true;
+}
+
+// Milliseconds of the transfer of every first-note row; -1 on failure.
+double Trasferimento(const QString& cartella, const QString& archivio, int n) {
+  orv::TDM_RK dm(nullptr, cartella);
+  if (!orv::bench::apri(dm.Connessione, archivio)) return -1;
+  orv::RegistraServizi(dm);
+  orv::BrogliaccioPN pn(dm);
+  pn.Periodo.clear();
+  pn.Anno.clear();
+  if (!pn.Query()) return -1;
+  pn.Seleziona(1);
+  int posted = 0;
+  pn.DopoContabilizza = [&posted](qint64, int r, const QString&) { posted += r > 0; };
+  QElapsedTimer t;
+  t.start();
+  pn.TrasferimentoAutomatico();
+  const double ms = t.nsecsElapsed() / 1e6;
+  if (posted != n) {
+    std::fprintf(stderr, "posted %d of %d\n", posted, n);
+    return -1;
+  }
+  dm.Lancia_DLL_Ludrafin(QString(), "Finalizza", QVariantList{0}, nullptr);
+  return ms;
+}
+
+// Milliseconds of the same registrations entered through the journal services; -1 on failure.
+double Diretto(const QString& cartella, int n) {
+  orv::contabilita::TDM tdm(cartella);
+  tdm.AfterCreate();
+  const QDate data(2024, 3, 15);
+  QElapsedTimer t;
+  t.start();
+  for (int i = 0; i < n; ++i) {
+    const qint64 nreg = tdm.GetUltimaReg(2024);
+    tdm.CopiaALocale(0, data);
+    orv::DataSetInCache& r = tdm.TUnaReg();
+    const struct {
+      const char* conto;
+      bool dare;
+      double importo;
+    } righe[] = {{"1001-0001-0001", true, 122}, {"2001-0001-0001", false, 22},
+                 {"4001-0001-0001", false, 100}};
+    int nriga = 0;
+    for (const auto& l : righe) {
+      r.Append();
+      r.SetValue("NREG", nreg);
+      r.SetValue("NRIGA", ++nriga);
+      r.SetValue("DATA", data);
+      r.SetValue("CAUSALE", 1);
+      r.SetValue("LIBROIVA", 10);
+      r.SetValue("DFATT", QDate(2024, 3, 10));
+      r.SetValue("NFATT", QString::number(i + 1));
+      r.SetValue("VALUTA", "EUR");
+      r.SetValue("IVA_MP", "N");
+      r.SetValue("CONTOSOTTOCONTO", QString::fromLatin1(l.conto));
+      r.SetValue("DESCRIZIONE", "Fattura di VENDITA");
+      r.SetValue(l.dare ? "DARE" : "AVERE", l.importo);
+      r.SetValue("FATTURA", "S");
+      if (!r.Post()) return -1;
+    }
+    orv::DataSetInCache& f = tdm.LocFatt();
+    f.Append();
+    f.SetValue("NREG", nreg);
+    f.SetValue("ANNOREG", "2024");
+    f.SetValue("CODIVA", "22");
+    f.SetValue("VALUTA", "EUR");
+    f.SetValue("IVA_PERC", 22.0);
+    f.SetValue("IMPONIBILE", 100.0);
+    f.SetValue("IVA", 22.0);
+    f.SetValue("NONDED_PERC", 0.0);
+    if (!f.Post() || !tdm.ConfermaRegistrazione(nreg, data, 1)) return -1;
+  }
+  return t.nsecsElapsed() / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTemporaryDir fb, dir, diretta;
+  if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
+  orv::InterazioneRegistrata silenziosa;
+  orv::InterazioneTemporanea nessunaFinestra(silenziosa);
+  const int n = orv::bench::Dimensione(500, 5);
+  const QString ponte = QDir(QCoreApplication::applicationDirPath()).filePath("../bin/libDLL_KQ.so");
+  if (!QFile::link(QFileInfo(ponte).canonicalFilePath(), dir.filePath("libDLL_KQ.so"))) {
+    std::fprintf(stderr, "accounting bridge not found: %s\n", qPrintable(ponte));
+    return 2;
+  }
+  if (!PreparaContabilita(dir.path()) || !PreparaContabilita(diretta.path())) return 2;
+  const QString archivio = dir.filePath("OVRK.FDB");
+  if (!orv::bench::creaDatabase(archivio)) return 2;
+  orv::bench::controlloTracciati(archivio, dir.path());
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench_archivio");
+    if (!orv::bench::apri(db, archivio) || !orv::DoRecordPredefiniti(db)) return 2;
+    QSqlQuery q(db);
+    bool ok = q.exec("update or insert into ALIVA (CODICE, DESCALIQUOTA, ALIQUOTA, DEDUCIBILITA) "
+                     "values ('22', 'IVA 22', 22, 100) matching (CODICE)") &&
+              q.exec("update or insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, CAUSALECONTABILE) "
+                     "values ('FAT', 'Fattura', 'VEN', 1) matching (CODICE)") &&
+              q.exec("insert into SOGGETTI (PROGRESSIVO, TIPOSOGG, RAGSOC, PARTITARIO) values "
+                     "(1, 'C', 'CLIENTE', '1001-0001-0001')");
+    db.transaction();
+    QSqlQuery t(db), r(db), p(db);
+    ok = ok &&
+         t.prepare("insert into DOCT (PROGRESSIVO, TIPODOC, TIPODOC_FLAG, NUMERO, CODICE, DATAEMISS, "
+                   "DATACREAZ, FILIDESTDOC, ANNO, CODIVA1, IMPO1, IVA1, TOTIMPONIBILE, TOTIVA, "
+                   "TOTALEALORDORITENUTA, TOTALEANETTORITENUTA, TOTALEIVATO, RITACC, TRASPORTO, REGPN) "
+                   "values (?, 'FAT', 'VEN', ?, ?, '2024-03-10', '2024-03-10', 1, 2024, '22', 100, 22, "
+                   "100, 22, 122, 122, 122, 0, 0, 'S')") &&
+         r.prepare("insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, DESCRIZIONE, QTA, PREZZO, "
+                   "TOTPARZ, CODIVAART, CONTABILITA, CALCOLALO) values (?, ?, 10, 'G', 'Riga', 1, 100, "
+                   "100, '22', '4001-0001-0001', 'S')") &&
+         p.prepare("insert into PN (PROGRESSIVO, DATA, OP1, OP2, OP3, TIPODOC, SUBTIPO, RIFDOC, NUMDOC, "
+                   "VALIDATO, RAGSOC, RIFSOGG) values (?, '2024-03-15', 'NS. FATTURA', 'CLIENTE', '', "
+                   "'DE', '', ?, ?, 'N', 'CLIENTE', 1)");
+    for (int i = 1; ok && i <= n; ++i) {
+      t.bindValue(0, i);
+      t.bindValue(1, i);
+      t.bindValue(2, QString::number(i));
+      r.bindValue(0, i);
+      r.bindValue(1, i);
+      p.bindValue(0, i);
+      p.bindValue(1, i);
+      p.bindValue(2, i);
+      ok = t.exec() && r.exec() && p.exec();
+    }
+    ok = ok && q.exec(QStringLiteral("alter sequence GEN_PN_ID restart with %1").arg(n + 1)) && db.commit();
+    db.close();
+    if (!ok) {
+      std::fprintf(stderr, "main database not prepared\n");
+      return 2;
+    }
+  }
+  QSqlDatabase::removeDatabase("bench_archivio");
+
+  const double trasferimento = Trasferimento(dir.path(), archivio, n);
+  const double diretto = Diretto(diretta.path(), n);
+  if (trasferimento < 0 || diretto < 0) {
+    std::printf("run failed\n");
+    return 1;
+  }
+  std::printf("load average %s\n", qPrintable(orv::bench::carico()));
+  std::printf("%d first-note rows transferred through the bridge: %.1f ms, %.2f ms a row\n", n,
+              trasferimento, trasferimento / n);
+  std::printf("the same registrations through the journal services: %.1f ms, %.2f ms each\n",
+              diretto, diretto / n);
+  std::printf("ratio: %.2fx (target within 2x)\n", trasferimento / diretto);
+  return orv::bench::Piccolo() || trasferimento <= 2 * diretto ? 0 : 1;
+}

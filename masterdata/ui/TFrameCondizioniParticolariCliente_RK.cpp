@@ -1,0 +1,116 @@
+#include "masterdata/ui/TFrameCondizioniParticolariCliente_RK.h"
+
+#include <QBrush>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/datamodule/TDM_RK.h"
+#include "masterdata/ui/ColonneDataSet.h"
+
+namespace orv {
+
+namespace {
+
+// Expired and deleted rows in yellow on red.
+class ModelloCondizioni : public ColonneDataSet {
+ public:
+  using ColonneDataSet::ColonneDataSet;
+  QVariant data(const QModelIndex& i, int role) const override {
+    const bool segnata = valore(i.row(), QStringLiteral("SCADUTO")).toString() == QLatin1String("S") ||
+                         valore(i.row(), QStringLiteral("CANCELLATO")).toString() == QLatin1String("S");
+    if (role == Qt::BackgroundRole && segnata) return QBrush(Qt::red);
+    if (role == Qt::ForegroundRole && segnata) return QBrush(Qt::yellow);
+    return ColonneDataSet::data(i, role);
+  }
+};
+
+QList<ColonnaGriglia> Colonne(CondizioniParticolari::Lista l) {
+  QList<ColonnaGriglia> c = {{"SELEZIONATO", ""}, {"TIPODOC", "Sigla doc."}, {"LookTipoDoc", "Documento"}};
+  if (l == CondizioniParticolari::Testi) {
+    c << ColonnaGriglia{"COMUNICAZIONE", "Testo", true} << ColonnaGriglia{"DOVE", "Posizione", true};
+  } else {
+    c << ColonnaGriglia{"ARTICOLO", "Art."} << ColonnaGriglia{"LookCodiceArticolo", "Codice"}
+      << ColonnaGriglia{"COMUNICAZIONE", "Descrizione"};
+    if (l == CondizioniParticolari::Automatici)
+      c << ColonnaGriglia{"DOVE", "Nr. riga", true} << ColonnaGriglia{"QTA", "Q.tà", true};
+    c << ColonnaGriglia{"PREZZO", "Prezzo blocc.", true} << ColonnaGriglia{"SCONTO", "Sconto % ", true}
+      << ColonnaGriglia{"COSTO", "Costo blocc.", true};
+  }
+  c << ColonnaGriglia{"DAL", "Dal", true} << ColonnaGriglia{"AL", "Al", true};
+  return c;
+}
+
+}  // namespace
+
+TFrameCondizioniParticolariCliente_RK::TFrameCondizioniParticolariCliente_RK(TDM_RK& dm, QWidget* parent)
+    : QWidget(parent), dm_(dm) {
+  setObjectName(QStringLiteral("FrameCondizioni"));
+}
+
+TFrameCondizioniParticolariCliente_RK::~TFrameCondizioniParticolariCliente_RK() = default;
+
+void TFrameCondizioniParticolariCliente_RK::InitFrame(qint64 cliente, qint64 cantiere) {
+  if (!propria_) propria_ = std::make_unique<CondizioniParticolari>(dm_);
+  propria_->InitFrame(cliente, cantiere);
+  c_ = propria_.get();
+  Costruisci();
+}
+
+void TFrameCondizioniParticolariCliente_RK::InitFrame(CondizioniParticolari& condizioni) {
+  c_ = &condizioni;
+  Costruisci();
+}
+
+bool TFrameCondizioniParticolariCliente_RK::Salva(QString* errore) { return c_ && c_->Salva(errore); }
+
+void TFrameCondizioniParticolariCliente_RK::Costruisci() {
+  if (griglie_[0]) return;
+  auto* lay = new QVBoxLayout(this);
+  for (int k = 0; k < 3; ++k) {
+    const auto l = static_cast<CondizioniParticolari::Lista>(k);
+    auto* box = new QGroupBox(CondizioniParticolari::Caption().at(k), this);
+    auto* bl = new QVBoxLayout(box);
+    modelli_[k] = new ModelloCondizioni(c_->Tabella(l), Colonne(l), this);
+    QTableView* g = NuovaGriglia(modelli_[k], box);
+    g->setObjectName(QStringLiteral("GView%1").arg(k + 1));
+    g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    g->setContextMenuPolicy(Qt::CustomContextMenu);
+    griglie_[k] = g;
+    bl->addWidget(g);
+    lay->addWidget(box, 1);
+    menu_[k] = new QMenu(this);
+    connect(g, &QWidget::customContextMenuRequested, this, [this, g, l](const QPoint& p) {
+      if (c_->editabile && !c_->editabile()) return;
+      Menu(l)->popup(g->viewport()->mapToGlobal(p));
+    });
+    // A click on the selection box toggles the row.
+    connect(g, &QTableView::clicked, this, [this, l](const QModelIndex& i) {
+      if (i.column() != 0 || (c_->editabile && !c_->editabile())) return;
+      c_->Spunta(l, c_->Tabella(l).ValoreRiga(i.row(), c_->Tabella(l).FindField(QStringLiteral("IDGLOBALE"))).toLongLong());
+    });
+    connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, l](const QModelIndex& i) {
+              MemTable& t = c_->Tabella(l);
+              if (i.isValid() && t.State() == StatoDataSet::Consultazione) t.MoveTo(i.row());
+            });
+    if (l != CondizioniParticolari::Testi)
+      AccettaTesto(g, [] { return true; }, [this, l](const QString& testo) { return c_->Rilascia(l, testo); });
+  }
+}
+
+QMenu* TFrameCondizioniParticolariCliente_RK::Menu(CondizioniParticolari::Lista l) {
+  QMenu* m = menu_[l];
+  m->clear();
+  for (const QString& comando : CondizioniParticolari::Comandi(l)) {
+    QAction* a = m->addAction(comando);
+    a->setEnabled(c_->Abilitato(l, comando));
+    connect(a, &QAction::triggered, this, [this, l, comando] { c_->Comando(l, comando); });
+  }
+  return m;
+}
+
+}  // namespace orv
