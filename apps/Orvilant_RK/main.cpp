@@ -17,6 +17,7 @@
 #include "core/ui/TWIntro.h"
 #include "core/ui/TWPrincipale_RK.h"
 #include "documents/ui/FinestreDocumenti.h"
+#include "einvoice/ui/TWPrincImpoDoc.h"
 #include "documents/ui/PagineArticoloDocumenti.h"
 #include "documents/ui/SelettoriRecord.h"
 #include "finance/ui/TFramePagRisc.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
   orv::RegistraFinestreImpostazioni(dm);
   orv::RegistraFinestreFinanza(dm);
   orv::RegistraFinestreDocumenti(dm);
+  orv::RegistraFinestraImportaDoc(dm);
   orv::RegistraFinestreCommesse(dm);
   orv::RegistraFinestreManutenzioni(dm);
   orv::RegistraFinestreImpianti(dm);
