@@ -131,31 +131,33 @@ QString ImportazioneDocumenti::InitGrossista(const QString& codifica) {
 }
 
 QString ImportazioneDocumenti::Stato(const QString& chiave, const QString& identSdi) {
-  if (Provenienza == FattureRicevute) {
-    if (identSdi.isEmpty()) return QStringLiteral("0");
-    if (!statoFatture_) {
-      statoFatture_ = std::make_unique<QSqlQuery>(dm_.Connessione);
-      statoFatture_->setForwardOnly(true);
-      statoFatture_->prepare(QStringLiteral("select count(*) from DOCT where NOTE containing ?"));
-    }
-    const auto n = Conta(*statoFatture_, {QStringLiteral("[IdentificativoSDI=") + identSdi + u']'});
-    return n ? QString::number(*n) : QString();
+  const bool fatture = Provenienza == FattureRicevute;
+  if (fatture && identSdi.isEmpty()) return QStringLiteral("0");
+  if (!fatture && !db_.isOpen()) return {};
+  const QSqlDatabase& db = fatture ? dm_.Connessione : db_;
+  const QString sql =
+      fatture ? QStringLiteral("select count(*) from DOCT where NOTE containing ?")
+              : QStringLiteral("select count(*) from DOCIMPORTATI where GROSSISTA = ? and CHIAVE = ?");
+  const QVariantList valori =
+      fatture ? QVariantList{QStringLiteral("[IdentificativoSDI=") + identSdi + u']'}
+              : QVariantList{CODIFICA, chiave};
+  if (lista_->Tag != TagLettura) {
+    QVariant n;
+    return PrimoValore(db, sql, valori, &n) ? QString::number(n.toInt()) : QString();
   }
-  if (!db_.isOpen()) return {};
-  if (!statoImportati_) {
-    statoImportati_ = std::make_unique<QSqlQuery>(db_);
-    statoImportati_->setForwardOnly(true);
-    statoImportati_->prepare(
-        QStringLiteral("select count(*) from DOCIMPORTATI where GROSSISTA = ? and CHIAVE = ?"));
+  // While reading, one statement prepared for the whole list; it keeps the snapshot of its
+  // first run, so it lives as long as the reading.
+  std::unique_ptr<QSqlQuery>& q = fatture ? statoFatture_ : statoImportati_;
+  if (!q) {
+    q = std::make_unique<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    q->prepare(sql);
   }
-  const auto n = Conta(*statoImportati_, {CODIFICA, chiave});
+  const auto n = Conta(*q, valori);
   return n ? QString::number(*n) : QString();
 }
 
 bool ImportazioneDocumenti::Leggi(const QString& periodo, const QString& anno) {
-  // A statement prepared once keeps what it saw: each reading counts on fresh ones.
-  statoImportati_.reset();
-  statoFatture_.reset();
   DatePeriodo(periodo, anno, dal_, al_);
   ContestoLettura c;
   c.dal = dal_;
@@ -199,6 +201,8 @@ bool ImportazioneDocumenti::Leggi(const QString& periodo, const QString& anno) {
       dm_.interazione().Messaggio(e.testo(), TMErrore, QStringLiteral("Ok"));
     }
   }
+  statoImportati_.reset();
+  statoFatture_.reset();
   for (MemTable* t : {&lista, &righe}) {
     t->Tag = 0;
     t->SetFiltered(!t->Filter().isEmpty());
@@ -355,8 +359,7 @@ QList<qint64> ImportazioneDocumenti::ImportaFattureSelezionate(bool usaDataEmiss
     if (!lista_->Locate(QStringLiteral("CODUNIVOCO"), k)) continue;
     lista_->Edit();
     lista_->SetValue("_SELEZIONATO", "N");
-    lista_->Post();
-    // Counted again from the notes of the document just made.
+    lista_->Post();  // counted again from the notes of the document just made
   }
   return fatti;
 }

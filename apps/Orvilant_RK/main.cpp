@@ -17,10 +17,12 @@
 #include "core/ui/TWIntro.h"
 #include "core/ui/TWPrincipale_RK.h"
 #include "documents/ui/FinestreDocumenti.h"
+#include "einvoice/ui/TWPrincImpoDoc.h"
 #include "documents/ui/PagineArticoloDocumenti.h"
 #include "documents/ui/SelettoriRecord.h"
 #include "finance/ui/TFramePagRisc.h"
 #include "jobs/ServiziManutenzioni.h"
+#include "jobs/ui/TFrameElencoImpianti.h"
 #include "jobs/ui/TFrameScadManut.h"
 #include "jobs/ui/TFrameTotCantieri_RK.h"
 #include "jobs/ui/TWManodoperaBatch.h"
@@ -114,8 +116,10 @@ int main(int argc, char** argv) {
   orv::RegistraFinestreImpostazioni(dm);
   orv::RegistraFinestreFinanza(dm);
   orv::RegistraFinestreDocumenti(dm);
+  orv::RegistraFinestraImportaDoc(dm);
   orv::RegistraFinestreCommesse(dm);
   orv::RegistraFinestreManutenzioni(dm);
+  orv::RegistraFinestreImpianti(dm);
   orv::RegistraFinestreTotaliCommesse(dm);
   orv::RegistraSchedeArticoli(dm);
   orv::RegistraElencoArticoli(dm);

@@ -18,6 +18,14 @@
 //     modello-excel <template> <NAME>=<SELECT>...
 //                                       the template filled with those queries, not opened:
 //                                       {"file":"..."|null}; exit 1 without a file
+//     grossista <CODIFICA> [--cartella DIR] [--periodo "GIUGNO"] [--anno 2024] [--numero TEXT]
+//               [--senza-importati] [--senza-da-importare] [--importa CODUNIVOCO,...]
+//                                       the import window's reading and filter (coding 100:
+//                                       the named invoices ticked and imported):
+//                                       {"codifica","documenti","importati","messaggi"}
+//     importato <CODIFICA> <CODUNIVOCO> forza|rimuovi
+//                                       the popup's mark on that document after a reading:
+//                                       {"righe"}, the pair's DOCIMPORTATI rows afterwards
 //   --risposte 100,101,...  the questions' answers in order, then each its last button;
 //   --scelte V,...          the choice dialogs' answers (a list's entry from 0, or a text),
 //                           then every dialog cancelled;
@@ -38,7 +46,9 @@
 #include "core/bindings/ComandiIntegrazione.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
+#include "core/util/DatePeriodi.h"
 #include "einvoice/EsportazioneModelli.h"
+#include "einvoice/ImportazioneDocumenti.h"
 #include "einvoice/ImportazioneFatturaPA.h"
 #include "einvoice/PreventivoXQ5.h"
 #include "einvoice/ScaricamentiDM.h"
@@ -50,6 +60,7 @@
 #include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
+#include "schema/StrutturaDatabase.h"
 
 namespace {
 
@@ -184,6 +195,97 @@ Esito ModelloExcel(orv::TDM_RK& dm, const QString& modello, const QStringList& o
   return {};
 }
 
+// The import window's list after a reading, each document with its rows.
+QJsonArray DocumentiLetti(orv::ImportazioneDocumenti& imp) {
+  static const QStringList testa = {"CODUNIVOCO",   "TIPO", "NUMERAZIONE",  "DATAEMISS",
+                                    "CAUSALE",      "IMPORTONETTO",         "IVA",
+                                    "IMPORTOIVATO", "STATO", "RIFORDINE",   "IDENTSDI",
+                                    "NOMEFILESDI"};
+  static const QStringList righe = {"ID",  "NRIGA", "CODICE", "CODICE2", "DESCRIZIONE",
+                                    "UM",  "QTA",   "MOLT",   "IMPORTO", "SC1",
+                                    "SC2", "SC3",   "TOTRIGA", "IVA"};
+  const orv::MemTable& r = imp.TDettDoc();
+  const int documento = r.FindField(QStringLiteral("CODUNIVOCO2"));
+  QHash<QString, QJsonArray> perDocumento;
+  for (int i = 0; i < r.RecordCount(); ++i) {
+    QJsonObject o;
+    for (const QString& c : righe) o.insert(c, s::InJson(r.ValoreRiga(i, r.FindField(c))));
+    perDocumento[r.ValoreRiga(i, documento).toString()] << o;
+  }
+  const orv::MemTable& l = imp.TListaDoc();
+  const int chiave = l.FindField(QStringLiteral("CODUNIVOCO"));
+  QJsonArray documenti;
+  for (int i = 0; i < l.RecordCount(); ++i) {
+    QJsonObject o;
+    for (const QString& c : testa) o.insert(c, s::InJson(l.ValoreRiga(i, l.FindField(c))));
+    o.insert("righe", perDocumento.value(l.ValoreRiga(i, chiave).toString()));
+    documenti << o;
+  }
+  return documenti;
+}
+
+// InitGrossista, the reading and the filter as the window runs them, on the databases the
+// program's start opens; then, for `importato`, the popup's mark on one document, or the import
+// of the invoices named by --importa.
+Esito Grossista(orv::TDM_RK& dm, const s::Strumento& st, orv::InterazioneRegistrata& io,
+                const QStringList& a, QJsonObject& uscita) {
+  auto struttura = std::make_unique<orv::StrutturaDatabase>(dm.Cartella_Programma);
+  struttura->tracciati().TitoloApplicazione = orv::TitoloProgrammaPrincipale;
+  dm.registra<orv::IStrutturaDatabase>(std::move(struttura));
+  dm.AfterCheckRegistrazioni();
+  orv::ImportazioneDocumenti imp(dm);
+  const QString codifica = a.at(2);
+  const int provenienza = imp.InitGrossista(codifica).toInt();
+  if (st.Impostata(QStringLiteral("cartella"))) imp.Cartella = st.Valore(QStringLiteral("cartella"));
+  const QDate oggi = QDate::currentDate();
+  const QString periodo = st.Impostata(QStringLiteral("periodo"))
+                              ? st.Valore(QStringLiteral("periodo"))
+                              : orv::NomiMesi().at(oggi.month() - 1).toUpper();
+  const QString anno = st.Impostata(QStringLiteral("anno")) ? st.Valore(QStringLiteral("anno"))
+                                                            : QString::number(oggi.year());
+  Esito esito;
+  if (provenienza < 0)
+    esito = Rifiuto(QStringLiteral("Codifica non configurata: ") + codifica);
+  else if (!imp.Leggi(periodo, anno))
+    esito = Rifiuto(io.testi().value(io.testi().size() - 1));
+  imp.Filtra(!st.Impostata(QStringLiteral("senza-importati")),
+             !st.Impostata(QStringLiteral("senza-da-importare")), st.Valore(QStringLiteral("numero")));
+  if (a.value(1) == QLatin1String("importato")) {
+    const QString chiave = a.at(3);
+    if (esito.codice == s::Fatto) {
+      if (!imp.TListaDoc().Locate(QStringLiteral("CODUNIVOCO"), chiave))
+        esito = Rifiuto(QStringLiteral("Documento non elencato: ") + chiave);
+      else if (!imp.ImpostaImportato(a.at(4) == QLatin1String("forza")))
+        esito = Rifiuto(QStringLiteral("Marca non cambiata: ") + chiave);
+    }
+    uscita.insert("righe", imp.RigheImportate(chiave));
+    return esito;
+  }
+  QJsonArray importati;
+  const QStringList daImportare =
+      st.Valore(QStringLiteral("importa")).split(u',', Qt::SkipEmptyParts);
+  if (esito.codice == s::Fatto && !daImportare.isEmpty()) {
+    if (provenienza != orv::ImportazioneDocumenti::FattureRicevute) {
+      esito = Rifiuto(QStringLiteral("--importa vale per la codifica 100."));
+    } else if (imp.SelezionaChiavi(daImportare) != daImportare.size()) {
+      esito = Rifiuto(QStringLiteral("Documenti non elencati tra: ") + daImportare.join(u','));
+    } else {
+      for (qint64 id : imp.ImportaFattureSelezionate(imp.UsaDataEmissione(),
+                                                     imp.NonImportareDettagli()))
+        importati << id;
+      if (importati.size() < daImportare.size())
+        esito = Rifiuto(QStringLiteral("Documenti importati: %1 di %2.")
+                            .arg(importati.size())
+                            .arg(daImportare.size()));
+    }
+  }
+  uscita.insert("codifica", imp.Provenienza);
+  uscita.insert("documenti", DocumentiLetti(imp));
+  uscita.insert("importati", importati);
+  uscita.insert("messaggi", QJsonArray::fromStringList(io.testi()));
+  return esito;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,14 +308,33 @@ int main(int argc, char** argv) {
           "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> decomprimi <zip> "
           "[<cartella>]\n"
           "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> modello-excel "
-          "<modello> <NOME>=<SELECT>..."),
+          "<modello> <NOME>=<SELECT>...\n"
+          "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> grossista <CODIFICA> "
+          "[--cartella DIR] [--periodo \"GIUGNO\"] [--anno 2024] [--numero TESTO] "
+          "[--senza-importati] [--senza-da-importare] [--importa CODUNIVOCO,...]\n"
+          "     orv_fattura_elettronica [--cartella-programma DIR] <OVRK.FDB> importato <CODIFICA> "
+          "<CODUNIVOCO> forza|rimuovi"),
       s::TutteLeComuni,
       {{QStringLiteral("risposte"), QStringLiteral("100,101,..."),
         QStringLiteral("le risposte alle domande, in ordine")},
        {QStringLiteral("scelte"), QStringLiteral("V,..."),
         QStringLiteral("le scelte dei dialoghi: la voce di un elenco da 0, o un testo")},
        {QStringLiteral("cartella"), QStringLiteral("DIR"),
-        QStringLiteral("importa: la cartella dei file da allegare")},
+        QStringLiteral("importa: la cartella dei file da allegare; grossista, importato: la "
+                       "cartella da leggere")},
+       {QStringLiteral("periodo"), QStringLiteral("PERIODO"),
+        QStringLiteral("grossista, importato: il periodo (\"GIUGNO\", \"TUTTO L'ANNO\", "
+                       "\"1° TRIMESTRE\"), il mese corrente senza")},
+       {QStringLiteral("anno"), QStringLiteral("AAAA"),
+        QStringLiteral("grossista, importato: l'anno, il corrente senza")},
+       {QStringLiteral("numero"), QStringLiteral("TESTO"),
+        QStringLiteral("grossista, importato: il numero deve contenerlo")},
+       {QStringLiteral("senza-importati"), QString(),
+        QStringLiteral("grossista, importato: nasconde i documenti già importati")},
+       {QStringLiteral("senza-da-importare"), QString(),
+        QStringLiteral("grossista, importato: nasconde i documenti da importare")},
+       {QStringLiteral("importa"), QStringLiteral("CODUNIVOCO,..."),
+        QStringLiteral("grossista, codifica 100: le fatture da spuntare e importare")},
        {QStringLiteral("usa-data-emissione"), QString(),
         QStringLiteral("importa: la data di emissione come data del documento")},
        {QStringLiteral("soggetto"), QStringLiteral("ID"),
@@ -249,7 +370,10 @@ int main(int argc, char** argv) {
                       (comando == QLatin1String("preventivo") && a.size() == 3) ||
                       (comando == QLatin1String("scarica-file") && (a.size() == 3 || a.size() == 4)) ||
                       (comando == QLatin1String("decomprimi") && (a.size() == 3 || a.size() == 4)) ||
-                      (comando == QLatin1String("modello-excel") && a.size() >= 3);
+                      (comando == QLatin1String("modello-excel") && a.size() >= 3) ||
+                      (comando == QLatin1String("grossista") && a.size() == 3) ||
+                      (comando == QLatin1String("importato") && a.size() == 5 &&
+                       (a.at(4) == QLatin1String("forza") || a.at(4) == QLatin1String("rimuovi")));
   if (!valido) return strumento.Sbagliato();
   qint64 soggetto = 0;
   if (strumento.Impostata(QStringLiteral("soggetto"))) {
@@ -325,6 +449,8 @@ int main(int argc, char** argv) {
         if (file.isEmpty()) esito = Rifiuto(QStringLiteral("Nessun file estratto."));
       } else if (comando == QLatin1String("modello-excel")) {
         esito = ModelloExcel(dm, a.at(2), a.mid(3), uscita);
+      } else if (comando == QLatin1String("grossista") || comando == QLatin1String("importato")) {
+        esito = Grossista(dm, strumento, interazione, a, uscita);
       } else {
         orv::ImportazioneFatturaPA importa(dm);
         importa.UsaDataEmissione = strumento.Impostata(QStringLiteral("usa-data-emissione"));

@@ -10,46 +10,17 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "core/datamodule/TDM_RK.h"
 #include "einvoice/ImportazioneDocumenti.h"
-#include "einvoice/LettoriDocumenti.h"
-#include "platform/RecordFissi.h"
+#include "platform/Excel.h"
 #include "platform/Zip.h"
 #include "platform/dataset/MemTable.h"
-#include "schema/StrutturaDatabase.h"
+#include "tests/einvoice/FixtureImportaDoc.h"
 #include "tests/einvoice/SupportoFatturaPA.h"
 #include "tests/support/ScriviDbf.h"
 #include "tests/support/ServerHttpLocale.h"
 
 namespace orv::test {
 namespace {
-
-using Valori = QHash<QString, QString>;
-
-// One fixed-width line of a coding's layout.
-QByteArray Fissa(int codifica, const QString& tipo, const Valori& v) {
-  const TracciatoFisso* t = TracciatoGrossista(codifica, tipo);
-  EXPECT_TRUE(t) << codifica;
-  if (!t) return {};
-  QString errore;
-  const auto r = t->scrivi(v, &errore);
-  EXPECT_TRUE(r) << errore.toStdString();
-  return r.value_or(QByteArray()) + "\r\n";
-}
-
-// One CSV line of a coding's layout: the named fields in their places, the others empty.
-QByteArray Csv(int codifica, const QString& tipo, const Valori& v) {
-  const QList<CampoCsv>* campi = CampiCsvGrossista(codifica, tipo);
-  int ultimo = 0;
-  for (const CampoCsv& c : *campi) ultimo = std::max(ultimo, c.indice);
-  QStringList f(ultimo + 1);
-  for (const CampoCsv& c : *campi) f[c.indice] = v.value(QLatin1String(c.nome));
-  for (auto it = v.cbegin(); it != v.cend(); ++it)
-    EXPECT_TRUE(std::any_of(campi->cbegin(), campi->cend(),
-                            [&](const CampoCsv& c) { return it.key() == QLatin1String(c.nome); }))
-        << it.key().toStdString();
-  return f.join(u';').toUtf8() + "\r\n";
-}
 
 struct Documento {
   QVariantMap testa;
@@ -58,39 +29,12 @@ struct Documento {
 
 class ImportaDoc : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto struttura = std::make_unique<StrutturaDatabase>(a.p.cartella());
-    struttura->tracciati().TitoloApplicazione = TitoloProgrammaPrincipale;
-    a.p.dm().registra<IStrutturaDatabase>(std::move(struttura));
-    a.p.dm().AfterCheckRegistrazioni();
-    ASSERT_TRUE(a.p.dm().ConnessioneDocGrossisti.isOpen());
-    cartella = QDir(a.p.cartella()).filePath("doc");
-    QDir().mkpath(cartella);
-  }
   void Autorizza(const QString& codifica, const QString& testa = QString(),
                  const QString& dettaglio = QString()) {
-    QSqlQuery q(a.p.dm().ConnessioneDocGrossisti);
-    ASSERT_TRUE(q.prepare("insert into AUTORIZZAZIONI (GROSSISTA, CARTELLA, TESTA, DETTAGLIO, "
-                          "LISTINO, CODIFICA, KEYGEST, ICONA, VOCEMENU) values (?, ?, ?, ?, "
-                          "'LISMEF', ?, '07', 3, ?)"));
-    for (const QVariant& v : QVariantList{"G" + codifica, cartella, testa, dettaglio, codifica,
-                                          "Voce " + codifica})
-      q.addBindValue(v);
-    ASSERT_TRUE(q.exec());
+    imp_.Autorizza(codifica, testa, dettaglio);
   }
-  void Scrivi(const QString& nome, const QByteArray& contenuto) {
-    QFile f(QDir(cartella).filePath(nome));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(contenuto);
-  }
-  void Importato(const QString& codifica, const QString& chiave) {
-    QSqlQuery q(a.p.dm().ConnessioneDocGrossisti);
-    ASSERT_TRUE(q.prepare("insert into DOCIMPORTATI (GROSSISTA, CHIAVE, DATA, DESTINAZIONE) "
-                          "values (?, ?, current_date, 5)"));
-    q.addBindValue(codifica);
-    q.addBindValue(chiave);
-    ASSERT_TRUE(q.exec());
-  }
+  void Scrivi(const QString& nome, const QByteArray& contenuto) { imp_.Scrivi(nome, contenuto); }
+  void Importato(const QString& codifica, const QString& chiave) { imp_.Importato(codifica, chiave); }
   // The reading of a coding over the folder, as the window runs it.
   QList<Documento> Leggi(ImportazioneDocumenti& imp, const QString& codifica,
                          const QString& periodo = "GIUGNO", bool riuscita = true) {
@@ -116,7 +60,8 @@ class ImportaDoc : public ::testing::Test {
     return out;
   }
   Archivio a;
-  QString cartella;
+  Importati imp_{a.p};
+  const QString& cartella = imp_.cartella;
 };
 
 // Codings 1 and 2: the key is number "/" year; a key that comes back later gets its rows into
@@ -545,6 +490,35 @@ TEST_F(ImportaDoc, CartellaScelta) {
   EXPECT_EQ(q.value(0).toInt(), 1);
 }
 
+// The export writes the list with its rows, one line per row, as a workbook.
+TEST_F(ImportaDoc, EsportaElencoConLeRighe) {
+  Autorizza("7");
+  Scrivi("n.txt", Fissa(7, {}, {{"NUMERO", "A1"}, {"DATA", "20240615"}, {"DESCRIZIONE", "Uno"}}) +
+                      Fissa(7, {}, {{"NUMERO", "A1"}, {"DATA", "20240615"}, {"DESCRIZIONE", "Due"}}) +
+                      Fissa(7, {}, {{"NUMERO", "B2"}, {"DATA", "20240615"}, {"DESCRIZIONE", "Tre"}}));
+  ImportazioneDocumenti imp(a.p.dm());
+  ASSERT_EQ(Leggi(imp, "7").size(), 2);
+  const QString file = QDir(a.p.cartella()).filePath("elenco.xlsx");
+  QString errore;
+  ASSERT_TRUE(imp.EsportaElenco(file, &errore)) << errore.toStdString();
+  QMap<QPair<int, int>, QString> celle;
+  ASSERT_TRUE(leggiCelleExcel(file, 1, [&](const CellaLetta& c, const InfoCartellaLetta&) {
+    celle.insert({c.riga, c.colonna}, c.valore.toString());
+    return true;
+  }));
+  int numerazione = 0, descrizione = 0;
+  for (int c = 1; c < 60; ++c) {
+    if (celle.value({1, c}) == "NUMERAZIONE") numerazione = c;
+    if (celle.value({1, c}) == "RIGA_DESCRIZIONE") descrizione = c;
+  }
+  ASSERT_GT(numerazione, 0);
+  ASSERT_GT(descrizione, 0);
+  EXPECT_EQ(celle.value({2, numerazione}), "A1     ");
+  EXPECT_EQ(celle.value({3, descrizione}), "Due");
+  EXPECT_EQ(celle.value({4, numerazione}), "B2     ");
+  EXPECT_FALSE(celle.contains({5, numerazione}));
+}
+
 TEST(TipiFattureRicevute, OgniCodice) {
   const QList<QPair<const char*, const char*>> casi = {
       {"TD01", "Fattura"}, {"TD24", "Fattura"}, {"TD26", "Fattura"},
@@ -572,7 +546,6 @@ TEST(DataMEF, Parti) {
 class FattureRicevute : public ImportaDoc {
  protected:
   void SetUp() override {
-    ImportaDoc::SetUp();
     ASSERT_TRUE(QFile::link(QStringLiteral(ORV_BIN_DIR "/libUFEOV.so"),
                             QDir(a.p.cartella()).filePath("libUFEOV.so")));
     a.sql("update PARAMETRI set FPA_URL=?, FPA_UTENTE='utente', FPA_PWD='segreto'",

@@ -13,6 +13,7 @@
 
 #include "platform/Excel.h"
 #include "platform/Zip.h"
+#include "tests/einvoice/FixtureImportaDoc.h"
 #include "tests/einvoice/FixturePreventivo.h"
 #include "tests/einvoice/SupportoFatturaPA.h"
 #include "tests/support/ServerHttpLocale.h"
@@ -201,6 +202,66 @@ TEST_F(StrumentoFE, ModelloExcelConLeInterrogazioni) {
   EXPECT_TRUE(u.json.value("file").isNull());
   EXPECT_EQ(Esegui({"modello-excel", modello, "S=delete from SOGGETTI"}).codice, 2);
   EXPECT_EQ(Esegui({"modello-excel", modello, "senza-uguale"}).codice, 2);
+}
+
+// The import window's reading without a window: the list as shown after the reading and the
+// filter, the popup's mark, a broken file and an unknown coding.
+TEST_F(StrumentoFE, GrossistaLetturaFiltroEMarca) {
+  Importati imp(a.p);
+  imp.Autorizza("7");
+  QByteArray testo;
+  for (const char* n : {"A578", "570", "X12"})
+    testo += Fissa(7, {}, {{"NUMERO", n}, {"DATA", "20240615"}, {"QTA", "250"},
+                           {"DESCRIZIONE", QString("Riga di ") + n}});
+  imp.Scrivi("n.txt", testo);
+  imp.Importato("7", "570");
+  const QStringList giugno = {"--periodo", "GIUGNO", "--anno", "2024"};
+  Uscita u = Esegui(QStringList{"grossista", "7"} + giugno);
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json.value("codifica").toInt(), 7);
+  const QJsonArray documenti = u.json.value("documenti").toArray();
+  ASSERT_EQ(documenti.size(), 3);
+  const QJsonObject primo = documenti.at(0).toObject();
+  EXPECT_EQ(primo.value("CODUNIVOCO").toString(), "A578   ");
+  EXPECT_EQ(primo.value("DATAEMISS").toString(), "2024-06-15");
+  EXPECT_EQ(primo.value("STATO").toString(), "0");
+  EXPECT_EQ(documenti.at(1).toObject().value("STATO").toString(), "1");
+  const QJsonArray righe = primo.value("righe").toArray();
+  ASSERT_EQ(righe.size(), 1);
+  EXPECT_EQ(righe.at(0).toObject().value("DESCRIZIONE").toString(), "Riga di A578");
+  EXPECT_DOUBLE_EQ(righe.at(0).toObject().value("QTA").toDouble(), 2.5);
+  EXPECT_EQ(righe.at(0).toObject().value("ID").toInt(), 1);
+  EXPECT_TRUE(u.json.value("importati").toArray().isEmpty());
+
+  u = Esegui(QStringList{"grossista", "7", "--senza-importati", "--numero", "57"} + giugno);
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  ASSERT_EQ(u.json.value("documenti").toArray().size(), 1);
+  EXPECT_EQ(u.json.value("documenti").toArray().at(0).toObject().value("NUMERAZIONE").toString(),
+            "A578   ");
+
+  for (const auto& [comando, righeDopo] :
+       QList<QPair<QString, int>>{{"forza", 1}, {"forza", 1}, {"rimuovi", 0}}) {
+    u = Esegui(QStringList{"importato", "7", "X12    ", comando} + giugno);
+    EXPECT_EQ(u.codice, 0) << u.errori.toStdString();
+    EXPECT_EQ(u.json.value("righe").toInt(), righeDopo) << comando.toStdString();
+  }
+  u = Esegui(QStringList{"importato", "7", "NONCE", "forza"} + giugno);
+  EXPECT_EQ(u.codice, 1);
+  EXPECT_EQ(u.json.value("righe").toInt(), 0);
+  EXPECT_EQ(Esegui({"importato", "7", "X12", "boh"}).codice, 2);
+  EXPECT_EQ(Esegui({"grossista"}).codice, 2);
+
+  u = Esegui(QStringList{"grossista", "8"} + giugno);
+  EXPECT_EQ(u.codice, 1);
+  EXPECT_EQ(u.json.value("codifica").toInt(), -1);
+  EXPECT_TRUE(u.errori.contains("Codifica non configurata: 8")) << u.errori.toStdString();
+
+  imp.Scrivi("n.txt", testo + Fissa(7, {}, {{"NUMERO", "B1"}, {"DATA", "20241301"}}));
+  u = Esegui(QStringList{"grossista", "7"} + giugno);
+  EXPECT_EQ(u.codice, 1);
+  EXPECT_EQ(u.json.value("documenti").toArray().size(), 3);
+  EXPECT_EQ(u.json.value("messaggi").toArray().at(0).toString(),
+            "Errore nel file n.txt, riga 4: data non valida \"20241301\"");
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 
 #include "tests/jobs/SupportoCommesse.h"
 
+// The fixtures name only the fields a case needs; GCC 12 warns on every designated initializer
+// that leaves a member to its default.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace orv::test {
 
 // The fixtures write their own small keys: the generators start beyond them.

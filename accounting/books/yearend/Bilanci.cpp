@@ -14,6 +14,7 @@
 #include "accounting/core/Totali.h"
 #include "accounting/core/Util.h"
 #include "platform/FormatoItaliano.h"
+#include "platform/Interazione.h"
 #include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 
@@ -101,8 +102,12 @@ void StampaBilancioVerifica(TDM& dm, StampaTesto& s, bool Analitico) {
     return std::tie(x.conto, x.sottoconto) < std::tie(y.conto, y.sottoconto);
   });
   double totDare = 0, totAvere = 0;
+  const auto primi = std::count_if(pdc.cbegin(), pdc.cend(), [](const RigaPdc& r) { return r.livello1(); });
+  auto barra = InterazioneAttiva().ApriAvanzamento({QStringLiteral("Stampa BILANCIO DI VERIFICA"), static_cast<int>(primi)});
+  if (barra) barra->ImpostaTesto(QStringLiteral("Elaborazione ..."));
   for (const RigaPdc& l1 : pdc) {
     if (!l1.livello1()) continue;
+    if (barra) barra->Avanza();
     totDare += l1.dare;
     totAvere += l1.avere;
     auto rigaConto = [&](const RigaPdc& r) {
@@ -127,6 +132,7 @@ void StampaBilancioVerifica(TDM& dm, StampaTesto& s, bool Analitico) {
     }
     controllo();
   }
+  barra.reset();
   s.Writeln(Replica("-", 131));
   controllo();
   const QString totali = importi(totDare, totAvere);
@@ -345,8 +351,15 @@ void CreaBilancio(TDM& dm, StampaTesto& s, const OpzioniBilancio& o, MemTable* S
     if (arrotonda(r.dare) == arrotonda(r.avere)) return;
     (sx ? sinistra : destra).append({r.csp, r.descr, r.valuta, r.dare - r.avere});
   };
+  const QString tipo = patrimoniale ? QStringLiteral("P") : QStringLiteral("E");
+  auto barra = InterazioneAttiva().ApriAvanzamento(
+      {QStringLiteral("Creazione BILANCIO"),
+       static_cast<int>(std::count_if(pdc.cbegin(), pdc.cend(),
+                                      [&](const RigaPdc& r) { return r.livello1() && r.cepp == tipo; }))});
+  if (barra) barra->ImpostaTesto(QStringLiteral("Elaborazione ..."));
   for (const RigaPdc& l1 : pdc) {
-    if (!l1.livello1() || l1.cepp != (patrimoniale ? QLatin1String("P") : QLatin1String("E"))) continue;
+    if (!l1.livello1() || l1.cepp != tipo) continue;
+    if (barra) barra->Avanza();
     for (const RigaPdc& sc : pdc) {
       if (sc.conto != l1.conto || !sc.sottoContoSolo()) continue;
       QList<const RigaPdc*> partitari;
@@ -361,6 +374,7 @@ void CreaBilancio(TDM& dm, StampaTesto& s, const OpzioniBilancio& o, MemTable* S
       }
     }
   }
+  barra.reset();
   QHash<QString, QString> descrizioni;
   if (o.Subtotali)
     for (const RigaPdc& r : pdc)

@@ -124,6 +124,18 @@ TEST_F(FinestreCespiti, CategorieEContiDellaSezioneCespiti) {
   EXPECT_EQ(valore("SELECT CONTO_FONDO_AMMORTAMENTO FROM PDC WHERE CSP = '1201-0001'").toString().trimmed(), "2201-0002");
   EXPECT_EQ(valore("SELECT CONTO_FONDO_SVALUTAZIONE FROM PDC WHERE CSP = '1201-0001'").toString().trimmed(), "2201-0001");
 
+  // A refused apply is told and leaves every row as it was.
+  EseguiContabile(dm->Conn(), "CREATE EXCEPTION PROVA_CATEGORIA 'conto rifiutato'");
+  EseguiContabile(dm->Conn(), "CREATE TRIGGER PROVA_CATEGORIA FOR PDC BEFORE UPDATE POSITION 9 AS BEGIN "
+                              "IF (NEW.CONTO_FONDO_SVALUTAZIONE = 'ZZZ') THEN EXCEPTION PROVA_CATEGORIA; END");
+  TFConfigurazioneCategorie rifiutata(*dm);
+  rifiutata.show();
+  rifiutata.Griglia->item(0, 2)->setText("6001-0002");
+  rifiutata.Griglia->item(0, 4)->setText("zzz");
+  rifiutata.OK->click();
+  EXPECT_TRUE(io.testi().last().contains("conto rifiutato")) << io.testi().last().toStdString();
+  EXPECT_EQ(valore("SELECT CONTO_AMMORTAMENTO FROM PDC WHERE CSP = '1201-0001'").toString().trimmed(), "6001-0001");
+
   TFConfigurazioneContiSottoconti s(*dm);
   s.show();
   EXPECT_EQ(s.Campi.value("Materiali")->text(), "1201");

@@ -1,0 +1,77 @@
+#pragma once
+// The contract list in its four modes: the search, the state checklist (kept consistent, not
+// applied), the grid, the menu that opens cards, the drag of contracts and, on a customer's
+// list, the drop of a template that opens its clone card. The rules are Contratti's.
+#include <QTableWidget>
+#include <QVariantList>
+#include <QVector>
+#include <QWidget>
+
+#include "jobs/Contratti.h"
+
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QToolButton;
+
+namespace orv {
+
+class TDM_RK;
+class TFrameElencoContratti;
+
+class GrigliaContratti : public QTableWidget {
+  Q_OBJECT
+ public:
+  explicit GrigliaContratti(TFrameElencoContratti& frame);
+
+ protected:
+  void startDrag(Qt::DropActions azioni) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  TFrameElencoContratti& frame_;
+};
+
+class TFrameElencoContratti : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFrameElencoContratti(TDM_RK& dm, QWidget* parent = nullptr);
+
+  // [mode word, value].
+  void InitFrameElencoContratti(const QVariantList& parametri);
+  bool BQueryClick();
+  void PopolaStati();
+  void Spunta(int voce, bool spuntata);
+  // The menu's card commands by code (3, 4, 5).
+  void Nuovocontratto1Click(int codice);
+  QString TestoTrascinamento() const;
+  bool AccettaDrop(const QString& testo);
+
+  ContestoContratti modo() const { return modo_; }
+  const QVector<RigaContratto>& Righe() const { return righe_; }
+  GrigliaContratti* Griglia() const { return griglia_; }
+  QLineEdit* Cerca() const { return cerca_; }
+  QListWidget* Stati() const { return stati_; }
+  QToolButton* TestoStato() const { return statoTesto_; }
+  QMenu* Menu() const { return menu_; }
+
+ private:
+  void Mostra();
+  void Esegui(const std::function<void()>& lavoro);
+
+  TDM_RK& dm_;
+  ContestoContratti modo_ = ContestoContratti::TuttiClienti;
+  qint64 valore_ = 0;
+  QVector<RigaContratto> righe_;
+  QStringList voci_;
+  bool spuntando_ = false;
+  GrigliaContratti* griglia_ = nullptr;
+  QLineEdit* cerca_ = nullptr;
+  QListWidget* stati_ = nullptr;
+  QToolButton* statoTesto_ = nullptr;
+  QMenu* menu_ = nullptr;
+};
+
+}  // namespace orv

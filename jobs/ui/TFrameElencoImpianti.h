@@ -1,0 +1,108 @@
+#pragma once
+// The plant tree frame in its five modes: the search, the tree with its columns by mode, the
+// menus that open cards, copy, hide, delete, link and unlink, the drag of an item and the drop
+// on another tree (the templates page's drag menu). The rules are AlberoImpianti's.
+#include <QTreeView>
+#include <QVariantList>
+#include <QVector>
+#include <QWidget>
+#include <optional>
+
+#include "jobs/AlberoImpianti.h"
+
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QStandardItemModel;
+
+namespace orv {
+
+class TDM_RK;
+class TFrameElencoImpianti;
+
+// The item being dragged travels with the drag as this type beside the text "Menu".
+inline constexpr char TipoImpiantoTrascinato[] = "application/x-orvilant-impianto";
+
+class AlberoImpiantiVista : public QTreeView {
+  Q_OBJECT
+ public:
+  explicit AlberoImpiantiVista(TFrameElencoImpianti& frame);
+
+ protected:
+  void startDrag(Qt::DropActions azioni) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  TFrameElencoImpianti& frame_;
+};
+
+class TFrameElencoImpianti : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFrameElencoImpianti(TDM_RK& dm, QWidget* parent = nullptr);
+
+  // [mode word, value]: the sector (TIPICI), the customer, plant or contract id.
+  void InitFrameElencoImpianti(const QVariantList& parametri);
+  bool BQueryClick();
+  void ApplicaFiltro();
+  void Posiziona(qint64 id);
+
+  // Card commands by the menu entry's code (3, 140, 4, 5), with the kind and sector of the
+  // entry.
+  void OperazioneSuImpianto(int codice, const QString& tipo = QString(),
+                            const QString& settore = QString());
+  void Clona1Click(int comando);
+  void Elimina1Click();
+  void Visibile1Click(bool visibile);
+  void Associa(qint64 impianto);
+  void Disassocia1Click();
+  void Apricontratto1Click();
+  void PreparaMenu();
+
+  // The drag of an item and its drop beside `sotto` (0: empty space); false when ignored.
+  QMimeData* DatiTrascinamento(qint64 id) const;
+  bool AccettaDrop(const QMimeData& dati, qint64 sotto);
+  // The templates page's drag menu, on the item of the last drop.
+  void ClonaCopia1Click(ComandoTrascina comando);
+  bool AccettaTrascinamenti() const;
+
+  RigaImpianto Corrente() const;
+  const QVector<RigaImpianto>& Righe() const { return righe_; }
+  const PaginaImpianti& pagina() const { return pagina_; }
+  AlberoImpiantiVista* Albero() const { return albero_; }
+  QStandardItemModel* Modello() const { return modello_; }
+  QLineEdit* Cerca() const { return cerca_; }
+  QCheckBox* Nascosti() const { return nascosti_; }
+  QMenu* Menu() const { return menu_; }
+  QMenu* MenuTrascina() const { return menuTrascina_; }
+  QMenu* MenuAssocia() const { return menuAssocia_; }
+
+ private:
+  void Mostra();
+  void Esegui(const std::function<void()>& lavoro);
+  void CaricaImpiantiAssociabili();
+  void CostruisciMenu();
+
+  TDM_RK& dm_;
+  AlberoImpianti albero_dati_;
+  PaginaImpianti pagina_;
+  QVector<RigaImpianto> righe_;
+  qint64 trascinato_ = 0, sotto_ = 0;  // the templates page's last drop
+  bool conMenu_ = true;
+  QLineEdit* cerca_ = nullptr;
+  QCheckBox* nascosti_ = nullptr;
+  AlberoImpiantiVista* albero_ = nullptr;
+  QStandardItemModel* modello_ = nullptr;
+  QMenu* menu_ = nullptr;
+  QMenu* menuNuovo_ = nullptr;
+  QMenu* menuSub_ = nullptr;
+  QMenu* menuAssocia_ = nullptr;
+  QMenu* menuTrascina_ = nullptr;
+};
+
+void RegistraFinestreImpianti(TDM_RK& dm);
+
+}  // namespace orv
