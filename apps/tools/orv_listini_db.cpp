@@ -367,6 +367,7 @@ int aggiornaMetel(orv::TDMPexoral& dm, const QStringList& sigle, int interrompiD
   a.controllo = controlloStrumento(interrompiDopo, lette);
   bool fallimenti = false;
   QJsonArray righe;
+  a.InizioCorsa();
   for (const QString& dato : sigle) {
     const QString s = dato.toUpper();
     std::optional<orv::EsitoListino> e;

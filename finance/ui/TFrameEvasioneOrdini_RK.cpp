@@ -181,6 +181,7 @@ TFrameEvasioneOrdini_RK::TFrameEvasioneOrdini_RK(TDM_RK& dm, QWidget* parent) : 
                                          "RIGAPADRE", "TIPORIGA", "GIAC"};
     griglia_->setColonnaVisibile(c, !nascosti.contains(nome));
   }
+  for (const char* c : {"TOTPARZ", "QTA"}) griglia_->setRiepilogo(ev_.TOrd.FindField(QLatin1String(c)), Riepilogo::Somma);
   for (int i = 0; i < Colonne().size(); ++i)
     griglia_->setPosizioneColonna(ev_.TOrd.FindField(QLatin1String(Colonne()[i].first)), i);
   griglia_->vista()->viewport()->installEventFilter(this);

@@ -272,7 +272,7 @@ void TFrameOperazioni::MostraDettaglio() {
   durata_->setText(OreToStr(r.value("DURATA").toDouble()));
   importo_->setValue(r.value("IMPORTO").toDouble());
   const QDate ultimo = r.value("DATAULT").toDate();
-  ultimo_->setText(ultimo.isValid() ? formatoData(ultimo) : QString());
+  ultimo_->setText(ultimo.isValid() && ultimo > QDate(2000, 1, 1) ? formatoData(ultimo) : QString());
 }
 
 void TFrameOperazioni::Aggiungioperazione1Click() {

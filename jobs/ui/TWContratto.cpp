@@ -110,9 +110,16 @@ TWContratto::TWContratto(TDM_RK& dm, const IngressiContratto& ingressi, QWidget*
     if (b) h->addWidget(b);
     return h;
   };
+  // A template card leaves out the customer's rows: their editors stay, hidden, outside the
+  // form, so that the record keeps its fields.
   const auto riga = [&](const QString& etichetta, QLayout* l, bool mostra = true) {
-    form->addRow(etichetta, l);
-    form->setRowVisible(l, mostra);
+    if (mostra) {
+      form->addRow(etichetta, l);
+      return;
+    }
+    for (int i = 0; i < l->count(); ++i)
+      if (QWidget* w = l->itemAt(i)->widget()) w->hide();
+    delete l;
   };
   riga(QStringLiteral("CODICE / LIVELLO:"), coppia(testo("CODICE"), testo("LIVELLO")));
   riga(QStringLiteral("DESCRIZIONE:"), coppia(testo("DESCRIZIONE"), nullptr));

@@ -42,27 +42,8 @@ double percentuale(QStringView testo) {
 
 double scontoAccorpato(const double (&sc)[5]) { return ScontoComposto(sc[0], sc[1], sc[2], sc[3], sc[4], 0); }
 
-QString istruzione(const QString& tabella) {
-  QStringList colonne, segni;
-  for (const listino::Colonna& c : listino::Colonne()) {
-    colonne << QString::fromLatin1(c.nome);
-    segni << QStringLiteral("?");
-  }
-  return QStringLiteral("insert into %1 (%2) values (%3)")
-      .arg(tabella, colonne.join(QStringLiteral(", ")), segni.join(QStringLiteral(", ")));
-}
 
-EsitoListino fallito(EsitoListino e, const QString& motivo) {
-  e.ok = false;
-  e.motivo = motivo;
-  return e;
-}
 
-int colonnaDi(const char* nome) {
-  for (size_t i = 0; i < listino::Colonne().size(); ++i)
-    if (qstrcmp(listino::Colonne()[i].nome, nome) == 0) return int(i);
-  return -1;
-}
 
 // The lines of a text file, through the one line reader; blank ones left out.
 template <typename F>
@@ -548,8 +529,8 @@ EsitoListino AggiornaGrossista::ImportaMarcaDravoni(const QString& sigla, const 
                                                     const QDate& dataDisponibile, bool attivato) {
   EsitoListino e;
   e.sigla = sigla;
-  if (edizione_.isEmpty()) return fallito(e, QStringLiteral("Edizione non valida"));
-  if (file == QLatin1String("ERR") || !QFileInfo::exists(file)) return fallito(e, QStringLiteral("File del listino mancante"));
+  if (edizione_.isEmpty()) return ListinoFallito(e, QStringLiteral("Edizione non valida"));
+  if (file == QLatin1String("ERR") || !QFileInfo::exists(file)) return ListinoFallito(e, QStringLiteral("File del listino mancante"));
   const QString gruppo = QStringLiteral("LISTINO_") + edizione_;
   QSqlDatabase db = dm_.Connessione();
   QStringList fornitori;
@@ -557,28 +538,28 @@ EsitoListino AggiornaGrossista::ImportaMarcaDravoni(const QString& sigla, const 
   {
     QSqlQuery q(db);
     if (!ApriControllato(q, QStringLiteral("Select SIGLA3, RAGSOC from AZIENDE%1 where SIGLA1=?").arg(edizione_), {sigla}))
-      return fallito(e, QStringLiteral("Registro dei marchi non leggibile"));
+      return ListinoFallito(e, QStringLiteral("Registro dei marchi non leggibile"));
     while (q.next()) {
       fornitori << q.value(0).toString();
       produttore = q.value(1).toString();  // the last row read, as the registry lists them
     }
   }
-  if (fornitori.isEmpty()) return fallito(e, QStringLiteral("Marchio non presente nel registro: ") + sigla);
+  if (fornitori.isEmpty()) return ListinoFallito(e, QStringLiteral("Marchio non presente nel registro: ") + sigla);
   const std::optional<qint64> stima = StimaRighe(file, 1);
-  if (!stima) return fallito(e, QStringLiteral("File del listino vuoto"));
+  if (!stima) return ListinoFallito(e, QStringLiteral("File del listino vuoto"));
   const QString tabella = GetNomeTabella(gruppo, sigla);
   if (tabella.isEmpty() || !dm_.CreaTabellaListino(listino::PrefissoGruppo(gruppo)))
-    return fallito(e, QStringLiteral("Tabelle del listino non create: ") + dm_.UltimoErrore());
+    return ListinoFallito(e, QStringLiteral("Tabelle del listino non create: ") + dm_.UltimoErrore());
   const QHash<QString, CondizioneGrossista> condizioni = CondizioniMarca(fornitori);
 
   // The brand's deletion, its rows and its dates are one unit.
   TransazioneFb transazione(db);
-  if (!transazione.aperta()) return fallito(e, transazione.errore());
+  if (!transazione.aperta()) return ListinoFallito(e, transazione.errore());
   QString errore;
   if (!EseguiControllato(db, QStringLiteral("Delete from %1 where SIGLA=?").arg(tabella), {sigla}, &errore))
-    return fallito(e, errore);
+    return ListinoFallito(e, errore);
   ScritturaLotti scrittura(db, lotto);
-  if (!scrittura.prepara(istruzione(tabella))) return fallito(e, scrittura.errore());
+  if (!scrittura.prepara(IstruzioneArticoli(tabella, false))) return ListinoFallito(e, scrittura.errore());
   controllo.Avanza(0);
   const QDate oggi = QDate::currentDate();
   qint64 lette = 0;
@@ -587,16 +568,16 @@ EsitoListino AggiornaGrossista::ImportaMarcaDravoni(const QString& sigla, const 
     if (!scrittura.aggiungi(Articolo(riga, condizioni, produttore, oggi))) return;
     if (scrittura.inAttesa() == 0) controllo.Avanza(int(std::lround(std::min(100.0, double(lette) * 100 / double(*stima)))));
   });
-  if (!letto) return fallito(e, controllo.Interrotto() ? QStringLiteral("Interrotto") : QStringLiteral("File non leggibile"));
-  if (!scrittura.errore().isEmpty() || !scrittura.svuota()) return fallito(e, scrittura.errore());
+  if (!letto) return ListinoFallito(e, controllo.Interrotto() ? QStringLiteral("Interrotto") : QStringLiteral("File non leggibile"));
+  if (!scrittura.errore().isEmpty() || !scrittura.svuota()) return ListinoFallito(e, scrittura.errore());
   controllo.Avanza(100);
-  if (!attivato && !AttivaMarcaDravoni(sigla)) return fallito(e, QStringLiteral("Marchio non registrato nel catalogo"));
+  if (!attivato && !AttivaMarcaDravoni(sigla)) return ListinoFallito(e, QStringLiteral("Marchio non registrato nel catalogo"));
   if (!EseguiControllato(db, QStringLiteral("update ELENCOLIS set ULTIMOAGGIORNAMENTO=? where SIGLA=? and GRUPPO=?"),
                          {dataDisponibile, sigla, gruppo}, &errore) ||
       !EseguiControllato(db, QStringLiteral("update AZIENDE%1 set ULTAGG=? where SIGLA1=?").arg(edizione_),
                          {dataDisponibile, sigla}, &errore) ||
       !transazione.conferma(&errore))
-    return fallito(e, errore);
+    return ListinoFallito(e, errore);
   e.ok = true;
   e.righe = scrittura.scritte();
   e.scartate = scrittura.scartate();

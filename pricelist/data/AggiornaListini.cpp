@@ -6,8 +6,33 @@
 
 #include "platform/FormatoItaliano.h"
 #include "platform/IstruzioniFb.h"
+#include "pricelist/data/StrutturaListino.h"
 
 namespace orv {
+
+EsitoListino ListinoFallito(EsitoListino e, const QString& motivo) {
+  e.ok = false;
+  e.motivo = motivo;
+  return e;
+}
+
+QString IstruzioneArticoli(const QString& tabella, bool aggiornaOInserisci) {
+  QStringList colonne, segni;
+  for (const listino::Colonna& c : listino::Colonne()) {
+    colonne << QString::fromLatin1(c.nome);
+    segni << QStringLiteral("?");
+  }
+  return QStringLiteral("%1 into %2 (%3) values (%4)%5")
+      .arg(aggiornaOInserisci ? QStringLiteral("update or insert") : QStringLiteral("insert"), tabella,
+           colonne.join(QStringLiteral(", ")), segni.join(QStringLiteral(", ")),
+           aggiornaOInserisci ? QStringLiteral(" matching (SIGLACODICE)") : QString());
+}
+
+int ColonnaListino(const char* nome) {
+  for (size_t i = 0; i < listino::Colonne().size(); ++i)
+    if (qstrcmp(listino::Colonne()[i].nome, nome) == 0) return int(i);
+  return -1;
+}
 
 QString InizialeListino(const QString& nome) {
   const QString n = nome.trimmed().toUpper();

@@ -36,6 +36,15 @@ struct ControlloCorsa {
   }
 };
 
+// A failed outcome with its reason.
+EsitoListino ListinoFallito(EsitoListino e, const QString& motivo);
+
+// The statement that writes a partition's 52 columns (named, values positional): an insert, or
+// an update-or-insert matching SIGLACODICE.
+QString IstruzioneArticoli(const QString& tabella, bool aggiornaOInserisci);
+// The position of a column among the 52, -1 when it is none of them.
+int ColonnaListino(const char* nome);
+
 // The alphabetical group of a row by the first character of its upper-cased, trimmed name:
 // "0..9", "A..C" .. "V..Z", else "....".
 QString InizialeListino(const QString& nome);

@@ -77,27 +77,8 @@ QDate data(QStringView testo, const QDate& oggi) {
   return d && d->isValid() ? *d : oggi;
 }
 
-int colonnaDi(const char* nome) {
-  for (size_t i = 0; i < listino::Colonne().size(); ++i)
-    if (qstrcmp(listino::Colonne()[i].nome, nome) == 0) return int(i);
-  return -1;
-}
 
-QString istruzione(const QString& tabella) {
-  QStringList colonne, segni;
-  for (const listino::Colonna& c : listino::Colonne()) {
-    colonne << QString::fromLatin1(c.nome);
-    segni << QStringLiteral("?");
-  }
-  return QStringLiteral("update or insert into %1 (%2) values (%3) matching (SIGLACODICE)")
-      .arg(tabella, colonne.join(QStringLiteral(", ")), segni.join(QStringLiteral(", ")));
-}
 
-EsitoListino fallito(EsitoListino e, const QString& motivo) {
-  e.ok = false;
-  e.motivo = motivo;
-  return e;
-}
 
 }  // namespace
 
@@ -128,8 +109,8 @@ const TracciatoFisso& AggiornaMetel::Tracciato() {
 
 QVariantList AggiornaMetel::Articolo(QStringView riga, const QDate& oggi) {
   const TracciatoFisso& t = Tracciato();
-  static const int cPubblico = colonnaDi("PRZPUBBLICO"), cRaee = colonnaDi("RAEE"),
-                   cQtaRaee = colonnaDi("QTARAEE");
+  static const int cPubblico = ColonnaListino("PRZPUBBLICO"), cRaee = ColonnaListino("RAEE"),
+                   cQtaRaee = ColonnaListino("QTARAEE");
   const auto& colonne = Colonne();
   QVariantList v;
   v.reserve(int(colonne.size()));
@@ -194,7 +175,7 @@ EsitoListino AggiornaMetel::AggioListiniMetelNoThread(const QString& sigla, Bers
   EsitoListino e;
   e.sigla = sigla;
   if (!SiglaSicura(sigla) || GetNomeTabella(QString::fromLatin1(listino::Metel), sigla).isEmpty())
-    return fallito(e, QStringLiteral("Sigla non valida: ") + sigla);
+    return ListinoFallito(e, QStringLiteral("Sigla non valida: ") + sigla);
   const QString cartella = dm_.CartellaTemporanea.isEmpty()
                                ? QDir(cartellaTemporanea()).filePath(QStringLiteral("QuilloLIS"))
                                : dm_.CartellaTemporanea;
@@ -202,14 +183,14 @@ EsitoListino AggiornaMetel::AggioListiniMetelNoThread(const QString& sigla, Bers
   const QString zip = QDir(cartella).filePath(sigla + QStringLiteral("aa.zip"));
   if (!dm_.DoDownload(dm_.Metel_Ver2 + sigla + QStringLiteral("ZIP.zip"), zip, PB, 1, QString(), record,
                       colonna))
-    return fallito(e, QStringLiteral("Download non riuscito"));
+    return ListinoFallito(e, QStringLiteral("Download non riuscito"));
   const QString nome = sigla + QStringLiteral("_MET.txt");
   // A file of an earlier run must not stand in for a missing one.
   QFile::remove(trovaFile(cartella, nome));
   QString errore;
-  if (!estraiZip(zip, cartella, &errore)) return fallito(e, QStringLiteral("Archivio non valido: ") + errore);
+  if (!estraiZip(zip, cartella, &errore)) return ListinoFallito(e, QStringLiteral("Archivio non valido: ") + errore);
   const QString testo = trovaFile(cartella, nome);
-  if (!QFileInfo::exists(testo)) return fallito(e, QStringLiteral("File non trovato: ") + nome);
+  if (!QFileInfo::exists(testo)) return ListinoFallito(e, QStringLiteral("File non trovato: ") + nome);
   e = CaricaFile(sigla, testo);
   if (e.ok) {
     QFile::remove(zip);
@@ -223,18 +204,18 @@ EsitoListino AggiornaMetel::CaricaFile(const QString& sigla, const QString& file
   e.sigla = sigla;
   const QString gruppo = QString::fromLatin1(listino::Metel);
   const QString tabella = GetNomeTabella(gruppo, sigla);
-  if (tabella.isEmpty()) return fallito(e, QStringLiteral("Sigla non valida: ") + sigla);
+  if (tabella.isEmpty()) return ListinoFallito(e, QStringLiteral("Sigla non valida: ") + sigla);
   const std::optional<qint64> stima = StimaRighe(file, 2);
-  if (!stima) return fallito(e, QStringLiteral("File senza righe: ") + QFileInfo(file).fileName());
+  if (!stima) return ListinoFallito(e, QStringLiteral("File senza righe: ") + QFileInfo(file).fileName());
   TTextStream in(file);
-  if (!in.isOpen()) return fallito(e, QStringLiteral("File non leggibile: ") + file);
+  if (!in.isOpen()) return ListinoFallito(e, QStringLiteral("File non leggibile: ") + file);
 
   QSqlDatabase db = dm_.Connessione();
   // The brand's rows and dates are one unit: a failure or an interruption leaves it as it was.
   TransazioneFb transazione(db);
-  if (!transazione.aperta()) return fallito(e, transazione.errore());
+  if (!transazione.aperta()) return ListinoFallito(e, transazione.errore());
   ScritturaLotti scrittura(db, lotto);
-  if (!scrittura.prepara(istruzione(tabella))) return fallito(e, scrittura.errore());
+  if (!scrittura.prepara(IstruzioneArticoli(tabella, true))) return ListinoFallito(e, scrittura.errore());
   QString riga;
   in.ReadLn(riga);  // the header
   controllo.Avanza(0);
@@ -249,44 +230,59 @@ EsitoListino AggiornaMetel::CaricaFile(const QString& sigla, const QString& file
     in.ReadLn(riga);
     if (riga.trimmed().isEmpty()) continue;
     ++lette;
-    if (!scrittura.aggiungi(Articolo(riga, oggi))) return fallito(e, scrittura.errore());
+    if (!scrittura.aggiungi(Articolo(riga, oggi))) return ListinoFallito(e, scrittura.errore());
     if (lette % 300 == 0) controllo.Avanza(int(std::lround(double(lette) * 100 / double(*stima))));
     controllo.LasciaPassare();
   }
   if (!interrotto && controllo.Interrotto()) interrotto = true;
   controllo.Avanza(0);
-  if (interrotto) return fallito(e, QStringLiteral("Interrotto"));
-  if (!scrittura.svuota()) return fallito(e, scrittura.errore());
+  if (interrotto) return ListinoFallito(e, QStringLiteral("Interrotto"));
+  if (!scrittura.svuota()) return ListinoFallito(e, scrittura.errore());
 
   // The dates say the brand is current only once its rows are in.
   bool ok = true;
   const QVariant presente = sql::Valore(db, QStringLiteral("select count(*) from ELENCOLIS where GRUPPO=? and SIGLA=?"),
                                         {gruppo, sigla}, &ok);
   QString errore;
-  if (!ok) return fallito(e, QStringLiteral("Catalogo non leggibile"));
+  if (!ok) return ListinoFallito(e, QStringLiteral("Catalogo non leggibile"));
   if (presente.toInt() == 0) {
     const QString ragsoc = sql::Valore(db, QStringLiteral("select RAGSOC from AZIENDEMETEL where SIGLA=?"), {sigla})
                                .toString();
     if (!ScriviElencoListini(db, {gruppo, sigla, ragsoc, QStringLiteral("ONLIN"), oggi, QStringLiteral(".ZIP"),
                                   QStringLiteral("1"), QString(), {}},
                              &errore))
-      return fallito(e, errore);
+      return ListinoFallito(e, errore);
   } else if (!EseguiControllato(db,
                                 QStringLiteral("update ELENCOLIS set ULTIMOAGGIORNAMENTO=? where GRUPPO=? and SIGLA=?"),
                                 {oggi, gruppo, sigla}, &errore)) {
-    return fallito(e, errore);
+    return ListinoFallito(e, errore);
   }
   if (!EseguiControllato(db, QStringLiteral("update AZIENDEMETEL set DATAULTDWL=? where SIGLA=?"), {oggi, sigla},
                          &errore))
-    return fallito(e, errore);
-  if (!transazione.conferma(&errore)) return fallito(e, errore);
+    return ListinoFallito(e, errore);
+  if (!transazione.conferma(&errore)) return ListinoFallito(e, errore);
   e.ok = true;
   e.righe = scrittura.scritte();
   e.scartate = scrittura.scartate();
   return e;
 }
 
+AggiornaMetel::~AggiornaMetel() { riaccendiParole(); }
+
+void AggiornaMetel::InizioCorsa() {
+  if (paroleSpente_) return;
+  dm_.AttivaDisattivaParole(QString::fromLatin1(listino::PrefissoMetel), false);
+  paroleSpente_ = true;
+}
+
+void AggiornaMetel::riaccendiParole() {
+  if (!paroleSpente_) return;
+  paroleSpente_ = false;
+  dm_.AttivaDisattivaParole(QString::fromLatin1(listino::PrefissoMetel), true);
+}
+
 void AggiornaMetel::DopoCorsa(bool fallimenti) {
+  riaccendiParole();
   if (!fallimenti && dm_.ImmaginiArticoli)
     dm_.AssegnaFlagImmaginiAListino(QString::fromLatin1(listino::Metel), nullptr, true);
 }

@@ -38,15 +38,23 @@ class AggiornaMetel {
   // kept only when the whole file was read; a refused row is skipped and counted.
   EsitoListino CaricaFile(const QString& sigla, const QString& file);
 
-  // After a run: when no brand failed and the image database is connected, the image flags of
-  // the Metel group are recomputed.
+  // Before a run of several brands: the Metel group's word triggers off, so that the loads do
+  // not feed the word index row by row; DopoCorsa (or the destructor) rebuilds it once.
+  void InizioCorsa();
+  // After a run: the word index rebuilt when InizioCorsa switched it off; when no brand failed
+  // and the image database is connected, the image flags of the Metel group recomputed.
   void DopoCorsa(bool fallimenti);
+  ~AggiornaMetel();
+  AggiornaMetel(const AggiornaMetel&) = delete;
+  AggiornaMetel& operator=(const AggiornaMetel&) = delete;
 
   ControlloCorsa controllo;
   int lotto = 1500;
 
  private:
+  void riaccendiParole();
   TDMPexoral& dm_;
+  bool paroleSpente_ = false;
 };
 
 }  // namespace orv

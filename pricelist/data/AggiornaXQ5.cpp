@@ -62,21 +62,7 @@ Lettura lettura(int colonna) {
   }
 }
 
-QString istruzione(const QString& tabella) {
-  QStringList colonne, segni;
-  for (const listino::Colonna& c : listino::Colonne()) {
-    colonne << QString::fromLatin1(c.nome);
-    segni << QStringLiteral("?");
-  }
-  return QStringLiteral("insert into %1 (%2) values (%3)")
-      .arg(tabella, colonne.join(QStringLiteral(", ")), segni.join(QStringLiteral(", ")));
-}
 
-EsitoListino fallito(EsitoListino e, const QString& motivo) {
-  e.ok = false;
-  e.motivo = motivo;
-  return e;
-}
 
 // The prefix's trigger and indexes, the word index with them, on again however the load ends.
 struct IndiciSpenti {
@@ -176,7 +162,7 @@ void AggiornaXQ5::NotificaInizio() { InviaMessaggioInt(QStringLiteral("TFMainPrX
 EsitoListino AggiornaXQ5::AggiornaSiglaCorrente(const ListinoXQ5& l) {
   EsitoListino e;
   e.sigla = l.sigla;
-  if (!SiglaSicura(l.sigla)) return fallito(e, QStringLiteral("Sigla non valida: ") + l.sigla);
+  if (!SiglaSicura(l.sigla)) return ListinoFallito(e, QStringLiteral("Sigla non valida: ") + l.sigla);
   const QString cartella = CartellaLavoro();
   const QString url = (Area() + l.sigla.toUpper() + QString::fromLatin1(genere(tipo_).suffisso) +
                        QStringLiteral(".zip"))
@@ -246,7 +232,7 @@ EsitoListino AggiornaXQ5::ImportaListinoInternet(const QString& cartella, const 
     dm_.interazione().Avviso(
         QStringLiteral("Un errore impedisce il corretto aggiornamento del listino.\rRiprovare più tardi.\rSe il "
                        "problema persiste contattare l'assistenza."));
-    return fallito(e, QStringLiteral("Archivio del listino non scaricato"));
+    return ListinoFallito(e, QStringLiteral("Archivio del listino non scaricato"));
   }
   QStringList voci;
   FaiLD(QDir(cartella).filePath(QStringLiteral("*")), voci);
@@ -258,18 +244,18 @@ EsitoListino AggiornaXQ5::ImportaListinoInternet(const QString& cartella, const 
   }
   controllo.Avanza(0);
   const QString prefisso = Prefisso();
-  if (!dm_.CreaTabellaListino(prefisso)) return fallito(e, dm_.UltimoErrore());
+  if (!dm_.CreaTabellaListino(prefisso)) return ListinoFallito(e, dm_.UltimoErrore());
   QSqlDatabase db = dm_.Connessione();
   const IndiciSpenti spenti(dm_, prefisso);
   {
     // The deletions and the rows of the list are one unit: a failure or an interruption
     // leaves the list as it was.
     TransazioneFb transazione(db);
-    if (!transazione.aperta()) return fallito(e, transazione.errore());
+    if (!transazione.aperta()) return ListinoFallito(e, transazione.errore());
     std::map<QString, std::unique_ptr<ScritturaLotti>> scritture;
     for (const QString& lettera : listino::Lettere()) {
       auto s = std::make_unique<ScritturaLotti>(db, lotto, QStringLiteral("LOTTO_") + lettera);
-      if (!s->prepara(istruzione(prefisso + '_' + lettera))) return fallito(e, s->errore());
+      if (!s->prepara(IstruzioneArticoli(prefisso + '_' + lettera, false))) return ListinoFallito(e, s->errore());
       scritture[lettera] = std::move(s);
     }
     const qint64 passo = std::max<qint64>(totale / 100, 1);
@@ -280,30 +266,30 @@ EsitoListino AggiornaXQ5::ImportaListinoInternet(const QString& cartella, const 
       const QString file = QDir(cartella).filePath(v);
       if (!QFileInfo::exists(file)) continue;
       CartellaExcel x;
-      if (!x.apri(file)) return fallito(e, QStringLiteral("Cartella di lavoro non leggibile: ") + v);
+      if (!x.apri(file)) return ListinoFallito(e, QStringLiteral("Cartella di lavoro non leggibile: ") + v);
       const FoglioExcel& f = x.foglio(1);
       for (int r = 2; r <= f.ultimaRiga(); ++r) {
-        if (controllo.Interrotto()) return fallito(e, QStringLiteral("Interrotto"));
+        if (controllo.Interrotto()) return ListinoFallito(e, QStringLiteral("Interrotto"));
         const QString sigla = TestoCella(f.cella(r, 2));
         const QString lettera = Partizione(sigla);
         if (primo || sigla != precedente) {
           QString errore;
           if (!EseguiControllato(db, QStringLiteral("Delete from %1_%2 where SIGLA=?").arg(prefisso, lettera),
                                  {sigla}, &errore))
-            return fallito(e, errore);
+            return ListinoFallito(e, errore);
           precedente = sigla;
           primo = false;
         }
         ScritturaLotti& s = *scritture[lettera];
-        if (!s.aggiungi(Articolo(f, r))) return fallito(e, s.errore());
+        if (!s.aggiungi(Articolo(f, r))) return ListinoFallito(e, s.errore());
         if (++lette % passo == 0 && totale > 0)
           controllo.Avanza(int(std::lround(double(lette) * 100 / double(totale))));
         controllo.LasciaPassare();
       }
     }
-    if (controllo.Interrotto()) return fallito(e, QStringLiteral("Interrotto"));
+    if (controllo.Interrotto()) return ListinoFallito(e, QStringLiteral("Interrotto"));
     for (auto& [lettera, s] : scritture) {
-      if (!s->svuota()) return fallito(e, s->errore());
+      if (!s->svuota()) return ListinoFallito(e, s->errore());
       e.righe += s->scritte();
       e.scartate += s->scartate();
     }
@@ -313,7 +299,7 @@ EsitoListino AggiornaXQ5::ImportaListinoInternet(const QString& cartella, const 
                                   l.dataDisponibile, QString(), QString(), QStringLiteral("MOLVRADE.EXE"), {}},
                              &errore) ||
         !transazione.conferma(&errore))
-      return fallito(e, errore);
+      return ListinoFallito(e, errore);
   }
   e.ok = true;
   return e;

@@ -2,15 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
@@ -25,6 +28,7 @@
 #include "core/config/Configurazione.h"
 #include "platform/CanaleProgramma.h"
 #include "platform/Percorsi.h"
+#include "pricelist/data/AggiornaXQ5.h"
 #include "pricelist/data/ComandiListini.h"
 #include "pricelist/data/ElencoListini.h"
 #include "pricelist/data/EsportaListini.h"
@@ -33,7 +37,10 @@
 #include "pricelist/ui/PaginaSelezionati.h"
 #include "pricelist/ui/TFrameElencoListini.h"
 #include "pricelist/ui/TFramePersonalizzaSconti.h"
+#include "pricelist/ui/TWAggiornaDravoni.h"
 #include "pricelist/ui/TWAttivaSelettivo.h"
+#include "pricelist/ui/TWListiniDaAggiornare.h"
+#include "pricelist/ui/TWListiniDaAggiornare2.h"
 #include "pricelist/ui/TWSchedeSconto.h"
 #include "pricelist/ui/TFrameRicercaSuListino.h"
 #include "pricelist/ui/UFunzioniUtiliFinestre.h"
@@ -213,6 +220,15 @@ void TWMainListini::creaComponenti(bool libera) {
   b3->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   connect(b3, &QToolButton::clicked, this, [this] { ApriSchedeSconto(); });
   barraMenu_->addWidget(b3);
+  // The wholesaler edition receives its brands' lists from the wholesaler's server.
+  if (listino::EdizioneGrossista(dm_.Progetto)) {
+    auto* aggiorna = new QToolButton(barraMenu_);
+    aggiorna->setObjectName(QStringLiteral("BAggiornaListini"));
+    aggiorna->setText(QStringLiteral("Aggiorna i listini"));
+    aggiorna->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(aggiorna, &QToolButton::clicked, this, [this] { ApriAggiornaDravoni(); });
+    barraMenu_->addWidget(aggiorna);
+  }
   lm->addWidget(barraMenu_);
   colonna->addWidget(pmenu_);
 
@@ -242,8 +258,7 @@ void TWMainListini::creaComponenti(bool libera) {
     };
     elenco->AggiornaListini = [this](TFrameElencoListini& f, int tag) {
       if (AggiornaListini) AggiornaListini(f, tag);
-      else MessaggioTaskDialog(QStringLiteral("Funzione non disponibile in questa installazione."), 2,
-                               QStringLiteral("OK"), QString(), this);
+      else ApriAggiornamento(f, tag);
     };
   }
   paginaPrinc_ = new QTabWidget(divisore);
@@ -301,6 +316,44 @@ void TWMainListini::ascoltaCanale() {
             if (tipo == kCopyData) WMCopyData(dati);
           });
   canale_->ascolta(QLatin1String(Classe));
+}
+
+void TWMainListini::ApriAggiornamento(TFrameElencoListini& f, int tag) {
+  QPointer<TFrameElencoListini> frame(&f);
+  auto ricarica = [frame] {
+    if (frame) frame->M_AggiornaElencoClick();
+  };
+  if (tag == 100) {
+    TWListiniDaAggiornare w(dm_, ricarica, &f);
+    w.exec();
+    return;
+  }
+  if (AggiornaXQ5::TipoValido(tag)) {
+    // The lists are workbooks the importer's layout reads: it must be beside the library.
+    const QString importatore = QDir(dm_.PRGDIR).filePath(QStringLiteral("Molvrade"));
+    if (!QFileInfo::exists(importatore)) dm_.ScaricaMolvrade();
+    if (!QFileInfo::exists(importatore)) {
+      MessaggioTaskDialog(QStringLiteral("Impossibile procedere.\rModulo di importazione non trovato"), 2,
+                          QStringLiteral("OK"), QString(), this);
+      return;
+    }
+    TWListiniDaAggiornare2 w(dm_, tag, ricarica, &f);
+    w.exec();
+    return;
+  }
+  MessaggioTaskDialog(QStringLiteral("Funzione non disponibile in questa installazione."), 2, QStringLiteral("OK"),
+                      QString(), this);
+}
+
+void TWMainListini::ApriAggiornaDravoni() {
+  QPointer<TFrameElencoListini> frame =
+      findChild<TFrameElencoListini*>(QStringLiteral("FRAME_ELENCO_") + dm_.Progetto);
+  TWAggiornaDravoni w(dm_, [frame] {
+    if (frame) frame->Refreshelenco1Click();
+  }, this);
+  // A user without lists sees every brand.
+  if (frame && frame->Elenco().TLis.RecordCount() == 0) w.CBAttivati()->setChecked(false);
+  w.exec();
 }
 
 bool TWMainListini::ImportatoreInEsecuzione() const {

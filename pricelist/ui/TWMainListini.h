@@ -119,8 +119,12 @@ class TWMainListini : public QMainWindow {
   TWSchedeSconto* SchedeSconto() const;
   // A sheet's own window from a list frame, shown again when it exists.
   void VisualizzaSchedaSconto(TFrameElencoListini& frame, const QString& scheda);
-  // The list frames' download commands: the updates' windows register here.
+  // The list frames' download commands; unset, the updates' windows open (ApriAggiornamento).
   std::function<void(TFrameElencoListini& frame, int tag)> AggiornaListini;
+  // A frame's update command: 100 the Metel brands, 1, 10, 20 the outside party's lists.
+  void ApriAggiornamento(TFrameElencoListini& frame, int tag);
+  // "Aggiorna i listini" of the wholesaler edition.
+  void ApriAggiornaDravoni();
   // Frees the window whatever its close lock says (DESTROYLISTINI).
   void ChiudiComunque();
 

@@ -155,10 +155,12 @@ TEST(SchedaImpianto, UnaCopertinaNonMemorizzataLoDiceETieneLaPrecedente) {
   test::InserisciImpianto(p, {.id = 10});
   SchedaImpianto s(p.dm(), {.idimpianto = 10});
   ASSERT_TRUE(s.AssegnaCopertina({p.file("prima.png", Png(Qt::red))}));
-  const QString illeggibile = p.file("chiusa.png", Png(Qt::blue));
-  QFile::setPermissions(illeggibile, QFileDevice::Permissions());
-  if (QFile(illeggibile).open(QIODevice::ReadOnly)) GTEST_SKIP() << "running as root";
-  EXPECT_FALSE(s.AssegnaCopertina({illeggibile}));
+  // The store refuses every new content.
+  QSqlQuery q(p.dm().ConneDocExt);
+  ASSERT_TRUE(q.exec("create exception E_PROVA 'contenuto rifiutato'"));
+  ASSERT_TRUE(q.exec("create trigger PROVA_DOCS for DOCS before insert as begin exception "
+                     "E_PROVA; end"));
+  EXPECT_FALSE(s.AssegnaCopertina({p.file("seconda.png", Png(Qt::blue))}));
   EXPECT_EQ(p.interazione.testi(), QStringList{"Impossibile memorizzare il documento allegato."});
   EXPECT_EQ(QImage::fromData(s.CaricaCopertina()).pixelColor(0, 0), QColor(Qt::red));
 }

@@ -18,17 +18,12 @@ namespace {
 
 using orv::AggiornaGrossista;
 using orv::test::CartellaListini;
+using orv::test::RigaFissa;
 using orv::test::EseguiSql;
 using orv::test::ServerHttpLocale;
 using orv::test::ValoreSql;
 
 // A line of one of the wholesaler's layouts, fields by name, the rest blank.
-QByteArray riga(const orv::TracciatoFisso& t, const QHash<QString, QString>& campi) {
-  QString r(t.lunghezzaRecord(), u' ');
-  for (const orv::CampoFisso& c : t.campi())
-    if (campi.contains(c.nome)) r.replace(c.inizio - 1, c.lunghezza, campi[c.nome].leftJustified(c.lunghezza, u' ', true));
-  return r.toLatin1() + "\r\n";
-}
 
 class AggiornaGrossistaDb : public ::testing::Test {
  protected:
@@ -54,19 +49,19 @@ class AggiornaGrossistaDb : public ::testing::Test {
     const auto& ts = AggiornaGrossista::TracciatoSconti();
     const auto& tn = AggiornaGrossista::TracciatoNetti();
     pubblica("JO00000.txt",
-             riga(ts, {{"CODFOR", "F00001"}, {"CODSCO", "01"}, {"LIS", "01"}, {"DESCSCO", " classe uno "},
+             RigaFissa(ts, {{"CODFOR", "F00001"}, {"CODSCO", "01"}, {"LIS", "01"}, {"DESCSCO", " classe uno "},
                        {"SC1", "50"}, {"SC2", "10"}}) +
-                 riga(ts, {{"CODFOR", "F00001"}, {"CODSCO", "02"}, {"LIS", "02"}, {"SC1", "30"}}) +
-                 riga(ts, {{"CODFOR", "F00001"}, {"CODSCO", "04"}, {"LIS", "01"}, {"SC1", "5"}, {"SC2", "  "}}));
+                 RigaFissa(ts, {{"CODFOR", "F00001"}, {"CODSCO", "02"}, {"LIS", "02"}, {"SC1", "30"}}) +
+                 RigaFissa(ts, {{"CODFOR", "F00001"}, {"CODSCO", "04"}, {"LIS", "01"}, {"SC1", "5"}, {"SC2", "  "}}));
     pubblica("JO12345.txt",
-             riga(ts, {{"CODFOR", "F00001"}, {"CODSCO", "02"}, {"LIS", "02"}, {"SC1", "20"}}) +
-                 riga(ts, {{"CODFOR", "F00001"}, {"CODSCO", "03"}, {"LIS", "01"}, {"SC1", "10"}}));
+             RigaFissa(ts, {{"CODFOR", "F00001"}, {"CODSCO", "02"}, {"LIS", "02"}, {"SC1", "20"}}) +
+                 RigaFissa(ts, {{"CODFOR", "F00001"}, {"CODSCO", "03"}, {"LIS", "01"}, {"SC1", "10"}}));
     pubblica("JPN000000.txt",
-             riga(tn, {{"CODFOR", "000000001"}, {"LIS", "01"}, {"PREZZO", "12,00"}}) +
-                 riga(tn, {{"CODFOR", "000000003"}, {"LIS", "01"}, {"PREZZO", "abc"}}));
+             RigaFissa(tn, {{"CODFOR", "000000001"}, {"LIS", "01"}, {"PREZZO", "12,00"}}) +
+                 RigaFissa(tn, {{"CODFOR", "000000003"}, {"LIS", "01"}, {"PREZZO", "abc"}}));
     pubblica("JPN12345.txt",
-             riga(tn, {{"CODFOR", "000000001"}, {"LIS", "01"}, {"PREZZO", "10,00"}, {"MOLT", "5"}}) +
-                 riga(tn, {{"CODFOR", "000000002"}, {"LIS", "01"}, {"PREZZO", "1.010,00"}, {"APPLY_EXTRA", "F"}}));
+             RigaFissa(tn, {{"CODFOR", "000000001"}, {"LIS", "01"}, {"PREZZO", "10,00"}, {"MOLT", "5"}}) +
+                 RigaFissa(tn, {{"CODFOR", "000000002"}, {"LIS", "01"}, {"PREZZO", "1.010,00"}, {"APPLY_EXTRA", "F"}}));
   }
   void registro() {
     EseguiSql(dm->Connessione(), "delete from AZIENDEDRAVONI");
@@ -84,12 +79,12 @@ TEST_F(AggiornaGrossistaDb, IlRegistroRicostruitoUnaVoltaAlGiorno) {
   const auto& tm = AggiornaGrossista::TracciatoMarche();
   const auto& td = AggiornaGrossista::TracciatoDate();
   EseguiSql(dm->Connessione(), "insert into AZIENDEDRAVONI (SIGLA1, SIGLA2, SIGLA3, QUANDO) values ('ZZ', 'ZZZ', 'F99', '2026-01-01')");
-  pubblica("MARCA.txt", riga(tm, {{"SIGLA1", "ab"}, {"SIGLA2", "abb"}, {"RAGSOC", "abb spa"}, {"SIGLA3", "f00001"}}) +
-                            riga(tm, {{"RAGSOC", "SENZA SIGLE"}, {"SIGLA3", "F00002"}}) +
-                            riga(tm, {{"SIGLA1", "AB"}, {"SIGLA2", "ABB"}, {"RAGSOC", "DOPPIONE"}, {"SIGLA3", "F00001"}}) +
-                            riga(tm, {{"SIGLA1", "CD"}, {"SIGLA2", "CDE"}, {"RAGSOC", "SENZA DATA"}, {"SIGLA3", "F00003"}}));
-  pubblica("LISTINO.TXT", riga(td, {{"SIGLA3", "F00001"}, {"ANNO", "2024"}, {"MESE", "13"}, {"GIORNO", "05"}}) +
-                              riga(td, {{"SIGLA3", "F00002"}, {"ANNO", "2024"}, {"MESE", "01"}, {"GIORNO", "32"}}));
+  pubblica("MARCA.txt", RigaFissa(tm, {{"SIGLA1", "ab"}, {"SIGLA2", "abb"}, {"RAGSOC", "abb spa"}, {"SIGLA3", "f00001"}}) +
+                            RigaFissa(tm, {{"RAGSOC", "SENZA SIGLE"}, {"SIGLA3", "F00002"}}) +
+                            RigaFissa(tm, {{"SIGLA1", "AB"}, {"SIGLA2", "ABB"}, {"RAGSOC", "DOPPIONE"}, {"SIGLA3", "F00001"}}) +
+                            RigaFissa(tm, {{"SIGLA1", "CD"}, {"SIGLA2", "CDE"}, {"RAGSOC", "SENZA DATA"}, {"SIGLA3", "F00003"}}));
+  pubblica("LISTINO.TXT", RigaFissa(td, {{"SIGLA3", "F00001"}, {"ANNO", "2024"}, {"MESE", "13"}, {"GIORNO", "05"}}) +
+                              RigaFissa(td, {{"SIGLA3", "F00002"}, {"ANNO", "2024"}, {"MESE", "01"}, {"GIORNO", "32"}}));
   auto a = motore();
   EXPECT_EQ(a->AggiornaRegistro().toStdString(), "scaricato");
   EXPECT_EQ(valore("select list(SIGLA1 || '/' || SIGLA2 || '/' || SIGLA3 || '/' || RAGSOC || '/' || ULTDATADISP, ' ') "
@@ -109,7 +104,7 @@ TEST_F(AggiornaGrossistaDb, IlRegistroRicostruitoUnaVoltaAlGiorno) {
 
 TEST_F(AggiornaGrossistaDb, UnRegistroNonScaricatoRestaComEra) {
   registro();
-  pubblica("MARCA.txt", riga(AggiornaGrossista::TracciatoMarche(), {{"SIGLA1", "XY"}, {"SIGLA2", "XYZ"}, {"SIGLA3", "F1"}}));
+  pubblica("MARCA.txt", RigaFissa(AggiornaGrossista::TracciatoMarche(), {{"SIGLA1", "XY"}, {"SIGLA2", "XYZ"}, {"SIGLA3", "F1"}}));
   auto a = motore();
   EXPECT_EQ(a->AggiornaRegistro().toStdString(), "fallito");
   EXPECT_EQ(valore("select list(SIGLA1) from AZIENDEDRAVONI"), "AB");
@@ -169,7 +164,7 @@ TEST_F(AggiornaGrossistaDb, UnMarchioPrezzatoConLeCondizioniECaricatoDueVolte) {
   ASSERT_EQ(a->PreparaSconti().toStdString(), "preparati");
   const auto& tl = AggiornaGrossista::TracciatoListino();
   auto art = [&](const char* interno, const char* codice, const char* classe, const char* metel = "ABB") {
-    return riga(tl, {{"INTERNO", interno}, {"SIGLA", "AB"}, {"METEL", metel}, {"CODICE", codice},
+    return RigaFissa(tl, {{"INTERNO", interno}, {"SIGLA", "AB"}, {"METEL", metel}, {"CODICE", codice},
                      {"DESCRIZIONE", "Articolo"}, {"FORNITORE", "F00001"}, {"CLASSE", classe},
                      {"PREZZO", "100,00"}, {"MULTIPLO", "2"}, {"STATO", "03"}});
   };
@@ -204,8 +199,8 @@ TEST_F(AggiornaGrossistaDb, UnMarchioInterrottoLasciaIlListinoEDateComErano) {
   auto a = motore();
   ASSERT_EQ(a->PreparaSconti().toStdString(), "preparati");
   const auto& tl = AggiornaGrossista::TracciatoListino();
-  pubblica("JOIGAAB.txt", riga(tl, {{"INTERNO", "1"}, {"SIGLA", "AB"}, {"CODICE", "A"}}) +
-                              riga(tl, {{"INTERNO", "2"}, {"SIGLA", "AB"}, {"CODICE", "B"}}));
+  pubblica("JOIGAAB.txt", RigaFissa(tl, {{"INTERNO", "1"}, {"SIGLA", "AB"}, {"CODICE", "A"}}) +
+                              RigaFissa(tl, {{"INTERNO", "2"}, {"SIGLA", "AB"}, {"CODICE", "B"}}));
   int lette = 0;
   a->controllo.lasciaPassare = [&] { ++lette; };
   a->controllo.interrotto = [&] { return lette >= 1; };

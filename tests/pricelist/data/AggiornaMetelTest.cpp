@@ -24,12 +24,7 @@ using orv::test::ServerHttpLocale;
 using orv::test::ValoreSql;
 
 // One line of the update file, fields by name; the rest blank.
-QByteArray riga(const QHash<QString, QString>& campi) {
-  QString r(695, u' ');
-  for (const orv::CampoFisso& c : AggiornaMetel::Tracciato().campi())
-    if (campi.contains(c.nome)) r.replace(c.inizio - 1, c.lunghezza, campi[c.nome].leftJustified(c.lunghezza, u' ', true));
-  return r.toLatin1() + "\r\n";
-}
+QByteArray riga(const QHash<QString, QString>& campi) { return orv::test::RigaFissa(AggiornaMetel::Tracciato(), campi); }
 
 QVariant colonna(const QVariantList& v, const char* nome) {
   for (size_t i = 0; i < orv::listino::Colonne().size(); ++i)
@@ -94,19 +89,7 @@ class AggiornaMetelDb : public ::testing::Test {
   }
   // The brand's archive on the server, holding its text file.
   void pubblica(const QString& sigla, const QByteArray& testo) {
-    const QString dir = QDir(cartella.cartella()).filePath("fatti");
-    QDir().mkpath(dir);
-    const QString txt = QDir(dir).filePath(sigla + "_MET.txt");
-    QFile f(txt);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(testo);
-    f.close();
-    const QString zip = QDir(dir).filePath("a.zip");
-    QFile::remove(zip);
-    ASSERT_TRUE(orv::creaZip(zip, {txt}));
-    QFile z(zip);
-    ASSERT_TRUE(z.open(QIODevice::ReadOnly));
-    server.pubblica("/metel/" + sigla + "ZIP.zip", z.readAll());
+    server.pubblica("/metel/" + sigla + "ZIP.zip", orv::test::ZipDi(cartella.cartella(), {{sigla + "_MET.txt", testo}}));
   }
   int articoli() { return ValoreSql(dm->Connessione(), "select count(*) from MET_A where SIGLA='ABB'").toInt(); }
   QVariant scaricato() { return ValoreSql(dm->Connessione(), "select DATAULTDWL from AZIENDEMETEL where SIGLA='ABB'"); }

@@ -24,6 +24,7 @@
 namespace {
 
 using orv::test::CartellaListini;
+using orv::test::RigaFissa;
 using orv::test::EseguiSql;
 using orv::test::ServerHttpLocale;
 using orv::test::ValoreSql;
@@ -34,12 +35,6 @@ struct Esito {
   QJsonObject json() const { return QJsonDocument::fromJson(uscita).object(); }
 };
 
-QByteArray riga(const orv::TracciatoFisso& t, const QHash<QString, QString>& campi) {
-  QString r(t.lunghezzaRecord(), u' ');
-  for (const orv::CampoFisso& c : t.campi())
-    if (campi.contains(c.nome)) r.replace(c.inizio - 1, c.lunghezza, campi[c.nome].leftJustified(c.lunghezza, u' ', true));
-  return r.toLatin1() + "\r\n";
-}
 
 class StrumentoAggiorna : public ::testing::Test {
  protected:
@@ -57,24 +52,7 @@ class StrumentoAggiorna : public ::testing::Test {
     ASSERT_TRUE(dm);
     for (const QString& a : cartella.avvisi) ADD_FAILURE() << a.toStdString();
   }
-  // The archive of the files given (name, bytes), as the server publishes it.
-  QByteArray zip(const QList<std::pair<QString, QByteArray>>& file) {
-    const QString dir = QDir(cartella.cartella()).filePath("fatti");
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    QStringList nomi;
-    for (const auto& [nome, dati] : file) {
-      QFile f(QDir(dir).filePath(nome));
-      EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(dati);
-      nomi << f.fileName();
-    }
-    const QString archivio = QDir(dir).filePath("a.zip");
-    EXPECT_TRUE(orv::creaZip(archivio, nomi));
-    QFile a(archivio);
-    EXPECT_TRUE(a.open(QIODevice::ReadOnly));
-    return a.readAll();
-  }
+  QByteArray zip(const QList<std::pair<QString, QByteArray>>& file) { return orv::test::ZipDi(cartella.cartella(), file); }
   Esito esegui(const QStringList& argomenti) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -104,8 +82,8 @@ class StrumentoAggiornaMetel : public StrumentoAggiorna {
               "values ('ABB', 'ABB SPA', '2026-12-01', '2000-01-01', 0) matching (SIGLA)");
     const auto& t = orv::AggiornaMetel::Tracciato();
     server.pubblica("/metel/ABBZIP.zip",
-                    zip({{"ABB_MET.txt", "INTESTAZIONE\r\n" + riga(t, {{"SIGLACODICE", "ABB1"}, {"SIGLA", "ABB"}}) +
-                                             riga(t, {{"SIGLACODICE", "ABB2"}, {"SIGLA", "ABB"}})}}));
+                    zip({{"ABB_MET.txt", "INTESTAZIONE\r\n" + RigaFissa(t, {{"SIGLACODICE", "ABB1"}, {"SIGLA", "ABB"}}) +
+                                             RigaFissa(t, {{"SIGLACODICE", "ABB2"}, {"SIGLA", "ABB"}})}}));
   }
 };
 
@@ -187,13 +165,13 @@ class StrumentoAggiornaGrossista : public StrumentoAggiorna {
 TEST_F(StrumentoAggiornaGrossista, RegistroScontiEMarchio) {
   const auto& tm = orv::AggiornaGrossista::TracciatoMarche();
   server.pubblica("/srv/Dravoni/MARCA.txt",
-                  riga(tm, {{"SIGLA1", "AB"}, {"SIGLA2", "ABB"}, {"RAGSOC", "ABB SPA"}, {"SIGLA3", "F00001"}}));
-  server.pubblica("/srv/Dravoni/LISTINO.TXT", riga(orv::AggiornaGrossista::TracciatoDate(),
+                  RigaFissa(tm, {{"SIGLA1", "AB"}, {"SIGLA2", "ABB"}, {"RAGSOC", "ABB SPA"}, {"SIGLA3", "F00001"}}));
+  server.pubblica("/srv/Dravoni/LISTINO.TXT", RigaFissa(orv::AggiornaGrossista::TracciatoDate(),
                                                    {{"SIGLA3", "F00001"}, {"ANNO", "2026"}, {"MESE", "12"}, {"GIORNO", "20"}}));
-  server.pubblica("/srv/Dravoni/JO00000.txt", riga(orv::AggiornaGrossista::TracciatoSconti(),
+  server.pubblica("/srv/Dravoni/JO00000.txt", RigaFissa(orv::AggiornaGrossista::TracciatoSconti(),
                                                    {{"CODFOR", "F00001"}, {"CODSCO", "01"}, {"LIS", "01"}, {"SC1", "50"}}));
   server.pubblica("/srv/Dravoni/JOIGAAB.txt",
-                  riga(orv::AggiornaGrossista::TracciatoListino(),
+                  RigaFissa(orv::AggiornaGrossista::TracciatoListino(),
                        {{"INTERNO", "1"}, {"SIGLA", "AB"}, {"CODICE", "X1"}, {"FORNITORE", "F00001"}, {"CLASSE", "01"},
                         {"PREZZO", "10,00"}}));
   const Esito e = esegui({"--progetto", "Dravoni", "aggiorna-grossista", "AB"});

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include "platform/IniFile.h"
+#include "platform/Zip.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "tests/support/Modelli.h"
 
@@ -66,6 +67,33 @@ std::unique_ptr<TDMPexoral> CartellaListini::avvia(bool* ok) {
   else
     EXPECT_TRUE(riuscito) << dm->UltimoErrore().toStdString();
   return dm;
+}
+
+QByteArray RigaFissa(const TracciatoFisso& t, const QHash<QString, QString>& campi) {
+  QString r(t.lunghezzaRecord(), u' ');
+  for (const CampoFisso& c : t.campi())
+    if (campi.contains(c.nome)) r.replace(c.inizio - 1, c.lunghezza, campi[c.nome].leftJustified(c.lunghezza, u' ', true));
+  return r.toLatin1() + "\r\n";
+}
+
+QByteArray ZipDi(const QString& cartella, const QList<std::pair<QString, QByteArray>>& file) {
+  const QString dir = QDir(cartella).filePath(QStringLiteral("zip_fatti"));
+  QDir(dir).removeRecursively();
+  QDir().mkpath(dir);
+  QStringList nomi;
+  for (const auto& [nome, dati] : file) {
+    QFile f(QDir(dir).filePath(nome));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(dati);
+    nomi << f.fileName();
+  }
+  const QString archivio = QDir(dir).filePath(QStringLiteral("archivio.zip"));
+  EXPECT_TRUE(creaZip(archivio, nomi));
+  QFile a(archivio);
+  const QByteArray r = a.open(QIODevice::ReadOnly) ? a.readAll() : QByteArray();
+  a.close();
+  QDir(dir).removeRecursively();
+  return r;
 }
 
 void InserisciArticoli(QSqlDatabase& db, const QString& prefisso, const QList<Articolo>& articoli) {

@@ -6,9 +6,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <QHash>
+#include <utility>
 #include <memory>
 
 #include "platform/Interazione.h"
+#include "platform/RecordFissi.h"
 #include "pricelist/data/UDMPexoral.h"
 
 namespace orv::test {
@@ -37,6 +40,11 @@ struct Articolo {
   double prezzo = 0;
 };
 void InserisciArticoli(QSqlDatabase& db, const QString& prefisso, const QList<Articolo>& articoli);
+
+// A line of a fixed-width layout, fields by name, the rest blank, ended by CR LF.
+QByteArray RigaFissa(const TracciatoFisso& t, const QHash<QString, QString>& campi);
+// The bytes of a zip archive of these files (name, bytes), made in a subfolder of `cartella`.
+QByteArray ZipDi(const QString& cartella, const QList<std::pair<QString, QByteArray>>& file);
 
 // Runs a statement and returns the first value, failing the test when it fails.
 QVariant ValoreSql(QSqlDatabase& db, const QString& sql, const QVariantList& valori = {});
