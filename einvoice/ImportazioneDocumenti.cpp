@@ -158,12 +158,10 @@ QString ImportazioneDocumenti::Stato(const QString& chiave, const QString& ident
 }
 
 bool ImportazioneDocumenti::Leggi(const QString& periodo, const QString& anno) {
-  DatePeriodo(periodo, anno, dal_, al_);
   ContestoLettura c;
-  c.dal = dal_;
-  c.al = al_;
-  c.dal_str = QString::number(dal_.year()) + MeseDueCifre(dal_.month()) + QStringLiteral("00");
-  c.al_str = QString::number(al_.year()) + MeseDueCifre(al_.month()) + QStringLiteral("99");
+  DatePeriodo(periodo, anno, c.dal, c.al);
+  c.dal_str = QString::number(c.dal.year()) + MeseDueCifre(c.dal.month()) + QStringLiteral("00");
+  c.al_str = QString::number(c.al.year()) + MeseDueCifre(c.al.month()) + QStringLiteral("99");
   c.cartella = Cartella;
   c.testa = Testate;
   c.dettaglio = Dettagli;

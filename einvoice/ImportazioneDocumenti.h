@@ -43,8 +43,6 @@ class ImportazioneDocumenti {
   // year; every reading starts from empty lists. False when it stopped: the message was told,
   // what was read before stays listed.
   bool Leggi(const QString& periodo, const QString& anno);
-  QDate Dal() const { return dal_; }
-  QDate Al() const { return al_; }
 
   // The filter of the list: documents already imported, documents to import, a text the number
   // must contain (exact case).
@@ -92,7 +90,6 @@ class ImportazioneDocumenti {
   QSqlDatabase db_;
   std::unique_ptr<MemTable> lista_, righe_;
   std::unique_ptr<QSqlQuery> statoImportati_, statoFatture_;
-  QDate dal_, al_;
 };
 
 }  // namespace orv

@@ -56,7 +56,6 @@ class ElencoLetto {
   // The row of that document and number: its unit price made from the row's amount (the
   // quantity must be above 0); false when no such row or no quantity.
   bool PrezzoDaImportoRiga(const QString& documento, int nriga, double importo);
-  int Documenti() const { return int(chiavi_.size()); }
   int Righe() const { return id_; }
 
  private:

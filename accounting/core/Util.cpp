@@ -182,18 +182,22 @@ int GiorniMese(int mese, int anno) {
 }
 
 QString GetCartellaSpeciale(int cartella) {
-  QStandardPaths::StandardLocation dove;
+  // Each folder can be pointed elsewhere (another desk's shared folder, a test's own); the
+  // common documents are a folder every user of the machine can write, not a system one.
+  const char* variabile = cartella == 26 ? "LUDRAFIN_APPDATA"
+                          : cartella == 5 ? "LUDRAFIN_DOCUMENTS"
+                          : cartella == 46 ? "LUDRAFIN_COMMON_DOCUMENTS"
+                                           : nullptr;
+  if (!variabile) return QString();
+  const QString scelta = qEnvironmentVariable(variabile);
+  if (!scelta.isEmpty()) return scelta;
   switch (cartella) {
-    case 26: dove = QStandardPaths::GenericDataLocation; break;
-    case 5: dove = QStandardPaths::DocumentsLocation; break;
-    case 46: {
-      // Common documents: the shared data folder all users can read.
-      const QStringList tutte = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-      return tutte.size() > 1 ? tutte.last() : QString();
-    }
-    default: return QString();
+    case 26: return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    case 5: return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    default:
+      return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+          .filePath(QStringLiteral("Documenti condivisi"));
   }
-  return QStandardPaths::writableLocation(dove);
 }
 
 QString CarattereSuccessivo(const QString& testo) {

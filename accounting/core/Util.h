@@ -42,7 +42,8 @@ bool SoloCifre(const QString& testo);
 QDate FineAnno(const QDate& data);
 // The old rule: February has 29 days in every year divisible by 4 (1900 included).
 int GiorniMese(int mese, int anno);
-// 26 application data, 5 documents, 46 common documents; empty for any other number.
+// 26 application data, 5 documents, 46 common documents (LUDRAFIN_APPDATA, LUDRAFIN_DOCUMENTS,
+// LUDRAFIN_COMMON_DOCUMENTS when set); empty for any other number.
 QString GetCartellaSpeciale(int cartella);
 QString CarattereSuccessivo(const QString& testo);
 // Base-36 counter once a letter appears; `errore` receives "Errore." when no next code exists

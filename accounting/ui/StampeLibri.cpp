@@ -450,6 +450,10 @@ void partitaRegistrazione(TFLudrafin& f) {
 
 }  // namespace
 
+void MostraInAnteprima(TWAnte* anteprima, const QString& titolo, const std::function<bool(StampaTesto&)>& lavoro) {
+  inAnteprima(anteprima, titolo, lavoro);
+}
+
 void RegistraStampeLibri(TFLudrafin& f) {
   TDM& dm = f.DM();
   f.RegistraStampaLibroIva([&f](int id, bool bollato) { libroIva(f, id, bollato); });

@@ -3,6 +3,7 @@
 // clearing dialogs of the books' marks, and the main menu's handlers that run the engines of
 // accounting/books/vat and accounting/books/accounts into a preview.
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 class QButtonGroup;
@@ -31,6 +32,10 @@ TWAnte* ApriAnteprima(TDM& dm, const QString& cartellaImpostazioni, QWidget* pad
                       bool saldi = false);
 // The page number a book's next final print starts at, from its settings key (not a number: 0).
 int PaginaBollato(const TDM& dm, const QString& chiave);
+class StampaTesto;
+// Runs an engine into the preview (hourglass showing) and shows it with that caption; a refusal
+// or a false answer frees the preview, the refusal said.
+void MostraInAnteprima(TWAnte* anteprima, const QString& titolo, const std::function<bool(StampaTesto&)>& lavoro);
 // A print's refusal, unless the user was already told.
 void MostraRifiuto(const RifiutoStampa& e);
 

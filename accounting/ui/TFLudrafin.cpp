@@ -19,6 +19,8 @@
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/MessaggioRegistrazione.h"
 #include "accounting/core/TDM.h"
+#include "accounting/core/Util.h"
+#include "accounting/ui/Comunicazioni.h"
 #include "accounting/ui/TFCausali.h"
 #include "accounting/ui/TFListaTab.h"
 #include "accounting/ui/NavigatoreGiornale.h"
@@ -92,8 +94,7 @@ TFLudrafin::TFLudrafin(TDM& dm, QString cartellaImpostazioni, QWidget* parent)
   setObjectName(ClasseFinestraLudrafin);
   setWindowTitle(QString::fromLatin1(TitoloLudrafin));
   cartellaProgrammi = orv::cartellaProgramma();
-  MyAppData = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                  .filePath(QStringLiteral("Ludrafin RK"));
+  MyAppData = QDir(Util::GetCartellaSpeciale(26)).filePath(QStringLiteral("Ludrafin RK"));
   assicuraCartella(MyAppData);
 
   auto* barra = addToolBar(QStringLiteral("Periodo"));
@@ -550,6 +551,7 @@ void RegistraFinestreContabili(TFLudrafin& f) {
   });
   RegistraNavigatoreGiornale(f);
   RegistraStampeLibri(f);
+  RegistraComunicazioni(f);
   RegistraProcedureAnnuali(f);
   f.RegistraAzione("actConfigurazioneConti", [&f, &dm] {
     TFConfigConti finestra(dm, &f);

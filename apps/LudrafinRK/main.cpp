@@ -12,6 +12,8 @@
 #include "accounting/books/assets/Cespiti.h"
 #include "accounting/books/entry/RegistraDaRiga.h"
 #include "accounting/books/print/StampeNominate.h"
+#include "accounting/books/tax/DatiFattura.h"
+#include "accounting/books/tax/LiquidazioneTrimestrale.h"
 #include "accounting/books/vat/Bollati.h"
 #include "accounting/books/vat/LiquidazioneIva.h"
 #include "accounting/books/yearend/Chiusure.h"
@@ -152,7 +154,8 @@ int main(int argc, char** argv) {
                                           qstrcmp(argv[1], "--azzera") == 0 ||
                                           qstrcmp(argv[1], "--cancella") == 0);
   const bool libri = argc > 1 && (qstrcmp(argv[1], "--liquidazione-iva") == 0 ||
-                                  qstrcmp(argv[1], "--cancella-bollato") == 0);
+                                  qstrcmp(argv[1], "--cancella-bollato") == 0 ||
+                                  qstrcmp(argv[1], "--lipe") == 0 || qstrcmp(argv[1], "--dati-fattura") == 0);
   const bool annuali = argc > 1 && (qstrcmp(argv[1], "--chiusura") == 0 || qstrcmp(argv[1], "--cespiti") == 0);
   if (argc > 1 && (qstrcmp(argv[1], "--esegui-script") == 0 || qstrcmp(argv[1], "--stampa") == 0 ||
                    registrazioni || libri || annuali)) {
@@ -163,6 +166,8 @@ int main(int argc, char** argv) {
     orv::preparaFirebirdEmbedded();
     if (argomenti[1] == "--liquidazione-iva")
       return orv::contabilita::EseguiLiquidazioneDaRiga(argomenti.mid(2));
+    if (argomenti[1] == "--lipe") return orv::contabilita::EseguiLipeDaRiga(argomenti.mid(2));
+    if (argomenti[1] == "--dati-fattura") return orv::contabilita::EseguiDatiFatturaDaRiga(argomenti.mid(2));
     if (argomenti[1] == "--cancella-bollato")
       return orv::contabilita::EseguiCancellaBollatoDaRiga(argomenti.mid(2));
     if (argomenti[1] == "--chiusura") return orv::contabilita::EseguiChiusuraDaRiga(argomenti.mid(2));

@@ -26,6 +26,17 @@
 //   inventario: `data` (required); actions consolida, elimina_consolidato, carica_giacenze,
 //     elimina nulle|negative|gruppo|tutto, trascina text, esporta path, importa path; prints
 //     anno, consolidabile, deconsolidabile, titolo, righe.
+//   soggetto: the subject card. `carica` id or `nuovo` kind ("CLIENTE"… or "C"…) with the
+//     pre-fill texts rs, indi, cap, citta, prov, telef; actions sblocca, campi {column: value},
+//     esci column (leaving its box), salva, annulla, pagina Tag, indirizzo {comando 0-3, campi},
+//     condizioni {lista fissi|automatici|testi, comando caption | trascina text, campi (set on
+//     the current row, posted)}, tabella [combo Tag, code], mastrino button; prints soggetto,
+//     caption, evidenziati (red boxes), indirizzi, condizioni.
+//   soggetti: the subject list, opened with `quali` {clienti, fornitori, corrieri, agenti,
+//     liquidatori, cancellati} (default customers and suppliers), `cantieri`, `cerca`; actions
+//     cerca (text, or {quali, cerca}), spunta [ids], comando [algorithm 1-7, Tag (, notice)],
+//     valore_al_volo [column, id], cancella id, scegli id (as the picker), importa path; prints
+//     righe, indirizzi, xml (the current row's drag), risultato_modale.
 //   importa-anagrafica: `tipo` articoli|collocazioni|soggetti, `file`; the confirmation is
 //     answered yes unless `risposte` says otherwise; prints righe, errori; exit 1 when nothing
 //     was imported.
@@ -39,6 +50,7 @@
 #include <memory>
 
 #include "apps/tools/anagrafiche/ComandiElenco.h"
+#include "apps/tools/anagrafiche/ComandiSoggetti.h"
 #include "apps/tools/strumento/Json.h"
 #include "apps/tools/strumento/ModuloStrumento.h"
 #include "apps/tools/strumento/RichiestaScheda.h"
@@ -355,14 +367,15 @@ int main(int argc, char** argv) {
   st::Strumento strumento(
       QStringLiteral("orv_anagrafiche"),
       QStringLiteral("uso: orv_anagrafiche [--cartella-programma DIR] <OVRK.FDB> <comando> "
-                     "<JSON>|-\n  comandi: articolo, albero, articoli, inventario, importa-anagrafica"),
+                     "<JSON>|-\n  comandi: articolo, albero, articoli, inventario, importa-anagrafica, "
+                     "soggetto, soggetti"),
       st::TutteLeComuni);
   if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   const QStringList argomenti = strumento.Posizionali();
   if (argomenti.size() != 3) return strumento.Sbagliato();
   const QString comando = argomenti.at(1);
   const QStringList comandi = {"articolo", "albero", "articoli", "inventario",
-                               "importa-anagrafica"};
+                               "importa-anagrafica", "soggetto", "soggetti"};
   if (!comandi.contains(comando)) return strumento.Sbagliato("comando sconosciuto: " + comando);
   QByteArray testo = argomenti.at(2).toUtf8();
   if (argomenti.at(2) == QLatin1String("-")) {
@@ -380,6 +393,8 @@ int main(int argc, char** argv) {
                               : comando == QLatin1String("albero")     ? kChiaviAlbero
                               : comando == QLatin1String("articoli")   ? st::kChiaviArticoli
                               : comando == QLatin1String("inventario") ? st::kChiaviInventario
+                              : comando == QLatin1String("soggetto")   ? st::kChiaviSoggetto
+                              : comando == QLatin1String("soggetti")   ? st::kChiaviSoggetti
                                                                        : st::kChiaviImportaAnagrafica;
   for (const QString& k : r.keys())
     if (!chiavi.contains(k)) return st::Rifiuta("Chiave sconosciuta: " + k, st::ArgomentiErrati);
@@ -416,6 +431,10 @@ int main(int argc, char** argv) {
         esito.codice = st::ComandoArticoli(dm, r, uscita, esito.motivo);
       else if (comando == QLatin1String("inventario"))
         esito.codice = st::ComandoInventario(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("soggetto"))
+        esito.codice = st::ComandoSoggetto(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("soggetti"))
+        esito.codice = st::ComandoSoggetti(dm, r, uscita, esito.motivo);
       else
         esito.codice = st::ComandoImportaAnagrafica(dm, r, uscita, esito.motivo);
       QJsonArray messaggi;

@@ -157,16 +157,21 @@ TWPrincImpoDoc::TWPrincImpoDoc(TDM_RK& dm, QWidget* parent)
   auto* l = new QVBoxLayout(this);
 
   auto* filtri = new QGroupBox(QStringLiteral("FILTRI SU DOCUMENTI"), this);
-  auto* lf = new QHBoxLayout(filtri);
+  // Two lines: what is read (kind, period, the read button), then what is shown of it.
+  auto* colonna = new QVBoxLayout(filtri);
+  auto* lf = new QHBoxLayout;
+  auto* lf2 = new QHBoxLayout;
+  colonna->addLayout(lf);
+  colonna->addLayout(lf2);
   lf->addWidget(new QLabel(QStringLiteral("Tipo doc.:"), filtri));
   CBTipoDoc = new QComboBox(filtri);
   CBTipoDoc->setObjectName(QStringLiteral("CBTipoDoc"));
-  CBTipoDoc->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  CBTipoDoc->setMinimumWidth(220);
   lf->addWidget(CBTipoDoc);
   lf->addWidget(new QLabel(QStringLiteral("Periodo:"), filtri));
   CBPeriodo = new QComboBox(filtri);
   CBPeriodo->setObjectName(QStringLiteral("CBPeriodo"));
-  CBPeriodo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  CBPeriodo->setMinimumWidth(140);
   CBAnno = new QComboBox(filtri);
   CBAnno->setObjectName(QStringLiteral("CBAnno"));
   lf->addWidget(CBPeriodo);
@@ -177,21 +182,22 @@ TWPrincImpoDoc::TWPrincImpoDoc(TDM_RK& dm, QWidget* parent)
   CKDaImportare->setObjectName(QStringLiteral("CKDaImportare"));
   for (QCheckBox* c : {CKImportati, CKDaImportare}) {
     c->setChecked(true);
-    lf->addWidget(c);
+    lf2->addWidget(c);
     connect(c, &QCheckBox::toggled, this, &TWPrincImpoDoc::ApplicaFiltro);
   }
-  lf->addWidget(new QLabel(QStringLiteral("Numero like"), filtri));
+  lf2->addWidget(new QLabel(QStringLiteral("Numero like"), filtri));
   EdNumero = new QLineEdit(filtri);
   EdNumero->setObjectName(QStringLiteral("EdNumero"));
   EdNumero->setPlaceholderText(QStringLiteral("%xyz%"));
-  EdNumero->setMinimumWidth(110);
-  lf->addWidget(EdNumero);
+  EdNumero->setMinimumWidth(160);
+  lf2->addWidget(EdNumero);
   auto* cercaNumero = new QPushButton(QStringLiteral("Cerca"), filtri);
   cercaNumero->setObjectName(QStringLiteral("BCercaNumero"));
   auto* pulisciNumero = new QPushButton(QStringLiteral("Pulisci"), filtri);
   pulisciNumero->setObjectName(QStringLiteral("BPulisciNumero"));
-  lf->addWidget(cercaNumero);
-  lf->addWidget(pulisciNumero);
+  lf2->addWidget(cercaNumero);
+  lf2->addWidget(pulisciNumero);
+  lf2->addStretch();
   connect(cercaNumero, &QPushButton::clicked, this, &TWPrincImpoDoc::ApplicaFiltro);
   connect(EdNumero, &QLineEdit::returnPressed, this, &TWPrincImpoDoc::ApplicaFiltro);
   connect(pulisciNumero, &QPushButton::clicked, this, [this] {

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include "core/bindings/ContattiGoogle.h"
 #include "core/bindings/InviaEmail.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/ControlliFiscali.h"
@@ -393,9 +394,7 @@ bool ElencoSoggetti::SincronizzaContatti(const QList<qint64>& mostrati) {
         {"CAT_MERC", "CATMERC"}};
     for (const auto& [campo, colonna] : campi) metti(QLatin1String(campo), q.Value(QLatin1String(colonna)));
     for (int e = 0; e < etichette.size(); ++e) metti(QStringLiteral("ETICHETTA_%1").arg(e + 1), etichette.at(e));
-    metti(dm_.v_fiels_gcontacts.contains(QStringLiteral("UPLOAD_DATE")) ? QStringLiteral("UPLOAD_DATE")
-                                                                          : dm_.v_fiels_gcontacts.value(0).toString(),
-          oggi);
+    metti(QString::fromLatin1(NomeInviatoUploadDate), oggi);
     metti(QStringLiteral("LAST_UPD"), oggi);
     // The addresses fill slots 2 to 4; further ones are left out.
     int k = 2;

@@ -24,6 +24,10 @@ class ModelloCondizioni : public ColonneDataSet {
                          valore(i.row(), QStringLiteral("CANCELLATO")).toString() == QLatin1String("S");
     if (role == Qt::BackgroundRole && segnata) return QBrush(Qt::red);
     if (role == Qt::ForegroundRole && segnata) return QBrush(Qt::yellow);
+    if (i.column() == 0 && role == Qt::CheckStateRole)
+      return valore(i.row(), QStringLiteral("SELEZIONATO")).toString() == QLatin1String("S") ? Qt::Checked
+                                                                                             : Qt::Unchecked;
+    if (i.column() == 0 && role == Qt::DisplayRole) return {};
     return ColonneDataSet::data(i, role);
   }
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBrush>
 #include <QCheckBox>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -463,6 +465,29 @@ void TWSoggetti_RK::showEvent(QShowEvent* e) {
 }
 
 bool TWSoggetti_RK::eventFilter(QObject* o, QEvent* e) {
+  if (o == gview_->viewport() && e->type() == QEvent::MouseButtonPress) {
+    auto* m = static_cast<QMouseEvent*>(e);
+    const QModelIndex i = gview_->indexAt(m->position().toPoint());
+    // Any cell but the tick: the subject goes with the mouse if it starts a drag.
+    inizioTrascina_ = m->position().toPoint();
+    idTrascina_ = i.isValid() && i.column() != 0 ? modello_->valore(i.row(), QStringLiteral("PROGRESSIVO")).toLongLong() : 0;
+  }
+  if (o == gview_->viewport() && e->type() == QEvent::MouseMove && idTrascina_ > 0) {
+    auto* m = static_cast<QMouseEvent*>(e);
+    if ((m->buttons() & Qt::LeftButton) &&
+        (m->position().toPoint() - inizioTrascina_).manhattanLength() >= QApplication::startDragDistance()) {
+      const QString testo = elenco_->TestoTrascinamento(idTrascina_);
+      idTrascina_ = 0;
+      if (!testo.isEmpty()) {
+        auto* dati = new QMimeData;
+        dati->setText(testo);
+        auto* trascina = new QDrag(gview_);
+        trascina->setMimeData(dati);
+        trascina->exec(Qt::CopyAction);
+      }
+      return true;
+    }
+  }
   if (o == gview_ && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

@@ -5,6 +5,7 @@
 // from the menu (kind 30, "WSoggetti_Da_Menu"; kind 31 in job mode, "WCantieri_Da_Menu") or as
 // the modal subject picker ("Tabella_Soggetti_Modale", closed with 6, cancelled with 7).
 #include <QDialog>
+#include <QPoint>
 #include <QVariant>
 #include <memory>
 
@@ -93,6 +94,8 @@ class TWSoggetti_RK : public QDialog {
   QLabel* areaImporta_ = nullptr;
   QString colonnaCliccata_;
   bool mostrata_ = false;
+  QPoint inizioTrascina_;
+  qint64 idTrascina_ = 0;
 };
 
 // Kinds 30 and 31 with the window opener.

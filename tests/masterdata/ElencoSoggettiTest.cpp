@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScopeGuard>
 
 #include "jobs/TemplateDocumenti.h"
 #include "masterdata/subjects/ElencoSoggetti.h"
@@ -297,6 +301,49 @@ TEST_F(ElencoSog, IlFiltroDellUtenteRestaUnaCondizioneSalvata) {
   e.filtri.cerca.clear();
   ASSERT_TRUE(e.BQueryClick());
   EXPECT_EQ(Caricati(e), QList<qint64>{tv});
+}
+
+TEST_F(ElencoSog, SincronizzazioneContattiNellOrdineDelleChiamate) {
+  ASSERT_TRUE(QFile::link(QDir(ORV_BIN_DIR).filePath("libDLLGoogleContacts.so"),
+                          QDir(dm.Cartella_Programma).filePath("libDLLGoogleContacts.so")));
+  const QString registro = dir.filePath("registro.txt");
+  qputenv("ORV_REGISTRO_SOSTITUTI", QFile::encodeName(registro));
+  const auto ripristina = qScopeGuard([] { qunsetenv("ORV_REGISTRO_SOSTITUTI"); });
+  const qint64 s = Soggetto("C", "ROSSI", 0, "CATMERC, ZONA, IDGOO, EMAIL", {"ELETTRICI", "NORD", "G-1", "r@x.it"});
+  for (int k = 1; k <= 5; ++k)
+    Soggetto("C", "ROSSI", s, "INDIRIZZO, TELEF", {QString("VIA %1").arg(k), QString("0422 %1").arg(k)});
+  ElencoSoggetti e(dm);
+  ASSERT_TRUE(e.BQueryClick());
+  interazione.risposte = {100};
+  ASSERT_TRUE(e.SincronizzaContatti({s}));
+  QFile f(registro);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QStringList funzioni;
+  QString posta;
+  for (const QString& riga : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)) {
+    funzioni << riga.section(' ', 1, 1);
+    if (riga.section(' ', 1, 1) == "DO_POST_CONTACT") posta = riga.section(' ', 2);
+  }
+  EXPECT_EQ(funzioni, (QStringList{"CARICAMENTO", "INIZIALIZZADLLGOOGLECONTACTS", "GETCONTATTI",
+                                   "DELETEALLETICHETTE", "ADDEDITETICHETTE", "ADDEDITETICHETTE",
+                                   "GETETICHETTE", "DO_POST_CONTACT"}));
+  const QJsonArray argomenti = QJsonDocument::fromJson(posta.toUtf8()).array();
+  const QJsonArray nomi = argomenti.at(0).toArray(), valori = argomenti.at(1).toArray();
+  const auto valore = [&](const QString& n) {
+    for (int i = 0; i < nomi.size(); ++i)
+      if (nomi.at(i).toString() == n) return valori.at(i).toString();
+    return QStringLiteral("?");
+  };
+  EXPECT_EQ(valore("COMPANY"), "ROSSI");
+  EXPECT_EQ(valore("ID"), "G-1");
+  EXPECT_EQ(valore("ETICHETTA_1"), "ELETTRICI");
+  EXPECT_EQ(valore("INDIRIZZO_2"), "VIA 1");
+  EXPECT_EQ(valore("INDIRIZZO_4"), "VIA 3");
+  EXPECT_EQ(valore("DENOMINDI_3"), "INDIRIZZO AGGIUNTIVO");
+  EXPECT_EQ(valore("TEL1_3"), "0422 2");
+  EXPECT_EQ(valore("UPDLOAD_DATE"), orv::formatoData(QDate::currentDate()));
+  const QString quinto = valore("INDIRIZZO_5");
+  EXPECT_TRUE(quinto.isEmpty() || quinto == "?") << "slot 5 stays empty";
 }
 
 }  // namespace

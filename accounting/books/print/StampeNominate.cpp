@@ -10,6 +10,7 @@
 #include "accounting/books/accounts/PianoDeiConti.h"
 #include "accounting/books/print/StampaTesto.h"
 #include "accounting/books/vat/Bollati.h"
+#include "accounting/books/vat/ControlliIva.h"
 #include "accounting/core/TDM.h"
 #include "platform/Interazione.h"
 
@@ -103,6 +104,9 @@ const QMap<QString, FunzioneStampa>& StampeNominate() {
       {QStringLiteral("mastri"), StampaMastri},
       {QStringLiteral("scheda"), StampaScheda},
       {QStringLiteral("partite-aperte"), StampaPartiteAperteNominata},
+      {QStringLiteral("controllo-congruita"), StampaControlloCongruita},
+      {QStringLiteral("registrazioni-doppie"), StampaRegistrazioniDoppie},
+      {QStringLiteral("registrazioni-non-chiuse"), StampaRegistrazioniNonChiuse},
       {QStringLiteral("bilancio-verifica"), StampaBilancioVerificaNominata},
       {QStringLiteral("bilancio"), StampaBilancioNominata},
       {QStringLiteral("risconti"), StampaRiscontiNominata},

@@ -41,6 +41,8 @@ bool StampaMastri(StampaTesto& s, const ContestoStampa& c, QString* errore);
 bool StampaScheda(StampaTesto& s, const ContestoStampa& c, QString* errore);
 bool StampaPartiteAperteNominata(StampaTesto& s, const ContestoStampa& c, QString* errore);
 
+// "controllo-congruita", "registrazioni-doppie", "registrazioni-non-chiuse": the VAT checks
+// (accounting/books/vat/ControlliIva.h).
 // "bilancio-verifica" (analitico=S|N), "bilancio" (ep=P|E analitico=S|N analisi=0|-1
 // subtotali=S|N codici=S|N), "risconti" (subtotali=S|N), "registro-cespiti", "scheda-cespite"
 // (cespite=<CODICE>): the year-end and fixed-asset prints.

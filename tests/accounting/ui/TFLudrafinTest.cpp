@@ -189,7 +189,10 @@ TEST_F(FinestraPrincipale, MenuInerteFinoAllaRegistrazioneELibriIva) {
   EXPECT_TRUE(f.azione("actCodiciIVA")->isEnabled());
   EXPECT_TRUE(f.azione("actProtocollazioneDocumenti")->isEnabled());
   EXPECT_TRUE(f.azione("actPianoDeiConti")->isEnabled());
-  EXPECT_FALSE(f.azione("actSpesometro2017")->isEnabled()) << "an entry without a handler stays inert";
+  f.EAnno->setValue(2017);
+  EXPECT_TRUE(f.azione("actSpesometro2017")->isEnabled());
+  f.EAnno->setValue(2016);
+  EXPECT_FALSE(f.azione("actSpesometro2017")->isEnabled()) << "a handled entry still follows its year rule";
   const QList<QAction*> anteprima = f.vociLibriIva(false), bollato = f.vociLibriIva(true);
   ASSERT_EQ(anteprima.size(), 5);
   ASSERT_EQ(bollato.size(), 5);
