@@ -125,6 +125,21 @@ bool FileCopertina(const QString& percorso) {
          QFileInfo(percorso).isFile();
 }
 
+QList<std::pair<qint64, QString>> IndirizziCliente(const QSqlDatabase& db, qint64 cliente) {
+  QList<std::pair<qint64, QString>> l;
+  if (cliente <= 0) return l;
+  QueryDati q(db,
+              "select PROGRESSIVO, TIPOINDIRIZZO, IDENTIFICATIVO, INDIRIZZO from SOGGETTI where "
+              "PROGRESSIVO = ? or IDPADRE = ? order by PROGRESSIVO",
+              {cliente, cliente});
+  while (q.next())
+    l << std::pair{q.value(0).toLongLong(),
+                   QStringList{q.value(1).toString(), q.value(2).toString(), q.value(0).toString(),
+                               q.value(3).toString()}
+                       .join(QStringLiteral(" - "))};
+  return l;
+}
+
 SchedaImpianto::SchedaImpianto(TDM_RK& dm, const IngressiImpianto& ingressi)
     : dm_(dm), in_(ingressi) {}
 
@@ -244,6 +259,28 @@ void SchedaImpianto::Salva(RecordImpianto& r, QVector<Caratteristica>& caratteri
   in_.idimpianto = id;
   r = Carica(id);
   caratteristiche = Caratteristiche(id);
+}
+
+void SchedaImpianto::TipoDaDescrizione(Caratteristica& c) const {
+  if (!Testo(c, "MIS_RANGE_NULLA").isEmpty()) return;
+  QueryDati q(dm_.Connessione,
+              "select first 1 MIS_RANGE_NULLA, UM from CARATT_IMPIANTO where DESCRIZIONE = ? order "
+              "by ID",
+              {c.value(QStringLiteral("DESCRIZIONE"))});
+  if (!q.next()) return;
+  c.insert(QStringLiteral("MIS_RANGE_NULLA"), q.value(0));
+  if (q.value(0).toString() == QLatin1String("M") || q.value(0).toString() == QLatin1String("R"))
+    c.insert(QStringLiteral("UM"), q.value(1));
+}
+
+QStringList SchedaImpianto::ValoriTesto(const QString& descrizione) const {
+  QStringList l;
+  QueryDati q(dm_.Connessione,
+              "select distinct VALORESTR from CARATT_IMPIANTO where DESCRIZIONE containing ? and "
+              "VALORESTR is not null",
+              {descrizione});
+  while (q.next()) l << q.value(0).toString();
+  return l;
 }
 
 QString SchedaImpianto::Titolo(const RecordImpianto& r) {

@@ -3,6 +3,10 @@
 // an item or a characteristic is posted, CALCOLATO, the save (item and characteristics in one
 // transaction, reloaded as the database completed them), the duration and the cover picture.
 #include <QByteArray>
+#include <QList>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <utility>
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
@@ -33,6 +37,10 @@ int ProssimoOrdinamento(const QVector<Caratteristica>& righe);
 // A file the cover accepts: an existing file of a picture extension.
 bool FileCopertina(const QString& percorso);
 
+// The customer's row and its destinations (IDPADRE = the customer) as the destination chooser
+// lists them: id and "kind - identifier - id - address".
+QList<std::pair<qint64, QString>> IndirizziCliente(const QSqlDatabase& db, qint64 cliente);
+
 class SchedaImpianto {
  public:
   SchedaImpianto(TDM_RK& dm, const IngressiImpianto& ingressi);
@@ -59,6 +67,12 @@ class SchedaImpianto {
   bool AssegnaCopertina(const QStringList& file);
   // The stored cover's bytes, empty when there is none.
   QByteArray CaricaCopertina() const;
+
+  // A new row with no kind takes the kind and, for "M" and "R", the unit of the first stored
+  // row of the same description.
+  void TipoDaDescrizione(Caratteristica& c) const;
+  // The text values already used by characteristics whose description contains this one.
+  QStringList ValoriTesto(const QString& descrizione) const;
 
   const IngressiImpianto& ingressi() const { return in_; }
 

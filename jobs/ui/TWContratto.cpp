@@ -23,6 +23,7 @@
 #include "documents/ui/TFrameDocSuDB.h"
 #include "jobs/AlberoImpianti.h"
 #include "jobs/QueryDati.h"
+#include "jobs/SchedaImpianto.h"
 #include "jobs/ui/TFrameElencoContratti.h"
 #include "jobs/ui/TFrameElencoImpianti.h"
 #include "jobs/ui/TFrameScadManut.h"
@@ -128,6 +129,7 @@ TWContratto::TWContratto(TDM_RK& dm, const IngressiContratto& ingressi, QWidget*
   riga(QStringLiteral("STATO"), coppia(stato_, nullptr), !tipico);
   auto* id = new QLabel(principale);
   id->setObjectName(QStringLiteral("ID"));
+  id->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // the notes take the height
   riga(QStringLiteral("ID"), coppia(id, nullptr));
   riga(QStringLiteral("VALIDITA' DAL/AL:"), coppia(data("DATA_INIZIO"), data("DATA_FINE")), !tipico);
   riga(QStringLiteral("GG EXTRA:"), coppia(numero("GIORNICOMPORTO", 0), nullptr), !tipico);
@@ -208,17 +210,8 @@ TWContratto::TWContratto(TDM_RK& dm, const IngressiContratto& ingressi, QWidget*
     pagamento_->addItem(QString(), QString());
     QueryDati p(db, "select DESCR, CODICE from PAGAMENTI order by DESCR");
     while (p.next()) pagamento_->addItem(p.value(0).toString(), p.value(1));
-    if (ingressi.id_cliente > 0) {
-      QueryDati d(db,
-                  "select PROGRESSIVO, TIPOINDIRIZZO, IDENTIFICATIVO, INDIRIZZO from SOGGETTI where "
-                  "PROGRESSIVO = ? or IDPADRE = ? order by PROGRESSIVO",
-                  {ingressi.id_cliente, ingressi.id_cliente});
-      while (d.next())
-        destinazione_->addItem(QStringList{d.value(1).toString(), d.value(2).toString(),
-                                           d.value(0).toString(), d.value(3).toString()}
-                                   .join(QStringLiteral(" - ")),
-                               d.value(0));
-    }
+    for (const auto& [id, testo] : IndirizziCliente(db, ingressi.id_cliente))
+      destinazione_->addItem(testo, id);
     r_ = scheda_.Prepara();
   });
   const bool esistente = ingressi.id_contratto > 0 && ingressi.clone_di < 1;

@@ -251,17 +251,7 @@ void TWImpianto::FormShow() {
            true);
     RiempiCombo(um_, db, "select distinct UM from CARATT_IMPIANTO where UM is not null order by 1", true);
     destinazione_->clear();
-    if (in.idcliente > 0) {
-      QueryDati q(db,
-                  "select PROGRESSIVO, TIPOINDIRIZZO, IDENTIFICATIVO, INDIRIZZO from SOGGETTI where "
-                  "PROGRESSIVO = ? or IDPADRE = ? order by PROGRESSIVO",
-                  {in.idcliente, in.idcliente});
-      while (q.next())
-        destinazione_->addItem(QStringList{q.value(1).toString(), q.value(2).toString(),
-                                           q.value(0).toString(), q.value(3).toString()}
-                                   .join(QStringLiteral(" - ")),
-                               q.value(0));
-    }
+    for (const auto& [id, testo] : IndirizziCliente(db, in.idcliente)) destinazione_->addItem(testo, id);
     if (in.idimpianto < 1) {
       r_ = scheda_.NuovoElemento();
       car_.clear();
@@ -457,18 +447,7 @@ void TWImpianto::ImpostaValore(int riga, const QString& tipo, const QString& tes
 void TWImpianto::ApriPopupValore(int riga) {
   if (riga < 0 || riga >= car_.size()) return;
   Caratteristica& c = car_[riga];
-  // A new row with no kind takes the kind and unit of a stored row of that description.
-  if (c.value("MIS_RANGE_NULLA").toString().isEmpty())
-    Esegui([&] {
-      QueryDati q(dm_.Connessione,
-                  "select first 1 MIS_RANGE_NULLA, UM from CARATT_IMPIANTO where DESCRIZIONE = ? "
-                  "order by ID",
-                  {c.value("DESCRIZIONE")});
-      if (q.next()) {
-        c.insert("MIS_RANGE_NULLA", q.value(0));
-        if (q.value(0).toString() != "T") c.insert("UM", q.value(1));
-      }
-    });
+  Esegui([&] { scheda_.TipoDaDescrizione(c); });
   auto* popup = new QFrame(this, Qt::Popup);
   popup->setObjectName(QStringLiteral("PopupValore"));
   popup->setAttribute(Qt::WA_DeleteOnClose);
@@ -481,13 +460,7 @@ void TWImpianto::ApriPopupValore(int riga) {
   tipo->setCurrentIndex(std::max(0, tipo->findData(c.value("MIS_RANGE_NULLA").toString())));
   auto* testo = new QComboBox(popup);
   testo->setEditable(true);
-  Esegui([&] {
-    QueryDati q(dm_.Connessione,
-                "select distinct VALORESTR from CARATT_IMPIANTO where DESCRIZIONE containing ? and "
-                "VALORESTR is not null",
-                {c.value("DESCRIZIONE").toString()});
-    while (q.next()) testo->addItem(q.value(0).toString());
-  });
+  Esegui([&] { testo->addItems(scheda_.ValoriTesto(c.value("DESCRIZIONE").toString())); });
   testo->setEditText(c.value("VALORESTR").toString());
   auto* um = new QComboBox(popup);
   um->setEditable(true);

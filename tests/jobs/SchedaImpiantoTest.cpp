@@ -116,6 +116,24 @@ TEST(SchedaImpianto, SalvaECancellaCaratteristiche) {
   EXPECT_EQ(test::Conta(p, "select count(*) from CARATT_IMPIANTO where ID_IMP_APP = 10"), 1);
 }
 
+TEST(SchedaImpianto, UnaNuovaCaratteristicaPrendeTipoEUnitaDaQuelleGiaUsate) {
+  ProgrammaDM p;
+  test::InserisciImpianto(p, {.id = 10});
+  p.sql("insert into CARATT_IMPIANTO (ID, ID_IMP_APP, DESCRIZIONE, MIS_RANGE_NULLA, UM, VALOREDA) "
+        "values (1, 10, 'Tensione', 'R', 'V', 220)");
+  p.sql("insert into CARATT_IMPIANTO (ID, ID_IMP_APP, DESCRIZIONE, MIS_RANGE_NULLA, VALORESTR) "
+        "values (2, 10, 'Colore quadro', 'T', 'Grigio')");
+  SchedaImpianto s(p.dm(), {.idimpianto = 10});
+  Caratteristica nuova{{"DESCRIZIONE", "Tensione"}};
+  s.TipoDaDescrizione(nuova);
+  EXPECT_EQ(nuova.value("MIS_RANGE_NULLA").toString().trimmed(), "R");
+  EXPECT_EQ(nuova.value("UM").toString().trimmed(), "V");
+  Caratteristica scelta{{"DESCRIZIONE", "Tensione"}, {"MIS_RANGE_NULLA", "M"}};
+  s.TipoDaDescrizione(scelta);  // a kind already chosen stays
+  EXPECT_EQ(scelta.value("MIS_RANGE_NULLA").toString(), "M");
+  EXPECT_EQ(s.ValoriTesto("colore"), QStringList{"Grigio"});
+}
+
 TEST(SchedaImpianto, LaCopertinaSostituitaSoloSuQuellImpianto) {
   ProgrammaDM p;
   test::InserisciImpianto(p, {.id = 10});
