@@ -6,8 +6,11 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <memory>
+#include <cerrno>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +118,15 @@ IstanzaUnica::IstanzaUnica(const QString& nome)
 IstanzaUnica::~IstanzaUnica() = default;
 
 bool IstanzaUnica::acquisisci() { return lock_->tryLock(0); }
+
+bool IstanzaUnica::inUso() const {
+  qint64 pid = 0;
+  QString host, programma;
+  if (!lock_->getLockInfo(&pid, &host, &programma) || pid <= 0) return false;
+  // Another machine's copy cannot be asked: its lock counts.
+  if (!host.isEmpty() && host != QSysInfo::machineHostName()) return true;
+  return kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
 
 bool AttivaIstanzaPrecedente(const QString& classeFinestra) {
   return CanaleProgramma::invia(classeFinestra, CanaleProgramma::KindAttiva, {}, 1000);

@@ -61,6 +61,9 @@ class IstanzaUnica {
 
   // True when this is the only copy; false when another one holds the lock.
   bool acquisisci();
+  // Whether a running copy holds the lock, asked without taking it: a probe that took the lock,
+  // even for an instant, would make a copy starting at that moment refuse to run.
+  bool inUso() const;
 
  private:
   std::unique_ptr<QLockFile> lock_;

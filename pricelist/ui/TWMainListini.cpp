@@ -174,10 +174,7 @@ TWMainListini::TWMainListini(TDMPexoral& dm, bool libera, QWidget* parent)
   dm_.Finestra.SchedeSconto = [this](const QString& s, MemTable&, const QHash<QString, QString>& sconti) {
     return TWSchedeSconto::SchedaAlVolo(dm_, s, sconti, this);
   };
-  dm_.ImportatoreInEsecuzione = [] {
-    IstanzaUnica importatore(QStringLiteral("Molvrade"));
-    return !importatore.acquisisci();
-  };
+  dm_.ImportatoreInEsecuzione = [] { return IstanzaUnica(QStringLiteral("Molvrade")).inUso(); };
 
   // FormCreate.
   altezzaBarra_->setText(IniLeggiValore(dm_.FILE_CONFIGURAZIONE, QStringLiteral("Generale"),

@@ -44,6 +44,17 @@ TEST(IstanzaUnica, SecondaCopiaRifiutata) {
   EXPECT_FALSE(seconda.acquisisci());
 }
 
+// A window asking whether the importer runs must never hold the importer's lock, or an importer
+// starting at that moment refuses to run.
+TEST(IstanzaUnica, LaDomandaNonPrendeIlBlocco) {
+  orv::IstanzaUnica sonda("ORV_TEST_SONDA");
+  EXPECT_FALSE(sonda.inUso());
+  orv::IstanzaUnica programma("ORV_TEST_SONDA");
+  ASSERT_TRUE(programma.acquisisci());
+  EXPECT_TRUE(sonda.inUso());
+  EXPECT_TRUE(orv::IstanzaUnica("ORV_TEST_SONDA").inUso());
+}
+
 }  // namespace
 
 namespace {
