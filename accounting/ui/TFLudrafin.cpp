@@ -338,12 +338,10 @@ void TFLudrafin::showEvent(QShowEvent* e) {
   Ditta = IntestazioneDitta::Leggi(dm_);
   costruisciLibriIva();
   MiaDataEuro = QDate(2002, 1, 1);
-  {
-    const QSignalBlocker b1(EAnno), b2(EM1), b3(EM2);
-    EAnno->setValue(QDate::currentDate().year());
-    EM1->setValue(1);
-    EM2->setValue(12);
-  }
+  // Not blocked: what follows the year (the communications' year rule) must see the first one.
+  EAnno->setValue(QDate::currentDate().year());
+  EM1->setValue(1);
+  EM2->setValue(12);
   dm_.Periodo = Periodo();
   DataSistema->setDate(QDate::currentDate());
   actAggiornaPD();

@@ -205,6 +205,17 @@ TEST_F(FinestraPrincipale, MenuInerteFinoAllaRegistrazioneELibriIva) {
   EXPECT_EQ(chiesto, -30);
 }
 
+// As the program starts: the handlers first, then the window shows with this year, and the
+// communications follow that year without the user touching it.
+TEST_F(FinestraPrincipale, LeComunicazioniSeguonoLAnnoDellApertura) {
+  finestra = std::make_unique<TFLudrafin>(*dm, impostazioni.path());
+  RegistraFinestreContabili(*finestra);
+  finestra->show();
+  ASSERT_GT(QDate::currentDate().year(), 2018);
+  for (const char* nome : {"actLiquidazionePeriodicaTrimestrale", "actSpesometro2017", "actEsterometro2018"})
+    EXPECT_TRUE(finestra->azione(nome)->isEnabled()) << nome;
+}
+
 TEST_F(FinestraPrincipale, AggiornamentoChiudeSoloSeAvviato) {
   TFLudrafin& f = apri();
   QTemporaryDir programmi;
