@@ -60,9 +60,9 @@ class FinestreManutenzioni : public ::testing::Test {
     p.sql("insert into RISORSE (ID, CODICE, DESCRIZIONE, GESTITA) values (7, 'MARIO', 'Mario', 'S')");
     const QDate oggi = QDate::currentDate();
     lunedi = oggi.addDays(1 - oggi.dayOfWeek());
-    Visita(1, oggi.addDays(3), 1.5, 100, "M");
-    Visita(2, oggi.addDays(3), 0.75, 101, "M");
-    Visita(3, oggi.addDays(4), 0, 100, "T");
+    Visita(1, giorno(3), 1.5, 100, "M");
+    Visita(2, giorno(3), 0.75, 101, "M");
+    Visita(3, giorno(4), 0, 100, "T");
   }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -111,6 +111,13 @@ class FinestreManutenzioni : public ::testing::Test {
     }
     ADD_FAILURE() << "no row of " << d.toString(Qt::ISODate).toStdString();
   }
+  // The visits' days, a few days from today; in the year's last days a week earlier, since the
+  // list shows the current year.
+  static QDate giorno(int n) {
+    const QDate oggi = QDate::currentDate();
+    const QDate base = oggi.addDays(4).year() == oggi.year() ? oggi : oggi.addDays(-7);
+    return base.addDays(n);
+  }
   ProgrammaDM p;
   QDate lunedi;
 };
@@ -123,8 +130,7 @@ TEST_F(FinestreManutenzioni, RicercaERilascioSulPlanner) {
   EXPECT_EQ(f->Partenza()->date(), lunedi);
   QTest::mouseClick(f->findChild<QPushButton*>("BQuery"), Qt::LeftButton);
   ASSERT_EQ(f->Lista().RecordCount(), 2);
-  const QDate giorno = QDate::currentDate().addDays(3);
-  Scegli(*f, giorno);
+  Scegli(*f, giorno(3));
   EXPECT_EQ(f->FromEventoToListaScadManut(), "1+2");
   // 1.5 + 0.75 hours at 09:00 on Monday: 09:00-11:15, both visits assigned.
   Rilascia(*f, lunedi, QTime(9, 0));
@@ -136,7 +142,7 @@ TEST_F(FinestreManutenzioni, RicercaERilascioSulPlanner) {
   EXPECT_EQ(p.valore("select count(*) from SCADMANUT where ID_INCARICO = ?", {e.chiave}).toInt(), 2);
   EXPECT_EQ(f->Lista().RecordCount(), 1);
   // The ticket dropped on the occupied 10:00: nothing; at 14:00 a 30-minute one with its icon.
-  Scegli(*f, QDate::currentDate().addDays(4));
+  Scegli(*f, giorno(4));
   Rilascia(*f, lunedi, QTime(10, 0));
   EXPECT_EQ(f->Planner()->elementi().size(), 1);
   Rilascia(*f, lunedi, QTime(14, 0));
@@ -155,7 +161,7 @@ TEST_F(FinestreManutenzioni, RicercaERilascioSulPlanner) {
   EXPECT_EQ(f->Planner()->elementi().size(), 1);
   QTest::mouseClick(f->findChild<QPushButton*>("BQuery"), Qt::LeftButton);
   EXPECT_EQ(f->Lista().RecordCount(), 1);
-  Scegli(*f, giorno);
+  Scegli(*f, giorno(3));
   EXPECT_EQ(f->FromEventoToListaScadManut(), "1+2");
 }
 
@@ -211,7 +217,7 @@ TEST_F(FinestreManutenzioni, SenzaTecniciIlPlannerENascosto) {
 TEST_F(FinestreManutenzioni, CancellaChiedeEPoiTogliIlGruppo) {
   auto f = Frame();
   QTest::mouseClick(f->findChild<QPushButton*>("BQuery"), Qt::LeftButton);
-  Scegli(*f, QDate::currentDate().addDays(3));
+  Scegli(*f, giorno(3));
   p.interazione.risposte = {PrimoPulsante};
   Voce(f->MenuLista(), "Cancella")->trigger();
   EXPECT_TRUE(p.interazione.messaggi.last().testo.startsWith("Si è certi di voler cancellare"));
@@ -222,7 +228,7 @@ TEST_F(FinestreManutenzioni, CancellaChiedeEPoiTogliIlGruppo) {
 TEST_F(FinestreManutenzioni, SchedaDellaVisitaDallaLista) {
   auto f = Frame();
   QTest::mouseClick(f->findChild<QPushButton*>("BQuery"), Qt::LeftButton);
-  Scegli(*f, QDate::currentDate().addDays(3));
+  Scegli(*f, giorno(3));
   Voce(f->MenuLista(), "Visualizza dettagli impegno/Aggiungi note")->trigger();
   auto* s = Finestra<TWScadenzaManutenzione>();
   ASSERT_TRUE(s);
