@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "accounting/books/print/StampaTesto.h"
 #include "accounting/books/vat/LiquidazioneIva.h"
@@ -83,52 +84,67 @@ END)").arg(n));
     return 1;
   }
 
-  QHash<int, double> somme;
-  const double floor = orv::bench::MedianaMs([&] { somme = sommeSql(dm.Conn()); }, 3);
-  if (somme.isEmpty()) {
-    std::fprintf(stderr, "somme non lette\n");
-    return 1;
-  }
-
-  bool concordi = true;
-  const double totali = orv::bench::MedianaMs(
-      [&] {
-        for (int m = 1; m <= 12; ++m) {
-          const int giorni = QDate(2024, m, 1).daysInMonth();
-          const TotaliTipoLibro t =
-              CalcolaTotaliTipoLibro(dm, QDate(2024, m, 1), QDate(2024, m, giorni), ValutaDelLibro(dm.Periodo));
-          concordi = concordi && std::fabs(t.IVAVendite - somme.value(1000 + m)) < 0.005 &&
-                     std::fabs(t.IVACorrispettivi - somme.value(2000 + m)) < 0.005 &&
-                     std::fabs(t.IVAAcquisti - somme.value(3000 + m)) < 0.005;
-        }
-      },
-      3);
-
-  int righe = 0;
+  // Rounds of floor, totals and registers one after the other, each measure divided by the floor of
+  // its own round: on a shared machine the load moves between rounds, and a ratio taken within
+  // one round sees the same load on both sides. The medians of the rounds are reported.
+  const int giri = orv::bench::Dimensione(7, 1);
   const QList<LibroIva> libri = dm.LibriIva();
-  const double registri = orv::bench::MedianaMs(
-      [&] {
-        righe = 0;
-        for (const LibroIva& l : libri)
-          for (int q = 1; q <= 4; ++q) {
-            StampaTesto s;
-            RichiestaLibroIva r;
-            r.libro = l.id;
-            r.Intervallo = q;
-            CreaLibroIVA(dm, s, r);
-            righe += s.Righe().size();
+  QHash<int, double> somme;
+  bool concordi = true;
+  int righe = 0;
+  std::vector<double> floors, tempiTotali, tempiRegistri, rapportiTotali, rapportiRegistri;
+  for (int giro = 0; giro < giri; ++giro) {
+    const double floor = orv::bench::MedianaMs([&] { somme = sommeSql(dm.Conn()); }, 1);
+    if (somme.isEmpty()) {
+      std::fprintf(stderr, "somme non lette\n");
+      return 1;
+    }
+    const double totali = orv::bench::MedianaMs(
+        [&] {
+          for (int m = 1; m <= 12; ++m) {
+            const int giorni = QDate(2024, m, 1).daysInMonth();
+            const TotaliTipoLibro t =
+                CalcolaTotaliTipoLibro(dm, QDate(2024, m, 1), QDate(2024, m, giorni), ValutaDelLibro(dm.Periodo));
+            concordi = concordi && std::fabs(t.IVAVendite - somme.value(1000 + m)) < 0.005 &&
+                       std::fabs(t.IVACorrispettivi - somme.value(2000 + m)) < 0.005 &&
+                       std::fabs(t.IVAAcquisti - somme.value(3000 + m)) < 0.005;
           }
-      },
-      3);
+        },
+        1);
+    const double registri = orv::bench::MedianaMs(
+        [&] {
+          righe = 0;
+          for (const LibroIva& l : libri)
+            for (int q = 1; q <= 4; ++q) {
+              StampaTesto s;
+              RichiestaLibroIva r;
+              r.libro = l.id;
+              r.Intervallo = q;
+              CreaLibroIVA(dm, s, r);
+              righe += s.Righe().size();
+            }
+        },
+        1);
+    floors.push_back(floor);
+    tempiTotali.push_back(totali);
+    tempiRegistri.push_back(registri);
+    rapportiTotali.push_back(totali / floor);
+    rapportiRegistri.push_back(registri / floor);
+  }
   if (!concordi || righe == 0) {
     std::fprintf(stderr, "totali %s, righe %d\n", concordi ? "concordi" : "diversi", righe);
     return 1;
   }
-  const double rTotali = totali / floor, rRegistri = registri / floor;
-  std::printf("%d registrazioni, carico %s\n", n, orv::bench::carico().toUtf8().constData());
-  std::printf("una istruzione SQL (somme per libro e mese): %.1f ms\n", floor);
-  std::printf("dodici TotaliTipoLibro mensili: %.1f ms, rapporto %.2f (obiettivo <= 2)\n", totali, rTotali);
+  using orv::bench::Mediana;
+  const double rTotali = Mediana(rapportiTotali), rRegistri = Mediana(rapportiRegistri);
+  std::printf("%d registrazioni, %d giri, carico %s\n", n, giri, orv::bench::carico().toUtf8().constData());
+  std::printf("una istruzione SQL (somme per libro e mese): %.1f ms\n", Mediana(floors));
+  std::printf("dodici TotaliTipoLibro mensili: %.1f ms, rapporto %.2f (obiettivo <= 2)\n", Mediana(tempiTotali),
+              rTotali);
   std::printf("registri trimestrali di ogni libro (%d righe): %.1f ms, rapporto %.2f (obiettivo <= 3)\n", righe,
-              registri, rRegistri);
+              Mediana(tempiRegistri), rRegistri);
+  std::printf("rapporti dei registri per giro:");
+  for (const double r : rapportiRegistri) std::printf(" %.2f", r);
+  std::printf("\n");
   return orv::bench::Piccolo() || (rTotali <= 2.0 && rRegistri <= 3.0) ? 0 : 1;
 }

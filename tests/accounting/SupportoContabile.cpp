@@ -77,6 +77,14 @@ QSqlDatabase altraConnessione(const QString& percorso, const QString& nome) {
   return apriDatabase(percorso, nome);
 }
 
+QStringList RigheDelModello(const QString& nome) {
+  QFile f(QDir(QStringLiteral(ORV_TEST_DATA)).filePath(nome));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+  QString t = QString::fromUtf8(f.readAll());
+  t.chop(1);
+  return t.split('\n');
+}
+
 QString ProgrammaLudrafin() { return QDir(QStringLiteral(ORV_BIN_DIR)).filePath("LudrafinRK"); }
 
 FineProcesso EseguiLudrafin(const QStringList& argomenti, int ms) {

@@ -60,7 +60,10 @@ QList<RigaRegistro> leggiRegistro(TDM& dm, int libro, const QDate& da, const QDa
       "F.NONDED_PERC, F.ESIG FROM REGISTRAZIONI R "
       "LEFT JOIN FATT F ON F.NREG = R.NREG AND F.ANNOREG = ? "
       "WHERE R.LIBROIVA = ? AND R.DATA >= ? AND R.DATA <= ? AND R.FATTURA = 'S' "
-      "AND (R.TFATT <> 0 OR R.FORCE_TFATT = 'S') ORDER BY " +
+      "AND (R.TFATT <> 0 OR R.FORCE_TFATT = 'S') "
+      // Indexes made on an empty database keep a selectivity of 0 until someone recomputes it,
+      // and the optimizer then takes the date index, reading every book's rows of the period.
+      "PLAN SORT (JOIN (R INDEX (REGISTRAZIONI_LIBRO), F INDEX (FATT_NREG))) ORDER BY " +
           ordine + ", R.MASTER_ID, F.MASTER_ID",
       {Periodo::EstraiAnno(da), libro, da, a});
   QList<RigaRegistro> righe;

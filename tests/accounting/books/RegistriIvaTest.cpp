@@ -351,5 +351,34 @@ TEST_F(LibriIva, ResocontoDiUnAnnoInLirePortaLaValutaDelLibro) {
   EXPECT_FALSE(generali.contains(",00")) << generali.toStdString();
 }
 
+// A quarter of the sales book as a whole text, and the annual summary of the same rows, as the
+// files beside the tests hold them: the order of the rows (same day, numbers right-aligned, a
+// stamped one after the unstamped, no number first), the columns, a name as wide as its
+// column, the signs of a credit note, non-deductible, split and grouped zero-rate lines, a line
+// in lire, a total without VAT lines, and pages of 22 lines breaking inside a month.
+TEST_F(LibriIva, TrimestreEResocontoComeNeiModelli) {
+  Fattura(*dm, 2, QDate(2024, 1, 10), 1, "10", {{"22", 22, 100, 22}, {"10", 10, 50, 5}});
+  Fattura(*dm, 3, QDate(2024, 1, 10), 1, "9", {{"22", 22, 200, 44, 50}},
+          "Ragione sociale lunga quanto la colonna, cinquanta");
+  Fattura(*dm, 4, QDate(2024, 1, 10), 1, "9", {{"22", 22, 33.335, 7.3337}}, "Beta", "EUR", 7);
+  Fattura(*dm, 5, QDate(2024, 1, 10), 1, QString(), {{"10", 10, 10, 1}}, "Senza numero");
+  Fattura(*dm, 6, QDate(2024, 2, 15), 5, "NC1", {{"22", 22, 80, 17.6}});
+  Fattura(*dm, 7, QDate(2024, 2, 20), 1, "A-3", {{"N1", 0, 100, 0}, {"N2", 0, 40, 0}, {"22S", 22, 100, 22}});
+  Fattura(*dm, 8, QDate(2024, 3, 5), 1, "11", {{"22", 22, 193627, 42598, 0, "LIT"}}, "Lire", "LIT");
+  Fattura(*dm, 9, QDate(2024, 3, 31), 1, "12", {});
+  EseguiContabile(dm->Conn(), "UPDATE REGISTRAZIONI SET TFATT = 10 WHERE NREG = 9 AND NRIGA = 1");
+  for (int i = 0; i < 6; ++i)
+    Fattura(*dm, 20 + i, QDate(2024, 3, 10 + i), 1, QString::number(20 + i),
+            {{"22", 22, 1.005 * (i + 1), 0.2211 * (i + 1)}});
+  s.StampaP3 = 22;
+  s.StampaP4 = 3;
+  ASSERT_TRUE(registro(10, "T", 1, false).prodotto);
+  EXPECT_EQ(s.Righe(), test::RigheDelModello("registro_iva_trimestre.txt"));
+  s = StampaTesto();
+  s.StampaP7 = false;
+  ResocontoIVAAnnuale(*dm, s);
+  EXPECT_EQ(s.Righe(), test::RigheDelModello("resoconto_iva_anno.txt"));
+}
+
 }  // namespace
 }  // namespace orv::contabilita
