@@ -1,10 +1,12 @@
 #include "masterdata/ui/RegistraPoliticaPrezzi.h"
 
+#include "masterdata/ui/TFrameRicarichi_RK.h"
 #include "masterdata/ui/TFrameSconti.h"
 
 namespace orv {
 
 void RegistraPoliticaPrezzi(TDM_RK& dm) {
+  RegistraFrameRicarichi(dm);
   RegistraFrameSconti(dm);
 }
 

@@ -69,5 +69,36 @@ TEST_F(StrumentoPrezzi, Sconti) {
   EXPECT_EQ(u.codice, 2);
 }
 
+TEST_F(StrumentoPrezzi, Ricarichi) {
+  Esegui("delete from RICARICHI");
+  const qint64 a = Articolo("F", "C", "T1", "FAMSCO, COSTOLORDO, COSTONETTO, COSTONETTISSIMO, PRZQTA",
+                            {"ABC", 10, 10, 10, 1});
+  Uscita u = Lancia("ricarichi", QJsonObject{
+      {"azioni", QJsonArray{QJsonObject{{"inserisci", QJsonObject{{"FAMSCO", "ABC"}, {"RIC1", 30}}}}}}});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  const QJsonArray schemi = u.json["schemi"].toArray();
+  ASSERT_EQ(schemi.size(), 1);
+  const qint64 id = schemi[0].toObject()["ID"].toInteger();
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(schemi[0].toObject()["PARTIDA"].toString(), "L");
+  u = Lancia("ricarichi", QJsonObject{
+      {"azioni", QJsonArray{QJsonObject{{"modifica", QJsonArray{id, QJsonObject{{"RIC1", 40}}}}},
+                            QJsonObject{{"ricalcola", QJsonArray{id, "corrente"}}},
+                            QJsonObject{{"cancella", id}}}}});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["esiti"].toArray(), (QJsonArray{true, true, true}));
+  EXPECT_EQ(u.json["ricalcolati"].toArray(), QJsonArray{1});
+  EXPECT_EQ(u.json["schemi"].toArray(), QJsonArray());
+  EXPECT_DOUBLE_EQ(Sql("select PV1 from ARTICOLI where PROGRESSIVO = ?", {a}).toDouble(), 14);
+  // A customer's schemes are listed but never recomputed.
+  Esegui("insert into RICARICHI (ID, CLIENTE, CANTIERE, FAMIGLIA, PARTIDA, RIC1) values (77, 5, 0, '*', 'L', 1)");
+  u = Lancia("ricarichi", QJsonObject{{"cliente", 5},
+                                      {"azioni", QJsonArray{QJsonObject{{"ricalcola", QJsonArray{77, "tutti"}}}}}});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["esiti"].toArray(), QJsonArray{false});
+  EXPECT_EQ(u.json["schemi"].toArray().size(), 1);
+  EXPECT_EQ(Lancia("ricarichi", QJsonObject{{"azioni", QJsonArray{QJsonObject{{"ricalcola", QJsonArray{1, "x"}}}}}}).codice, 2);
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -7,10 +7,13 @@
 #include "apps/tools/strumento/Json.h"
 #include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/TDM_RK.h"
+#include "masterdata/prices/SchemiRicarichi.h"
 #include "masterdata/prices/Sconti.h"
 
 namespace orv::strumento {
 
+const QStringList kChiaviRicarichi = {"cliente", "cantiere", "listino", "utente",
+                                      "azioni",  "risposte", "dialoghi"};
 const QStringList kChiaviSconti = {"catmerc", "famsco", "utente", "azioni", "risposte", "dialoghi"};
 
 namespace {
@@ -40,6 +43,36 @@ void Esegui(const QJsonObject& r, QJsonObject& u,
 }
 
 }  // namespace
+
+int ComandoRicarichi(TDM_RK& dm, const QJsonObject& r, QJsonObject& u, QString& motivo) {
+  const auto valida = [](const QString& n, const QJsonValue& a) {
+    if (n == "inserisci") return a.isObject();
+    if (n == "modifica") return a.isArray() && a.toArray().size() == 2 && a[1].isObject();
+    if (n == "cancella") return a.isDouble();
+    if (n == "ricalcola")
+      return a.isArray() && a.toArray().size() == 2 &&
+             QStringList{"corrente", "tutti"}.contains(a[1].toString());
+    return false;
+  };
+  if (!AzioniValide(r, valida, motivo)) return ArgomentiErrati;
+  SchemiRicarichi s(dm);
+  s.InitFrame(r.value("cliente").toInteger(), r.value("cantiere").toInteger(), r.value("listino").toInt());
+  QJsonArray ricalcolati;
+  Esegui(r, u, [&s, &ricalcolati](const QString& n, const QJsonValue& a) {
+    const auto su = [&s](const QJsonValue& id) { return s.TVoci().Locate("ID", id.toInteger()); };
+    if (n == "inserisci")
+      return s.Inserisci() && s.ImpostaCampi(a.toObject().toVariantMap()) && s.Salva();
+    if (n == "modifica")
+      return su(a[0]) && s.Modifica() && s.ImpostaCampi(a[1].toObject().toVariantMap()) && s.Salva();
+    if (n == "cancella") return su(a) && s.Cancella();
+    const int fatti = su(a[0]) ? s.Ricalcola(a[1].toString() == "corrente") : 0;
+    ricalcolati << fatti;
+    return fatti > 0;
+  });
+  u.insert("ricalcolati", ricalcolati);
+  u.insert("schemi", RigheJson(s.TVoci()));
+  return Fatto;
+}
 
 int ComandoSconti(TDM_RK& dm, const QJsonObject& r, QJsonObject& u, QString& motivo) {
   const auto valida = [](const QString& n, const QJsonValue& a) {

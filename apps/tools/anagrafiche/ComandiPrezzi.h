@@ -13,7 +13,9 @@ class TDM_RK;
 namespace orv::strumento {
 
 extern const QStringList kChiaviSconti;
+extern const QStringList kChiaviRicarichi;
 
+int ComandoRicarichi(TDM_RK& dm, const QJsonObject& r, QJsonObject& u, QString& motivo);
 int ComandoSconti(TDM_RK& dm, const QJsonObject& r, QJsonObject& u, QString& motivo);
 
 }  // namespace orv::strumento
