@@ -100,5 +100,45 @@ TEST_F(StrumentoPrezzi, Ricarichi) {
   EXPECT_EQ(Lancia("ricarichi", QJsonObject{{"azioni", QJsonArray{QJsonObject{{"ricalcola", QJsonArray{1, "x"}}}}}}).codice, 2);
 }
 
+TEST_F(StrumentoPrezzi, Riordini) {
+  dm.Connessione.close();
+  dm.Connessione.setDatabaseName(copiaDatabaseCorrente(dir.path(), "ARCHIVIO.FDB", Modello::Archivio));
+  ASSERT_TRUE(dm.Connessione.open());
+  Esegui("update ARTICOLI set GESTITO = 'N'");
+  Esegui("insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG) values (900, 'UNO SRL', 'F')");
+  Articolo("ART", "X", "A", "GIAC, SCMIN, QTAOAF, QTAODC, GESTITO, INVENT", {0, 2, 0, 0, "S", "S"});
+  Articolo("ART", "X", "B", "GIAC, SCMIN, QTAOAF, QTAODC, GESTITO, INVENT, FILIFORNITORE", {0, 3, 0, 0, "S", "S", 900});
+  Uscita u = Lancia("riordini", QJsonObject{{"azioni", QJsonArray{QJsonObject{{"crea_ordini", true}},
+                                                                  QJsonObject{{"seleziona_tutto", true}},
+                                                                  QJsonObject{{"assegna_fornitore", QJsonArray{0, QJsonValue()}}},
+                                                                  QJsonObject{{"crea_ordini", true}}}}});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["esiti"].toArray(), (QJsonArray{false, true, false, true}));
+  const QJsonArray messaggi = u.json["messaggi"].toArray();
+  ASSERT_GE(messaggi.size(), 2);
+  EXPECT_EQ(messaggi[0].toString(), "Nessuna voce selezionata.");
+  const QJsonArray ordini = u.json["ordini"].toArray();
+  ASSERT_EQ(ordini.size(), 1);
+  EXPECT_EQ(ordini[0].toObject()["FILIDESTDOC"].toInteger(), 900);
+  EXPECT_EQ(ordini[0].toObject()["righe"].toInt(), 1);
+  EXPECT_GT(ordini[0].toObject()["Progressivo"].toInteger(), 0);
+  const QJsonArray righe = u.json["righe"].toArray();
+  ASSERT_EQ(righe.size(), 2);
+  EXPECT_EQ(righe[0].toObject()["TIPODOC"].toString(), "___");
+  // The supplier from the picker; then one proposal unticked again.
+  u = Lancia("riordini", QJsonObject{{"azioni", QJsonArray{QJsonObject{{"seleziona_tutto", true}},
+                                                           QJsonObject{{"assegna_fornitore", QJsonArray{1, 900}}}}}});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  for (const QJsonValue& r : u.json["righe"].toArray())
+    EXPECT_EQ(r.toObject()["FILIDESTDOC"].toInteger(), 900);
+  // A row is named by the _PROGR a fresh computation gives it.
+  u = Lancia("riordini", QJsonObject{});
+  const int progr = u.json["righe"].toArray()[0].toObject()["_PROGR"].toInt();
+  u = Lancia("riordini", QJsonObject{{"azioni", QJsonArray{QJsonObject{{"riordina", QJsonArray{progr, 1}}}}}});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["esiti"].toArray(), QJsonArray{true});
+  EXPECT_EQ(Lancia("riordini", QJsonObject{{"azioni", QJsonArray{QJsonObject{{"riordina", QJsonArray{1, 4}}}}}}).codice, 2);
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -7,6 +7,8 @@
 #include "apps/tools/strumento/Json.h"
 #include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/TDM_RK.h"
+#include "einvoice/PreventivoXQ5.h"
+#include "masterdata/prices/Riordini.h"
 #include "masterdata/prices/SchemiRicarichi.h"
 #include "masterdata/prices/Sconti.h"
 
@@ -14,6 +16,7 @@ namespace orv::strumento {
 
 const QStringList kChiaviRicarichi = {"cliente", "cantiere", "listino", "utente",
                                       "azioni",  "risposte", "dialoghi"};
+const QStringList kChiaviRiordini = {"utente", "azioni", "risposte", "dialoghi"};
 const QStringList kChiaviSconti = {"catmerc", "famsco", "utente", "azioni", "risposte", "dialoghi"};
 
 namespace {
@@ -71,6 +74,40 @@ int ComandoRicarichi(TDM_RK& dm, const QJsonObject& r, QJsonObject& u, QString& 
   });
   u.insert("ricalcolati", ricalcolati);
   u.insert("schemi", RigheJson(s.TVoci()));
+  return Fatto;
+}
+
+int ComandoRiordini(TDM_RK& dm, const QJsonObject& r, QJsonObject& u, QString& motivo) {
+  const auto valida = [](const QString& n, const QJsonValue& a) {
+    if (n == "riordina") return a.isArray() && a.toArray().size() == 2 && a[1].toInt() >= 1 && a[1].toInt() <= 3;
+    if (n == "assegna_fornitore")
+      return a.isArray() && a.toArray().size() == 2 && (a[0].toInt() == 0 || a[0].toInt() == 1) &&
+             (a[1].isNull() || a[1].isDouble());
+    return QStringList{"seleziona_tutto", "crea_ordini"}.contains(n);
+  };
+  if (!AzioniValide(r, valida, motivo)) return ArgomentiErrati;
+  Riordini s(dm);
+  s.BCalcolaRiordiniClick();
+  QJsonArray ordini;
+  Esegui(r, u, [&](const QString& n, const QJsonValue& a) {
+    MemTable& t = s.TOrd();
+    if (n == "riordina") return t.Locate("_PROGR", a[0].toInt()) && s.RiordinaRiga(a[1].toInt());
+    if (n == "seleziona_tutto") {
+      s.SelezionaTutto();
+      return true;
+    }
+    if (n == "assegna_fornitore") {
+      // The picker answers with that subject, or is closed without a choice (null).
+      dm.registra<ISelezioneSoggetti>(std::make_unique<SoggettoScelto>(dm, a[1].toInteger()));
+      return s.AssegnaFornitore(a[0].toInt() == 1);
+    }
+    const QList<OrdineCreato> fatti = s.CreaOrdini();
+    for (const OrdineCreato& o : fatti)
+      ordini << QJsonObject{{"FILIDESTDOC", o.fornitore}, {"Progressivo", o.progressivo}, {"righe", o.righe}};
+    return !fatti.isEmpty();
+  });
+  u.insert("righe", RigheJson(s.TOrd()));
+  u.insert("ordini", ordini);
   return Fatto;
 }
 
