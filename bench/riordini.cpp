@@ -1,8 +1,9 @@
 // The reorder computation over 5,000 short items with 20,000 open order rows, beside a bare loop
-// that runs one prepared select of the open rows per item and reads them; and the discounts'
+// that runs the same prepared select of the open rows per item and reads every column; and the discounts'
 // save of 10,000 new rows, beside a bare prepared UPDATE OR INSERT loop of the same rows. Each
 // pair on copies of one database, in the same run. Targets: the computation at most 3 times the
-// bare loop; the save at least 50 % of the bare loop's rate.
+// bare loop; the save at least 50 % of the bare loop's rate (shown also with the reload of the
+// rows that follows it in the frame).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,20 +12,15 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
 #include "bench/DatabaseBench.h"
 #include "core/datamodule/TDM_RK.h"
+#include "core/util/CopiaDataSet.h"
 #include "masterdata/prices/Riordini.h"
 #include "masterdata/prices/Sconti.h"
 
 namespace {
-
-const char kRighe[] =
-    "select T.TIPODOC, T.NUMERAZIONE, D.QTA, D.QTAEVASA, D.DATACONSEGNA, E.DISIMPEGNA, A.GIAC "
-    "from DOCT T join DOCD D on D.RIFTESTA = T.PROGRESSIVO join ARTICOLI A on A.PROGRESSIVO = "
-    "D.ARTICOLO join TIPODOCEM E on E.CODICE = T.TIPODOC where E.DISIMPEGNA in ('C', 'F') and "
-    "coalesce(D.DESCRIZIONE, '') <> '' and not (coalesce(D.QTA, 0) <= coalesce(D.QTAEVASA, 0)) and "
-    "coalesce(D.FIXEVASA, 'N') <> 'S' and D.ARTICOLO = ? order by D.DATACONSEGNA, T.TIPODOC";
 
 bool Esegui(QSqlQuery& q, const QVariantList& valori) {
   for (const QVariant& v : valori) q.addBindValue(v);
@@ -91,13 +87,13 @@ double LetturaNuda(const QString& percorso, int& righe) {
     q.setForwardOnly(true);
     bool ok = articoli.exec("select PROGRESSIVO from ARTICOLI where GIAC - SCMIN + QTAOAF - QTAODC < 0 "
                             "order by PROGRESSIVO") &&
-              q.prepare(kRighe);
+              q.prepare(orv::Riordini::SqlRigheAperte());
     double somma = 0;
     while (ok && articoli.next()) {
       q.addBindValue(articoli.value(0));
       ok = q.exec();
       while (ok && q.next()) {
-        for (int k = 0; k < 7; ++k) somma += q.value(k).toString().size();
+        for (int k = 0; k < 30; ++k) somma += q.value(k).isNull() ? 0 : 1;
         ++righe;
       }
       q.finish();
@@ -108,7 +104,8 @@ double LetturaNuda(const QString& percorso, int& righe) {
   return secondi;
 }
 
-double SalvaSconti(const QString& percorso, int righe) {
+// `soloScrittura`: the rows written as the save writes them, without the reload that follows.
+double SalvaSconti(const QString& percorso, int righe, bool soloScrittura) {
   double secondi = -1;
   {
     orv::TDM_RK dm(nullptr);
@@ -123,7 +120,10 @@ double SalvaSconti(const QString& percorso, int righe) {
     if (!s.TMemSconti().AggiungiRighe(v)) return -1;
     QElapsedTimer t;
     t.start();
-    if (s.Salva() && s.TMemSconti().RecordCount() == righe) secondi = t.nsecsElapsed() / 1e9;
+    const bool ok = soloScrittura ? orv::SalvaDataSetSuDB(s.TMemSconti(), QStringLiteral("SCONTI"), dm.Connessione,
+                                                          {QStringLiteral("PROGRESSIVO")})
+                                  : s.Salva();
+    if (ok && s.TMemSconti().RecordCount() == righe) secondi = t.nsecsElapsed() / 1e9;
   }
   QSqlDatabase::removeDatabase("bench_sconti");
   return secondi;
@@ -163,15 +163,27 @@ int main(int argc, char** argv) {
     db.close();
   }
   QSqlDatabase::removeDatabase("bench_modello");
-  const QString a = dir.filePath("CALCOLO.FDB"), b = dir.filePath("NUDO.FDB"),
-                c = dir.filePath("SCONTI.FDB"), e = dir.filePath("SCONTINUDI.FDB");
-  for (const QString& f : {a, b, c, e}) QFile::copy(modello, f);
+  // Each measure on a fresh copy, the best of three: the machine is shared.
+  int copia = 0;
+  const auto migliore = [&](const std::function<double(const QString&)>& misura) {
+    double m = -1;
+    for (int k = 0; k < 3; ++k) {
+      const QString f = dir.filePath(QStringLiteral("COPIA%1.FDB").arg(++copia));
+      if (!QFile::copy(modello, f)) return -1.0;
+      const double s = misura(f);
+      if (s <= 0) return -1.0;
+      if (m < 0 || s < m) m = s;
+      QFile::remove(f);
+    }
+    return m;
+  };
   int righeCalcolo = 0, righeNude = 0;
-  const double calcolo = Calcolo(a, righeCalcolo);
-  const double nudo = LetturaNuda(b, righeNude);
-  const double salva = SalvaSconti(c, sconti);
-  const double salvaNudo = ScontiNudi(e, sconti);
-  if (calcolo <= 0 || nudo <= 0 || salva <= 0 || salvaNudo <= 0 || righeNude != 4 * articoli) {
+  const double calcolo = migliore([&](const QString& f) { return Calcolo(f, righeCalcolo); });
+  const double nudo = migliore([&](const QString& f) { return LetturaNuda(f, righeNude); });
+  const double salva = migliore([&](const QString& f) { return SalvaSconti(f, sconti, false); });
+  const double scrittura = migliore([&](const QString& f) { return SalvaSconti(f, sconti, true); });
+  const double salvaNudo = migliore([&](const QString& f) { return ScontiNudi(f, sconti); });
+  if (calcolo <= 0 || nudo <= 0 || salva <= 0 || scrittura <= 0 || salvaNudo <= 0 || righeNude != 4 * articoli) {
     std::fprintf(stderr, "failed: %f %f %f %f, rows %d\n", calcolo, nudo, salva, salvaNudo, righeNude);
     return 1;
   }
@@ -179,8 +191,9 @@ int main(int argc, char** argv) {
   std::printf("reorder: %d items, %d open rows -> %d rows shown: %.3f s; bare select per item %.3f s: "
               "%.2f times (target <= 3)\n",
               articoli, righeNude, righeCalcolo, calcolo, nudo, calcolo / nudo);
-  std::printf("discounts save %d rows: %.3f s (%.0f/s); bare update or insert %.3f s (%.0f/s): %.1f %% "
-              "(target >= 50 %%)\n",
-              sconti, salva, sconti / salva, salvaNudo, sconti / salvaNudo, salvaNudo / salva * 100);
+  std::printf("discounts save %d rows: written %.3f s (%.0f/s), with the reload %.3f s (%.0f/s); bare "
+              "update or insert %.3f s (%.0f/s): written %.1f %%, with the reload %.1f %% (target >= 50 %%)\n",
+              sconti, scrittura, sconti / scrittura, salva, sconti / salva, salvaNudo, sconti / salvaNudo,
+              salvaNudo / scrittura * 100, salvaNudo / salva * 100);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <iterator>
 
 #include "core/datamodule/TDM_RK.h"
 #include "platform/Interazione.h"
@@ -60,7 +61,16 @@ const Colonna kColonne[] = {
 };
 constexpr int kColonneRiga = 30;  // the first ones, as the open rows' query reads them
 
+// "P" partly delivered, "T" totally or closed, "N" nothing.
+QString StatoEvasione(double qta, double evasa, const QString& fissa) {
+  if (evasa > 0 && evasa < qta) return QStringLiteral("P");
+  if ((evasa > 0 && evasa >= qta) || fissa == QLatin1String("S")) return QStringLiteral("T");
+  return QStringLiteral("N");
+}
+
 }  // namespace
+
+QString Riordini::SqlRigheAperte() { return QString::fromLatin1(kRigheAperte); }
 
 Riordini::Riordini(TDM_RK& dm) : dm_(dm), ord_(std::make_unique<MemTable>()) { Struttura(); }
 
@@ -74,11 +84,8 @@ void Riordini::Struttura() {
       if (d.IsNull(QLatin1String(c))) d.SetValue(QLatin1String(c), 0);
     if (d.Value("_QTAASSEGNATA").toDouble() < 0) d.SetValue("_QTAASSEGNATA", 0);
     if (d.IsNull("_QTADISP")) d.SetValue("_QTADISP", d.Value("GIAC"));
-    const double qta = d.Value("QTA").toDouble(), evasa = d.Value("QTAEVASA").toDouble();
-    const bool fissa = d.Value("FIXEVASA").toString() == QLatin1String("S");
-    d.SetValue("_STATOEVASIONE", evasa > 0 && evasa < qta            ? "P"
-                                 : (evasa > 0 && evasa >= qta) || fissa ? "T"
-                                                                        : "N");
+    d.SetValue("_STATOEVASIONE", StatoEvasione(d.Value("QTA").toDouble(), d.Value("QTAEVASA").toDouble(),
+                                               d.Value("FIXEVASA").toString()));
     d.SetValue("_SELEZIONATO", d.Value("_QTAASSEGNATA").toDouble() > 0 ? "S" : "N");
     d.SetValue("_PROGR", ++progr_);
     return true;
@@ -155,8 +162,8 @@ void Riordini::BCalcolaRiordiniClick() {
     dm_.interazione().Messaggio(TestoErrore(righe.lastError()), TMErrore, QStringLiteral("Ok"));
     return;
   }
-  int campi[kColonneRiga];
-  for (int k = 0; k < kColonneRiga; ++k) campi[k] = t.FindField(QLatin1String(kColonne[k].nome));
+  // The open rows are added together at the end, with what posting each would set.
+  QVector<QVector<QVariant>> copiate;
   auto barra = dm_.interazione().ApriAvanzamento(
       {QStringLiteral("Calcolo riordini in corso..."), conta.toInt(), true});
   t.DisableControls();
@@ -170,6 +177,7 @@ void Riordini::BCalcolaRiordiniClick() {
     } else {
       righe.addBindValue(articoli.value(0));
       if (!righe.exec()) {
+        t.AggiungiRighe(copiate);
         t.EnableControls();
         dm_.interazione().Messaggio(TestoErrore(righe.lastError()), TMErrore, QStringLiteral("Ok"));
         return;
@@ -191,9 +199,16 @@ void Riordini::BCalcolaRiordiniClick() {
           fabbisogno += disponibile;
           disponibile = 0;
         }
-        t.Append();
-        for (int k = 0; k < kColonneRiga; ++k) t.SetValue(campi[k], righe.value(k));
-        t.Post();
+        QVector<QVariant> v(std::size(kColonne));
+        for (int k = 0; k < kColonneRiga; ++k) v[k] = righe.value(k);
+        for (int k : {23, 24})
+          if (v[k].isNull()) v[k] = 0;
+        v[30] = 0;      // _QTAASSEGNATA
+        v[31] = v[29];  // _QTADISP: the stock
+        v[32] = StatoEvasione(v[23].toDouble(), v[24].toDouble(), v[25].toString());
+        v[33] = QStringLiteral("N");
+        v[34] = ++progr_;
+        copiate << std::move(v);
       }
       righe.finish();
       if (fabbisogno > 0)
@@ -203,6 +218,7 @@ void Riordini::BCalcolaRiordiniClick() {
     if (barra) barra->Avanza();
     QCoreApplication::processEvents();
   }
+  t.AggiungiRighe(copiate);
   t.EnableControls();
   t.First();
 }

@@ -67,6 +67,9 @@ class Riordini {
   // "CREA ORDINI A FORNITORE": one order per supplier of the ticked proposals.
   QList<OrdineCreato> CreaOrdini();
 
+  // The select of one item's open order rows (its id the one parameter).
+  static QString SqlRigheAperte();
+
   static constexpr char Proposta[] = "___";
   static constexpr char RiprScorta[] = "RIPR. SCORTA";
 
