@@ -106,9 +106,14 @@ struct QueryListino {
   int tag = 0;
   int limiteRighe = 0;  // 0: no limit
   bool aperta = false;
+  // The statement names the partition columns in their order. The driver's record() reads the
+  // catalogue for every scaled column, a round of statements per search.
+  bool colonneListino = false;
   // Prepares `sql`, binds `valori` in order and runs it.
   bool apri(QSqlDatabase& db, QString* errore = nullptr);
   void chiudi();
+  // The columns as a record without values.
+  QSqlRecord struttura() const;
 };
 
 // One rule of a discount sheet (a row of SCHEDESCONTO), as the export prices read it.

@@ -136,9 +136,8 @@ void ModelloRicercaListino::fetchMore(const QModelIndex& parent) {
       finite_ = true;
       break;
     }
-    // The driver describes the columns anew at every record(): once per search is enough.
     if (struttura_.isEmpty()) {
-      struttura_ = query_.query.record();
+      struttura_ = query_.struttura();
       colonnaQuery_.clear();
       for (const QString& campo : campi_) colonnaQuery_ << struttura_.indexOf(campo);
     }
