@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -522,6 +523,82 @@ TEST_F(DocumentiArticolo, UnAltroTipoDiFileNonSiCollega) {
   EXPECT_FALSE(f.Collega(0, 2, file("scheda.jpg", "jpg")));
   EXPECT_EQ(dm->FlagDocumenti("EDIL", "ABB123"), 0);
   EXPECT_EQ(cartella.avvisi.count("Formato file NON suppportato."), 2);
+}
+
+// "Carica files esterni": a file goes to the article its name is, ".jpg" a picture and ".pdf" a
+// sheet; on the rows of the search only those rows, on the whole list any article of the group.
+struct CasoCartella {
+  const char* nome;
+  int tag;
+  int collegati;
+  int flagAbb123, flagAbb124, flagBti;
+};
+void PrintTo(const CasoCartella& c, std::ostream* os) { *os << c.nome; }
+class CaricaFilesEsterni : public DocumentiArticolo,
+                           public ::testing::WithParamInterface<CasoCartella> {};
+
+TEST_P(CaricaFilesEsterni, OgniFileAllArticoloDelSuoNome) {
+  const CasoCartella& c = GetParam();
+  file("abb123.JPG", "jpeg");
+  file("ABB124.pdf", "%PDF-1.4");
+  file("BTI0001.jpg", "jpeg");
+  file("ZZZ9.jpg", "jpeg");    // no such article
+  file("ABB124.txt", "text");  // another kind
+  orv::TFrameRicercaSuListino f(*dm, comandi);
+  f.InitFrame("EDIL", 16);
+  f.EdCodice()->setEditText("ABB");
+  ASSERT_EQ(f.Cerca(0), 2);
+  EXPECT_EQ(f.CaricaFilesEsterni(c.tag, dati.path()), c.collegati);
+  EXPECT_EQ(dm->FlagDocumenti("EDIL", "ABB123"), c.flagAbb123);
+  EXPECT_EQ(dm->FlagDocumenti("EDIL", "ABB124"), c.flagAbb124);
+  EXPECT_EQ(dm->FlagDocumenti("EDIL", "BTI0001"), c.flagBti);
+  // The rows shown follow.
+  EXPECT_EQ(f.Modello().Valore(0, "IMMAGINI").toInt(), c.flagAbb123);
+  EXPECT_EQ(f.Modello().Valore(1, "IMMAGINI").toInt(), c.flagAbb124);
+  EXPECT_EQ(ValoreSql(dm->Connessione_Immagini(),
+                      "select NOMEORIGINALE from IMMAGINI where LISCOD='EDIL|ABB123'").toString(),
+            QDir(dati.path()).filePath("abb123.JPG"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Documenti, CaricaFilesEsterni,
+                         ::testing::Values(CasoCartella{"SoliRecordAVideo", 1, 2, 1, 2, 0},
+                                           CasoCartella{"TuttoIlListino", 2, 3, 1, 2, 1}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(DocumentiArticolo, DueFileDelloStessoNomeNonSiCollegano) {
+  file("ABB123.jpg", "uno");
+  file("abb123.JPG", "due");
+  orv::TFrameRicercaSuListino f(*dm, comandi);
+  cercaArticolo(f);
+  EXPECT_EQ(f.CaricaFilesEsterni(1, dati.path()), 0);
+  EXPECT_EQ(dm->FlagDocumenti("EDIL", "ABB123"), 0);
+}
+
+// "Nr. decimali" is offered on the price columns only and changes the three prices together.
+TEST_F(DocumentiArticolo, IDecimaliDeiPrezziDalMenu) {
+  orv::TFrameRicercaSuListino f(*dm, comandi);
+  cercaArticolo(f);
+  auto voce = [](QMenu& m, const QString& testo) -> QAction* {
+    for (QAction* a : m.actions())
+      if (a->text() == testo) return a;
+    return nullptr;
+  };
+  const int prezzo = f.Modello().Colonna("PRZPUBBLICO");
+  EXPECT_EQ(voce(*f.Menu(f.Modello().Colonna("DESCRIZIONE")), "Nr. decimali"), nullptr);
+  auto menu = f.Menu(prezzo);
+  QAction* decimali = voce(*menu, "Nr. decimali");
+  ASSERT_NE(decimali, nullptr);
+  QAction* quattro = voce(*decimali->menu(), "4");
+  ASSERT_NE(quattro, nullptr);
+  quattro->trigger();
+  auto decimaliDi = [&f](const char* campo) {
+    return f.Modello().index(0, f.Modello().Colonna(campo)).data().toString().section(',', 1).size();
+  };
+  EXPECT_EQ(f.Modello().index(0, prezzo).data().toString(), "10,5000");
+  EXPECT_EQ(decimaliDi("PRZNETTOBASE"), 4);
+  EXPECT_EQ(decimaliDi("PRZNETTISSIMO"), 4);
+  EXPECT_EQ(decimaliDi("SC1"), 2);
+  EXPECT_TRUE(voce(*voce(*f.Menu(prezzo), "Nr. decimali")->menu(), "4")->isChecked());
 }
 
 // A stored document opens from a private folder under its stored base name only.
