@@ -2,9 +2,12 @@
 // them, on a copy of a started price-list database.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -324,7 +327,21 @@ TEST_F(Catalogo, LeBandeDelleSchedeSeguonoIlPrefissoESiNascondono) {
   EXPECT_TRUE(a->campi.contains("A_B_SCACC"));  // by name prefix
   ASSERT_NE(p->GetBandByCaption("A_B"), nullptr);
   EXPECT_FALSE(p->GetBandByCaption("A_B")->campi.contains("A_SCACC"));
+  // The band row over the header: each caption over its shown columns, side by side.
+  auto titoli = [p] {
+    QStringList t;
+    int fine = INT_MIN;
+    for (const auto& i : p->Intestazioni()) {
+      EXPECT_GE(i.da, fine) << i.titolo.toStdString();
+      fine = i.a;
+      t << i.titolo;
+    }
+    return t;
+  };
+  // A column stands once, in the last band that takes it: A's band heads A_B's columns too.
+  EXPECT_EQ(titoli(), (QStringList{"", "A"}));
   dm->ChiudiSchedeAttive();
+  EXPECT_EQ(titoli(), QStringList{""});
   EXPECT_FALSE(p->GetBandByCaption("A")->visibile);
   EXPECT_FALSE(p->GetBandByCaption("A_B")->visibile);
   attive.Open();
@@ -334,6 +351,45 @@ TEST_F(Catalogo, LeBandeDelleSchedeSeguonoIlPrefissoESiNascondono) {
   EXPECT_TRUE(p->GetBandByCaption("A")->visibile);
   EXPECT_TRUE(p->GetBandByCaption("A")->campi.contains("A_B_SCACC"));
   EXPECT_FALSE(p->GetBandByCaption("A_B")->visibile);
+}
+
+// The basket's four columns are edited, the quantity in a spin box that takes any quantity; the
+// sheet columns are read only.
+TEST_F(Catalogo, NelCarrelloSiModificaLaQuantitaConloSpin) {
+  ASSERT_EQ(dm->InserisciSchedaSconti("S1;EDIL;ABB;;;;10;0;0;0;0;10;N;0;0;0;0;0;0;N;0;0;0;0;0;0;|"),
+            "OK");
+  dm->TMemSchedeAttive.Close();
+  dm->TMemSchedeAttive.Open();
+  dm->TMemSchedeAttive.Append();
+  dm->TMemSchedeAttive.SetValue(0, QStringLiteral("S1"));
+  dm->TMemSchedeAttive.Post();
+  clicca(cerca("ABB"), 0);
+  finestra->show();
+  auto* pagine = finestra->PaginaPrinc();
+  pagine->setCurrentWidget(finestra->Selezionati());
+  QTableView* g = finestra->Selezionati()->Griglia();
+  auto indice = [&](const char* campo) {
+    return g->model()->index(0, dm->TMemSelezionati.FindField(QLatin1String(campo)));
+  };
+  EXPECT_TRUE(g->model()->flags(indice("SIGLACODICE")) & Qt::ItemIsEditable);
+  EXPECT_FALSE(g->model()->flags(indice("S1_SCACC")) & Qt::ItemIsEditable);
+  EXPECT_FALSE(g->model()->flags(indice("PRZPUBBLICO")) & Qt::ItemIsEditable);
+  g->setCurrentIndex(indice("QTA"));
+  g->edit(indice("QTA"));
+  auto* spin = g->findChild<QDoubleSpinBox*>("EditorQta");
+  ASSERT_NE(spin, nullptr);
+  spin->selectAll();
+  QTest::keyClicks(spin, "150,5");
+  QTest::keyClick(spin, Qt::Key_Return);
+  QApplication::processEvents();  // the view commits the editor's value once back in its loop
+  EXPECT_DOUBLE_EQ(dm->TMemSelezionati.ValoreRiga(0, dm->TMemSelezionati.FindField("QTA")).toDouble(),
+                   150.5);
+  // The second bar stays hidden until the host asks for it.
+  auto* bar2 = finestra->Selezionati()->findChild<QWidget*>("PComandi2");
+  EXPECT_FALSE(bar2->isVisible());
+  finestra->Selezionati()->SetComandiVisibili(false, true);
+  EXPECT_TRUE(bar2->isVisible());
+  EXPECT_FALSE(finestra->Selezionati()->findChild<QWidget*>("PComandi1")->isVisible());
 }
 
 // A tick prices only the new row when the sheet columns are in place: the same basket as a
