@@ -177,15 +177,9 @@ TWSoggetti_RK::TWSoggetti_RK(TDM_RK& dm, bool modale, bool cantieri, QWidget* pa
   radice->addWidget(stato_);
 
   // The title-bar commands as the window's own menu and shortcuts.
-  memorizza_ = new QAction(QStringLiteral("Memorizza posizione"), this);
-  memorizza_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
-  annullaPosizione_ = new QAction(QStringLiteral("Annulla memorizzazione della posizione"), this);
-  annullaPosizione_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
-  connect(memorizza_, &QAction::triggered, this, [this] { WMSysCommand(MemorizzaPosizione); });
-  connect(annullaPosizione_, &QAction::triggered, this, [this] { WMSysCommand(AnnullaPosizione); });
-  addAction(memorizza_);
-  addAction(annullaPosizione_);
-  setContextMenuPolicy(Qt::ActionsContextMenu);
+  const AzioniPosizione azioni = CreaAzioniPosizione(this, [this](int comando) { WMSysCommand(comando); });
+  memorizza_ = azioni.memorizza;
+  annullaPosizione_ = azioni.annulla;
 
   CostruisciMenu();
   elenco_->selezioniCambiate = [this] { stato_->setText(elenco_->TestoSelezionati()); };
