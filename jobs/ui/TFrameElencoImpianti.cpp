@@ -24,9 +24,11 @@
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TWRicarichi_RK.h"
 #include "jobs/QueryDati.h"
+#include "jobs/ui/TFrameElencoContratti.h"
 #include "jobs/ui/TWContratto.h"
 #include "jobs/ui/TWImpianto.h"
 #include "jobs/ui/SupportoFinestre.h"
+#include "masterdata/ui/RegistroPagineArticolo.h"
 #include "platform/Interazione.h"
 
 namespace orv {
@@ -714,6 +716,22 @@ void RegistraFinestreImpianti(TDM_RK& dm) {
   RegistroFrame::di(dm).registra(140, crea);
   RegistroFrame::di(dm).registra(141, crea);
   TWContratto::Registra(dm);
+  // The subject card's plant and contract pages: the card hands ["CLIENTE", subject id].
+  RegistroPagineArticolo& pagine = RegistroPagineArticolo::di(dm);
+  pagine.registra(PaginaImpianti, [&dm](QWidget* pagina, const QString& nome,
+                                        const QVariantList& parametri) -> QWidget* {
+    auto* f = new TFrameElencoImpianti(dm, pagina);
+    f->setObjectName(nome);
+    f->InitFrameElencoImpianti(parametri);
+    return f;
+  });
+  pagine.registra(PaginaContratti, [&dm](QWidget* pagina, const QString& nome,
+                                         const QVariantList& parametri) -> QWidget* {
+    auto* f = new TFrameElencoContratti(dm, pagina);
+    f->setObjectName(nome);
+    f->InitFrameElencoContratti(parametri);
+    return f;
+  });
 }
 
 }  // namespace orv

@@ -134,6 +134,8 @@ class TFrameElencoImpianti : public QWidget {
   bool modifica_ = false, riempiendo_ = false;
 };
 
+// The tree (host codes 140, 141) and the contract list (150-152), and both as the subject
+// card's pages "FrameImpianti" and "FrameContratti".
 void RegistraFinestreImpianti(TDM_RK& dm);
 
 }  // namespace orv

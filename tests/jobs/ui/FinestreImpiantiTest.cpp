@@ -33,6 +33,7 @@
 #include "jobs/ui/TFrameOperazioni.h"
 #include "jobs/ui/TWContratto.h"
 #include "jobs/ui/TWImpianto.h"
+#include "masterdata/ui/RegistroPagineArticolo.h"
 #include "schema/defaults/RecordPredefiniti.h"
 #include "tests/jobs/SupportoImpianti.h"
 
@@ -617,6 +618,26 @@ TEST_F(FinestreImpianti, ColonneCheLUtentePuoMostrareONascondere) {
     l.InitFrameElencoContratti(c.parametri);
     EXPECT_EQ(VociColonne(l.Griglia()->horizontalHeader()), c.voci);
   }
+}
+
+TEST_F(FinestreImpianti, LePagineImpiantiEContrattiDellaSchedaSoggetto) {
+  test::Collega(p, 100, 30);
+  test::InserisciContratto(p, 101, 6);
+  QWidget pagina;
+  auto& registro = RegistroPagineArticolo::di(p.dm());
+  auto* impianti = qobject_cast<TFrameElencoImpianti*>(
+      registro.crea(PaginaImpianti, &pagina, "FrameImpianti", {"CLIENTE", 5}));
+  ASSERT_TRUE(impianti);
+  EXPECT_EQ(impianti->objectName(), "FrameImpianti");
+  EXPECT_EQ(impianti->parent(), &pagina);
+  EXPECT_EQ(Ids(*impianti), (QList<qint64>{30, 31}));
+  auto* contratti = qobject_cast<TFrameElencoContratti*>(
+      registro.crea(PaginaContratti, &pagina, "FrameContratti", {"CLIENTE", 5}));
+  ASSERT_TRUE(contratti);
+  EXPECT_EQ(contratti->objectName(), "FrameContratti");
+  ASSERT_EQ(contratti->Righe().size(), 1);  // not the other customer's
+  EXPECT_EQ(contratti->Righe()[0].value("PROGRESSIVO").toLongLong(), 100);
+  EXPECT_EQ(contratti->modo(), ContestoContratti::Cliente);
 }
 
 }  // namespace
