@@ -437,6 +437,48 @@ QList<AlberoImpianti::ContrattoCollegato> AlberoImpianti::ContrattiCollegati(qin
   return l;
 }
 
+const QStringList& AlberoImpianti::CampiDettaglio() {
+  static const QStringList c = {"SETTORE",   "CODICESTR",   "MATRICOLA", "BARCODE", "FREQUENZA",
+                                "DESCRIZIONE", "NOTE",      "UM",        "QTA",     "VISIBILE"};
+  return c;
+}
+
+void AlberoImpianti::PreparaRigaLista(RigaImpianto& r) const {
+  if (r.value(QStringLiteral("SELEZIONATO")).toString() != QLatin1String("S"))
+    r.insert(QStringLiteral("SELEZIONATO"), QStringLiteral("N"));
+  if (r.value(QStringLiteral("VISIBILE")).toString().trimmed() != QLatin1String("N"))
+    r.insert(QStringLiteral("VISIBILE"), QStringLiteral("S"));
+  QueryDati q(dm_.Connessione,
+              "select ICONA2 from SETTORI_OGGETTI where SETTORE = ? and OGGETTO = ?",
+              {r.value(QStringLiteral("SETTORE")), r.value(QStringLiteral("TIPOLOGIA"))});
+  r.insert(QStringLiteral("TIPO_ICONA"), q.next() && !q.value(0).isNull() ? q.value(0).toInt() : -1);
+}
+
+bool AlberoImpianti::ApplicaModifiche(const RigaImpianto& prima, RigaImpianto& dopo) const {
+  PreparaRigaLista(dopo);
+  const qint64 id = Id(dopo, "ID");
+  QStringList assegna;
+  QVariantList valori;
+  for (const QString& c : CampiDettaglio()) {
+    const QVariant a = prima.value(c), b = dopo.value(c);
+    const bool numero = c == QLatin1String("QTA");
+    if (numero ? a.toDouble() == b.toDouble() : a.toString().trimmed() == b.toString().trimmed())
+      continue;
+    assegna << c + QStringLiteral(" = ?");
+    valori << (numero ? QVariant(b.toDouble()) : b);
+  }
+  const QSqlDatabase& db = dm_.Connessione;
+  QueryDati c(db, "select 1 from IMPIANTI where ID = ?", {id});
+  if (!c.next()) return false;
+  if (assegna.isEmpty()) return true;
+  valori << id;
+  InTransazione(db, [&] {
+    EseguiDati(db, QStringLiteral("update IMPIANTI set %1 where ID = ?").arg(assegna.join(u',')),
+               valori);
+  });
+  return true;
+}
+
 namespace {
 
 int Indice(const QVector<RigaImpianto>& righe, qint64 id) {

@@ -5,6 +5,7 @@
 // triggers; nothing here recomputes them.
 #include <QList>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
@@ -104,6 +105,17 @@ class AlberoImpianti {
   };
   // The contracts linked to the item's head plant.
   QList<ContrattoCollegato> ContrattiCollegati(qint64 id) const;
+
+  // The list row's columns that the detail panel edits.
+  static const QStringList& CampiDettaglio();
+  // Before a list row is posted: SELEZIONATO "S"/"N", VISIBILE "N"/"S" and TIPO_ICONA, the kind
+  // icon of its sector and kind (-1 when the sector table has none). Throws ErroreDati.
+  void PreparaRigaLista(RigaImpianto& r) const;
+  // Posts a list row edited in the detail panel: the rules above, then the panel's columns
+  // that differ from `prima` written to IMPIANTI by ID. The list holds the serial number and the
+  // frequency to 25 characters, so an untouched one is never written back cut. False (nothing
+  // written) when the row is not stored any more. Throws ErroreDati.
+  bool ApplicaModifiche(const RigaImpianto& prima, RigaImpianto& dopo) const;
 
  private:
   TDM_RK& dm_;

@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <QTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -15,6 +19,9 @@
 #include <QTableView>
 #include <QTest>
 
+#include "core/ui/FinestreDM_RK.h"
+#include "core/ui/TWDialogs_RK.h"
+#include "documents/RegistraDocumenti.h"
 #include "jobs/ServiziVari.h"
 #include "masterdata/services/CondizioniParticolari.h"
 #include "masterdata/ui/RegistroPagineArticolo.h"
@@ -181,6 +188,52 @@ TEST_F(FinestraSoggetto, PaginaCondizioniSalvataConOgniSalva) {
   Clic(w->BSalva());
   EXPECT_EQ(Sql("select AL from FORZAVOCI where CLIFOR=?", {id}).toDate(), QDate(2024, 5, 10));
   EXPECT_EQ(w->FCondizioni()->Griglia(orv::CondizioniParticolari::Testi)->model()->rowCount(), 1);
+}
+
+// The sheets come from the price-list library (its stand-in offers DEFAULT and PROMO) through
+// the documents' chooser, shown as the real choice dialog.
+TEST_F(FinestraSoggetto, SchedaScontoDalPulsanteDellaScheda) {
+  orv::RegistraServiziSoggetto(dm);
+  dm.registra<orv::IFinestreDM>(std::make_unique<orv::FinestreDM_RK>(dm));
+  ASSERT_TRUE(QFile::link(QDir(QStringLiteral(ORV_BIN_DIR "/../tests/bridges")).filePath("libTarvessa.so"),
+                          QDir(dm.Cartella_Programma).filePath("libTarvessa.so")));
+  const qint64 id = Soggetto("C", "SCONTATO");
+  TWSoggetto_RK* w = Apri(id);
+  Clic(w->BloccaSblocca());
+  w->Pannello("ACCORDI COMMERCIALI")->setChecked(true);
+  QStringList offerte;
+  // Picks `scheda` in the dialog and confirms; an empty one closes it without a choice.
+  const auto scegli = [&](const QString& scheda) {
+    QTimer::singleShot(0, [&offerte, scheda] {
+      auto* d = qobject_cast<orv::TWDialogs_RK*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->windowTitle(), "Scelta scheda sconto");
+      offerte.clear();
+      for (QRadioButton* r : d->findChildren<QRadioButton*>()) {
+        offerte << r->text();
+        // On its mark: a radio button answers only over its mark and its text.
+        if (r->text() == scheda) QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(8, r->height() / 2));
+      }
+      QTest::mouseClick(scheda.isEmpty() ? d->BAnnulla() : d->BConferma(), Qt::LeftButton);
+    });
+    Clic(w->BSchedaSconto(0));
+  };
+  QLineEdit* campo = w->Editor("RIFSCHEDASCONTO");
+  scegli(QString());
+  EXPECT_EQ(offerte, QStringList({"DEFAULT", "PROMO"}));
+  EXPECT_EQ(campo->text(), "");
+  EXPECT_TRUE(w->scheda().Record().Value("RIFSCHEDASCONTO").toString().isEmpty());
+  scegli("PROMO");
+  EXPECT_EQ(campo->text(), "PROMO");
+  Clic(w->BSalva());
+  EXPECT_EQ(Colonna(id, "RIFSCHEDASCONTO").toString(), "PROMO");
+  // Cancelled now, the stored sheet stays; "Azzera" clears it.
+  scegli(QString());
+  EXPECT_EQ(campo->text(), "PROMO");
+  Clic(w->BSchedaSconto(1));
+  EXPECT_EQ(campo->text(), "");
+  Clic(w->BSalva());
+  EXPECT_EQ(Colonna(id, "RIFSCHEDASCONTO").toString(), "");
 }
 
 TEST_F(FinestraSoggetto, ApriSchedaClienteRitrovataPerNome) {

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDropEvent>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
@@ -397,6 +400,83 @@ TEST_F(FinestreImpianti, ContrattiDiUnImpiantoSoloVisualizza) {
   ASSERT_EQ(Finestre<TWContratto>("Visualizza_Contratto_100").size(), 1);
   EXPECT_EQ(Finestre<TWContratto>("Visualizza_Contratto_100")[0]->windowTitle(),
             "Contratto: \"M-100\" (Rossi)");
+}
+
+TEST_F(FinestreImpianti, IlPannelloDeiDettagliSoloSugliImpiantiDeiClienti) {
+  struct Caso {
+    QVariantList parametri;
+    bool pannello;
+  };
+  for (const Caso& c : {Caso{{"TIPICI", "ELETTRICO"}, false}, Caso{{"CLIENTE", 5}, true},
+                        Caso{{"IMPIANTO", 31}, true}, Caso{{"CONTRATTO", 100}, true},
+                        Caso{{"TUTTICLIENTI", QString()}, false}}) {
+    auto f = Albero(c.parametri);
+    EXPECT_EQ(f->Dettaglio()->isVisible(), c.pannello) << c.parametri[0].toString().toStdString();
+    EXPECT_FALSE(f->BarraModifiche()->isVisible());
+  }
+}
+
+TEST_F(FinestreImpianti, UnaRigaModificataNelPannelloEApplicata) {
+  const QString lunga = "MATRICOLA-LUNGA-OLTRE-25-CARATTERI";
+  p.sql("update IMPIANTI set MATRICOLA = ? where ID = 31", {lunga});
+  auto f = Albero({"CLIENTE", 5});
+  QTest::mouseClick(f->Albero()->viewport(), Qt::LeftButton, {}, Punto(*f, 31));
+  auto* descrizione = qobject_cast<QLineEdit*>(f->CampoDettaglio("DESCRIZIONE"));
+  ASSERT_TRUE(descrizione);
+  EXPECT_EQ(descrizione->text(), "Impianto");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(f->CampoDettaglio("MATRICOLA"))->text(), lunga.left(25));
+  // A part takes its head's frequency.
+  EXPECT_FALSE(f->CampoDettaglio("FREQUENZA")->isEnabled());
+  descrizione->selectAll();
+  QTest::keyClicks(descrizione, "Quadro generale");
+  EXPECT_TRUE(f->BarraModifiche()->isVisible());
+  EXPECT_FALSE(f->Albero()->isEnabled());
+  QTest::mouseClick(f->findChild<QPushButton*>("BApplica"), Qt::LeftButton);
+  EXPECT_FALSE(f->BarraModifiche()->isVisible());
+  EXPECT_TRUE(f->Albero()->isEnabled());
+  EXPECT_EQ(p.valore("select DESCRIZIONE from IMPIANTI where ID = 31").toString(), "Quadro generale");
+  // The serial the list holds cut was not touched.
+  EXPECT_EQ(p.valore("select MATRICOLA from IMPIANTI where ID = 31").toString(), lunga);
+  EXPECT_EQ(f->Corrente().value("ID").toLongLong(), 31);
+
+  // The head's code: the list is reloaded with the part's full code the database recomputed.
+  QTest::mouseClick(f->Albero()->viewport(), Qt::LeftButton, {}, Punto(*f, 30));
+  auto* codice = qobject_cast<QLineEdit*>(f->CampoDettaglio("CODICESTR"));
+  codice->selectAll();
+  QTest::keyClicks(codice, "TESTA");
+  auto* qta = qobject_cast<QLineEdit*>(f->CampoDettaglio("QTA"));
+  qta->selectAll();
+  QTest::keyClicks(qta, "2,5");
+  EXPECT_TRUE(f->ApplicaModifiche1Click());
+  EXPECT_DOUBLE_EQ(p.valore("select QTA from IMPIANTI where ID = 30").toDouble(), 2.5);
+  for (const RigaImpianto& r : f->Righe())
+    if (r.value("ID").toLongLong() == 31)
+      EXPECT_TRUE(r.value("CODICECOMPLETO").toString().startsWith("TESTA."));
+}
+
+TEST_F(FinestreImpianti, AnnullaModificheEUtenteInSolaLettura) {
+  auto f = Albero({"CLIENTE", 5});
+  QTest::mouseClick(f->Albero()->viewport(), Qt::LeftButton, {}, Punto(*f, 30));
+  auto* descrizione = qobject_cast<QLineEdit*>(f->CampoDettaglio("DESCRIZIONE"));
+  QTest::keyClicks(descrizione, " nuovo");
+  ASSERT_TRUE(f->InModifica());
+  QTest::mouseClick(f->findChild<QPushButton*>("BAnnullaModifiche"), Qt::LeftButton);
+  EXPECT_FALSE(f->InModifica());
+  EXPECT_EQ(descrizione->text(), "Impianto");
+  EXPECT_EQ(p.valore("select DESCRIZIONE from IMPIANTI where ID = 30").toString(), "Impianto");
+
+  // A user without the right to change plants: the panel only shows.
+  QSqlRecord utente;
+  utente.append(QSqlField("INSEMOD_CANT", QMetaType(QMetaType::QString)));
+  utente.setValue(0, "N");
+  p.dm().QUtente = utente;
+  auto g = Albero({"CLIENTE", 5});
+  g->Posiziona(30);
+  auto* d = qobject_cast<QLineEdit*>(g->CampoDettaglio("DESCRIZIONE"));
+  EXPECT_TRUE(d->isReadOnly());
+  QTest::keyClicks(d, "x");
+  EXPECT_FALSE(g->InModifica());
+  EXPECT_EQ(d->text(), "Impianto");
 }
 
 }  // namespace
