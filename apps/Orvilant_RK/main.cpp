@@ -28,6 +28,7 @@
 #include "jobs/ui/TFrameTotCantieri_RK.h"
 #include "jobs/ui/TWManodoperaBatch.h"
 #include "masterdata/ui/EditorTabelle.h"
+#include "masterdata/ui/RegistraPoliticaPrezzi.h"
 #include "masterdata/ui/SceltaTemplateFinestra.h"
 #include "masterdata/ui/TWArticoli_RK.h"
 #include "masterdata/ui/TWSoggetti_RK.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
   orv::RegistraSchedeArticoli(dm);
   orv::RegistraElencoArticoli(dm);
   orv::RegistraElencoSoggetti(dm);
+  orv::RegistraPoliticaPrezzi(dm);
   orv::RegistraStampeComponenti(dm);
   orv::RegistraPagineArticoloDocumenti(dm);
   orv::RegistraPagineSoggetto(dm);
