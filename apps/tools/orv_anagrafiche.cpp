@@ -37,6 +37,10 @@
 //     cerca (text, or {quali, cerca}), spunta [ids], comando [algorithm 1-7, Tag (, notice)],
 //     valore_al_volo [column, id], cancella id, scegli id (as the picker), importa path; prints
 //     righe, indirizzi, xml (the current row's drag), risultato_modale.
+//   sconti: the discounts by customer category and item family, `catmerc`, `famsco` (the
+//     filter); actions sblocca, inserisci {fields}, seleziona_per [column, value],
+//     elimina_selezionati, imposta_sconto 1|2|3 (the value from `dialoghi`), salva, annulla,
+//     aggiorna; prints righe, modificato, modificabile.
 //   importa-anagrafica: `tipo` articoli|collocazioni|soggetti, `file`; the confirmation is
 //     answered yes unless `risposte` says otherwise; prints righe, errori; exit 1 when nothing
 //     was imported.
@@ -50,6 +54,7 @@
 #include <memory>
 
 #include "apps/tools/anagrafiche/ComandiElenco.h"
+#include "apps/tools/anagrafiche/ComandiPrezzi.h"
 #include "apps/tools/anagrafiche/ComandiSoggetti.h"
 #include "apps/tools/strumento/Json.h"
 #include "apps/tools/strumento/ModuloStrumento.h"
@@ -375,7 +380,7 @@ int main(int argc, char** argv) {
   if (argomenti.size() != 3) return strumento.Sbagliato();
   const QString comando = argomenti.at(1);
   const QStringList comandi = {"articolo", "albero", "articoli", "inventario",
-                               "importa-anagrafica", "soggetto", "soggetti"};
+                               "importa-anagrafica", "soggetto", "soggetti", "sconti"};
   if (!comandi.contains(comando)) return strumento.Sbagliato("comando sconosciuto: " + comando);
   QByteArray testo = argomenti.at(2).toUtf8();
   if (argomenti.at(2) == QLatin1String("-")) {
@@ -395,6 +400,7 @@ int main(int argc, char** argv) {
                               : comando == QLatin1String("inventario") ? st::kChiaviInventario
                               : comando == QLatin1String("soggetto")   ? st::kChiaviSoggetto
                               : comando == QLatin1String("soggetti")   ? st::kChiaviSoggetti
+                              : comando == QLatin1String("sconti")     ? st::kChiaviSconti
                                                                        : st::kChiaviImportaAnagrafica;
   for (const QString& k : r.keys())
     if (!chiavi.contains(k)) return st::Rifiuta("Chiave sconosciuta: " + k, st::ArgomentiErrati);
@@ -435,6 +441,8 @@ int main(int argc, char** argv) {
         esito.codice = st::ComandoSoggetto(dm, r, uscita, esito.motivo);
       else if (comando == QLatin1String("soggetti"))
         esito.codice = st::ComandoSoggetti(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("sconti"))
+        esito.codice = st::ComandoSconti(dm, r, uscita, esito.motivo);
       else
         esito.codice = st::ComandoImportaAnagrafica(dm, r, uscita, esito.motivo);
       QJsonArray messaggi;

@@ -1,0 +1,19 @@
+#pragma once
+// orv_anagrafiche's commands on the price policy and the administration of codes: each reads
+// its request, runs the frame's rules on the data module and fills the output object; the exit
+// code.
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace orv {
+class TDM_RK;
+}
+
+namespace orv::strumento {
+
+extern const QStringList kChiaviSconti;
+
+int ComandoSconti(TDM_RK& dm, const QJsonObject& r, QJsonObject& u, QString& motivo);
+
+}  // namespace orv::strumento
