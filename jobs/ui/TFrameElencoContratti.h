@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace orv {
 
+class Avanzamento;
 class TDM_RK;
 class TFrameElencoContratti;
 
@@ -58,7 +59,7 @@ class TFrameElencoContratti : public QWidget {
   QMenu* Menu() const { return menu_; }
 
  private:
-  void Mostra();
+  void Mostra(Avanzamento* barra = nullptr);
   void Esegui(const std::function<void()>& lavoro);
 
   TDM_RK& dm_;
@@ -66,6 +67,7 @@ class TFrameElencoContratti : public QWidget {
   qint64 valore_ = 0;
   QVector<RigaContratto> righe_;
   QStringList voci_;
+  QList<bool> visibili_;  // per column, with the user's choice
   bool spuntando_ = false;
   GrigliaContratti* griglia_ = nullptr;
   QLineEdit* cerca_ = nullptr;

@@ -24,9 +24,11 @@
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TWRicarichi_RK.h"
 #include "jobs/QueryDati.h"
+#include "jobs/ui/TFrameElencoContratti.h"
 #include "jobs/ui/TWContratto.h"
 #include "jobs/ui/TWImpianto.h"
 #include "jobs/ui/SupportoFinestre.h"
+#include "masterdata/ui/RegistroPagineArticolo.h"
 #include "platform/Interazione.h"
 
 namespace orv {
@@ -112,6 +114,13 @@ TFrameElencoImpianti::TFrameElencoImpianti(TDM_RK& dm, QWidget* parent)
   connect(cerca_, &QLineEdit::returnPressed, this, [this] { BQueryClick(); });
   connect(nascosti_, &QCheckBox::toggled, this, [this] { ApplicaFiltro(); });
   connect(albero_, &QTreeView::doubleClicked, this, [this] { OperazioneSuImpianto(5); });
+  SceltaColonne(
+      albero_->header(), [this](int i) { return i < colonne_.size() && colonne_[i].modificabile; },
+      [this](int i, bool mostra) {
+        colonne_[i].visibile = mostra;
+        albero_->setColumnHidden(i, !mostra);
+        if (mostra) albero_->resizeColumnToContents(i);
+      });
   menu_ = new QMenu(this);
   menuTrascina_ = new QMenu(this);
   connect(albero_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -131,7 +140,7 @@ TFrameElencoImpianti::TFrameElencoImpianti(TDM_RK& dm, QWidget* parent)
 void TFrameElencoImpianti::InitFrameElencoImpianti(const QVariantList& parametri) {
   if (dm_.skin()) dm_.skin()->SettaGrafica(this, 0, true);
   const auto contesto = ContestoDaParola(parametri.value(0).toString());
-  pagina_ = PaginaImpianti{};
+  pagina_ = PaginaAlberoImpianti{};
   pagina_.contesto = contesto.value_or(ContestoImpianti::TuttiClienti);
   if (pagina_.contesto == ContestoImpianti::Tipici)
     pagina_.settore = parametri.value(1).toString().trimmed();
@@ -143,6 +152,8 @@ void TFrameElencoImpianti::InitFrameElencoImpianti(const QVariantList& parametri
   albero_->setDragEnabled(conTrascina);
   albero_->setAcceptDrops(pagina_.contesto != ContestoImpianti::Impianto &&
                           pagina_.contesto != ContestoImpianti::TuttiClienti);
+  colonne_ = AlberoImpianti::Colonne(pagina_.contesto, !pagina_.settore.isEmpty(),
+                                     dm_.AmministrazioneSbloccata);
   CostruisciMenu();
   // The panel edits customers' items only: the customer, plant and contract pages.
   dettaglio_->setVisible(pagina_.contesto == ContestoImpianti::Cliente ||
@@ -308,15 +319,19 @@ bool TFrameElencoImpianti::BQueryClick() {
     righe_ = albero_dati_.Interroga(pagina_, cerca_->text());
     ok = true;
   });
-  Mostra();
+  {
+    // The rows are copied into the tree under the progress window.
+    const std::unique_ptr<Avanzamento> barra =
+        AvanzamentoCaricamento(dm_, QStringLiteral("Caricamento..."), righe_.size());
+    Mostra(barra.get());
+  }
   if (corrente > 0) Posiziona(corrente);
   RiempiDettaglio();
   return ok;
 }
 
-void TFrameElencoImpianti::Mostra() {
-  const QList<ColonnaImpianti> colonne =
-      AlberoImpianti::Colonne(pagina_.contesto, !pagina_.settore.isEmpty(), dm_.AmministrazioneSbloccata);
+void TFrameElencoImpianti::Mostra(Avanzamento* barra) {
+  const QList<ColonnaImpianti>& colonne = colonne_;
   modello_->clear();
   QStringList titoli;
   for (const ColonnaImpianti& c : colonne) titoli << c.titolo;
@@ -349,6 +364,7 @@ void TFrameElencoImpianti::Mostra() {
     else
       modello_->appendRow(celle);
     nodi.insert(id, celle[0]);
+    if (barra) barra->Avanza();
   }
   for (int i = 0; i < colonne.size(); ++i) {
     albero_->setColumnHidden(i, !colonne[i].visibile);
@@ -545,7 +561,10 @@ void TFrameElencoImpianti::Clona1Click(int comando) {
   const qint64 id = Corrente().value(QStringLiteral("ID")).toLongLong();
   if (id <= 0) return;
   qint64 nuovo = 0;
-  Esegui([&] { nuovo = albero_dati_.Clona(comando, id, pagina_); });
+  Esegui([&] {
+    const Attesa attesa(dm_.interazione());
+    nuovo = albero_dati_.Clona(comando, id, pagina_);
+  });
   BQueryClick();
   if (nuovo > 0) Posiziona(nuovo);
 }
@@ -664,7 +683,10 @@ bool TFrameElencoImpianti::AccettaDrop(const QMimeData& dati, qint64 sotto) {
     return true;
   }
   qint64 nuovo = 0;
-  Esegui([&] { nuovo = albero_dati_.Trascina(trascinato, pagina_, sotto, std::nullopt); });
+  Esegui([&] {
+    const Attesa attesa(dm_.interazione());
+    nuovo = albero_dati_.Trascina(trascinato, pagina_, sotto, std::nullopt);
+  });
   BQueryClick();
   if (c == ContestoImpianti::Contratto) CaricaImpiantiAssociabili();
   if (nuovo > 0) Posiziona(nuovo);
@@ -674,7 +696,10 @@ bool TFrameElencoImpianti::AccettaDrop(const QMimeData& dati, qint64 sotto) {
 void TFrameElencoImpianti::ClonaCopia1Click(ComandoTrascina comando) {
   if (trascinato_ <= 0) return;
   qint64 nuovo = 0;
-  Esegui([&] { nuovo = albero_dati_.Trascina(trascinato_, pagina_, sotto_, comando); });
+  Esegui([&] {
+    const Attesa attesa(dm_.interazione());
+    nuovo = albero_dati_.Trascina(trascinato_, pagina_, sotto_, comando);
+  });
   trascinato_ = 0;
   BQueryClick();
   if (nuovo > 0) Posiziona(nuovo);
@@ -691,6 +716,22 @@ void RegistraFinestreImpianti(TDM_RK& dm) {
   RegistroFrame::di(dm).registra(140, crea);
   RegistroFrame::di(dm).registra(141, crea);
   TWContratto::Registra(dm);
+  // The subject card's plant and contract pages: the card hands ["CLIENTE", subject id].
+  RegistroPagineArticolo& pagine = RegistroPagineArticolo::di(dm);
+  pagine.registra(PaginaImpianti, [&dm](QWidget* pagina, const QString& nome,
+                                        const QVariantList& parametri) -> QWidget* {
+    auto* f = new TFrameElencoImpianti(dm, pagina);
+    f->setObjectName(nome);
+    f->InitFrameElencoImpianti(parametri);
+    return f;
+  });
+  pagine.registra(PaginaContratti, [&dm](QWidget* pagina, const QString& nome,
+                                         const QVariantList& parametri) -> QWidget* {
+    auto* f = new TFrameElencoContratti(dm, pagina);
+    f->setObjectName(nome);
+    f->InitFrameElencoContratti(parametri);
+    return f;
+  });
 }
 
 }  // namespace orv

@@ -25,6 +25,7 @@ class QStandardItemModel;
 
 namespace orv {
 
+class Avanzamento;
 class TDM_RK;
 class TFrameElencoImpianti;
 
@@ -84,7 +85,7 @@ class TFrameElencoImpianti : public QWidget {
 
   RigaImpianto Corrente() const;
   const QVector<RigaImpianto>& Righe() const { return righe_; }
-  const PaginaImpianti& pagina() const { return pagina_; }
+  const PaginaAlberoImpianti& pagina() const { return pagina_; }
   AlberoImpiantiVista* Albero() const { return albero_; }
   QStandardItemModel* Modello() const { return modello_; }
   QLineEdit* Cerca() const { return cerca_; }
@@ -98,7 +99,7 @@ class TFrameElencoImpianti : public QWidget {
   QWidget* CampoDettaglio(const QString& campo) const { return campiDettaglio_.value(campo); }
 
  private:
-  void Mostra();
+  void Mostra(Avanzamento* barra = nullptr);
   void Esegui(const std::function<void()>& lavoro);
   void CaricaImpiantiAssociabili();
   void CostruisciMenu();
@@ -109,7 +110,7 @@ class TFrameElencoImpianti : public QWidget {
 
   TDM_RK& dm_;
   AlberoImpianti albero_dati_;
-  PaginaImpianti pagina_;
+  PaginaAlberoImpianti pagina_;
   QVector<RigaImpianto> righe_;
   qint64 trascinato_ = 0, sotto_ = 0;  // the templates page's last drop
   bool conMenu_ = true;
@@ -126,11 +127,15 @@ class TFrameElencoImpianti : public QWidget {
   QGroupBox* dettaglio_ = nullptr;
   QWidget* barraModifiche_ = nullptr;
   QMap<QString, QWidget*> campiDettaglio_;
+  QList<ColonnaImpianti> colonne_;  // the page's columns, with the user's choice of the shown
+
   QLabel* clienteDettaglio_ = nullptr;
   RigaImpianto inModifica_;  // the row as listed when the edit began
   bool modifica_ = false, riempiendo_ = false;
 };
 
+// The tree (host codes 140, 141) and the contract list (150-152), and both as the subject
+// card's pages "FrameImpianti" and "FrameContratti".
 void RegistraFinestreImpianti(TDM_RK& dm);
 
 }  // namespace orv

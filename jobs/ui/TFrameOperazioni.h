@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -65,6 +66,7 @@ class TFrameOperazioni : public QWidget {
   const QVector<RigaOperazione>& Righe() const { return righe_; }
   GrigliaOperazioni* Griglia() const { return griglia_; }
   QCheckBox* Figli() const { return figli_; }
+  QLabel* BoxRaggruppamento() const { return raggruppamento_; }
   QMenu* Menu() const { return menu_; }
   QLineEdit* Numero() const { return numero_; }
   QLineEdit* Descrizione() const { return descrizione_; }
@@ -75,11 +77,15 @@ class TFrameOperazioni : public QWidget {
  private:
   void Mostra();
   void MostraDettaglio();
+  // The row of righe_ shown on a grid row (-1 on a group row) and back.
+  int Indice(int rigaGriglia) const;
+  int RigaGriglia(int indice) const;
   void Esegui(const std::function<void()>& lavoro);
 
   TDM_RK& dm_;
   std::unique_ptr<OperazioniImpianto> operazioni_;
   QVector<RigaOperazione> righe_;
+  QVector<int> indici_;  // per grid row
   RigaOperazione inModifica_;
   bool modifica_ = false;
   GrigliaOperazioni* griglia_ = nullptr;
@@ -91,6 +97,7 @@ class TFrameOperazioni : public QWidget {
   QDoubleSpinBox* importo_ = nullptr;
   QPlainTextEdit* estesa_ = nullptr;
   QWidget* dettaglio_ = nullptr;
+  QLabel* raggruppamento_ = nullptr;
   QWidget* salvaAnnulla_ = nullptr;
   QTabWidget* pagine_ = nullptr;
   QWidget* paginaDocumenti_ = nullptr;

@@ -22,6 +22,7 @@
 #include <QSqlRecord>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,6 +69,32 @@ void RiempiCombo(QComboBox* c, const QSqlDatabase& db, const char* sql, bool vuo
   QueryDati q(db, sql);
   while (q.next()) c->addItem(q.value(0).toString(), q.value(q.query().record().count() > 1 ? 1 : 0));
 }
+
+// The "Caratteristica" cell edited in a combo of the names already used; any other name may be
+// typed.
+class DelegatoCaratteristica : public QStyledItemDelegate {
+ public:
+  DelegatoCaratteristica(const QStringList& suggerimenti, QObject* parent)
+      : QStyledItemDelegate(parent), suggerimenti_(suggerimenti) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex&) const override {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QStringLiteral("EdCaratteristica"));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(suggerimenti_);
+    return c;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& i) const override {
+    static_cast<QComboBox*>(editor)->setEditText(i.data().toString());
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* m, const QModelIndex& i) const override {
+    m->setData(i, static_cast<QComboBox*>(editor)->currentText());
+  }
+
+ private:
+  const QStringList& suggerimenti_;
+};
 
 }  // namespace
 
@@ -156,6 +183,7 @@ TWImpianto::TWImpianto(TDM_RK& dm, const IngressiImpianto& ingressi, QWidget* pa
   griglia_->setHorizontalHeaderLabels({QString(), QStringLiteral("Ord."),
                                        QStringLiteral("Caratteristica"), QStringLiteral("Valore")});
   griglia_->horizontalHeader()->setStretchLastSection(true);
+  griglia_->setItemDelegateForColumn(2, new DelegatoCaratteristica(suggerimenti_, griglia_));
   g->addWidget(griglia_, 2, 0, 1, 2);
   navigatore_ = new QWidget(principale);
   auto* nav = new QHBoxLayout(navigatore_);
@@ -187,7 +215,14 @@ TWImpianto::TWImpianto(TDM_RK& dm, const IngressiImpianto& ingressi, QWidget* pa
   connect(griglia_, &QTableWidget::cellChanged, this, [this](int riga, int colonna) {
     if (caricando_ || riga >= car_.size()) return;
     QTableWidgetItem* it = griglia_->item(riga, colonna);
-    if (colonna == 0) car_[riga].insert("SELEZIONATO", it->checkState() == Qt::Checked ? "S" : "N");
+    if (colonna == 0) {
+      // Ticking posts the row: its rules applied and its value text made again.
+      car_[riga].insert("SELEZIONATO", it->checkState() == Qt::Checked ? "S" : "N");
+      PreparaCaratteristica(car_[riga]);
+      caricando_ = true;
+      griglia_->item(riga, 3)->setText(car_[riga].value("CALCOLATO").toString());
+      caricando_ = false;
+    }
     if (colonna == 1) car_[riga].insert("ORDINAMENTO", it->text().toInt());
     if (colonna == 2) car_[riga].insert("DESCRIZIONE", it->text());
     Modificato();
@@ -250,6 +285,7 @@ void TWImpianto::FormShow() {
            "select DESCRIZIONE_FREQ, FREQUENZASTR from FREQUENZE where TIPO = 2 order by ORDINAMENTO",
            true);
     RiempiCombo(um_, db, "select distinct UM from CARATT_IMPIANTO where UM is not null order by 1", true);
+    suggerimenti_ = scheda_.DescrizioniCaratteristiche();
     destinazione_->clear();
     for (const auto& [id, testo] : IndirizziCliente(db, in.idcliente)) destinazione_->addItem(testo, id);
     if (in.idimpianto < 1) {

@@ -86,6 +86,7 @@ class TWImpianto : public QWidget {
   SchedaImpianto scheda_;
   RecordImpianto r_;
   QVector<Caratteristica> car_;
+  QStringList suggerimenti_;  // the "Caratteristica" combo's entries
   bool bloccata_ = false, modifica_ = false, caricando_ = false;
   QMap<QString, QLineEdit*> campi_;
   QComboBox *settore_ = nullptr, *tipo_ = nullptr, *frequenza_ = nullptr, *um_ = nullptr,
