@@ -20,6 +20,7 @@
 #include <QTreeView>
 
 #include "core/ui/ApriFinestre.h"
+#include "core/util/Query.h"
 #include "core/ui/TWRicarichi_RK.h"
 #include "documents/ui/FinestreDocumenti.h"
 #include "finance/ui/TFrameElencoDocumenti_RK.h"
@@ -164,6 +165,30 @@ TEST_F(FinestreDerivati, EvasioneSpuntaQuantitaDigitataEDocumento) {
   QApplication::processEvents();
   EXPECT_EQ(p.valore("select count(*) from DOCT where TIPODOC='DDT'").toInt(), 2);
   EXPECT_DOUBLE_EQ(p.valore("select QTAEVASA from DOCD where PROGRESSIVO=302").toDouble(), 2);
+}
+
+// The hidden button recomputes the current row's item from the stock the list holds now.
+TEST_F(FinestreDerivati, EvasioneBottoneNascostoRicalcolaLaDisponibilita) {
+  auto* f = Apri<TFrameEvasioneOrdini_RK>(43, {"500", "0", "0", ""});
+  ASSERT_TRUE(f);
+  EvasioneOrdini& ev = f->evasione();
+  ASSERT_EQ(ev.TOrd.RecordCount(), 2);
+  ASSERT_TRUE(f->button1());
+  EXPECT_FALSE(f->button1()->isVisible());
+  QTreeView* v = f->griglia()->vista();
+  const QModelIndex spunta = Cella(f->griglia(), ev.TOrd, "PROGRESSIVO", 301, "SELEZIONATO");
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(spunta).center());
+  ASSERT_TRUE(ev.PosizionaSu(301));
+  ASSERT_DOUBLE_EQ(ev.TOrd.Value("_QTAASSEGNATA").toDouble(), 8);
+  // The stock the rows carry changes under them (a reload of the item): availability is stale.
+  EseguiSQLSuDataSet(ev.TOrd, "update DATASET set GIAC=15", QVariantList{}, QVariantList{}, false);
+  ASSERT_TRUE(ev.PosizionaSu(302));
+  ASSERT_DOUBLE_EQ(ev.TOrd.Value("_QTADISP").toDouble(), 2);
+  f->button1()->click();
+  for (qint64 riga : {301, 302}) {
+    ASSERT_TRUE(ev.PosizionaSu(riga));
+    EXPECT_DOUBLE_EQ(ev.TOrd.Value("_QTADISP").toDouble(), 7) << riga;
+  }
 }
 
 TEST_F(FinestreDerivati, MovimentiPivotEGrafico) {
