@@ -15,10 +15,14 @@
 #include <QMimeData>
 #include <QPieSeries>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
+#include "core/datamodule/ServiziStampa.h"
 #include "core/ui/ApriFinestre.h"
 #include "core/util/Query.h"
 #include "core/ui/TWRicarichi_RK.h"
@@ -216,6 +220,47 @@ TEST_F(FinestreDerivati, MovimentiPivotEGrafico) {
     if (a->text() == "Diagramma a colonna") a->trigger();
   ASSERT_EQ(f->grafico()->chart()->series().size(), 1);
   EXPECT_TRUE(qobject_cast<QBarSeries*>(f->grafico()->chart()->series().first()));
+}
+
+// The chart's "Stampa" previews the chart as drawn: its picture under the chart's title.
+TEST_F(FinestreDerivati, MovimentiStampaDelGraficoNeMostraLImmagine) {
+  struct Anteprime : IDispositiviStampa {
+    QStringList titoli;
+    QList<QImage> immagini;
+    QStringList Stampanti() override { return {}; }
+    void Anteprima(QTextDocument& d, const QString& titolo) override {
+      titoli << titolo;
+      for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
+        for (auto f = b.begin(); !f.atEnd(); ++f)
+          if (f.fragment().charFormat().isImageFormat())
+            immagini << d.resource(QTextDocument::ImageResource,
+                                   QUrl(f.fragment().charFormat().toImageFormat().name()))
+                            .value<QImage>();
+    }
+    bool Stampa(QTextDocument&, const QString&, int, QString&) override { return false; }
+    bool Designer(const QString&) override { return false; }
+  };
+  auto proprie = std::make_unique<Anteprime>();
+  Anteprime* anteprime = proprie.get();
+  p.dm().registra<IDispositiviStampa>(std::move(proprie));
+  auto* f = Apri<TFrameMovMag_RK>(100, {"0", "1", "0", "", "A1"});
+  ASSERT_TRUE(f);
+  QTest::mouseClick(f->findChild<QPushButton*>("BQuery"), Qt::LeftButton);
+  QApplication::processEvents();
+  QListWidget* righe = f->campiRighe();
+  for (int i = 0; i < righe->count(); ++i)
+    if (righe->item(i)->data(Qt::UserRole).toString() == "DESCR_TIPODOC") righe->item(i)->setCheckState(Qt::Checked);
+  QApplication::processEvents();
+  ASSERT_TRUE(f->grafico()->chart());
+  QAction* stampa = nullptr;
+  for (QAction* a : f->menuGrafico()->actions())
+    if (a->text() == "Stampa") stampa = a;
+  ASSERT_TRUE(stampa);
+  stampa->trigger();
+  EXPECT_EQ(anteprime->titoli, QStringList{"Grafico movimentazione articoli"});
+  ASSERT_EQ(anteprime->immagini.size(), 1);
+  EXPECT_FALSE(anteprime->immagini.first().isNull());
+  EXPECT_EQ(anteprime->immagini.first().size(), f->grafico()->grab().size());
 }
 
 }  // namespace
