@@ -30,6 +30,7 @@
 #include "finance/ui/TFrameElencoDocumenti_RK.h"
 #include "finance/ui/TFrameEvasioneOrdini_RK.h"
 #include "finance/ui/TFrameMovMag_RK.h"
+#include "masterdata/ui/RegistroPagineArticolo.h"
 #include "platform/griglia/GrigliaOrv.h"
 #include "tests/finance/SupportoDerivati.h"
 
@@ -169,6 +170,29 @@ TEST_F(FinestreDerivati, EvasioneSpuntaQuantitaDigitataEDocumento) {
   QApplication::processEvents();
   EXPECT_EQ(p.valore("select count(*) from DOCT where TIPODOC='DDT'").toInt(), 2);
   EXPECT_DOUBLE_EQ(p.valore("select QTAEVASA from DOCD where PROGRESSIVO=302").toDouble(), 2);
+}
+
+// The subject card's orders page asks the registry for the item card's orders page, under its
+// own name and with the subject: the frame lists that subject's orders only.
+TEST_F(FinestreDerivati, PaginaOrdiniDelSoggetto) {
+  documento(40, "ODC", QDate::currentDate(), {{"FILIDESTDOC", 501}, {"NUMERAZIONE", "40"}, {"CAUSALE", "VEN"}});
+  riga(401, 40, 10, "A", "Cavo", 3, 2, {{"ARTICOLO", 1}, {"FIXEVASA", "N"}, {"ODC", "S"}});
+  QWidget pagina;
+  for (const auto& [soggetto, righe] : QList<QPair<QString, QList<qint64>>>{{"500", {301, 302}}, {"501", {401}}}) {
+    SCOPED_TRACE(soggetto.toStdString());
+    QWidget* w = RegistroPagineArticolo::di(p.dm()).crea(PaginaOrdini, &pagina, "FrameOrdini",
+                                                           {soggetto, "0", 0, QString()});
+    auto* f = qobject_cast<TFrameEvasioneOrdini_RK*>(w);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->objectName(), "FrameOrdini");
+    EXPECT_EQ(f->parentWidget(), &pagina);
+    QList<qint64> viste;
+    for (int r = 0; r < f->evasione().TOrd.RecordCount(); ++r)
+      viste << f->evasione().TOrd.ValoreRiga(r, f->evasione().TOrd.FindField("PROGRESSIVO")).toLongLong();
+    std::sort(viste.begin(), viste.end());
+    EXPECT_EQ(viste, righe);
+    delete f;
+  }
 }
 
 // The hidden button recomputes the current row's item from the stock the list holds now.
