@@ -46,43 +46,6 @@ qint64 IdDi(const QModelIndex& i) {
 
 }  // namespace
 
-AlberoImpiantiVista::AlberoImpiantiVista(TFrameElencoImpianti& frame)
-    : QTreeView(&frame), frame_(frame) {
-  setObjectName(QStringLiteral("AlberoImpianti"));
-  setDragEnabled(true);
-  setAcceptDrops(true);
-  setDropIndicatorShown(false);
-  setDragDropMode(QAbstractItemView::DragDrop);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setContextMenuPolicy(Qt::CustomContextMenu);
-}
-
-void AlberoImpiantiVista::startDrag(Qt::DropActions) {
-  const qint64 id = IdDi(currentIndex());
-  if (id <= 0 || !frame_.AccettaTrascinamenti()) return;
-  auto* drag = new QDrag(this);
-  drag->setMimeData(frame_.DatiTrascinamento(id));
-  drag->exec(Qt::CopyAction);
-}
-
-void AlberoImpiantiVista::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
-
-void AlberoImpiantiVista::dragMoveEvent(QDragMoveEvent* e) {
-  const ContestoImpianti c = frame_.pagina().contesto;
-  if (e->mimeData()->hasText() && c != ContestoImpianti::Impianto &&
-      c != ContestoImpianti::TuttiClienti)
-    e->acceptProposedAction();
-  else
-    e->ignore();
-}
-
-void AlberoImpiantiVista::dropEvent(QDropEvent* e) {
-  if (frame_.AccettaDrop(*e->mimeData(), IdDi(indexAt(e->position().toPoint()))))
-    e->acceptProposedAction();
-  else
-    e->ignore();
-}
-
 TFrameElencoImpianti::TFrameElencoImpianti(TDM_RK& dm, QWidget* parent)
     : QWidget(parent), dm_(dm), albero_dati_(dm) {
   setObjectName(QStringLiteral("FrameImpianti"));
@@ -100,7 +63,9 @@ TFrameElencoImpianti::TFrameElencoImpianti(TDM_RK& dm, QWidget* parent)
   cerca->setObjectName(QStringLiteral("BQuery"));
   f->addWidget(cerca);
   lay->addWidget(filtro);
-  albero_ = new AlberoImpiantiVista(*this);
+  albero_ = new AlberoImpiantiVista(this, *this, QStringLiteral("AlberoImpianti"));
+  albero_->setAcceptDrops(true);
+  albero_->setDropIndicatorShown(false);
   modello_ = new QStandardItemModel(this);
   albero_->setModel(modello_);
   auto* corpo = new QHBoxLayout;
@@ -657,6 +622,23 @@ void TFrameElencoImpianti::Apricontratto1Click() {
   } else if (l.size() > 1) {
     dm_.OperazioneSuFinestra(152, QVariantList{r.value(QStringLiteral("ID"))});
   }
+}
+
+void TFrameElencoImpianti::IniziaTrascinamento(QAbstractItemView& vista) {
+  const qint64 id = IdDi(vista.currentIndex());
+  if (id <= 0 || !AccettaTrascinamenti()) return;
+  auto* drag = new QDrag(&vista);
+  drag->setMimeData(DatiTrascinamento(id));
+  drag->exec(Qt::CopyAction);
+}
+
+bool TFrameElencoImpianti::AccettaSopra(const QMimeData& dati) const {
+  return dati.hasText() && pagina_.contesto != ContestoImpianti::Impianto &&
+         pagina_.contesto != ContestoImpianti::TuttiClienti;
+}
+
+bool TFrameElencoImpianti::Rilascia(const QMimeData& dati, const QPoint& punto) {
+  return AccettaDrop(dati, IdDi(albero_->indexAt(punto)));
 }
 
 bool TFrameElencoImpianti::AccettaTrascinamenti() const {
