@@ -32,6 +32,7 @@
 #include "jobs/QueryDati.h"
 #include "jobs/SchedaCommessa.h"
 #include "jobs/ui/TFrameAlberoCantieri_RK.h"
+#include "masterdata/ui/TFrameCondizioniParticolariCliente_RK.h"
 #include "platform/Interazione.h"
 
 namespace orv {
@@ -421,9 +422,13 @@ void TWCantiere_RK::BloccaSbloccaClick() {
   ApplicaBlocco();
 }
 
-void TWCantiere_RK::ApplicaBlocco() {
+bool TWCantiere_RK::Modificabile() const {
   const QString diritto = dm_.QUtente.isEmpty() ? QString() : dm_.QUtente.value("INSEMOD_CANT").toString().trimmed();
-  const bool modificabile = diritto != QLatin1String("N") && (!bloccata_ || modifica_);
+  return diritto != QLatin1String("N") && (!bloccata_ || modifica_);
+}
+
+void TWCantiere_RK::ApplicaBlocco() {
+  const bool modificabile = Modificabile();
   for (QLineEdit* e : campi_) e->setReadOnly(e->property("soloLettura").toBool() || !modificabile);
   note_->setReadOnly(!modificabile);
   for (QWidget* w : std::initializer_list<QWidget*>{aperta_, listino_, flagOrdine_, flagScheda_, stato_})
@@ -465,6 +470,11 @@ bool TWCantiere_RK::BSalvaClick(bool salva) {
   _idcommessa = riga_.value("ID").toLongLong();
   ImpostaModifica(false);
   Mostra();
+  // The special conditions shown are saved with the job.
+  if (condizioni_ && !condizioni_->Salva(&motivo)) {
+    dm_.interazione().Messaggio(motivo, TMErrore, QStringLiteral("Ok"));
+    return false;
+  }
   return true;
 }
 
@@ -514,7 +524,8 @@ bool TWCantiere_RK::SceltaPaginaClick(int tag) {
     return true;
   }
   const qint64 id = riga_.value("ID").toLongLong();
-  if (tag == 9 && id < 1) return false;
+  // Conditions and files belong to a saved job (job 0 would read every job's conditions).
+  if ((tag == 3 || tag == 9) && id < 1) return false;
   auto* pagina = new QWidget;
   pagina->setObjectName(QStringLiteral("PAGINA_") + kPagine[tag - 1].left(5));
   pagina->setProperty("tag", tag);
@@ -525,6 +536,20 @@ bool TWCantiere_RK::SceltaPaginaClick(int tag) {
     f->setObjectName(QStringLiteral("FrameSottocommesse"));
     f->InitFrameAlberoCantieri({0, riga_.value("ID"), riga_.value("LIVELLO"),
                                 riga_.value("CODICECOMPLETO2"), QString(), QString(), QString(), true});
+    contenuto = f;
+  } else if (tag == 3) {
+    auto* f = new TFrameCondizioniParticolariCliente_RK(dm_, pagina);
+    f->setObjectName(QStringLiteral("FrameCondizioni"));
+    f->InitFrame(0, id);
+    condizioni_ = f;
+    CondizioniParticolari* c = f->condizioni();
+    c->editabile = [this] { return Modificabile(); };
+    // A change of the conditions is a change of the card: "Salva" is offered.
+    c->modificato = [this, c] {
+      if (!c->Modificato() || modifica_) return;
+      ImpostaModifica(true);
+      ApplicaBlocco();
+    };
     contenuto = f;
   } else if (tag == 9) {
     auto* f = new TFrameDocSuDB(dm_, pagina);

@@ -12,6 +12,7 @@
 
 #include "jobs/DatiCommesse.h"
 #include "jobs/TodoCommessa.h"
+#include "masterdata/ui/TFrameCondizioniParticolariCliente_RK.h"
 
 class QCheckBox;
 class QComboBox;
@@ -29,7 +30,7 @@ namespace orv {
 
 class TDM_RK;
 
-// The content of a page of the card (tags 3 to 8: special conditions, document lists, totals),
+// The content of a page of the card (tags 4 to 8: document lists, totals),
 // made by the subsystem that owns it on `pagina`. Until one registers, the page stays empty.
 using FabbricaPaginaCommessa =
     std::function<QWidget*(TDM_RK& dm, int tag, const RigaCommessa& commessa, QWidget* pagina)>;
@@ -89,6 +90,8 @@ class TWCantiere_RK : public QWidget {
   QTabWidget* RaccoglitorePagine() const { return pagineTab_; }
   QMenu* MenuPagine() const { return menuPagine_; }
   QMenu* MenuCambio(int tipo);
+  // The special conditions' frame once its page was shown.
+  TFrameCondizioniParticolariCliente_RK* FCondizioni() const { return condizioni_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -98,6 +101,8 @@ class TWCantiere_RK : public QWidget {
   void Mostra();
   void Leggi();
   void ApplicaBlocco();
+  // The data may be edited: the user's right and the lock (or an edit under way).
+  bool Modificabile() const;
   void ImpostaModifica(bool modifica);
   void Cambiato(const QString& campo, const QVariant& valore);
   void ControllaSalva();
@@ -131,6 +136,7 @@ class TWCantiere_RK : public QWidget {
   QMenu* menuDocumenti_ = nullptr;
   QMenu* menuTask_ = nullptr;
   QMenu* menuCambio_ = nullptr;
+  QPointer<TFrameCondizioniParticolariCliente_RK> condizioni_;
 };
 
 inline constexpr char MsgSchedaBloccata[] = "Scheda bloccata.";

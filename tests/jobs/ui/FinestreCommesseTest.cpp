@@ -29,6 +29,8 @@
 #include "jobs/ui/TFrameAlberoCantieri_RK.h"
 #include "jobs/ui/TWCantiere_RK.h"
 #include "jobs/ui/TWManodoperaBatch.h"
+#include "masterdata/services/CondizioniParticolari.h"
+#include "masterdata/ui/TFrameCondizioniParticolariCliente_RK.h"
 #include "masterdata/services/RegistraAnagrafiche.h"
 #include "tests/jobs/SupportoCommesse.h"
 
@@ -358,6 +360,54 @@ TEST_F(Finestre, CondizioniSvuotateESchedaBloccata) {
   EXPECT_FALSE(c->InModifica());
   EXPECT_EQ(p.valore("select coalesce(trim(RESA), '') from CANTIERI where ID = 5").toString(), "");
   EXPECT_EQ(c->Campo("DESCRIZIONE_RESA")->text(), "");
+}
+
+// The job's own conditions on its page: the customer's stay out, a change puts the card in edit
+// and "Salva" writes it with the job.
+TEST_F(Finestre, PaginaCondizioniDellaCommessa) {
+  for (const char* s :
+       {"insert into FORZAVOCI (ID, CLIFOR, CANTIERE, TIPO, DOVE, TIPODOC, ARTICOLO, COMUNICAZIONE, DAL, AL) "
+        "values (gen_id(GEN_FORZAVOCI_ID, 1), 1, 0, 'F', 'V', '*', 0, 'Del cliente', date '2000-01-01', date '2050-12-31')",
+        "insert into FORZAVOCI (ID, CLIFOR, CANTIERE, TIPO, DOVE, TIPODOC, ARTICOLO, COMUNICAZIONE, DAL, AL) "
+        "values (gen_id(GEN_FORZAVOCI_ID, 1), 1, 5, 'F', 'V', '*', 0, 'Della commessa', date '2000-01-01', date '2050-12-31')"})
+    p.sql(s);
+  auto f = Albero({"0", "0", "-1", "", "", "", "", true});
+  ASSERT_TRUE(f->SelezionaCommessa(5));
+  f->GrigliaCantieriDblClick();
+  auto* c = Finestra<TWCantiere_RK>("Visualizza_Commessa_5");
+  ASSERT_TRUE(c);
+  ASSERT_TRUE(c->SceltaPaginaClick(3));
+  EXPECT_EQ(c->RaccoglitorePagine()->tabText(c->RaccoglitorePagine()->currentIndex()), "CONDIZIONI PARTICOLARI");
+  TFrameCondizioniParticolariCliente_RK* fc = c->FCondizioni();
+  ASSERT_TRUE(fc);
+  EXPECT_EQ(fc->objectName(), "FrameCondizioni");
+  EXPECT_EQ(fc->parentWidget(), c->Pagina(3));
+  QAbstractItemModel* testi = fc->Griglia(CondizioniParticolari::Testi)->model();
+  ASSERT_EQ(testi->rowCount(), 1);
+  EXPECT_TRUE(testi->match(testi->index(0, 0), Qt::DisplayRole, "Della commessa", 1, Qt::MatchExactly).size() +
+                  testi->match(testi->index(0, 3), Qt::DisplayRole, "Della commessa", 1, Qt::MatchExactly).size() >
+              0);
+  const auto voce = [&](const QString& caption) -> QAction* {
+    for (QAction* a : fc->Menu(CondizioniParticolari::Testi)->actions())
+      if (a->text() == caption) return a;
+    return nullptr;
+  };
+  ASSERT_TRUE(voce("Inserisci una nuova voce"));
+  EXPECT_FALSE(voce("Inserisci una nuova voce")->isEnabled()) << "a locked card edits no condition";
+  QTest::mouseClick(c->BBlocca(), Qt::LeftButton);
+  ASSERT_TRUE(voce("Inserisci una nuova voce")->isEnabled());
+  voce("Inserisci una nuova voce")->trigger();
+  CondizioniParticolari* cp = fc->condizioni();
+  cp->ImpostaCampo(CondizioniParticolari::Testi, "COMUNICAZIONE", "Chiamare il capocantiere");
+  cp->Posta(CondizioniParticolari::Testi);
+  EXPECT_TRUE(c->InModifica());
+  EXPECT_TRUE(c->BSalva()->isVisible());
+  QTest::mouseClick(c->BSalva(), Qt::LeftButton);
+  EXPECT_FALSE(c->InModifica());
+  EXPECT_EQ(p.valore("select count(*) from FORZAVOCI where CANTIERE = 5 and CLIFOR = 0").toInt(), 1);
+  EXPECT_EQ(p.valore("select COMUNICAZIONE from FORZAVOCI where CANTIERE = 5 and CLIFOR = 0").toString(),
+            "Chiamare il capocantiere");
+  EXPECT_EQ(testi->rowCount(), 2);
 }
 
 }  // namespace
