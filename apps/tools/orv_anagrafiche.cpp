@@ -37,6 +37,14 @@
 //     cerca (text, or {quali, cerca}), spunta [ids], comando [algorithm 1-7, Tag (, notice)],
 //     valore_al_volo [column, id], cancella id, scegli id (as the picker), importa path; prints
 //     righe, indirizzi, xml (the current row's drag), risultato_modale.
+//   ricarichi: the markup schemes, `cliente`, `cantiere` (their owner, 0 general), `listino`
+//     (one price level, 0 all); actions inserisci {fields}, modifica [ID, {fields}], cancella ID
+//     (confirmed unless `risposte` says otherwise), ricalcola [ID, "corrente"|"tutti"]; prints
+//     schemi, ricalcolati (the items priced by each ricalcola).
+//   riordini: the reorder proposals, computed first; actions riordina [_PROGR, 1|2|3],
+//     seleziona_tutto, assegna_fornitore [0 where unset | 1 all ticked, subject id or null (the
+//     picker closed)], crea_ordini; prints righe (TOrd), ordini [{FILIDESTDOC, Progressivo (0
+//     when unsaved), righe}].
 //   sconti: the discounts by customer category and item family, `catmerc`, `famsco` (the
 //     filter); actions sblocca, inserisci {fields}, seleziona_per [column, value],
 //     elimina_selezionati, imposta_sconto 1|2|3 (the value from `dialoghi`), salva, annulla,
@@ -373,14 +381,14 @@ int main(int argc, char** argv) {
       QStringLiteral("orv_anagrafiche"),
       QStringLiteral("uso: orv_anagrafiche [--cartella-programma DIR] <OVRK.FDB> <comando> "
                      "<JSON>|-\n  comandi: articolo, albero, articoli, inventario, importa-anagrafica, "
-                     "soggetto, soggetti"),
+                     "soggetto, soggetti, ricarichi, riordini, sconti"),
       st::TutteLeComuni);
   if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   const QStringList argomenti = strumento.Posizionali();
   if (argomenti.size() != 3) return strumento.Sbagliato();
   const QString comando = argomenti.at(1);
   const QStringList comandi = {"articolo", "albero", "articoli", "inventario",
-                               "importa-anagrafica", "soggetto", "soggetti", "sconti"};
+                               "importa-anagrafica", "soggetto", "soggetti", "ricarichi", "riordini", "sconti"};
   if (!comandi.contains(comando)) return strumento.Sbagliato("comando sconosciuto: " + comando);
   QByteArray testo = argomenti.at(2).toUtf8();
   if (argomenti.at(2) == QLatin1String("-")) {
@@ -401,6 +409,8 @@ int main(int argc, char** argv) {
                               : comando == QLatin1String("soggetto")   ? st::kChiaviSoggetto
                               : comando == QLatin1String("soggetti")   ? st::kChiaviSoggetti
                               : comando == QLatin1String("sconti")     ? st::kChiaviSconti
+                              : comando == QLatin1String("ricarichi")  ? st::kChiaviRicarichi
+                              : comando == QLatin1String("riordini")   ? st::kChiaviRiordini
                                                                        : st::kChiaviImportaAnagrafica;
   for (const QString& k : r.keys())
     if (!chiavi.contains(k)) return st::Rifiuta("Chiave sconosciuta: " + k, st::ArgomentiErrati);
@@ -417,6 +427,10 @@ int main(int argc, char** argv) {
   // An import is asked for by the request itself: its confirmation is a yes.
   if (comando == QLatin1String("importa-anagrafica") && !r.contains("risposte"))
     interazione.risposte << orv::PrimoPulsante;
+  // So is each scheme delete.
+  if (comando == QLatin1String("ricarichi") && !r.contains("risposte"))
+    for (const QJsonValue& v : r.value("azioni").toArray())
+      if (v.toObject().contains("cancella")) interazione.risposte << orv::PrimoPulsante;
   orv::InterazioneTemporanea nessunaFinestra(interazione);
   QJsonObject uscita;
   Esito esito;
@@ -441,6 +455,10 @@ int main(int argc, char** argv) {
         esito.codice = st::ComandoSoggetto(dm, r, uscita, esito.motivo);
       else if (comando == QLatin1String("soggetti"))
         esito.codice = st::ComandoSoggetti(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("ricarichi"))
+        esito.codice = st::ComandoRicarichi(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("riordini"))
+        esito.codice = st::ComandoRiordini(dm, r, uscita, esito.motivo);
       else if (comando == QLatin1String("sconti"))
         esito.codice = st::ComandoSconti(dm, r, uscita, esito.motivo);
       else

@@ -1,10 +1,14 @@
 #include "masterdata/ui/RegistraPoliticaPrezzi.h"
 
+#include "masterdata/ui/TFrameRicarichi_RK.h"
+#include "masterdata/ui/TFrameRiordini_RK.h"
 #include "masterdata/ui/TFrameSconti.h"
 
 namespace orv {
 
 void RegistraPoliticaPrezzi(TDM_RK& dm) {
+  RegistraFrameRicarichi(dm);
+  RegistraFrameRiordini(dm);
   RegistraFrameSconti(dm);
 }
 

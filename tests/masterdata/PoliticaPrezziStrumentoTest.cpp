@@ -69,5 +69,76 @@ TEST_F(StrumentoPrezzi, Sconti) {
   EXPECT_EQ(u.codice, 2);
 }
 
+TEST_F(StrumentoPrezzi, Ricarichi) {
+  Esegui("delete from RICARICHI");
+  const qint64 a = Articolo("F", "C", "T1", "FAMSCO, COSTOLORDO, COSTONETTO, COSTONETTISSIMO, PRZQTA",
+                            {"ABC", 10, 10, 10, 1});
+  Uscita u = Lancia("ricarichi", QJsonObject{
+      {"azioni", QJsonArray{QJsonObject{{"inserisci", QJsonObject{{"FAMSCO", "ABC"}, {"RIC1", 30}}}}}}});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  const QJsonArray schemi = u.json["schemi"].toArray();
+  ASSERT_EQ(schemi.size(), 1);
+  const qint64 id = schemi[0].toObject()["ID"].toInteger();
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(schemi[0].toObject()["PARTIDA"].toString(), "L");
+  u = Lancia("ricarichi", QJsonObject{
+      {"azioni", QJsonArray{QJsonObject{{"modifica", QJsonArray{id, QJsonObject{{"RIC1", 40}}}}},
+                            QJsonObject{{"ricalcola", QJsonArray{id, "corrente"}}},
+                            QJsonObject{{"cancella", id}}}}});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["esiti"].toArray(), (QJsonArray{true, true, true}));
+  EXPECT_EQ(u.json["ricalcolati"].toArray(), QJsonArray{1});
+  EXPECT_EQ(u.json["schemi"].toArray(), QJsonArray());
+  EXPECT_DOUBLE_EQ(Sql("select PV1 from ARTICOLI where PROGRESSIVO = ?", {a}).toDouble(), 14);
+  // A customer's schemes are listed but never recomputed.
+  Esegui("insert into RICARICHI (ID, CLIENTE, CANTIERE, FAMIGLIA, PARTIDA, RIC1) values (77, 5, 0, '*', 'L', 1)");
+  u = Lancia("ricarichi", QJsonObject{{"cliente", 5},
+                                      {"azioni", QJsonArray{QJsonObject{{"ricalcola", QJsonArray{77, "tutti"}}}}}});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["esiti"].toArray(), QJsonArray{false});
+  EXPECT_EQ(u.json["schemi"].toArray().size(), 1);
+  EXPECT_EQ(Lancia("ricarichi", QJsonObject{{"azioni", QJsonArray{QJsonObject{{"ricalcola", QJsonArray{1, "x"}}}}}}).codice, 2);
+}
+
+TEST_F(StrumentoPrezzi, Riordini) {
+  dm.Connessione.close();
+  dm.Connessione.setDatabaseName(copiaDatabaseCorrente(dir.path(), "ARCHIVIO.FDB", Modello::Archivio));
+  ASSERT_TRUE(dm.Connessione.open());
+  Esegui("update ARTICOLI set GESTITO = 'N'");
+  Esegui("insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG) values (900, 'UNO SRL', 'F')");
+  Articolo("ART", "X", "A", "GIAC, SCMIN, QTAOAF, QTAODC, GESTITO, INVENT", {0, 2, 0, 0, "S", "S"});
+  Articolo("ART", "X", "B", "GIAC, SCMIN, QTAOAF, QTAODC, GESTITO, INVENT, FILIFORNITORE", {0, 3, 0, 0, "S", "S", 900});
+  Uscita u = Lancia("riordini", QJsonObject{{"azioni", QJsonArray{QJsonObject{{"crea_ordini", true}},
+                                                                  QJsonObject{{"seleziona_tutto", true}},
+                                                                  QJsonObject{{"assegna_fornitore", QJsonArray{0, QJsonValue()}}},
+                                                                  QJsonObject{{"crea_ordini", true}}}}});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["esiti"].toArray(), (QJsonArray{false, true, false, true}));
+  const QJsonArray messaggi = u.json["messaggi"].toArray();
+  ASSERT_GE(messaggi.size(), 2);
+  EXPECT_EQ(messaggi[0].toString(), "Nessuna voce selezionata.");
+  const QJsonArray ordini = u.json["ordini"].toArray();
+  ASSERT_EQ(ordini.size(), 1);
+  EXPECT_EQ(ordini[0].toObject()["FILIDESTDOC"].toInteger(), 900);
+  EXPECT_EQ(ordini[0].toObject()["righe"].toInt(), 1);
+  EXPECT_GT(ordini[0].toObject()["Progressivo"].toInteger(), 0);
+  const QJsonArray righe = u.json["righe"].toArray();
+  ASSERT_EQ(righe.size(), 2);
+  EXPECT_EQ(righe[0].toObject()["TIPODOC"].toString(), "___");
+  // The supplier from the picker; then one proposal unticked again.
+  u = Lancia("riordini", QJsonObject{{"azioni", QJsonArray{QJsonObject{{"seleziona_tutto", true}},
+                                                           QJsonObject{{"assegna_fornitore", QJsonArray{1, 900}}}}}});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  for (const QJsonValue& r : u.json["righe"].toArray())
+    EXPECT_EQ(r.toObject()["FILIDESTDOC"].toInteger(), 900);
+  // A row is named by the _PROGR a fresh computation gives it.
+  u = Lancia("riordini", QJsonObject{});
+  const int progr = u.json["righe"].toArray()[0].toObject()["_PROGR"].toInt();
+  u = Lancia("riordini", QJsonObject{{"azioni", QJsonArray{QJsonObject{{"riordina", QJsonArray{progr, 1}}}}}});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["esiti"].toArray(), QJsonArray{true});
+  EXPECT_EQ(Lancia("riordini", QJsonObject{{"azioni", QJsonArray{QJsonObject{{"riordina", QJsonArray{1, 4}}}}}}).codice, 2);
+}
+
 }  // namespace
 }  // namespace orv::test

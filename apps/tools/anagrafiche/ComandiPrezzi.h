@@ -13,7 +13,11 @@ class TDM_RK;
 namespace orv::strumento {
 
 extern const QStringList kChiaviSconti;
+extern const QStringList kChiaviRicarichi;
+extern const QStringList kChiaviRiordini;
 
+int ComandoRicarichi(TDM_RK& dm, const QJsonObject& r, QJsonObject& u, QString& motivo);
+int ComandoRiordini(TDM_RK& dm, const QJsonObject& r, QJsonObject& u, QString& motivo);
 int ComandoSconti(TDM_RK& dm, const QJsonObject& r, QJsonObject& u, QString& motivo);
 
 }  // namespace orv::strumento
