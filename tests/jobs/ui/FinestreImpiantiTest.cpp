@@ -449,6 +449,7 @@ TEST_F(FinestreImpianti, UnaRigaModificataNelPannelloEApplicata) {
   codice->selectAll();
   QTest::keyClicks(codice, "TESTA");
   auto* qta = qobject_cast<QLineEdit*>(f->CampoDettaglio("QTA"));
+  EXPECT_EQ(qta->text(), "1,00");  // numbers in the Italian form, in the tree as in the panel
   qta->selectAll();
   QTest::keyClicks(qta, "2,5");
   EXPECT_TRUE(f->ApplicaModifiche1Click());
