@@ -49,6 +49,13 @@
 //     filter); actions sblocca, inserisci {fields}, seleziona_per [column, value],
 //     elimina_selezionati, imposta_sconto 1|2|3 (the value from `dialoghi`), salva, annulla,
 //     aggiorna; prints righe, modificato, modificabile.
+//   conversioni: the prefix conversions between the lists `da` and `a`; actions query,
+//     carica_sigle, abbina (true: every row without a destination prefix; a prefix: its rows),
+//     inserisci {fields}, cancella_recupera _ID_TEMPORANEO, salva, annulla; prints righe,
+//     modificato. Exit 1 when the price-list database cannot be reached.
+//   mef: the move of the items on the old MEF codes to the new ones, on the folder's price-list
+//     database; prints spostati, collegati_ad_altri; exit 1 when the price-list database cannot
+//     be reached or a database error stopped it (the items moved before stay moved).
 //   importa-anagrafica: `tipo` articoli|collocazioni|soggetti, `file`; the confirmation is
 //     answered yes unless `risposte` says otherwise; prints righe, errori; exit 1 when nothing
 //     was imported.
@@ -381,14 +388,14 @@ int main(int argc, char** argv) {
       QStringLiteral("orv_anagrafiche"),
       QStringLiteral("uso: orv_anagrafiche [--cartella-programma DIR] <OVRK.FDB> <comando> "
                      "<JSON>|-\n  comandi: articolo, albero, articoli, inventario, importa-anagrafica, "
-                     "soggetto, soggetti, ricarichi, riordini, sconti"),
+                     "soggetto, soggetti, ricarichi, riordini, sconti, conversioni, mef"),
       st::TutteLeComuni);
   if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   const QStringList argomenti = strumento.Posizionali();
   if (argomenti.size() != 3) return strumento.Sbagliato();
   const QString comando = argomenti.at(1);
   const QStringList comandi = {"articolo", "albero", "articoli", "inventario",
-                               "importa-anagrafica", "soggetto", "soggetti", "ricarichi", "riordini", "sconti"};
+                               "importa-anagrafica", "soggetto", "soggetti", "ricarichi", "riordini", "sconti", "conversioni", "mef"};
   if (!comandi.contains(comando)) return strumento.Sbagliato("comando sconosciuto: " + comando);
   QByteArray testo = argomenti.at(2).toUtf8();
   if (argomenti.at(2) == QLatin1String("-")) {
@@ -411,6 +418,8 @@ int main(int argc, char** argv) {
                               : comando == QLatin1String("sconti")     ? st::kChiaviSconti
                               : comando == QLatin1String("ricarichi")  ? st::kChiaviRicarichi
                               : comando == QLatin1String("riordini")   ? st::kChiaviRiordini
+                              : comando == QLatin1String("conversioni") ? st::kChiaviConversioni
+                              : comando == QLatin1String("mef")        ? st::kChiaviMef
                                                                        : st::kChiaviImportaAnagrafica;
   for (const QString& k : r.keys())
     if (!chiavi.contains(k)) return st::Rifiuta("Chiave sconosciuta: " + k, st::ArgomentiErrati);
@@ -459,6 +468,10 @@ int main(int argc, char** argv) {
         esito.codice = st::ComandoRicarichi(dm, r, uscita, esito.motivo);
       else if (comando == QLatin1String("riordini"))
         esito.codice = st::ComandoRiordini(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("conversioni"))
+        esito.codice = st::ComandoConversioni(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("mef"))
+        esito.codice = st::ComandoMef(dm, r, uscita, esito.motivo);
       else if (comando == QLatin1String("sconti"))
         esito.codice = st::ComandoSconti(dm, r, uscita, esito.motivo);
       else

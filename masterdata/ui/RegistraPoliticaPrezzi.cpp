@@ -3,6 +3,7 @@
 #include "masterdata/ui/TFrameRicarichi_RK.h"
 #include "masterdata/ui/TFrameRiordini_RK.h"
 #include "masterdata/ui/TFrameSconti.h"
+#include "masterdata/ui/TWTabelleConversione.h"
 
 namespace orv {
 
@@ -10,6 +11,7 @@ void RegistraPoliticaPrezzi(TDM_RK& dm) {
   RegistraFrameRicarichi(dm);
   RegistraFrameRiordini(dm);
   RegistraFrameSconti(dm);
+  RegistraTabelleConversione(dm);
 }
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QProcess>
 
 #include "tests/masterdata/SupportoSchedaArticolo.h"
@@ -138,6 +139,55 @@ TEST_F(StrumentoPrezzi, Riordini) {
   ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
   EXPECT_EQ(u.json["esiti"].toArray(), QJsonArray{true});
   EXPECT_EQ(Lancia("riordini", QJsonObject{{"azioni", QJsonArray{QJsonObject{{"riordina", QJsonArray{1, 4}}}}}}).codice, 2);
+}
+
+TEST_F(StrumentoPrezzi, ConversioniEMef) {
+  // The tool opens the price-list database named by the folder's configuration: this one.
+  QFile cfg(QDir(dir.path()).filePath("CFGDB.txt"));
+  ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+  cfg.write("[GENERALE]\nProtocol=Local\n[LISTINI]\nDatabase=" + cartella.database().toUtf8() + "\n");
+  cfg.close();
+  ASSERT_TRUE(listini->CreaTabellaListino("MEF"));
+  EseguiSql(dm.ConneListini, "insert into ELENCOLIS (GRUPPO, SIGLA, DENOMINAZIONE) values ('SON', 'ABB', 'ABB SPA')");
+  EseguiSql(dm.ConneListini, "insert into ELENCOLIS (GRUPPO, SIGLA, DENOMINAZIONE) values ('REX', 'ABB', 'ABB')");
+  EseguiSql(dm.ConneListini, QStringLiteral("insert into %1 (SIGLACODICE, SIGLA, CODICE, FILLER) values "
+                                            "('ABBN1', 'ABB', 'ABBN1', 'OLD1')")
+                                 .arg(listini->GetNomeTabella("MEF", "ABB")));
+  const qint64 a = Articolo("ART", "V", "OLD1");
+  dm.ConneListini.close();
+  const auto lancia = [&](const QString& comando, const QJsonObject& r) {
+    const QString database = dm.Connessione.databaseName();
+    dm.Connessione.close();
+    QProcess p;
+    p.start(QDir(ORV_BIN_DIR).filePath("orv_anagrafiche"),
+            {"--cartella-programma", dir.path(), database, comando, QString::fromUtf8(QJsonDocument(r).toJson())});
+    EXPECT_TRUE(p.waitForFinished(120000));
+    Uscita u;
+    u.codice = p.exitCode();
+    u.json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    u.errori = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(dm.Connessione.open());
+    return u;
+  };
+  Uscita u = lancia("conversioni", QJsonObject{{"da", "SON"}, {"a", "REX"},
+                                               {"azioni", QJsonArray{QJsonObject{{"query", true}},
+                                                                     QJsonObject{{"carica_sigle", true}},
+                                                                     QJsonObject{{"abbina", true}},
+                                                                     QJsonObject{{"salva", true}}}}});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["esiti"].toArray(), (QJsonArray{true, true, true, true}));
+  EXPECT_FALSE(u.json["modificato"].toBool());
+  ASSERT_EQ(u.json["righe"].toArray().size(), 1);
+  EXPECT_EQ(u.json["righe"].toArray()[0].toObject()["ASIGLA"].toString(), "ABB");
+  EXPECT_EQ(Sql("select count(*) from TABCONVERSIONI").toInt(), 1);
+  u = lancia("conversioni", QJsonObject{{"da", "SON"}, {"a", "SON"}, {"azioni", QJsonArray{QJsonObject{{"query", true}}}}});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["messaggi"].toArray()[0].toString(),
+            "E' necessario impostare LISTINO DI ORIGINE e LISTINO DI DESTINAZIONE diversi.");
+  u = lancia("mef", QJsonObject{});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  EXPECT_EQ(u.json["spostati"].toInt(), 1);
+  EXPECT_EQ(Sql("select CODCOMPOSTO from ARTICOLI where PROGRESSIVO = ?", {a}).toString(), "ART.ABB.ABBN1");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "apps/tools/strumento/Strumento.h"
 #include "core/datamodule/TDM_RK.h"
 #include "einvoice/PreventivoXQ5.h"
+#include "masterdata/pricelists/PassaggioCodiciMef.h"
+#include "masterdata/pricelists/TabelleConversione.h"
 #include "masterdata/prices/Riordini.h"
 #include "masterdata/prices/SchemiRicarichi.h"
 #include "masterdata/prices/Sconti.h"
@@ -17,6 +19,8 @@ namespace orv::strumento {
 const QStringList kChiaviRicarichi = {"cliente", "cantiere", "listino", "utente",
                                       "azioni",  "risposte", "dialoghi"};
 const QStringList kChiaviRiordini = {"utente", "azioni", "risposte", "dialoghi"};
+const QStringList kChiaviConversioni = {"da", "a", "utente", "azioni", "risposte", "dialoghi"};
+const QStringList kChiaviMef = {"utente", "risposte", "dialoghi"};
 const QStringList kChiaviSconti = {"catmerc", "famsco", "utente", "azioni", "risposte", "dialoghi"};
 
 namespace {
@@ -108,6 +112,53 @@ int ComandoRiordini(TDM_RK& dm, const QJsonObject& r, QJsonObject& u, QString& m
   });
   u.insert("righe", RigheJson(s.TOrd()));
   u.insert("ordini", ordini);
+  return Fatto;
+}
+
+int ComandoConversioni(TDM_RK& dm, const QJsonObject& r, QJsonObject& u, QString& motivo) {
+  const auto valida = [](const QString& n, const QJsonValue& a) {
+    if (n == "inserisci") return a.isObject();
+    if (n == "cancella_recupera") return a.isDouble();
+    if (n == "abbina") return a.isBool() || a.isString();
+    return QStringList{"query", "carica_sigle", "salva", "annulla"}.contains(n);
+  };
+  if (!AzioniValide(r, valida, motivo)) return ArgomentiErrati;
+  TabelleConversione c(dm);
+  if (!c.Apri()) {
+    motivo = QStringLiteral("Impossibile connettersi al database dei listini.");
+    return Rifiutato;
+  }
+  c.CB1 = r.value("da").toString(QStringLiteral("*"));
+  c.CB2 = r.value("a").toString(QStringLiteral("*"));
+  Esegui(r, u, [&c](const QString& n, const QJsonValue& a) {
+    MemTable& t = c.TMemConve();
+    if (n == "query") return c.Query();
+    if (n == "carica_sigle") return c.CaricaSigle() > 0;
+    if (n == "abbina") return c.TentaAbbinamento(a.isString() ? a.toString() : QString()) > 0;
+    if (n == "inserisci") return c.Inserisci(a.toObject().toVariantMap());
+    if (n == "cancella_recupera")
+      return t.Active() && t.Locate("_ID_TEMPORANEO", a.toInt()) && c.CancellaRecupera();
+    if (n == "salva") return c.Salva();
+    c.Annulla();
+    return true;
+  });
+  u.insert("righe", c.TMemConve().Active() ? RigheJson(c.TMemConve()) : QJsonArray());
+  u.insert("modificato", c.Modificato);
+  return Fatto;
+}
+
+int ComandoMef(TDM_RK& dm, const QJsonObject&, QJsonObject& u, QString& motivo) {
+  const PassaggioCodiciMef::Esito e = PassaggioCodiciMef(dm).Esegui();
+  u.insert("spostati", e.spostati);
+  u.insert("collegati_ad_altri", e.collegatiAltri);
+  if (!e.listini) {
+    motivo = QStringLiteral("Impossibile connettersi al database dei listini: nessun articolo modificato.");
+    return Rifiutato;
+  }
+  if (!e.errore.isEmpty()) {
+    motivo = e.errore;
+    return Rifiutato;
+  }
   return Fatto;
 }
 

@@ -439,10 +439,13 @@ TEST_F(Finestre, PaginaCondizioniDellaCommessa) {
   QTest::mouseClick(c->BBlocca(), Qt::LeftButton);
   ASSERT_TRUE(voce("Inserisci una nuova voce")->isEnabled());
   voce("Inserisci una nuova voce")->trigger();
-  CondizioniParticolari* cp = fc->condizioni();
-  cp->ImpostaCampo(CondizioniParticolari::Testi, "COMUNICAZIONE", "Chiamare il capocantiere");
-  cp->Posta(CondizioniParticolari::Testi);
+  // The new row shows at once with its text box open: the text typed is posted on Enter.
+  ASSERT_EQ(testi->rowCount(), 2);
   EXPECT_TRUE(c->InModifica());
+  QWidget* editore = QApplication::focusWidget();
+  ASSERT_TRUE(qobject_cast<QLineEdit*>(editore));
+  QTest::keyClicks(editore, "Chiamare il capocantiere");
+  QTest::keyClick(editore, Qt::Key_Return);
   EXPECT_TRUE(c->BSalva()->isVisible());
   QTest::mouseClick(c->BSalva(), Qt::LeftButton);
   EXPECT_FALSE(c->InModifica());
