@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -237,8 +236,16 @@ TFramePersonalizzaSconti::TFramePersonalizzaSconti(TDMPexoral& dm, const QString
   for (QLineEdit* e : findChild<QWidget*>(QStringLiteral("AdvOfficePage2"))->findChildren<QLineEdit*>())
     connect(e, &QLineEdit::textEdited, this, inModifica);
   for (QCheckBox* c : {substBase_, substExtra_}) connect(c, &QCheckBox::clicked, this, inModifica);
-  for (QComboBox* c : {cbListino_, cbSigla_, cbFamSco_, cbFamStat_})
-    connect(c, &QComboBox::currentTextChanged, this, inModifica);
+  // Each drop-down writes its value into the rule as it changes, as the levels read it from there.
+  const std::pair<QComboBox*, const char*> campi[] = {
+      {cbListino_, "LISTINO"}, {cbSigla_, "SIGLA"}, {cbFamSco_, "FAMSCO"}, {cbFamStat_, "FAMSTAT"}};
+  for (const auto& [c, campo] : campi)
+    connect(c, &QComboBox::currentTextChanged, this, [this, inModifica, campo](const QString& testo) {
+      inModifica();
+      DataSet& t = regole_->Regole;
+      if (!caricando_ && (t.State() == StatoDataSet::Modifica || t.State() == StatoDataSet::Inserimento))
+        t.SetValue(QLatin1String(campo), testo.trimmed());
+    });
   connect(cbListino_, &QComboBox::activated, this, [this] { sigle(); });
   connect(cbSigla_, &QComboBox::activated, this, [this] { sigle(); });
   connect(cbFamSco_, &QComboBox::activated, this, [this] { sigle(); });
@@ -394,24 +401,34 @@ void TFramePersonalizzaSconti::BCancellaTutto2Click() {
   const bool piana = property("tag").toInt() == 1000;
   if (!piana && (regole_->Regole.IsEmpty() || regole_->Regole.Value("ID").toLongLong() == 0)) return;
   const QString domanda =
-      piana ? QStringLiteral("Si desidera azzerare questa scheda sconti?\rN.B.: la cancellazione è irreversibile.")
-            : QStringLiteral("Sicuri di voler cancellare le regole e la scheda sconti corrente?");
+      piana    ? QStringLiteral("Si desidera azzerare questa scheda sconti?\rN.B.: la cancellazione è irreversibile.")
+      : Modale ? QStringLiteral("Si desidera azzerare l'attuale scheda sconti personalizzata?")
+               : QStringLiteral("Sicuri di voler cancellare le regole e la scheda sconti corrente?");
   if (dm_.interazione().Messaggio(domanda, TMDomanda, QStringLiteral("Sì;No")) == PrimoPulsante + 1) return;
   if (!regole_->Azzera()) {
     dm_.interazione().Messaggio(regole_->UltimoErrore(), TMErrore, QStringLiteral("OK"));
     return;
   }
-  InviaMessaggioInt(QStringLiteral("TFMainPrX"), 4242, 1);
+  if (!piana && !Modale) {
+    // The sheets window: the outside program and the other windows learn that the sheet is gone.
+    BRefrescia2Click();
+    InviaMessaggioInt(QStringLiteral("TFMainPrX"), 4242, 1);
+    InviaMessaggioATutti(dm_.WM_DELETECACHE);
+  }
   statoPulsanti();
   if (SchedaSvuotata) SchedaSvuotata();
 }
 
 void TFramePersonalizzaSconti::Rinominascheda1Click() {
-  bool ok = false;
-  const QString nuovo = QInputDialog::getText(this, QStringLiteral("Denominazione:"),
-                                              QStringLiteral("Nuova denominazione scheda:"), QLineEdit::Normal,
-                                              QString(), &ok);
-  if (!ok || nuovo.trimmed().isEmpty()) return;
+  DomandaValore d;
+  d.contenuto = QStringLiteral("Denominazione:");
+  d.istruzione = QStringLiteral("Nuova denominazione scheda:");
+  d.tipo = DomandaValore::Testo;
+  d.iniziale = QString();
+  QVariant risposta;
+  if (!dm_.interazione().ChiediValore(d, risposta)) return;
+  const QString nuovo = risposta.toString();
+  if (nuovo.trimmed().isEmpty()) return;
   QString errore;
   if (schede::RinominaScheda(dm_, regole_->Scheda(), nuovo.trimmed(), &errore) < 0) {
     dm_.interazione().Messaggio(errore, TMErrore, QStringLiteral("OK"));
