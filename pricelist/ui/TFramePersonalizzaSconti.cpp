@@ -30,6 +30,7 @@
 #include "pricelist/data/RegoleSchede.h"
 #include "pricelist/data/UDMPexoral.h"
 #include "pricelist/data/UFunzioniUtili.h"
+#include "pricelist/ui/DelegatoRigaCorrente.h"
 
 namespace orv {
 
@@ -45,6 +46,20 @@ const QHash<QString, QString>& titoli() {
       {"RICACC", "ric. accorp."},   {"NPZBLOCCATO", "Nr. pezzi (bloccato)"},
       {"PRZBLOCCATO", "Prezzo (bloccato)"}, {"COSTOBLOCCATO", "Costo (bloccato)"}, {"KEYSCONTI", "KEYSCONTI"}};
   return t;
+}
+
+// The widths of the rules grid's columns; 0 leaves a column as it is.
+int LarghezzaColonnaRegola(const QString& campo) {
+  static const QHash<QString, int> l{
+      {"LISTINO", 93},     {"SIGLA", 29},        {"FAMSCO", 65},        {"FAMSTAT", 65},
+      {"ARTICOLO", 42},    {"SCONTILIS", 87},    {"SCACC", 55},         {"SCEACC", 83},
+      {"RICACC", 65},      {"NPZBLOCCATO", 99},  {"PRZBLOCCATO", 100},  {"COSTOBLOCCATO", 100}};
+  if (const auto i = l.constFind(campo); i != l.constEnd()) return *i;
+  // The five discounts, extra discounts and markups.
+  for (const char* p : {"SCE", "SC", "RIC"})
+    if (campo.startsWith(QLatin1String(p)) && campo.size() == int(qstrlen(p)) + 1 && campo.back().isDigit())
+      return 45;
+  return 0;
 }
 
 class ColonneRegole : public QIdentityProxyModel {
@@ -97,6 +112,7 @@ TFramePersonalizzaSconti::TFramePersonalizzaSconti(TDMPexoral& dm, const QString
   auto* proxy = new ColonneRegole(this);
   proxy->setSourceModel(modello_);
   griglia_->setModel(proxy);
+  RigaCorrenteInGrassetto(griglia_);
   pagine_->addTab(griglia_, QStringLiteral("Elenco regole scheda"));
 
   auto* dettaglio = new QWidget;
@@ -287,6 +303,7 @@ void TFramePersonalizzaSconti::statoPulsanti() {
         n == QLatin1String("SCONTILIS"))
       nascosta = !regole_->Temporanea();
     griglia_->setColumnHidden(c, nascosta);
+    if (const int w = LarghezzaColonnaRegola(n); w > 0) griglia_->setColumnWidth(c, w);
   }
 }
 
