@@ -57,30 +57,6 @@ const QList<Regola>& Colonne() {
 
 }  // namespace
 
-GrigliaContratti::GrigliaContratti(TFrameElencoContratti& frame) : QTableWidget(&frame), frame_(frame) {
-  setObjectName(QStringLiteral("GridContratti"));
-  setDragEnabled(true);
-  setDragDropMode(QAbstractItemView::DragDrop);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setContextMenuPolicy(Qt::CustomContextMenu);
-}
-
-void GrigliaContratti::startDrag(Qt::DropActions) { TrascinaTesto(this, frame_.TestoTrascinamento()); }
-
-void GrigliaContratti::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
-
-void GrigliaContratti::dragMoveEvent(QDragMoveEvent* e) {
-  if (e->mimeData()->hasText() && frame_.modo() == ContestoContratti::Cliente) e->acceptProposedAction();
-  else e->ignore();
-}
-
-void GrigliaContratti::dropEvent(QDropEvent* e) {
-  if (frame_.AccettaDrop(e->mimeData()->text())) e->acceptProposedAction();
-  else e->ignore();
-}
-
 TFrameElencoContratti::TFrameElencoContratti(TDM_RK& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
   setObjectName(QStringLiteral("FrameContratti"));
   auto* lay = new QVBoxLayout(this);
@@ -102,7 +78,9 @@ TFrameElencoContratti::TFrameElencoContratti(TDM_RK& dm, QWidget* parent) : QWid
   cerca->setObjectName(QStringLiteral("BQuery"));
   f->addWidget(cerca);
   lay->addWidget(filtro);
-  griglia_ = new GrigliaContratti(*this);
+  griglia_ = new GrigliaContratti(this, *this, QStringLiteral("GridContratti"));
+  griglia_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  griglia_->setSelectionMode(QAbstractItemView::SingleSelection);
   lay->addWidget(griglia_, 1);
   menu_ = new QMenu(this);
   for (const auto& [testo, codice] : QList<std::pair<QString, int>>{
@@ -250,6 +228,18 @@ QString TFrameElencoContratti::TestoTrascinamento() const {
   }
   if (t.IsEmpty()) return {};
   return FromTabellaToXML(t, QStringLiteral("CONTRATTI"), 2, dm_.interazione());
+}
+
+void TFrameElencoContratti::IniziaTrascinamento(QAbstractItemView& vista) {
+  TrascinaTesto(&vista, TestoTrascinamento());
+}
+
+bool TFrameElencoContratti::AccettaSopra(const QMimeData& dati) const {
+  return dati.hasText() && modo_ == ContestoContratti::Cliente;
+}
+
+bool TFrameElencoContratti::Rilascia(const QMimeData& dati, const QPoint&) {
+  return AccettaDrop(dati.text());
 }
 
 bool TFrameElencoContratti::AccettaDrop(const QString& testo) {

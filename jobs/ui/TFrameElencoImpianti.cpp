@@ -29,6 +29,7 @@
 #include "jobs/ui/TWImpianto.h"
 #include "jobs/ui/SupportoFinestre.h"
 #include "masterdata/ui/RegistroPagineArticolo.h"
+#include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 
 namespace orv {
@@ -36,7 +37,7 @@ namespace orv {
 namespace {
 
 QString Testo(const QVariant& v) {
-  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'f', 2);
+  if (v.typeId() == QMetaType::Double) return formatoNumero(v.toDouble(), 2);
   return v.toString().trimmed();
 }
 
@@ -45,43 +46,6 @@ qint64 IdDi(const QModelIndex& i) {
 }
 
 }  // namespace
-
-AlberoImpiantiVista::AlberoImpiantiVista(TFrameElencoImpianti& frame)
-    : QTreeView(&frame), frame_(frame) {
-  setObjectName(QStringLiteral("AlberoImpianti"));
-  setDragEnabled(true);
-  setAcceptDrops(true);
-  setDropIndicatorShown(false);
-  setDragDropMode(QAbstractItemView::DragDrop);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setContextMenuPolicy(Qt::CustomContextMenu);
-}
-
-void AlberoImpiantiVista::startDrag(Qt::DropActions) {
-  const qint64 id = IdDi(currentIndex());
-  if (id <= 0 || !frame_.AccettaTrascinamenti()) return;
-  auto* drag = new QDrag(this);
-  drag->setMimeData(frame_.DatiTrascinamento(id));
-  drag->exec(Qt::CopyAction);
-}
-
-void AlberoImpiantiVista::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
-
-void AlberoImpiantiVista::dragMoveEvent(QDragMoveEvent* e) {
-  const ContestoImpianti c = frame_.pagina().contesto;
-  if (e->mimeData()->hasText() && c != ContestoImpianti::Impianto &&
-      c != ContestoImpianti::TuttiClienti)
-    e->acceptProposedAction();
-  else
-    e->ignore();
-}
-
-void AlberoImpiantiVista::dropEvent(QDropEvent* e) {
-  if (frame_.AccettaDrop(*e->mimeData(), IdDi(indexAt(e->position().toPoint()))))
-    e->acceptProposedAction();
-  else
-    e->ignore();
-}
 
 TFrameElencoImpianti::TFrameElencoImpianti(TDM_RK& dm, QWidget* parent)
     : QWidget(parent), dm_(dm), albero_dati_(dm) {
@@ -100,7 +64,9 @@ TFrameElencoImpianti::TFrameElencoImpianti(TDM_RK& dm, QWidget* parent)
   cerca->setObjectName(QStringLiteral("BQuery"));
   f->addWidget(cerca);
   lay->addWidget(filtro);
-  albero_ = new AlberoImpiantiVista(*this);
+  albero_ = new AlberoImpiantiVista(this, *this, QStringLiteral("AlberoImpianti"));
+  albero_->setAcceptDrops(true);
+  albero_->setDropIndicatorShown(false);
   modello_ = new QStandardItemModel(this);
   albero_->setModel(modello_);
   auto* corpo = new QHBoxLayout;
@@ -183,7 +149,9 @@ void TFrameElencoImpianti::CostruisciDettaglio() {
   dettaglio_->setObjectName(QStringLiteral("Dettaglio"));
   dettaglio_->setFixedWidth(340);
   dettaglio_->hide();
-  auto* f = new QFormLayout(dettaglio_);
+  auto* colonna = new QVBoxLayout(dettaglio_);
+  auto* f = new QFormLayout;
+  colonna->addLayout(f);
   const auto riga = [this](const QString& campo, QWidget* w) {
     w->setObjectName(QStringLiteral("Dett") + campo);
     campiDettaglio_.insert(campo, w);
@@ -199,7 +167,7 @@ void TFrameElencoImpianti::CostruisciDettaglio() {
   auto* tipo = new QLineEdit(dettaglio_);
   tipo->setReadOnly(true);
   f->addRow(QStringLiteral("IMP./APP./SERV.:"), riga(QStringLiteral("TIPOLOGIA"), tipo));
-  auto* codici = new QHBoxLayout;
+  auto* codici = new QVBoxLayout;
   for (const char* c : {"CODICESTR", "MATRICOLA", "BARCODE"})
     codici->addWidget(riga(QLatin1String(c), new QLineEdit(dettaglio_)));
   f->addRow(QStringLiteral("COD./MATR./BARCODE:"), codici);
@@ -216,7 +184,9 @@ void TFrameElencoImpianti::CostruisciDettaglio() {
   clienteDettaglio_ = new QLabel(dettaglio_);
   clienteDettaglio_->setObjectName(QStringLiteral("DettCLIENTE"));
   clienteDettaglio_->setWordWrap(true);
+  clienteDettaglio_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   f->addRow(QStringLiteral("CLIENTE:"), clienteDettaglio_);
+  colonna->addStretch(1);
   barraModifiche_ = new QWidget(dettaglio_);
   barraModifiche_->setObjectName(QStringLiteral("BarraModifiche"));
   auto* b = new QHBoxLayout(barraModifiche_);
@@ -227,7 +197,7 @@ void TFrameElencoImpianti::CostruisciDettaglio() {
   annulla->setObjectName(QStringLiteral("BAnnullaModifiche"));
   b->addWidget(applica);
   b->addWidget(annulla);
-  f->addRow(barraModifiche_);
+  colonna->addWidget(barraModifiche_);
   barraModifiche_->hide();
   connect(applica, &QPushButton::clicked, this, [this] { ApplicaModifiche1Click(); });
   connect(annulla, &QPushButton::clicked, this, [this] { AnnullaModifiche1Click(); });
@@ -239,8 +209,7 @@ void TFrameElencoImpianti::RiempiDettaglio() {
   const RigaImpianto r = Corrente();
   for (auto it = campiDettaglio_.begin(); it != campiDettaglio_.end(); ++it) {
     const QVariant v = r.value(it.key());
-    const QString t = v.typeId() == QMetaType::Double ? QString::number(v.toDouble())
-                                                      : v.toString().trimmed();
+    const QString t = Testo(v);
     if (auto* e = qobject_cast<QLineEdit*>(it.value())) e->setText(t);
     if (auto* p = qobject_cast<QPlainTextEdit*>(it.value())) p->setPlainText(v.toString());
     if (auto* c = qobject_cast<QComboBox*>(it.value())) {
@@ -290,7 +259,9 @@ bool TFrameElencoImpianti::ApplicaModifiche1Click() {
     if (auto* p = qobject_cast<QPlainTextEdit*>(it.value())) dopo.insert(it.key(), p->toPlainText());
     if (auto* c = qobject_cast<QComboBox*>(it.value())) dopo.insert(it.key(), c->currentData().toString());
   }
-  dopo.insert(QStringLiteral("QTA"), dopo.value(QStringLiteral("QTA")).toString().replace(u',', u'.').toDouble());
+  // A quantity that does not read as a number keeps the listed one.
+  dopo.insert(QStringLiteral("QTA"), leggiNumero(dopo.value(QStringLiteral("QTA")).toString())
+                                         .value_or(inModifica_.value(QStringLiteral("QTA")).toDouble()));
   bool scritto = false, errore = true;
   Esegui([&] {
     scritto = albero_dati_.ApplicaModifiche(inModifica_, dopo);
@@ -657,6 +628,23 @@ void TFrameElencoImpianti::Apricontratto1Click() {
   } else if (l.size() > 1) {
     dm_.OperazioneSuFinestra(152, QVariantList{r.value(QStringLiteral("ID"))});
   }
+}
+
+void TFrameElencoImpianti::IniziaTrascinamento(QAbstractItemView& vista) {
+  const qint64 id = IdDi(vista.currentIndex());
+  if (id <= 0 || !AccettaTrascinamenti()) return;
+  auto* drag = new QDrag(&vista);
+  drag->setMimeData(DatiTrascinamento(id));
+  drag->exec(Qt::CopyAction);
+}
+
+bool TFrameElencoImpianti::AccettaSopra(const QMimeData& dati) const {
+  return dati.hasText() && pagina_.contesto != ContestoImpianti::Impianto &&
+         pagina_.contesto != ContestoImpianti::TuttiClienti;
+}
+
+bool TFrameElencoImpianti::Rilascia(const QMimeData& dati, const QPoint& punto) {
+  return AccettaDrop(dati, IdDi(albero_->indexAt(punto)));
 }
 
 bool TFrameElencoImpianti::AccettaTrascinamenti() const {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "jobs/AlberoImpianti.h"
+#include "jobs/ui/SupportoFinestre.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,22 +33,9 @@ class TFrameElencoImpianti;
 // The item being dragged travels with the drag as this type beside the text "Menu".
 inline constexpr char TipoImpiantoTrascinato[] = "application/x-orvilant-impianto";
 
-class AlberoImpiantiVista : public QTreeView {
-  Q_OBJECT
- public:
-  explicit AlberoImpiantiVista(TFrameElencoImpianti& frame);
+using AlberoImpiantiVista = VistaTrascinabile<QTreeView>;
 
- protected:
-  void startDrag(Qt::DropActions azioni) override;
-  void dragEnterEvent(QDragEnterEvent* e) override;
-  void dragMoveEvent(QDragMoveEvent* e) override;
-  void dropEvent(QDropEvent* e) override;
-
- private:
-  TFrameElencoImpianti& frame_;
-};
-
-class TFrameElencoImpianti : public QWidget {
+class TFrameElencoImpianti : public QWidget, public TrascinamentiFrame {
   Q_OBJECT
  public:
   explicit TFrameElencoImpianti(TDM_RK& dm, QWidget* parent = nullptr);
@@ -76,6 +64,9 @@ class TFrameElencoImpianti : public QWidget {
   // The templates page's drag menu, on the item of the last drop.
   void ClonaCopia1Click(ComandoTrascina comando);
   bool AccettaTrascinamenti() const;
+  void IniziaTrascinamento(QAbstractItemView& vista) override;
+  bool AccettaSopra(const QMimeData& dati) const override;
+  bool Rilascia(const QMimeData& dati, const QPoint& punto) override;
 
   // The detail panel: "Applica modifiche" writes the edited row, "Annulla modifiche" drops the
   // edit. While a row is edited the tree and the search wait for one of the two.

@@ -41,31 +41,6 @@ const QStringList kTitoli = {"", "Nr.", "Casistica", "Operazione", "Frequenza", 
 
 }  // namespace
 
-GrigliaOperazioni::GrigliaOperazioni(TFrameOperazioni& frame) : QTableWidget(&frame), frame_(frame) {
-  setObjectName(QStringLiteral("GridOperazioni"));
-  setDragEnabled(true);
-  setAcceptDrops(true);
-  setDragDropMode(QAbstractItemView::DragDrop);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setContextMenuPolicy(Qt::CustomContextMenu);
-}
-
-void GrigliaOperazioni::startDrag(Qt::DropActions) { TrascinaTesto(this, frame_.TestoTrascinamento()); }
-
-void GrigliaOperazioni::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
-
-void GrigliaOperazioni::dragMoveEvent(QDragMoveEvent* e) {
-  if (e->mimeData()->hasText()) e->acceptProposedAction();
-  else e->ignore();
-}
-
-void GrigliaOperazioni::dropEvent(QDropEvent* e) {
-  if (frame_.AccettaDrop(e->mimeData()->text())) e->acceptProposedAction();
-  else e->ignore();
-}
-
 TFrameOperazioni::TFrameOperazioni(TDM_RK& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
   setObjectName(QStringLiteral("FrameOperazioni"));
   auto* lay = new QVBoxLayout(this);
@@ -89,8 +64,10 @@ TFrameOperazioni::TFrameOperazioni(TDM_RK& dm, QWidget* parent) : QWidget(parent
   raggruppamento_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   raggruppamento_->hide();
   le->addWidget(raggruppamento_);
-  griglia_ = new GrigliaOperazioni(*this);
-  griglia_->setParent(elenco);
+  griglia_ = new GrigliaOperazioni(elenco, *this, QStringLiteral("GridOperazioni"));
+  griglia_->setAcceptDrops(true);
+  griglia_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  griglia_->setSelectionMode(QAbstractItemView::SingleSelection);
   le->addWidget(griglia_, 1);
   dettaglio_ = new QWidget(elenco);
   auto* f = new QFormLayout(dettaglio_);
@@ -415,6 +392,16 @@ QString TFrameOperazioni::TestoTrascinamento() const {
   const int i = Indice(griglia_->currentRow());
   if (segnate.isEmpty() && i >= 0) segnate << righe_[i];
   return operazioni_->TestoTrascinamento(segnate);
+}
+
+void TFrameOperazioni::IniziaTrascinamento(QAbstractItemView& vista) {
+  TrascinaTesto(&vista, TestoTrascinamento());
+}
+
+bool TFrameOperazioni::AccettaSopra(const QMimeData& dati) const { return dati.hasText(); }
+
+bool TFrameOperazioni::Rilascia(const QMimeData& dati, const QPoint&) {
+  return AccettaDrop(dati.text());
 }
 
 bool TFrameOperazioni::AccettaDrop(const QString& testo) {

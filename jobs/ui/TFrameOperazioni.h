@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "jobs/OperazioniImpianto.h"
+#include "jobs/ui/SupportoFinestre.h"
 
 class QCheckBox;
 class QComboBox;
@@ -26,22 +27,9 @@ class TDM_RK;
 class TFrameDocSuDB;
 class TFrameOperazioni;
 
-class GrigliaOperazioni : public QTableWidget {
-  Q_OBJECT
- public:
-  explicit GrigliaOperazioni(TFrameOperazioni& frame);
+using GrigliaOperazioni = VistaTrascinabile<QTableWidget>;
 
- protected:
-  void startDrag(Qt::DropActions azioni) override;
-  void dragEnterEvent(QDragEnterEvent* e) override;
-  void dragMoveEvent(QDragMoveEvent* e) override;
-  void dropEvent(QDropEvent* e) override;
-
- private:
-  TFrameOperazioni& frame_;
-};
-
-class TFrameOperazioni : public QWidget {
+class TFrameOperazioni : public QWidget, public TrascinamentiFrame {
   Q_OBJECT
  public:
   explicit TFrameOperazioni(TDM_RK& dm, QWidget* parent = nullptr);
@@ -60,6 +48,9 @@ class TFrameOperazioni : public QWidget {
   // The drag text of the marked rows, else of the current one.
   QString TestoTrascinamento() const;
   bool AccettaDrop(const QString& testo);
+  void IniziaTrascinamento(QAbstractItemView& vista) override;
+  bool AccettaSopra(const QMimeData& dati) const override;
+  bool Rilascia(const QMimeData& dati, const QPoint& punto) override;
   void AllocaDocumentazioneEsterna();
 
   bool InModifica() const { return modifica_; }

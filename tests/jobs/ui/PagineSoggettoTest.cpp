@@ -1,6 +1,7 @@
-// The subject card's pages that host the job windows' frames and the document list, registered
+// The subject card's pages that host the job windows' and the finance windows' frames, registered
 // as the program registers them: each page made once, named as the card names it, and showing
-// only the subject's own jobs, contracts, plants, visits and documents.
+// only the subject's own jobs, contracts, plants, visits, documents, movements, deadlines and
+// orders.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,9 @@
 #include "apps/Orvilant_RK/PagineSoggetto.h"
 #include "documents/RegistraDocumenti.h"
 #include "finance/ui/TFrameElencoDocumenti_RK.h"
+#include "finance/ui/TFrameEvasioneOrdini_RK.h"
+#include "finance/ui/TFrameMovMag_RK.h"
+#include "finance/ui/TFrameScadenze_RK.h"
 #include "jobs/ui/TFrameAlberoCantieri_RK.h"
 #include "jobs/ui/TFrameElencoContratti.h"
 #include "jobs/ui/TFrameElencoImpianti.h"
@@ -53,6 +57,8 @@ class PagineSoggetto : public ::testing::TestWithParam<CasoPagina> {
     RegistraServiziAnagrafiche(p.dm());
     RegistraServiziDocumenti(p.dm());
     RegistraPagineSoggetto(p.dm());
+    RegistraFinestreElenco(p.dm());  // with the movements and the orders
+    RegistraFinestreScadenze(p.dm());
     InserisciSoggetto(p, 5, "ROSSI IMPIANTI");
     InserisciSoggetto(p, 6, "VERDI");
     for (const Commessa& c : {Commessa{50, 0, "50", 5}, Commessa{60, 0, "60", 6}}) InserisciCommessa(p, c);
@@ -123,7 +129,29 @@ INSTANTIATE_TEST_SUITE_P(
                          l << d->elenco().TDoc.ValoreRiga(r, d->elenco().TDoc.FindField("PROGRESSIVO")).toString();
                      return l;
                    },
-                   {"1"}}),
+                   {"1"}},
+        CasoPagina{"movimenti", 6, "FrameMovMag",
+                   [](QWidget* f) {
+                     auto* m = qobject_cast<TFrameMovMag_RK*>(f);
+                     if (!m) return QStringList();
+                     const ParametriMovimenti& p = m->movimenti().parametri;
+                     return QStringList{QString::number(p.cliente), QString::number(p.articolo), p.rs_cliente};
+                   },
+                   {"5", "0", "ROSSI IMPIANTI"}},
+        CasoPagina{"scadenze", 12, "FrameScadenzeCli",
+                   [](QWidget* f) {
+                     auto* s = qobject_cast<TFrameScadenze_RK*>(f);
+                     return s ? QStringList{QString::number(s->Soggetto())} : QStringList();
+                   },
+                   {"5"}},
+        CasoPagina{"ordini", 13, "FrameOrdini",
+                   [](QWidget* f) {
+                     auto* o = qobject_cast<TFrameEvasioneOrdini_RK*>(f);
+                     if (!o) return QStringList();
+                     const ParametriEvasione& p = o->evasione().parametri;
+                     return QStringList{QString::number(p.soggetto), QString::number(p.articolo)};
+                   },
+                   {"5", "0"}}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace
