@@ -5,6 +5,7 @@
 #include "documents/lifecycle/CicloDocumento.h"
 #include "documents/services/ArticoliListino.h"
 #include "documents/services/DocumentiGrossisti.h"
+#include "documents/services/OrdiniFornitore.h"
 #include "documents/services/ServiziRighe.h"
 #include "masterdata/subjects/SchedaSoggetto.h"
 
@@ -16,6 +17,7 @@ void RegistraServiziDocumenti(TDM_RK& dm) {
   dm.registra<IRigheDocumento>(std::make_unique<ServiziRighe>(dm));
   dm.registra<IArticoliListino>(std::make_unique<ArticoliTarvessa>(dm));
   dm.registra<IDocumentiImportati>(std::make_unique<DocumentiGrossisti>(dm));
+  dm.registra<IOrdiniFornitore>(std::make_unique<OrdiniFornitore>(dm));
   RegistraServiziSoggetto(dm);
 }
 

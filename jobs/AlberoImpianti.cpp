@@ -110,7 +110,7 @@ QString AlberoImpianti::CondizioneRicerca(const QString& cerca, QVariantList& va
   return u'(' + parti.join(QStringLiteral(" or ")) + u')';
 }
 
-QVector<RigaImpianto> AlberoImpianti::Interroga(const PaginaImpianti& pagina,
+QVector<RigaImpianto> AlberoImpianti::Interroga(const PaginaAlberoImpianti& pagina,
                                                 const QString& cerca, bool contaAllegati) const {
   const QSqlDatabase& db = dm_.Connessione;
   QStringList dove;
@@ -248,7 +248,7 @@ QList<ColonnaImpianti> AlberoImpianti::Colonne(ContestoImpianti contesto, bool c
   return colonne;
 }
 
-qint64 AlberoImpianti::Clona(int comando, qint64 id, const PaginaImpianti& pagina) const {
+qint64 AlberoImpianti::Clona(int comando, qint64 id, const PaginaAlberoImpianti& pagina) const {
   const Posto p = LeggiPosto(dm_.Connessione, id);
   if (!p.trovato) return 0;
   RichiestaClonazione r;
@@ -272,7 +272,7 @@ qint64 AlberoImpianti::Clona(int comando, qint64 id, const PaginaImpianti& pagin
   return ClonaImpiantoDM(dm_, r);
 }
 
-qint64 AlberoImpianti::Trascina(qint64 trascinato, const PaginaImpianti& pagina, qint64 su,
+qint64 AlberoImpianti::Trascina(qint64 trascinato, const PaginaAlberoImpianti& pagina, qint64 su,
                                 std::optional<ComandoTrascina> comando) const {
   qint64 padre = 0;
   if (su > 0) padre = LeggiPosto(dm_.Connessione, su).parent;
@@ -305,7 +305,7 @@ qint64 AlberoImpianti::Trascina(qint64 trascinato, const PaginaImpianti& pagina,
   return 0;
 }
 
-bool AlberoImpianti::SpostaNodo(qint64 mosso, qint64 destinazione, const PaginaImpianti& pagina,
+bool AlberoImpianti::SpostaNodo(qint64 mosso, qint64 destinazione, const PaginaAlberoImpianti& pagina,
                                 QString* messaggio) const {
   const QSqlDatabase& db = dm_.Connessione;
   const Posto m = LeggiPosto(db, mosso);

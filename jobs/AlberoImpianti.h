@@ -20,7 +20,7 @@ enum class ContestoImpianti { Tipici = 0, Cliente = 1, Impianto = 2, Contratto =
 // "TIPICI", "CLIENTE", "IMPIANTO", "CONTRATTO", "TUTTICLIENTI"; none for another word.
 std::optional<ContestoImpianti> ContestoDaParola(const QString& parola);
 
-struct PaginaImpianti {
+struct PaginaAlberoImpianti {
   ContestoImpianti contesto = ContestoImpianti::Tipici;
   qint64 idContesto = 0;  // customer (1), plant (2), contract (3); else 0
   QString settore;        // templates page only
@@ -57,7 +57,7 @@ class AlberoImpianti {
   // whose parent is not listed at the top), with the frequency text, customer and destination,
   // the operation and contract counters and DOC_COLLEGATI. Every value is bound. Throws
   // ErroreDati.
-  QVector<RigaImpianto> Interroga(const PaginaImpianti& pagina, const QString& cerca,
+  QVector<RigaImpianto> Interroga(const PaginaAlberoImpianti& pagina, const QString& cerca,
                                   bool contaAllegati = true) const;
   // The rows that "Visualizza elementi nascosti" unticked leaves visible: a hidden row hides
   // its subtree.
@@ -71,16 +71,16 @@ class AlberoImpianti {
                                         bool amministrazione);
 
   // Menu clone command on an item: the new id. Throws ErroreDati.
-  qint64 Clona(int comando, qint64 id, const PaginaImpianti& pagina) const;
+  qint64 Clona(int comando, qint64 id, const PaginaAlberoImpianti& pagina) const;
   // A dragged item dropped on the page beside `su` (0: empty space): the new, moved or linked
   // id; 0 when nothing was done. `comando` is the drag menu's choice on a templates page
   // (none: the menu was dismissed). Throws ErroreDati.
-  qint64 Trascina(qint64 trascinato, const PaginaImpianti& pagina, qint64 su,
+  qint64 Trascina(qint64 trascinato, const PaginaAlberoImpianti& pagina, qint64 su,
                   std::optional<ComandoTrascina> comando) const;
   // Moves the item under `destinazione` (below 1: level 0 of the page's customer); with a page
   // sector every item of its new head takes it. False with the message when the destination is
   // the item itself or lies below it. Throws ErroreDati.
-  bool SpostaNodo(qint64 mosso, qint64 destinazione, const PaginaImpianti& pagina,
+  bool SpostaNodo(qint64 mosso, qint64 destinazione, const PaginaAlberoImpianti& pagina,
                   QString* messaggio = nullptr) const;
 
   // The confirmation texts (lines joined by a carriage return).

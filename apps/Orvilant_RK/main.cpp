@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "apps/Orvilant_RK/ChiamateListini.h"
+#include "apps/Orvilant_RK/PagineSoggetto.h"
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/ComandiMenuIntegrazione.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
   orv::RegistraPoliticaPrezzi(dm);
   orv::RegistraStampeComponenti(dm);
   orv::RegistraPagineArticoloDocumenti(dm);
+  orv::RegistraPagineSoggetto(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
   if (!avviato) return 1;

@@ -24,9 +24,12 @@
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TWRicarichi_RK.h"
 #include "jobs/QueryDati.h"
+#include "jobs/ui/TFrameElencoContratti.h"
 #include "jobs/ui/TWContratto.h"
 #include "jobs/ui/TWImpianto.h"
 #include "jobs/ui/SupportoFinestre.h"
+#include "masterdata/ui/RegistroPagineArticolo.h"
+#include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 
 namespace orv {
@@ -34,7 +37,7 @@ namespace orv {
 namespace {
 
 QString Testo(const QVariant& v) {
-  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'f', 2);
+  if (v.typeId() == QMetaType::Double) return formatoNumero(v.toDouble(), 2);
   return v.toString().trimmed();
 }
 
@@ -43,43 +46,6 @@ qint64 IdDi(const QModelIndex& i) {
 }
 
 }  // namespace
-
-AlberoImpiantiVista::AlberoImpiantiVista(TFrameElencoImpianti& frame)
-    : QTreeView(&frame), frame_(frame) {
-  setObjectName(QStringLiteral("AlberoImpianti"));
-  setDragEnabled(true);
-  setAcceptDrops(true);
-  setDropIndicatorShown(false);
-  setDragDropMode(QAbstractItemView::DragDrop);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setContextMenuPolicy(Qt::CustomContextMenu);
-}
-
-void AlberoImpiantiVista::startDrag(Qt::DropActions) {
-  const qint64 id = IdDi(currentIndex());
-  if (id <= 0 || !frame_.AccettaTrascinamenti()) return;
-  auto* drag = new QDrag(this);
-  drag->setMimeData(frame_.DatiTrascinamento(id));
-  drag->exec(Qt::CopyAction);
-}
-
-void AlberoImpiantiVista::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
-
-void AlberoImpiantiVista::dragMoveEvent(QDragMoveEvent* e) {
-  const ContestoImpianti c = frame_.pagina().contesto;
-  if (e->mimeData()->hasText() && c != ContestoImpianti::Impianto &&
-      c != ContestoImpianti::TuttiClienti)
-    e->acceptProposedAction();
-  else
-    e->ignore();
-}
-
-void AlberoImpiantiVista::dropEvent(QDropEvent* e) {
-  if (frame_.AccettaDrop(*e->mimeData(), IdDi(indexAt(e->position().toPoint()))))
-    e->acceptProposedAction();
-  else
-    e->ignore();
-}
 
 TFrameElencoImpianti::TFrameElencoImpianti(TDM_RK& dm, QWidget* parent)
     : QWidget(parent), dm_(dm), albero_dati_(dm) {
@@ -98,7 +64,9 @@ TFrameElencoImpianti::TFrameElencoImpianti(TDM_RK& dm, QWidget* parent)
   cerca->setObjectName(QStringLiteral("BQuery"));
   f->addWidget(cerca);
   lay->addWidget(filtro);
-  albero_ = new AlberoImpiantiVista(*this);
+  albero_ = new AlberoImpiantiVista(this, *this, QStringLiteral("AlberoImpianti"));
+  albero_->setAcceptDrops(true);
+  albero_->setDropIndicatorShown(false);
   modello_ = new QStandardItemModel(this);
   albero_->setModel(modello_);
   auto* corpo = new QHBoxLayout;
@@ -112,6 +80,13 @@ TFrameElencoImpianti::TFrameElencoImpianti(TDM_RK& dm, QWidget* parent)
   connect(cerca_, &QLineEdit::returnPressed, this, [this] { BQueryClick(); });
   connect(nascosti_, &QCheckBox::toggled, this, [this] { ApplicaFiltro(); });
   connect(albero_, &QTreeView::doubleClicked, this, [this] { OperazioneSuImpianto(5); });
+  SceltaColonne(
+      albero_->header(), [this](int i) { return i < colonne_.size() && colonne_[i].modificabile; },
+      [this](int i, bool mostra) {
+        colonne_[i].visibile = mostra;
+        albero_->setColumnHidden(i, !mostra);
+        if (mostra) albero_->resizeColumnToContents(i);
+      });
   menu_ = new QMenu(this);
   menuTrascina_ = new QMenu(this);
   connect(albero_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -131,7 +106,7 @@ TFrameElencoImpianti::TFrameElencoImpianti(TDM_RK& dm, QWidget* parent)
 void TFrameElencoImpianti::InitFrameElencoImpianti(const QVariantList& parametri) {
   if (dm_.skin()) dm_.skin()->SettaGrafica(this, 0, true);
   const auto contesto = ContestoDaParola(parametri.value(0).toString());
-  pagina_ = PaginaImpianti{};
+  pagina_ = PaginaAlberoImpianti{};
   pagina_.contesto = contesto.value_or(ContestoImpianti::TuttiClienti);
   if (pagina_.contesto == ContestoImpianti::Tipici)
     pagina_.settore = parametri.value(1).toString().trimmed();
@@ -143,6 +118,8 @@ void TFrameElencoImpianti::InitFrameElencoImpianti(const QVariantList& parametri
   albero_->setDragEnabled(conTrascina);
   albero_->setAcceptDrops(pagina_.contesto != ContestoImpianti::Impianto &&
                           pagina_.contesto != ContestoImpianti::TuttiClienti);
+  colonne_ = AlberoImpianti::Colonne(pagina_.contesto, !pagina_.settore.isEmpty(),
+                                     dm_.AmministrazioneSbloccata);
   CostruisciMenu();
   // The panel edits customers' items only: the customer, plant and contract pages.
   dettaglio_->setVisible(pagina_.contesto == ContestoImpianti::Cliente ||
@@ -172,7 +149,9 @@ void TFrameElencoImpianti::CostruisciDettaglio() {
   dettaglio_->setObjectName(QStringLiteral("Dettaglio"));
   dettaglio_->setFixedWidth(340);
   dettaglio_->hide();
-  auto* f = new QFormLayout(dettaglio_);
+  auto* colonna = new QVBoxLayout(dettaglio_);
+  auto* f = new QFormLayout;
+  colonna->addLayout(f);
   const auto riga = [this](const QString& campo, QWidget* w) {
     w->setObjectName(QStringLiteral("Dett") + campo);
     campiDettaglio_.insert(campo, w);
@@ -188,7 +167,7 @@ void TFrameElencoImpianti::CostruisciDettaglio() {
   auto* tipo = new QLineEdit(dettaglio_);
   tipo->setReadOnly(true);
   f->addRow(QStringLiteral("IMP./APP./SERV.:"), riga(QStringLiteral("TIPOLOGIA"), tipo));
-  auto* codici = new QHBoxLayout;
+  auto* codici = new QVBoxLayout;
   for (const char* c : {"CODICESTR", "MATRICOLA", "BARCODE"})
     codici->addWidget(riga(QLatin1String(c), new QLineEdit(dettaglio_)));
   f->addRow(QStringLiteral("COD./MATR./BARCODE:"), codici);
@@ -205,7 +184,9 @@ void TFrameElencoImpianti::CostruisciDettaglio() {
   clienteDettaglio_ = new QLabel(dettaglio_);
   clienteDettaglio_->setObjectName(QStringLiteral("DettCLIENTE"));
   clienteDettaglio_->setWordWrap(true);
+  clienteDettaglio_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   f->addRow(QStringLiteral("CLIENTE:"), clienteDettaglio_);
+  colonna->addStretch(1);
   barraModifiche_ = new QWidget(dettaglio_);
   barraModifiche_->setObjectName(QStringLiteral("BarraModifiche"));
   auto* b = new QHBoxLayout(barraModifiche_);
@@ -216,7 +197,7 @@ void TFrameElencoImpianti::CostruisciDettaglio() {
   annulla->setObjectName(QStringLiteral("BAnnullaModifiche"));
   b->addWidget(applica);
   b->addWidget(annulla);
-  f->addRow(barraModifiche_);
+  colonna->addWidget(barraModifiche_);
   barraModifiche_->hide();
   connect(applica, &QPushButton::clicked, this, [this] { ApplicaModifiche1Click(); });
   connect(annulla, &QPushButton::clicked, this, [this] { AnnullaModifiche1Click(); });
@@ -228,8 +209,7 @@ void TFrameElencoImpianti::RiempiDettaglio() {
   const RigaImpianto r = Corrente();
   for (auto it = campiDettaglio_.begin(); it != campiDettaglio_.end(); ++it) {
     const QVariant v = r.value(it.key());
-    const QString t = v.typeId() == QMetaType::Double ? QString::number(v.toDouble())
-                                                      : v.toString().trimmed();
+    const QString t = Testo(v);
     if (auto* e = qobject_cast<QLineEdit*>(it.value())) e->setText(t);
     if (auto* p = qobject_cast<QPlainTextEdit*>(it.value())) p->setPlainText(v.toString());
     if (auto* c = qobject_cast<QComboBox*>(it.value())) {
@@ -279,7 +259,9 @@ bool TFrameElencoImpianti::ApplicaModifiche1Click() {
     if (auto* p = qobject_cast<QPlainTextEdit*>(it.value())) dopo.insert(it.key(), p->toPlainText());
     if (auto* c = qobject_cast<QComboBox*>(it.value())) dopo.insert(it.key(), c->currentData().toString());
   }
-  dopo.insert(QStringLiteral("QTA"), dopo.value(QStringLiteral("QTA")).toString().replace(u',', u'.').toDouble());
+  // A quantity that does not read as a number keeps the listed one.
+  dopo.insert(QStringLiteral("QTA"), leggiNumero(dopo.value(QStringLiteral("QTA")).toString())
+                                         .value_or(inModifica_.value(QStringLiteral("QTA")).toDouble()));
   bool scritto = false, errore = true;
   Esegui([&] {
     scritto = albero_dati_.ApplicaModifiche(inModifica_, dopo);
@@ -308,15 +290,19 @@ bool TFrameElencoImpianti::BQueryClick() {
     righe_ = albero_dati_.Interroga(pagina_, cerca_->text());
     ok = true;
   });
-  Mostra();
+  {
+    // The rows are copied into the tree under the progress window.
+    const std::unique_ptr<Avanzamento> barra =
+        AvanzamentoCaricamento(dm_, QStringLiteral("Caricamento..."), righe_.size());
+    Mostra(barra.get());
+  }
   if (corrente > 0) Posiziona(corrente);
   RiempiDettaglio();
   return ok;
 }
 
-void TFrameElencoImpianti::Mostra() {
-  const QList<ColonnaImpianti> colonne =
-      AlberoImpianti::Colonne(pagina_.contesto, !pagina_.settore.isEmpty(), dm_.AmministrazioneSbloccata);
+void TFrameElencoImpianti::Mostra(Avanzamento* barra) {
+  const QList<ColonnaImpianti>& colonne = colonne_;
   modello_->clear();
   QStringList titoli;
   for (const ColonnaImpianti& c : colonne) titoli << c.titolo;
@@ -349,6 +335,7 @@ void TFrameElencoImpianti::Mostra() {
     else
       modello_->appendRow(celle);
     nodi.insert(id, celle[0]);
+    if (barra) barra->Avanza();
   }
   for (int i = 0; i < colonne.size(); ++i) {
     albero_->setColumnHidden(i, !colonne[i].visibile);
@@ -545,7 +532,10 @@ void TFrameElencoImpianti::Clona1Click(int comando) {
   const qint64 id = Corrente().value(QStringLiteral("ID")).toLongLong();
   if (id <= 0) return;
   qint64 nuovo = 0;
-  Esegui([&] { nuovo = albero_dati_.Clona(comando, id, pagina_); });
+  Esegui([&] {
+    const Attesa attesa(dm_.interazione());
+    nuovo = albero_dati_.Clona(comando, id, pagina_);
+  });
   BQueryClick();
   if (nuovo > 0) Posiziona(nuovo);
 }
@@ -640,6 +630,23 @@ void TFrameElencoImpianti::Apricontratto1Click() {
   }
 }
 
+void TFrameElencoImpianti::IniziaTrascinamento(QAbstractItemView& vista) {
+  const qint64 id = IdDi(vista.currentIndex());
+  if (id <= 0 || !AccettaTrascinamenti()) return;
+  auto* drag = new QDrag(&vista);
+  drag->setMimeData(DatiTrascinamento(id));
+  drag->exec(Qt::CopyAction);
+}
+
+bool TFrameElencoImpianti::AccettaSopra(const QMimeData& dati) const {
+  return dati.hasText() && pagina_.contesto != ContestoImpianti::Impianto &&
+         pagina_.contesto != ContestoImpianti::TuttiClienti;
+}
+
+bool TFrameElencoImpianti::Rilascia(const QMimeData& dati, const QPoint& punto) {
+  return AccettaDrop(dati, IdDi(albero_->indexAt(punto)));
+}
+
 bool TFrameElencoImpianti::AccettaTrascinamenti() const {
   return pagina_.contesto != ContestoImpianti::Impianto &&
          pagina_.contesto != ContestoImpianti::Contratto;
@@ -664,7 +671,10 @@ bool TFrameElencoImpianti::AccettaDrop(const QMimeData& dati, qint64 sotto) {
     return true;
   }
   qint64 nuovo = 0;
-  Esegui([&] { nuovo = albero_dati_.Trascina(trascinato, pagina_, sotto, std::nullopt); });
+  Esegui([&] {
+    const Attesa attesa(dm_.interazione());
+    nuovo = albero_dati_.Trascina(trascinato, pagina_, sotto, std::nullopt);
+  });
   BQueryClick();
   if (c == ContestoImpianti::Contratto) CaricaImpiantiAssociabili();
   if (nuovo > 0) Posiziona(nuovo);
@@ -674,7 +684,10 @@ bool TFrameElencoImpianti::AccettaDrop(const QMimeData& dati, qint64 sotto) {
 void TFrameElencoImpianti::ClonaCopia1Click(ComandoTrascina comando) {
   if (trascinato_ <= 0) return;
   qint64 nuovo = 0;
-  Esegui([&] { nuovo = albero_dati_.Trascina(trascinato_, pagina_, sotto_, comando); });
+  Esegui([&] {
+    const Attesa attesa(dm_.interazione());
+    nuovo = albero_dati_.Trascina(trascinato_, pagina_, sotto_, comando);
+  });
   trascinato_ = 0;
   BQueryClick();
   if (nuovo > 0) Posiziona(nuovo);
@@ -691,6 +704,22 @@ void RegistraFinestreImpianti(TDM_RK& dm) {
   RegistroFrame::di(dm).registra(140, crea);
   RegistroFrame::di(dm).registra(141, crea);
   TWContratto::Registra(dm);
+  // The subject card's plant and contract pages: the card hands ["CLIENTE", subject id].
+  RegistroPagineArticolo& pagine = RegistroPagineArticolo::di(dm);
+  pagine.registra(PaginaImpianti, [&dm](QWidget* pagina, const QString& nome,
+                                        const QVariantList& parametri) -> QWidget* {
+    auto* f = new TFrameElencoImpianti(dm, pagina);
+    f->setObjectName(nome);
+    f->InitFrameElencoImpianti(parametri);
+    return f;
+  });
+  pagine.registra(PaginaContratti, [&dm](QWidget* pagina, const QString& nome,
+                                         const QVariantList& parametri) -> QWidget* {
+    auto* f = new TFrameElencoContratti(dm, pagina);
+    f->setObjectName(nome);
+    f->InitFrameElencoContratti(parametri);
+    return f;
+  });
 }
 
 }  // namespace orv

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "jobs/AlberoImpianti.h"
+#include "jobs/ui/SupportoFinestre.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,28 +26,16 @@ class QStandardItemModel;
 
 namespace orv {
 
+class Avanzamento;
 class TDM_RK;
 class TFrameElencoImpianti;
 
 // The item being dragged travels with the drag as this type beside the text "Menu".
 inline constexpr char TipoImpiantoTrascinato[] = "application/x-orvilant-impianto";
 
-class AlberoImpiantiVista : public QTreeView {
-  Q_OBJECT
- public:
-  explicit AlberoImpiantiVista(TFrameElencoImpianti& frame);
+using AlberoImpiantiVista = VistaTrascinabile<QTreeView>;
 
- protected:
-  void startDrag(Qt::DropActions azioni) override;
-  void dragEnterEvent(QDragEnterEvent* e) override;
-  void dragMoveEvent(QDragMoveEvent* e) override;
-  void dropEvent(QDropEvent* e) override;
-
- private:
-  TFrameElencoImpianti& frame_;
-};
-
-class TFrameElencoImpianti : public QWidget {
+class TFrameElencoImpianti : public QWidget, public TrascinamentiFrame {
   Q_OBJECT
  public:
   explicit TFrameElencoImpianti(TDM_RK& dm, QWidget* parent = nullptr);
@@ -75,6 +64,9 @@ class TFrameElencoImpianti : public QWidget {
   // The templates page's drag menu, on the item of the last drop.
   void ClonaCopia1Click(ComandoTrascina comando);
   bool AccettaTrascinamenti() const;
+  void IniziaTrascinamento(QAbstractItemView& vista) override;
+  bool AccettaSopra(const QMimeData& dati) const override;
+  bool Rilascia(const QMimeData& dati, const QPoint& punto) override;
 
   // The detail panel: "Applica modifiche" writes the edited row, "Annulla modifiche" drops the
   // edit. While a row is edited the tree and the search wait for one of the two.
@@ -84,7 +76,7 @@ class TFrameElencoImpianti : public QWidget {
 
   RigaImpianto Corrente() const;
   const QVector<RigaImpianto>& Righe() const { return righe_; }
-  const PaginaImpianti& pagina() const { return pagina_; }
+  const PaginaAlberoImpianti& pagina() const { return pagina_; }
   AlberoImpiantiVista* Albero() const { return albero_; }
   QStandardItemModel* Modello() const { return modello_; }
   QLineEdit* Cerca() const { return cerca_; }
@@ -98,7 +90,7 @@ class TFrameElencoImpianti : public QWidget {
   QWidget* CampoDettaglio(const QString& campo) const { return campiDettaglio_.value(campo); }
 
  private:
-  void Mostra();
+  void Mostra(Avanzamento* barra = nullptr);
   void Esegui(const std::function<void()>& lavoro);
   void CaricaImpiantiAssociabili();
   void CostruisciMenu();
@@ -109,7 +101,7 @@ class TFrameElencoImpianti : public QWidget {
 
   TDM_RK& dm_;
   AlberoImpianti albero_dati_;
-  PaginaImpianti pagina_;
+  PaginaAlberoImpianti pagina_;
   QVector<RigaImpianto> righe_;
   qint64 trascinato_ = 0, sotto_ = 0;  // the templates page's last drop
   bool conMenu_ = true;
@@ -126,11 +118,15 @@ class TFrameElencoImpianti : public QWidget {
   QGroupBox* dettaglio_ = nullptr;
   QWidget* barraModifiche_ = nullptr;
   QMap<QString, QWidget*> campiDettaglio_;
+  QList<ColonnaImpianti> colonne_;  // the page's columns, with the user's choice of the shown
+
   QLabel* clienteDettaglio_ = nullptr;
   RigaImpianto inModifica_;  // the row as listed when the edit began
   bool modifica_ = false, riempiendo_ = false;
 };
 
+// The tree (host codes 140, 141) and the contract list (150-152), and both as the subject
+// card's pages "FrameImpianti" and "FrameContratti".
 void RegistraFinestreImpianti(TDM_RK& dm);
 
 }  // namespace orv

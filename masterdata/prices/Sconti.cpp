@@ -163,9 +163,25 @@ bool Sconti::Carica() {
     dm_.interazione().Messaggio(q.UltimoErrore(), TMErrore, QStringLiteral("Ok"));
     return false;
   }
-  t.DisableControls();
-  for (bool ok = q.First(); ok && !q.Eof(); ok = q.Next()) CopiaRecord(t, q, false, true, 0);
-  t.EnableControls();
+  // Added in one go, with what posting them would set: a save reloads every row.
+  QVector<int> colonne;
+  for (int k = 0; k < 7; ++k) colonne << q.FindField(kCampiSconti[k]);
+  QVector<QVector<QVariant>> righe;
+  righe.reserve(q.RecordCount());
+  for (int r = 0; r < q.RecordCount(); ++r) {
+    QVector<QVariant> v;
+    for (int c : colonne) v << (c < 0 ? QVariant() : q.ValoreRiga(r, c));
+    for (int k : {1, 2})
+      if (v[k].toString().isEmpty()) v[k] = QStringLiteral("*");
+    for (int k : {4, 5, 6})
+      if (v[k].isNull()) v[k] = 0;
+    v << QStringLiteral("N") << QStringLiteral("N") << ++id_globale_;
+    righe << v;
+  }
+  if (!t.AggiungiRighe(righe)) {
+    dm_.interazione().Messaggio(t.UltimoErrore(), TMErrore, QStringLiteral("Ok"));
+    return false;
+  }
   t.First();
   return true;
 }

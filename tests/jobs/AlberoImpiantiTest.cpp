@@ -160,7 +160,7 @@ TEST_F(AlberoImpiantiTest, LaCopiaCadeAccantoAlNodoDelRilascio) {
 }
 
 TEST_F(AlberoImpiantiTest, MenuDiTrascinamentoDeiTipici) {
-  const PaginaImpianti tipici{ContestoImpianti::Tipici, 0, "ELETTRICO"};
+  const PaginaAlberoImpianti tipici{ContestoImpianti::Tipici, 0, "ELETTRICO"};
   EXPECT_EQ(albero.Trascina(10, tipici, 21, std::nullopt), 0);  // the menu dismissed
   const qint64 singolo = albero.Trascina(10, tipici, 21, ComandoTrascina::Singolo);
   EXPECT_EQ(Conta("select count(*) from IMPIANTI where CAPOFILAID = ?", {20}), 3);
@@ -179,7 +179,7 @@ TEST_F(AlberoImpiantiTest, MenuDiTrascinamentoDeiTipici) {
 }
 
 TEST_F(AlberoImpiantiTest, NonSiSpostaSottoSeStessoOUnaSuaParte) {
-  const PaginaImpianti tipici{ContestoImpianti::Tipici, 0, {}};
+  const PaginaAlberoImpianti tipici{ContestoImpianti::Tipici, 0, {}};
   for (qint64 destinazione : {10, 12}) {
     QString messaggio;
     EXPECT_FALSE(albero.SpostaNodo(10, destinazione, tipici, &messaggio));
@@ -191,7 +191,7 @@ TEST_F(AlberoImpiantiTest, NonSiSpostaSottoSeStessoOUnaSuaParte) {
 }
 
 TEST_F(AlberoImpiantiTest, ComandiDiClonazione) {
-  const PaginaImpianti cliente{ContestoImpianti::Cliente, 5, {}};
+  const PaginaAlberoImpianti cliente{ContestoImpianti::Cliente, 5, {}};
   struct Caso {
     int comando;
     qint64 padre;

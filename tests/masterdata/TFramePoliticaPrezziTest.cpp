@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -16,6 +18,7 @@
 #include "core/ui/MostraMessaggio.h"
 #include "core/ui/TWRicarichi_RK.h"
 #include "masterdata/ui/RegistraPoliticaPrezzi.h"
+#include "masterdata/ui/TFrameRicarichi_RK.h"
 #include "masterdata/ui/TFrameSconti.h"
 #include "tests/masterdata/SupportoSchedaArticolo.h"
 
@@ -139,6 +142,44 @@ TEST_F(FramePrezzi, ChiusuraConScontiPendentiAnnullataTieneLaFinestra) {
   host->close();
   EXPECT_FALSE(host->isVisible());
   EXPECT_EQ(Sql("select CATMERC_CLI || '|' || FAMSCO_ART from SCONTI").toString(), "*|*");
+}
+
+TEST_F(FramePrezzi, RicaricoInseritoDalMenuERicalcolato) {
+  Esegui("delete from RICARICHI");
+  const qint64 a = Articolo("F1", "C", "R1", "FAMSCO, COSTOLORDO, COSTONETTO, COSTONETTISSIMO, PRZQTA",
+                            {"ABC", 10, 10, 10, 1});
+  const qint64 b = Articolo("F1", "C", "R2", "FAMSCO, COSTOLORDO, COSTONETTO, COSTONETTISSIMO, PRZQTA",
+                            {"XYZ", 10, 10, 10, 1});
+  const double pb = Sql("select PV1 from ARTICOLI where PROGRESSIVO = ?", {b}).toDouble();
+  TWRicarichi_RK* host = nullptr;
+  auto* f = Apri<TFrameRicarichi_RK>(41, QVariant(), &host);
+  ASSERT_NE(f, nullptr);
+  host->show();
+  EXPECT_EQ(host->objectName(), "WRicarichi_Dinamico");
+  EXPECT_EQ(f->objectName(), "FrameRicarichi");
+  EXPECT_FALSE(f->BSalva()->isVisible());
+  // The recompute does nothing on an empty grid.
+  EXPECT_FALSE(f->Comando("Ricalcola prezzi su tutta l'anagrafica articoli"));
+  ASSERT_TRUE(Scegli(f->Menu(), "Inserisci"));
+  EXPECT_TRUE(f->BSalva()->isVisible());
+  EXPECT_EQ(f->CBFamArt()->currentText(), "*");
+  f->CBFamSco()->setFocus();
+  f->CBFamSco()->lineEdit()->selectAll();
+  QTest::keyClicks(f->CBFamSco()->lineEdit(), "abc");
+  f->Ricarico(1)->selectAll();
+  QTest::keyClicks(f->Ricarico(1), "50");
+  QTest::keyClick(f->Ricarico(1), Qt::Key_Tab);
+  QTest::mouseClick(f->BSalva(), Qt::LeftButton);
+  EXPECT_FALSE(f->BSalva()->isVisible());
+  EXPECT_EQ(Sql("select FAMSCO || '|' || RIC1 from RICARICHI").toString(), "ABC|50.00");
+  EXPECT_EQ(f->Griglia()->model()->rowCount(), 1);
+  ASSERT_TRUE(Scegli(f->Menu(), "Ricalcola prezzi sugli articoli interessati"));
+  EXPECT_DOUBLE_EQ(Sql("select PV1 from ARTICOLI where PROGRESSIVO = ?", {a}).toDouble(), 15);
+  EXPECT_DOUBLE_EQ(Sql("select PV1 from ARTICOLI where PROGRESSIVO = ?", {b}).toDouble(), pb);
+  // "No" keeps the scheme.
+  Rispondi(1);
+  ASSERT_TRUE(Scegli(f->Menu(), "Cancella"));
+  EXPECT_EQ(f->Griglia()->model()->rowCount(), 1);
 }
 
 }  // namespace
