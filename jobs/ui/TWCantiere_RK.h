@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "jobs/DatiCommesse.h"
 #include "jobs/TodoCommessa.h"
@@ -28,6 +29,8 @@ class QToolButton;
 
 namespace orv {
 
+class DataSet;
+class MemTable;
 class TDM_RK;
 
 // The content of a page of the card (tags 4 to 8: document lists, totals),
@@ -40,6 +43,7 @@ class TWCantiere_RK : public QWidget {
   Q_OBJECT
  public:
   explicit TWCantiere_RK(TDM_RK& dm, QWidget* parent = nullptr);
+  ~TWCantiere_RK() override;
 
   // The card named `nome` brought forward, or a new one made with these fields and shown.
   static TWCantiere_RK* Apri(TDM_RK& dm, const QString& nome, const QString& caption,
@@ -78,6 +82,9 @@ class TWCantiere_RK : public QWidget {
   void VisualizzaTodo();
 
   RigaCommessa Riga() const { return riga_; }
+  // The job record as the pages' document lists see it (ID, NOTE): a note posted on it is
+  // saved at once by the card's own save, and shown.
+  DataSet* DatasourceCommessa() const;
   QLineEdit* Campo(const QString& nome) const { return campi_.value(nome); }
   QPlainTextEdit* Note() const { return note_; }
   QPushButton* BSalva() const { return salva_; }
@@ -107,9 +114,14 @@ class TWCantiere_RK : public QWidget {
   void Cambiato(const QString& campo, const QVariant& valore);
   void ControllaSalva();
   bool Libera();
+  // The row written by the card's save and reloaded; empty with the reason when refused.
+  RigaCommessa SalvaRiga(const RigaCommessa& riga, QString& motivo) const;
+  void AllineaDatasource();
+  bool SalvaDaDatasource(DataSet& d);
 
   TDM_RK& dm_;
   RigaCommessa riga_;
+  std::unique_ptr<MemTable> datasource_;
   bool caricata_ = false, bloccata_ = false, modifica_ = false, mostrando_ = false;
   QMap<QString, QLineEdit*> campi_;
   QMap<QString, QLabel*> contatori_;

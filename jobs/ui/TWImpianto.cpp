@@ -37,6 +37,7 @@
 #include "jobs/ui/TFrameOperazioni.h"
 #include "jobs/ui/TFrameScadManut.h"
 #include "jobs/ui/SupportoFinestre.h"
+#include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 
 namespace orv {
@@ -289,8 +290,8 @@ void TWImpianto::Riempi() {
   };
   for (auto it = campi_.begin(); it != campi_.end(); ++it) {
     const QVariant v = r_.value(it.key());
-    it.value()->setText(v.typeId() == QMetaType::Double ? QString::number(v.toDouble())
-                                                        : v.toString().trimmed());
+    const bool numero = v.typeId() == QMetaType::Double || it.key() == QLatin1String("QTA");
+    it.value()->setText(numero ? formatoNumero(v.toDouble(), 2) : v.toString().trimmed());
   }
   scegli(settore_, r_.value("SETTORE"));
   scegli(tipo_, r_.value("TIPOLOGIA"));
@@ -361,8 +362,10 @@ void TWImpianto::BloccaSbloccaClick() {
 }
 
 bool TWImpianto::BSalvaClick() {
+  // A quantity that does not read as a number keeps the stored one.
+  const double qta = leggiNumero(campi_.value("QTA")->text()).value_or(r_.value("QTA").toDouble());
   for (auto it = campi_.begin(); it != campi_.end(); ++it) r_.insert(it.key(), it.value()->text());
-  r_.insert("QTA", campi_.value("QTA")->text().replace(u',', u'.').toDouble());
+  r_.insert("QTA", qta);
   r_.insert("SETTORE", settore_->currentText());
   r_.insert("TIPOLOGIA", tipo_->currentText());
   r_.insert("FREQUENZA", frequenza_->currentData().toString());

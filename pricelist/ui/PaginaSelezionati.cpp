@@ -21,6 +21,7 @@
 #include "platform/dataset/DataSetModel.h"
 #include "pricelist/data/ComandiListini.h"
 #include "pricelist/data/UDMPexoral.h"
+#include "pricelist/ui/DelegatoRigaCorrente.h"
 
 namespace orv {
 namespace {
@@ -79,9 +80,9 @@ class IntestazioneBande : public QWidget {
 };
 
 // The quantity: the default spin box of a double stops at 99,99.
-class EditorQuantita : public QStyledItemDelegate {
+class EditorQuantita : public DelegatoRigaCorrente {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using DelegatoRigaCorrente::DelegatoRigaCorrente;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
     auto* e = new QDoubleSpinBox(parent);
     e->setObjectName(QStringLiteral("EditorQta"));
@@ -140,6 +141,7 @@ PaginaSelezionati::PaginaSelezionati(TDMPexoral& dm, ComandiListini& comandi, QW
   griglia_->setSelectionBehavior(QAbstractItemView::SelectRows);
   griglia_->setSelectionMode(QAbstractItemView::SingleSelection);
   griglia_->horizontalHeader()->setStretchLastSection(false);
+  griglia_->setItemDelegate(new DelegatoRigaCorrente(griglia_));
   editorQta_ = new EditorQuantita(griglia_);
   intestazioneBande_ = new IntestazioneBande(*this, griglia_, this);
   radice->addWidget(intestazioneBande_);
@@ -222,6 +224,7 @@ void PaginaSelezionati::RicollegaTabella(MemTable& tabella) {
   dati_ = std::make_unique<DataSetModel>(&tabella);
   proxy_.setSourceModel(dati_.get());
   griglia_->setModel(&proxy_);
+  SeguiRigaCorrente(griglia_);
   connect(dati_.get(), &QAbstractItemModel::modelReset, this, &PaginaSelezionati::AggiornaColonne);
   AggiornaColonne();
 }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -23,6 +24,8 @@
 #include <QToolButton>
 
 #include "documents/RegistraDocumenti.h"
+#include "finance/derivati/RilascioElenco.h"
+#include "finance/ui/TFrameElencoDocumenti_RK.h"
 #include "jobs/ManodoperaBatch.h"
 #include "jobs/SchedaCommessa.h"
 #include "jobs/ServiziCommesse.h"
@@ -245,7 +248,7 @@ TEST_F(Finestre, SchedaNuovaControlliSalvataggioEPagine) {
   EXPECT_TRUE(c->Pagina(2)->findChild<TFrameAlberoCantieri_RK*>("FrameSottocommesse"));
   EXPECT_TRUE(c->SceltaPaginaClick(2));
   EXPECT_EQ(c->RaccoglitorePagine()->count(), 2);
-  EXPECT_TRUE(c->SceltaPaginaClick(4));  // no document list registered yet: an empty page
+  EXPECT_TRUE(c->SceltaPaginaClick(4));  // the job's quotes
   EXPECT_TRUE(c->MenuCambio(1)->actions().first()->isEnabled());
 
   // Editing again, the card refuses to close.
@@ -258,6 +261,45 @@ TEST_F(Finestre, SchedaNuovaControlliSalvataggioEPagine) {
   EXPECT_EQ(p.interazione.messaggi.last().testo, MsgSalvaPrima);
   QTest::mouseClick(c->BAnnulla(), Qt::LeftButton);
   EXPECT_EQ(c->Campo("RIFORDINE")->text(), "");
+}
+
+// The document pages of the card list the job's documents; a job sheet dropped on a list's job
+// picture is noted on the card's job, saved by the card, unless the card is locked.
+TEST_F(Finestre, SchedaStampoSullaPaginaDocumentiAnnotaLaCommessa) {
+  p.sql("update CANTIERI set NOTE='Consegna a marzo' where ID=5");
+  auto* c = TWCantiere_RK::Apri(p.dm(), "Commessa_5", "Villa", 5, 0, 1, -1, -1);
+  ASSERT_TRUE(c);
+  for (const auto& [tag, nome] : QList<QPair<int, QString>>{
+           {4, "FramePreventivi"}, {5, "FrameRapportini"}, {6, "FrameVerbali"}, {7, "FrameAltriDoc"}}) {
+    ASSERT_TRUE(c->SceltaPaginaClick(tag));
+    auto* f = c->Pagina(tag)->findChild<TFrameElencoDocumenti_RK*>(nome);
+    ASSERT_TRUE(f) << nome.toStdString();
+    EXPECT_EQ(f->DatasourceCommessa, c->DatasourceCommessa());
+  }
+  auto* f = c->Pagina(7)->findChild<TFrameElencoDocumenti_RK*>("FrameAltriDoc");
+  const QString scheda =
+      "<MOLA><RIGHE><RIGA><IDCOMMESSA>4</IDCOMMESSA><CODICECOMMESSA>S1</CODICECOMMESSA></RIGA></RIGHE></MOLA>";
+  const auto rilascia = [&] {
+    QMimeData dati;
+    dati.setText(scheda);
+    const QPoint punto = f->immagineCommessa()->rect().center();
+    QDragEnterEvent entra(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f->immagineCommessa(), &entra);
+    QDropEvent rilascio(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f->immagineCommessa(), &rilascio);
+  };
+  if (!c->Bloccata()) QTest::mouseClick(c->BBlocca(), Qt::LeftButton);
+  ASSERT_TRUE(c->Bloccata());
+  rilascia();
+  EXPECT_EQ(p.interazione.messaggi.last().testo, MsgSchedaBloccata);
+  EXPECT_EQ(p.valore("select NOTE from CANTIERI where ID=5").toString(), "Consegna a marzo");
+  QTest::mouseClick(c->BBlocca(), Qt::LeftButton);
+  rilascia();
+  const QString attesa = "Consegna a marzo\r--------\r" + NotaSchedaMola(scheda, QDate::currentDate());
+  EXPECT_EQ(p.valore("select NOTE from CANTIERI where ID=5").toString(), attesa);
+  // The card shows it (the editor keeps lines, not the last line's blanks).
+  EXPECT_EQ(c->Note()->toPlainText().trimmed(), QString(attesa).replace('\r', '\n').trimmed());
+  EXPECT_FALSE(c->InModifica());
 }
 
 TEST_F(Finestre, SottocommessaDallAlberoEredita) {

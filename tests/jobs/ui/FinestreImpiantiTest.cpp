@@ -249,9 +249,14 @@ TEST_F(FinestreImpianti, SchedaNuovaSalvataEChiusura) {
   EXPECT_EQ(s->Durata()->text(), "01:30");
   s->AggiungiCaratteristica("Potenza");
   s->ImpostaValore(0, "R", QString(), "kW", 24, 0);
+  EXPECT_EQ(s->Campo("QTA")->text(), "1,00");
+  s->Campo("QTA")->selectAll();
+  QTest::keyClicks(s->Campo("QTA"), "2,5");
   QTest::mouseClick(s->Salva(), Qt::LeftButton);
   ASSERT_FALSE(s->InModifica());
   const qint64 id = s->Record().value("ID").toLongLong();
+  EXPECT_DOUBLE_EQ(p.valore("select QTA from IMPIANTI where ID = ?", {id}).toDouble(), 2.5);
+  EXPECT_EQ(s->Campo("QTA")->text(), "2,50");
   EXPECT_EQ(s->windowTitle(), QStringLiteral("IMPIANTO \"IMP_5_%1\"").arg(id));
   EXPECT_NEAR(p.valore("select DURATA from IMPIANTI where ID = ?", {id}).toDouble(), 1.5, 1e-9);
   EXPECT_EQ(s->Caratteristiche().value(0).value("CALCOLATO").toString(), "da: kW 24,00 a: kW 24,00");

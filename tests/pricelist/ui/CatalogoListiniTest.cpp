@@ -354,7 +354,7 @@ TEST_F(Catalogo, LeBandeDelleSchedeSeguonoIlPrefissoESiNascondono) {
 }
 
 // The basket's four columns are edited, the quantity in a spin box that takes any quantity; the
-// sheet columns are read only.
+// sheet columns are read only, and the current row keeps their colours.
 TEST_F(Catalogo, NelCarrelloSiModificaLaQuantitaConloSpin) {
   ASSERT_EQ(dm->InserisciSchedaSconti("S1;EDIL;ABB;;;;10;0;0;0;0;10;N;0;0;0;0;0;0;N;0;0;0;0;0;0;|"),
             "OK");
@@ -375,6 +375,11 @@ TEST_F(Catalogo, NelCarrelloSiModificaLaQuantitaConloSpin) {
   EXPECT_FALSE(g->model()->flags(indice("S1_SCACC")) & Qt::ItemIsEditable);
   EXPECT_FALSE(g->model()->flags(indice("PRZPUBBLICO")) & Qt::ItemIsEditable);
   g->setCurrentIndex(indice("QTA"));
+  // The current row shows no selection colours: a red cell of it stays red.
+  const QRect rossa = g->visualRect(indice("S1_SCACC"));
+  ASSERT_TRUE(rossa.isValid());
+  const QColor visto = g->viewport()->grab().toImage().pixelColor(rossa.left() + 2, rossa.top() + 3);
+  EXPECT_EQ(visto, QColor(Qt::red)) << visto.name().toStdString();
   g->edit(indice("QTA"));
   auto* spin = g->findChild<QDoubleSpinBox*>("EditorQta");
   ASSERT_NE(spin, nullptr);
