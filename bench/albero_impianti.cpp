@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     orv::AlberoImpianti albero(dm);
-    const orv::PaginaImpianti tutti{orv::ContestoImpianti::TuttiClienti, 0, {}};
-    const orv::PaginaImpianti uno{orv::ContestoImpianti::Cliente, kClienti / 2, {}};
+    const orv::PaginaAlberoImpianti tutti{orv::ContestoImpianti::TuttiClienti, 0, {}};
+    const orv::PaginaAlberoImpianti uno{orv::ContestoImpianti::Cliente, kClienti / 2, {}};
     int righeTutti = 0, righeUno = 0, contati = 0;
     try {
       albero.Interroga(tutti, {});  // warm the page cache once

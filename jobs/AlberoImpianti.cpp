@@ -110,7 +110,7 @@ QString AlberoImpianti::CondizioneRicerca(const QString& cerca, QVariantList& va
   return u'(' + parti.join(QStringLiteral(" or ")) + u')';
 }
 
-QVector<RigaImpianto> AlberoImpianti::Interroga(const PaginaImpianti& pagina,
+QVector<RigaImpianto> AlberoImpianti::Interroga(const PaginaAlberoImpianti& pagina,
                                                 const QString& cerca, bool contaAllegati) const {
   const QSqlDatabase& db = dm_.Connessione;
   QStringList dove;
@@ -248,7 +248,7 @@ QList<ColonnaImpianti> AlberoImpianti::Colonne(ContestoImpianti contesto, bool c
   return colonne;
 }
 
-qint64 AlberoImpianti::Clona(int comando, qint64 id, const PaginaImpianti& pagina) const {
+qint64 AlberoImpianti::Clona(int comando, qint64 id, const PaginaAlberoImpianti& pagina) const {
   const Posto p = LeggiPosto(dm_.Connessione, id);
   if (!p.trovato) return 0;
   RichiestaClonazione r;
@@ -272,7 +272,7 @@ qint64 AlberoImpianti::Clona(int comando, qint64 id, const PaginaImpianti& pagin
   return ClonaImpiantoDM(dm_, r);
 }
 
-qint64 AlberoImpianti::Trascina(qint64 trascinato, const PaginaImpianti& pagina, qint64 su,
+qint64 AlberoImpianti::Trascina(qint64 trascinato, const PaginaAlberoImpianti& pagina, qint64 su,
                                 std::optional<ComandoTrascina> comando) const {
   qint64 padre = 0;
   if (su > 0) padre = LeggiPosto(dm_.Connessione, su).parent;
@@ -305,7 +305,7 @@ qint64 AlberoImpianti::Trascina(qint64 trascinato, const PaginaImpianti& pagina,
   return 0;
 }
 
-bool AlberoImpianti::SpostaNodo(qint64 mosso, qint64 destinazione, const PaginaImpianti& pagina,
+bool AlberoImpianti::SpostaNodo(qint64 mosso, qint64 destinazione, const PaginaAlberoImpianti& pagina,
                                 QString* messaggio) const {
   const QSqlDatabase& db = dm_.Connessione;
   const Posto m = LeggiPosto(db, mosso);
@@ -435,6 +435,48 @@ QList<AlberoImpianti::ContrattoCollegato> AlberoImpianti::ContrattiCollegati(qin
     l << ContrattoCollegato{q.value(0).toLongLong(), q.value(1).toString(),
                             q.value(2).toLongLong(), q.value(3).toString()};
   return l;
+}
+
+const QStringList& AlberoImpianti::CampiDettaglio() {
+  static const QStringList c = {"SETTORE",   "CODICESTR",   "MATRICOLA", "BARCODE", "FREQUENZA",
+                                "DESCRIZIONE", "NOTE",      "UM",        "QTA",     "VISIBILE"};
+  return c;
+}
+
+void AlberoImpianti::PreparaRigaLista(RigaImpianto& r) const {
+  if (r.value(QStringLiteral("SELEZIONATO")).toString() != QLatin1String("S"))
+    r.insert(QStringLiteral("SELEZIONATO"), QStringLiteral("N"));
+  if (r.value(QStringLiteral("VISIBILE")).toString().trimmed() != QLatin1String("N"))
+    r.insert(QStringLiteral("VISIBILE"), QStringLiteral("S"));
+  QueryDati q(dm_.Connessione,
+              "select ICONA2 from SETTORI_OGGETTI where SETTORE = ? and OGGETTO = ?",
+              {r.value(QStringLiteral("SETTORE")), r.value(QStringLiteral("TIPOLOGIA"))});
+  r.insert(QStringLiteral("TIPO_ICONA"), q.next() && !q.value(0).isNull() ? q.value(0).toInt() : -1);
+}
+
+bool AlberoImpianti::ApplicaModifiche(const RigaImpianto& prima, RigaImpianto& dopo) const {
+  PreparaRigaLista(dopo);
+  const qint64 id = Id(dopo, "ID");
+  QStringList assegna;
+  QVariantList valori;
+  for (const QString& c : CampiDettaglio()) {
+    const QVariant a = prima.value(c), b = dopo.value(c);
+    const bool numero = c == QLatin1String("QTA");
+    if (numero ? a.toDouble() == b.toDouble() : a.toString().trimmed() == b.toString().trimmed())
+      continue;
+    assegna << c + QStringLiteral(" = ?");
+    valori << (numero ? QVariant(b.toDouble()) : b);
+  }
+  const QSqlDatabase& db = dm_.Connessione;
+  QueryDati c(db, "select 1 from IMPIANTI where ID = ?", {id});
+  if (!c.next()) return false;
+  if (assegna.isEmpty()) return true;
+  valori << id;
+  InTransazione(db, [&] {
+    EseguiDati(db, QStringLiteral("update IMPIANTI set %1 where ID = ?").arg(assegna.join(u',')),
+               valori);
+  });
+  return true;
 }
 
 namespace {

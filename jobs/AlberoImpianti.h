@@ -5,6 +5,7 @@
 // triggers; nothing here recomputes them.
 #include <QList>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
@@ -19,7 +20,7 @@ enum class ContestoImpianti { Tipici = 0, Cliente = 1, Impianto = 2, Contratto =
 // "TIPICI", "CLIENTE", "IMPIANTO", "CONTRATTO", "TUTTICLIENTI"; none for another word.
 std::optional<ContestoImpianti> ContestoDaParola(const QString& parola);
 
-struct PaginaImpianti {
+struct PaginaAlberoImpianti {
   ContestoImpianti contesto = ContestoImpianti::Tipici;
   qint64 idContesto = 0;  // customer (1), plant (2), contract (3); else 0
   QString settore;        // templates page only
@@ -56,7 +57,7 @@ class AlberoImpianti {
   // whose parent is not listed at the top), with the frequency text, customer and destination,
   // the operation and contract counters and DOC_COLLEGATI. Every value is bound. Throws
   // ErroreDati.
-  QVector<RigaImpianto> Interroga(const PaginaImpianti& pagina, const QString& cerca,
+  QVector<RigaImpianto> Interroga(const PaginaAlberoImpianti& pagina, const QString& cerca,
                                   bool contaAllegati = true) const;
   // The rows that "Visualizza elementi nascosti" unticked leaves visible: a hidden row hides
   // its subtree.
@@ -70,16 +71,16 @@ class AlberoImpianti {
                                         bool amministrazione);
 
   // Menu clone command on an item: the new id. Throws ErroreDati.
-  qint64 Clona(int comando, qint64 id, const PaginaImpianti& pagina) const;
+  qint64 Clona(int comando, qint64 id, const PaginaAlberoImpianti& pagina) const;
   // A dragged item dropped on the page beside `su` (0: empty space): the new, moved or linked
   // id; 0 when nothing was done. `comando` is the drag menu's choice on a templates page
   // (none: the menu was dismissed). Throws ErroreDati.
-  qint64 Trascina(qint64 trascinato, const PaginaImpianti& pagina, qint64 su,
+  qint64 Trascina(qint64 trascinato, const PaginaAlberoImpianti& pagina, qint64 su,
                   std::optional<ComandoTrascina> comando) const;
   // Moves the item under `destinazione` (below 1: level 0 of the page's customer); with a page
   // sector every item of its new head takes it. False with the message when the destination is
   // the item itself or lies below it. Throws ErroreDati.
-  bool SpostaNodo(qint64 mosso, qint64 destinazione, const PaginaImpianti& pagina,
+  bool SpostaNodo(qint64 mosso, qint64 destinazione, const PaginaAlberoImpianti& pagina,
                   QString* messaggio = nullptr) const;
 
   // The confirmation texts (lines joined by a carriage return).
@@ -104,6 +105,17 @@ class AlberoImpianti {
   };
   // The contracts linked to the item's head plant.
   QList<ContrattoCollegato> ContrattiCollegati(qint64 id) const;
+
+  // The list row's columns that the detail panel edits.
+  static const QStringList& CampiDettaglio();
+  // Before a list row is posted: SELEZIONATO "S"/"N", VISIBILE "N"/"S" and TIPO_ICONA, the kind
+  // icon of its sector and kind (-1 when the sector table has none). Throws ErroreDati.
+  void PreparaRigaLista(RigaImpianto& r) const;
+  // Posts a list row edited in the detail panel: the rules above, then the panel's columns
+  // that differ from `prima` written to IMPIANTI by ID. The list holds the serial number and the
+  // frequency to 25 characters, so an untouched one is never written back cut. False (nothing
+  // written) when the row is not stored any more. Throws ErroreDati.
+  bool ApplicaModifiche(const RigaImpianto& prima, RigaImpianto& dopo) const;
 
  private:
   TDM_RK& dm_;

@@ -283,6 +283,15 @@ QStringList SchedaImpianto::ValoriTesto(const QString& descrizione) const {
   return l;
 }
 
+QStringList SchedaImpianto::DescrizioniCaratteristiche() const {
+  QStringList l{QString()};
+  QueryDati q(dm_.Connessione,
+              "select distinct DESCRIZIONE from CARATT_IMPIANTO where DESCRIZIONE is not null and "
+              "DESCRIZIONE <> '' order by 1");
+  while (q.next()) l << q.value(0).toString();
+  return l;
+}
+
 QString SchedaImpianto::Titolo(const RecordImpianto& r) {
   return Testo(r, "TIPOLOGIA") + QStringLiteral(" \"") + Testo(r, "CODICECOMPLETO") + u'"';
 }

@@ -73,6 +73,8 @@ class SchedaImpianto {
   void TipoDaDescrizione(Caratteristica& c) const;
   // The text values already used by characteristics whose description contains this one.
   QStringList ValoriTesto(const QString& descrizione) const;
+  // The "Caratteristica" suggestions: an empty entry, then the names already used.
+  QStringList DescrizioniCaratteristiche() const;
 
   const IngressiImpianto& ingressi() const { return in_; }
 

@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
@@ -56,6 +57,14 @@ CanaleProgramma::~CanaleProgramma() { server_.close(); }
 
 QString CanaleProgramma::nomeSocket(const QString& classeFinestra) {
   return QDir(cartellaRuntime()).filePath(QStringLiteral("orv-") + classeFinestra);
+}
+
+QStringList CanaleProgramma::classiInAscolto() {
+  QStringList classi;
+  const QFileInfoList voci =
+      QDir(cartellaRuntime()).entryInfoList({QStringLiteral("orv-*")}, QDir::System | QDir::Files);
+  for (const QFileInfo& f : voci) classi << f.fileName().mid(4);
+  return classi;
 }
 
 bool CanaleProgramma::ascolta(const QString& classeFinestra) {

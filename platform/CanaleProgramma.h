@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -40,6 +41,9 @@ class CanaleProgramma : public QObject {
                     int attesaMs = 3000);
 
   static QString nomeSocket(const QString& classeFinestra);
+  // The classes of the windows listening on this desktop now (their sockets in the runtime
+  // folder).
+  static QStringList classiInAscolto();
 
  signals:
   void messaggioRicevuto(quint32 tipo, const QByteArray& dati);

@@ -70,14 +70,18 @@ NavigatoreGiornale::NavigatoreGiornale(TFLudrafin& f) : QObject(&f), f_(f) {
   MostraSingola = [](TWSingolaReg& w) { return w.exec(); };
 }
 
-void NavigatoreGiornale::registraConFinestra(TestaRegistrazione t, bool nuova) {
-  TDM& dm = f_.DM();
+namespace {
+
+// The single registration window until the store takes its rows or the user gives up; a
+// refused store shows the database's words and reopens the window with the rows.
+RegistrazioneSalvata registraConFinestra(TDM& dm, TestaRegistrazione t, bool nuova, QWidget* padre,
+                                         const MostraSingolaReg& mostraSingola) {
   bool completata = false;
   for (;;) {
-    TWSingolaReg w(dm, &f_);
+    TWSingolaReg w(dm, padre);
     w.Testa = t;
     w.ScegliConto = PickerPianoDeiConti(dm, &w);
-    if (MostraSingola(w) != QDialog::Accepted) break;
+    if (mostraSingola(w) != QDialog::Accepted) break;
     t = w.Testa;
     const qint64 nreg = t.Registrazione;
     const QDate data = t.Dataregistrazione;
@@ -89,58 +93,62 @@ void NavigatoreGiornale::registraConFinestra(TestaRegistrazione t, bool nuova) {
     QString errore;
     if (dm.CopiaDaLocale(nreg, data, &errore)) {
       if (nuova) dm.AfterCompletaRegistrazione(nreg, data, t.Causale);
-      f_.PosizionaRegistrazione(nreg, data);
-      return;
+      return {nreg, data};
     }
     InterazioneAttiva().Messaggio(errore, TMErrore, QStringLiteral("OK"));
   }
   dm.TUnaReg().Close();
   dm.LocFatt().Close();
+  return {};
 }
 
-void NavigatoreGiornale::NuovaRegistrazione() {
-  TDM& dm = f_.DM();
-  TFTipoRegistro scelta(dm, &f_);
-  scelta.DataRegistrazione = f_.DataSistema->date();
-  if (MostraScelta(scelta) != QDialog::Accepted) return;
-  TestaRegistrazione t;
-  t.Dataregistrazione = scelta.DataRegistrazione;
-  t.Anno = Periodo::EstraiAnno(t.Dataregistrazione);
-  t.Causale = scelta.Causale;
-  t.CodiceRegistro = dm.GetLibroIva(t.Causale);
-  t.DataDoc = scelta.DataDocumento();
-  t.NDoc = scelta.ENumDoc->text().trimmed();
-  t.NProt = scelta.ENumProt->text().trimmed();
-  t.Valuta = scelta.Valuta();
-  t.IVA_MP = scelta.IvaMesePrecedente->isChecked();
+}  // namespace
+
+QHash<int, FinestraInserimento> FinestreInserimento(TDM& dm, QWidget* padre) {
+  QHash<int, FinestraInserimento> finestre;
+  finestre.insert(static_cast<int>(Percorso::DocumentoIva), [&dm, padre](TestaRegistrazione& t) {
+    TFFattura w(dm, t, padre);
+    w.ScegliConto = PickerPianoDeiConti(dm, &w);
+    return w.exec() == QDialog::Accepted;
+  });
+  finestre.insert(static_cast<int>(Percorso::Guidata), [&dm, padre](TestaRegistrazione& t) {
+    TFWizard w(dm, t, padre);
+    return w.Prepara() && w.exec() == QDialog::Accepted;
+  });
+  return finestre;
+}
+
+RegistrazioneSalvata InserisciRegistrazione(TDM& dm, TestaRegistrazione t, Percorso p,
+                                            const QHash<int, FinestraInserimento>& finestre,
+                                            QWidget* padre, const MostraSingolaReg& mostra) {
   try {
     dm.CopiaALocale(0, t.Dataregistrazione);
-    const Percorso p = PercorsoPerCausale(dm, t.Causale);
     if (p == Percorso::Storno) {
       qint64 reg = -1;
+      RegistrazioneSalvata salvata;
       if (ScritturaStornoIVASospesa(dm, 0, t.Dataregistrazione, t.DataDoc, t.NDoc, t.NProt, t.Valuta, reg) &&
           dm.TUnaReg().Modificato()) {
         QString errore;
         if (dm.ConfermaRegistrazione(reg, t.Dataregistrazione, t.Causale, &errore))
-          f_.PosizionaRegistrazione(reg, t.Dataregistrazione);
+          salvata = {reg, t.Dataregistrazione};
         else
           InterazioneAttiva().Messaggio(errore, TMErrore, QStringLiteral("OK"));
       }
       dm.TUnaReg().Close();
-      return;
+      return salvata;
     }
     if (p == Percorso::DocumentoIva || p == Percorso::Guidata) {
-      const auto finestra = Finestre.constFind(static_cast<int>(p));
-      if (finestra == Finestre.cend()) {
+      const auto finestra = finestre.constFind(static_cast<int>(p));
+      if (finestra == finestre.cend()) {
         InterazioneAttiva().Messaggio(QStringLiteral("Inserimento non disponibile per questa causale."), TMAvviso,
                                       QStringLiteral("OK"));
         dm.TUnaReg().Close();
-        return;
+        return {};
       }
       if (!finestra.value()(t)) {
         dm.TUnaReg().Close();
         dm.LocFatt().Close();
-        return;
+        return {};
       }
     } else {
       // A free registration carries no causal of its own.
@@ -149,23 +157,19 @@ void NavigatoreGiornale::NuovaRegistrazione() {
     }
   } catch (const ErroreDatabase& e) {
     InterazioneAttiva().Messaggio(e.testo(), TMErrore, QStringLiteral("OK"));
-    return;
+    return {};
   }
-  registraConFinestra(t, true);
+  return registraConFinestra(dm, t, true, padre, mostra);
 }
 
-void NavigatoreGiornale::ModificaRegistrazione() {
-  TDM& dm = f_.DM();
-  QueryDataSet& q = dm.TRegistrazioni();
-  const int r = f_.rigaCorrente();
-  if (r < 0 || r >= q.RecordCount()) return;
-  auto campo = [&](const char* nome) { return q.ValoreRiga(r, q.FindField(nome)); };
+RegistrazioneSalvata ModificaRegistrazione(TDM& dm, const std::function<QVariant(const char*)>& campo,
+                                           QWidget* padre, const MostraSingolaReg& mostra) {
   const qint64 nreg = campo("NREG").toLongLong();
   const QDate data = campo("DATA").toDate();
   try {
     if (const std::optional<QString> rifiuto = ModificaRifiutata(dm, nreg, data)) {
       InterazioneAttiva().Messaggio(*rifiuto, TMAvviso, QStringLiteral("OK"));
-      return;
+      return {};
     }
     const int causale = campo("CAUSALE").toInt();
     if (dm.GetIVASospesaStorno(causale)) {
@@ -175,17 +179,18 @@ void NavigatoreGiornale::ModificaRegistrazione() {
       while (u.RecordCount() > 0 && u.First() && u.Delete()) {
       }
       qint64 reg = nreg;
+      RegistrazioneSalvata salvata;
       const double proposta = std::max(campo("DARE").toDouble(), campo("AVERE").toDouble());
       if (ScritturaStornoIVASospesa(dm, proposta, data, campo("DFATT").toDate(), campo("NFATT").toString().trimmed(),
                                     campo("NPROT").toString().trimmed(), campo("VALUTA").toString().trimmed(), reg)) {
         QString errore;
         if (dm.CopiaDaLocale(reg, data, &errore))
-          f_.PosizionaRegistrazione(reg, data);
+          salvata = {reg, data};
         else
           InterazioneAttiva().Messaggio(errore, TMErrore, QStringLiteral("OK"));
       }
       dm.TUnaReg().Close();
-      return;
+      return salvata;
     }
     const qint64 rif = campo("NREG_REF").toLongLong();
     if (rif > 0)
@@ -203,10 +208,47 @@ void NavigatoreGiornale::ModificaRegistrazione() {
     t.NProt = campo("NPROT").toString().trimmed();
     t.Valuta = campo("VALUTA").toString().trimmed().isEmpty() ? QStringLiteral("EUR") : campo("VALUTA").toString().trimmed();
     t.IVA_MP = campo("IVA_MP").toString().trimmed() == QLatin1String("S");
-    registraConFinestra(t, false);
+    return registraConFinestra(dm, t, false, padre, mostra);
   } catch (const ErroreDatabase& e) {
     InterazioneAttiva().Messaggio(e.testo(), TMErrore, QStringLiteral("OK"));
+    return {};
   }
+}
+
+void NavigatoreGiornale::NuovaRegistrazione() {
+  TDM& dm = f_.DM();
+  TFTipoRegistro scelta(dm, &f_);
+  scelta.DataRegistrazione = f_.DataSistema->date();
+  if (MostraScelta(scelta) != QDialog::Accepted) return;
+  TestaRegistrazione t;
+  t.Dataregistrazione = scelta.DataRegistrazione;
+  t.Anno = Periodo::EstraiAnno(t.Dataregistrazione);
+  t.Causale = scelta.Causale;
+  t.CodiceRegistro = dm.GetLibroIva(t.Causale);
+  t.DataDoc = scelta.DataDocumento();
+  t.NDoc = scelta.ENumDoc->text().trimmed();
+  t.NProt = scelta.ENumProt->text().trimmed();
+  t.Valuta = scelta.Valuta();
+  t.IVA_MP = scelta.IvaMesePrecedente->isChecked();
+  Percorso p = Percorso::Singola;
+  try {
+    p = PercorsoPerCausale(dm, t.Causale);
+  } catch (const ErroreDatabase& e) {
+    InterazioneAttiva().Messaggio(e.testo(), TMErrore, QStringLiteral("OK"));
+    return;
+  }
+  const RegistrazioneSalvata r = InserisciRegistrazione(dm, t, p, Finestre, &f_, MostraSingola);
+  if (r.nreg > 0) f_.PosizionaRegistrazione(r.nreg, r.data);
+}
+
+void NavigatoreGiornale::ModificaRegistrazione() {
+  TDM& dm = f_.DM();
+  QueryDataSet& q = dm.TRegistrazioni();
+  const int r = f_.rigaCorrente();
+  if (r < 0 || r >= q.RecordCount()) return;
+  const RegistrazioneSalvata s = contabilita::ModificaRegistrazione(
+      dm, [&](const char* nome) { return q.ValoreRiga(r, q.FindField(nome)); }, &f_, MostraSingola);
+  if (s.nreg > 0) f_.PosizionaRegistrazione(s.nreg, s.data);
 }
 
 void RicercaData(TFLudrafin& f, const QDate& giorno) {
@@ -233,15 +275,7 @@ void RegistraNavigatoreGiornale(TFLudrafin& f) {
     return a;
   };
   auto* navigatore = new NavigatoreGiornale(f);
-  navigatore->Finestre.insert(static_cast<int>(Percorso::DocumentoIva), [&f](TestaRegistrazione& t) {
-    TFFattura w(f.DM(), t, &f);
-    w.ScegliConto = PickerPianoDeiConti(f.DM(), &w);
-    return w.exec() == QDialog::Accepted;
-  });
-  navigatore->Finestre.insert(static_cast<int>(Percorso::Guidata), [&f](TestaRegistrazione& t) {
-    TFWizard w(f.DM(), t, &f);
-    return w.Prepara() && w.exec() == QDialog::Accepted;
-  });
+  navigatore->Finestre = FinestreInserimento(f.DM(), &f);
   QObject::connect(azione("actNuovaRegistrazione", QStringLiteral("Inserisci")), &QAction::triggered, navigatore,
                    &NavigatoreGiornale::NuovaRegistrazione);
   QAction* cancella = azione("actCancellaRegistrazione", QStringLiteral("Cancella"));

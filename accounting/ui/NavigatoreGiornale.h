@@ -2,6 +2,7 @@
 // The journal grid's navigator on the main window: delete and zero of the current row's
 // registration, the grid's print, and "Ricerca data" with its "Vai al giorno" dialog. The
 // rules are the entry engine's (accounting/books/entry).
+#include <QDate>
 #include <QDialog>
 #include <QHash>
 #include <functional>
@@ -28,6 +29,31 @@ class TFPosDay : public QDialog {
 class TFTipoRegistro;
 class TWSingolaReg;
 
+// An entry window that prepares the rows in TUnaReg; false: cancelled.
+using FinestraInserimento = std::function<bool(TestaRegistrazione&)>;
+// How the single registration window is shown (exec, or a test's script).
+using MostraSingolaReg = std::function<int(TWSingolaReg&)>;
+
+// What the entry windows stored: the registration's number (0: nothing) and date.
+struct RegistrazioneSalvata {
+  qint64 nreg = 0;
+  QDate data;
+};
+
+// The VAT document and the guided entry, keyed by Percorso, shown modally over `padre`.
+QHash<int, FinestraInserimento> FinestreInserimento(TDM& dm, QWidget* padre);
+// A new registration of head `t` (date and causal chosen) along route `p`: its entry window,
+// then the single registration window until the store takes the rows or the user gives up.
+// The database's refusals are shown through the interaction.
+RegistrazioneSalvata InserisciRegistrazione(TDM& dm, TestaRegistrazione t, Percorso p,
+                                            const QHash<int, FinestraInserimento>& finestre,
+                                            QWidget* padre, const MostraSingolaReg& mostra);
+// The change of a stored registration from one of its journal lines (`campo` reads the line's
+// fields: NREG, DATA, CAUSALE, LIBROIVA, DFATT, NFATT, NPROT, VALUTA, IVA_MP, NREG_REF,
+// DATA_REF, DARE, AVERE).
+RegistrazioneSalvata ModificaRegistrazione(TDM& dm, const std::function<QVariant(const char*)>& campo,
+                                           QWidget* padre, const MostraSingolaReg& mostra);
+
 // The navigator's state on the main window: the entry windows by route (the VAT document and
 // the guided entry register themselves here, keyed by Percorso), and the way the causal choice
 // and the single registration window are shown (tests script them).
@@ -36,19 +62,14 @@ class NavigatoreGiornale : public QObject {
  public:
   explicit NavigatoreGiornale(TFLudrafin& f);
 
-  // An entry window that prepares the rows in TUnaReg; false: cancelled.
-  using FinestraInserimento = std::function<bool(TestaRegistrazione&)>;
   QHash<int, FinestraInserimento> Finestre;
   std::function<int(TFTipoRegistro&)> MostraScelta;
-  std::function<int(TWSingolaReg&)> MostraSingola;
+  MostraSingolaReg MostraSingola;
 
   void NuovaRegistrazione();
   void ModificaRegistrazione();
 
  private:
-  // The single registration window until the store takes its rows or the user gives up; a
-  // refused store shows the database's words and reopens the window with the rows.
-  void registraConFinestra(TestaRegistrazione t, bool nuova);
   TFLudrafin& f_;
 };
 

@@ -40,6 +40,7 @@ std::optional<double> numero(const QTableWidget* g, int r, int c) {
 
 TFFattura::TFFattura(TDM& dm, TestaRegistrazione& testa, QWidget* parent)
     : QDialog(parent), dm_(dm), t_(testa), doc_(dm, testa) {
+  setObjectName("FFattura");
   setWindowTitle(QStringLiteral("Inserimento / Modifica DOCUMENTO IVA"));
   Intestazione = new QLabel(QStringLiteral("Fattura"), this);
   QFont grassetto = Intestazione->font();
@@ -219,6 +220,7 @@ void TFFattura::BitBtn1Click() {
 
 TFWizard::TFWizard(TDM& dm, TestaRegistrazione& testa, QWidget* parent)
     : QDialog(parent), dm_(dm), t_(testa), scrittura_(dm, testa) {
+  setObjectName("FWizard");
   setWindowTitle(QStringLiteral("Scrittura con CAUSALE"));
   Scegli = [this](Selettore s, const QString& base) -> std::optional<QString> {
     std::unique_ptr<TFSelConto> f;
@@ -268,6 +270,9 @@ TFWizard::TFWizard(TDM& dm, TestaRegistrazione& testa, QWidget* parent)
     SettaBottoni();
   });
   connect(Fine, &QPushButton::clicked, this, &TFWizard::FineClick);
+  for (auto [w, nome] : {std::pair<QWidget*, const char*>{Descrizione, "Descrizione"}, {Griglia, "Griglia"},
+                         {Annulla, "Annulla"}, {Indietro, "Indietro"}, {Avanti, "Avanti"}, {Fine, "Fine"}})
+    w->setObjectName(QLatin1String(nome));
   connect(Griglia, &QTableWidget::cellChanged, this, [this](int r, int c) {
     if (!riempiendo_) ImpostaCella(r, c, Griglia->item(r, c)->text());
   });

@@ -51,6 +51,10 @@ TWSingolaReg::TWSingolaReg(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) 
   connect(BA, &QPushButton::clicked, this, &TWSingolaReg::BAClick);
   auto* barra = new QHBoxLayout;
   for (QPushButton* b : {BN, BM, BC, BS, BA}) barra->addWidget(b);
+  // Named as their members, so that a host holding the window only as a QDialog (the
+  // accounting bridge's) can find them too.
+  for (auto [b, nome] : {std::pair{BN, "BN"}, {BM, "BM"}, {BC, "BC"}, {BS, "BS"}, {BA, "BA"}})
+    b->setObjectName(QLatin1String(nome));
   barra->addStretch();
 
   ENReg = new QLineEdit(this);
@@ -68,6 +72,10 @@ TWSingolaReg::TWSingolaReg(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) 
   EDataInizio = new QLineEdit(this);
   EDataFine = new QLineEdit(this);
   EDataFine->installEventFilter(this);
+  for (auto [e, nome] : {std::pair{ENReg, "ENReg"}, {EData, "EData"}, {ERiga, "ERiga"}, {EConto, "EConto"},
+                         {EDescrizione, "EDescrizione"}, {EDare, "EDare"}, {EAvere, "EAvere"},
+                         {EDataInizio, "EDataInizio"}, {EDataFine, "EDataFine"}})
+    e->setObjectName(QLatin1String(nome));
   auto* righe = new QGridLayout;
   const QList<std::pair<const char*, QWidget*>> campi{
       {"N° reg.", ENReg}, {"Data", EData},   {"Riga", ERiga},   {"Conto", EConto},
@@ -82,6 +90,7 @@ TWSingolaReg::TWSingolaReg(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) 
   righe->addWidget(bConto, 1, 5);
 
   Griglia = new QTableWidget(0, 5, this);
+  Griglia->setObjectName("Griglia");
   Griglia->setHorizontalHeaderLabels({"Riga", "Conto", "Descrizione", "Dare", "Avere"});
   Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -94,7 +103,9 @@ TWSingolaReg::TWSingolaReg(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) 
     }
   });
   TotDare = new QLabel(this);
+  TotDare->setObjectName("TotDare");
   TotAvere = new QLabel(this);
+  TotAvere->setObjectName("TotAvere");
   auto* totali = new QHBoxLayout;
   totali->addStretch();
   totali->addWidget(new QLabel(QStringLiteral("Totali"), this));

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "apps/Orvilant_RK/ChiamateListini.h"
+#include "apps/Orvilant_RK/PagineSoggetto.h"
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/ComandiMenuIntegrazione.h"
@@ -27,6 +28,7 @@
 #include "jobs/ui/TFrameTotCantieri_RK.h"
 #include "jobs/ui/TWManodoperaBatch.h"
 #include "masterdata/ui/EditorTabelle.h"
+#include "masterdata/ui/RegistraPoliticaPrezzi.h"
 #include "masterdata/ui/SceltaTemplateFinestra.h"
 #include "masterdata/ui/TWArticoli_RK.h"
 #include "masterdata/ui/TWSoggetti_RK.h"
@@ -124,8 +126,10 @@ int main(int argc, char** argv) {
   orv::RegistraSchedeArticoli(dm);
   orv::RegistraElencoArticoli(dm);
   orv::RegistraElencoSoggetti(dm);
+  orv::RegistraPoliticaPrezzi(dm);
   orv::RegistraStampeComponenti(dm);
   orv::RegistraPagineArticoloDocumenti(dm);
+  orv::RegistraPagineSoggetto(dm);
   const bool avviato = dm.AfterCreate();
   if (interrotto()) return orv::ArrestoSuSegnale::CodiceUscita();
   if (!avviato) return 1;

@@ -37,6 +37,25 @@
 //     cerca (text, or {quali, cerca}), spunta [ids], comando [algorithm 1-7, Tag (, notice)],
 //     valore_al_volo [column, id], cancella id, scegli id (as the picker), importa path; prints
 //     righe, indirizzi, xml (the current row's drag), risultato_modale.
+//   ricarichi: the markup schemes, `cliente`, `cantiere` (their owner, 0 general), `listino`
+//     (one price level, 0 all); actions inserisci {fields}, modifica [ID, {fields}], cancella ID
+//     (confirmed unless `risposte` says otherwise), ricalcola [ID, "corrente"|"tutti"]; prints
+//     schemi, ricalcolati (the items priced by each ricalcola).
+//   riordini: the reorder proposals, computed first; actions riordina [_PROGR, 1|2|3],
+//     seleziona_tutto, assegna_fornitore [0 where unset | 1 all ticked, subject id or null (the
+//     picker closed)], crea_ordini; prints righe (TOrd), ordini [{FILIDESTDOC, Progressivo (0
+//     when unsaved), righe}].
+//   sconti: the discounts by customer category and item family, `catmerc`, `famsco` (the
+//     filter); actions sblocca, inserisci {fields}, seleziona_per [column, value],
+//     elimina_selezionati, imposta_sconto 1|2|3 (the value from `dialoghi`), salva, annulla,
+//     aggiorna; prints righe, modificato, modificabile.
+//   conversioni: the prefix conversions between the lists `da` and `a`; actions query,
+//     carica_sigle, abbina (true: every row without a destination prefix; a prefix: its rows),
+//     inserisci {fields}, cancella_recupera _ID_TEMPORANEO, salva, annulla; prints righe,
+//     modificato. Exit 1 when the price-list database cannot be reached.
+//   mef: the move of the items on the old MEF codes to the new ones, on the folder's price-list
+//     database; prints spostati, collegati_ad_altri; exit 1 when the price-list database cannot
+//     be reached or a database error stopped it (the items moved before stay moved).
 //   importa-anagrafica: `tipo` articoli|collocazioni|soggetti, `file`; the confirmation is
 //     answered yes unless `risposte` says otherwise; prints righe, errori; exit 1 when nothing
 //     was imported.
@@ -50,6 +69,7 @@
 #include <memory>
 
 #include "apps/tools/anagrafiche/ComandiElenco.h"
+#include "apps/tools/anagrafiche/ComandiPrezzi.h"
 #include "apps/tools/anagrafiche/ComandiSoggetti.h"
 #include "apps/tools/strumento/Json.h"
 #include "apps/tools/strumento/ModuloStrumento.h"
@@ -368,14 +388,14 @@ int main(int argc, char** argv) {
       QStringLiteral("orv_anagrafiche"),
       QStringLiteral("uso: orv_anagrafiche [--cartella-programma DIR] <OVRK.FDB> <comando> "
                      "<JSON>|-\n  comandi: articolo, albero, articoli, inventario, importa-anagrafica, "
-                     "soggetto, soggetti"),
+                     "soggetto, soggetti, ricarichi, riordini, sconti, conversioni, mef"),
       st::TutteLeComuni);
   if (const auto fine = strumento.Leggi(QCoreApplication::arguments().mid(1))) return *fine;
   const QStringList argomenti = strumento.Posizionali();
   if (argomenti.size() != 3) return strumento.Sbagliato();
   const QString comando = argomenti.at(1);
   const QStringList comandi = {"articolo", "albero", "articoli", "inventario",
-                               "importa-anagrafica", "soggetto", "soggetti"};
+                               "importa-anagrafica", "soggetto", "soggetti", "ricarichi", "riordini", "sconti", "conversioni", "mef"};
   if (!comandi.contains(comando)) return strumento.Sbagliato("comando sconosciuto: " + comando);
   QByteArray testo = argomenti.at(2).toUtf8();
   if (argomenti.at(2) == QLatin1String("-")) {
@@ -395,6 +415,11 @@ int main(int argc, char** argv) {
                               : comando == QLatin1String("inventario") ? st::kChiaviInventario
                               : comando == QLatin1String("soggetto")   ? st::kChiaviSoggetto
                               : comando == QLatin1String("soggetti")   ? st::kChiaviSoggetti
+                              : comando == QLatin1String("sconti")     ? st::kChiaviSconti
+                              : comando == QLatin1String("ricarichi")  ? st::kChiaviRicarichi
+                              : comando == QLatin1String("riordini")   ? st::kChiaviRiordini
+                              : comando == QLatin1String("conversioni") ? st::kChiaviConversioni
+                              : comando == QLatin1String("mef")        ? st::kChiaviMef
                                                                        : st::kChiaviImportaAnagrafica;
   for (const QString& k : r.keys())
     if (!chiavi.contains(k)) return st::Rifiuta("Chiave sconosciuta: " + k, st::ArgomentiErrati);
@@ -411,6 +436,10 @@ int main(int argc, char** argv) {
   // An import is asked for by the request itself: its confirmation is a yes.
   if (comando == QLatin1String("importa-anagrafica") && !r.contains("risposte"))
     interazione.risposte << orv::PrimoPulsante;
+  // So is each scheme delete.
+  if (comando == QLatin1String("ricarichi") && !r.contains("risposte"))
+    for (const QJsonValue& v : r.value("azioni").toArray())
+      if (v.toObject().contains("cancella")) interazione.risposte << orv::PrimoPulsante;
   orv::InterazioneTemporanea nessunaFinestra(interazione);
   QJsonObject uscita;
   Esito esito;
@@ -435,6 +464,16 @@ int main(int argc, char** argv) {
         esito.codice = st::ComandoSoggetto(dm, r, uscita, esito.motivo);
       else if (comando == QLatin1String("soggetti"))
         esito.codice = st::ComandoSoggetti(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("ricarichi"))
+        esito.codice = st::ComandoRicarichi(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("riordini"))
+        esito.codice = st::ComandoRiordini(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("conversioni"))
+        esito.codice = st::ComandoConversioni(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("mef"))
+        esito.codice = st::ComandoMef(dm, r, uscita, esito.motivo);
+      else if (comando == QLatin1String("sconti"))
+        esito.codice = st::ComandoSconti(dm, r, uscita, esito.motivo);
       else
         esito.codice = st::ComandoImportaAnagrafica(dm, r, uscita, esito.motivo);
       QJsonArray messaggi;

@@ -2,7 +2,8 @@
 // database: the account roles from the settings' section "Conti", settings written into it,
 // accounts and causals read as dataset XML, accounts written into PDC and VAT rates into IVA.
 // A posting text is entered through the accounting program's journal services (RegistraXML).
-// LanciaPDC (the modal list of accounts) lives with the windows, in bridges/ui.
+// The exports that open windows (LanciaPDC, ViewRegistrazione, WizardRegistrazione) live in
+// bridges/ui.
 #include <dlfcn.h>
 
 #include <QCoreApplication>
@@ -251,17 +252,6 @@ ORV_ESPORTA std::int32_t EseguiRegistrazione(const QString* xml) {
   const qint64 n = RegistraDaXML(*tdm, *xml, &motivo);
   if (n <= 0 && !motivo.isEmpty()) Registra("EseguiRegistrazione.rifiuto", QJsonArray{motivo});
   return static_cast<std::int32_t>(n);
-}
-
-ORV_ESPORTA std::int32_t ViewRegistrazione(std::int32_t registrazione, double data,
-                                           std::int32_t opzioni) {
-  Registra("ViewRegistrazione", QJsonArray{registrazione, data, opzioni});
-  return 0;
-}
-
-ORV_ESPORTA std::int32_t WizardRegistrazione(std::int32_t registrazione, double data) {
-  Registra("WizardRegistrazione", QJsonArray{registrazione, data});
-  return 0;
 }
 
 ORV_ESPORTA void Finalizza(std::int32_t codice) {

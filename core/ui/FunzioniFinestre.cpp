@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenu>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -223,5 +224,18 @@ void CreaVociMenuDaDataSet(QSqlQuery& righe, const VociMenuDaDataSet& campi, QMe
   } while (righe.next());
 }
 
+
+AzioniPosizione CreaAzioniPosizione(QWidget* finestra, const std::function<void(int)>& comando) {
+  AzioniPosizione a{new QAction(QStringLiteral("Memorizza posizione"), finestra),
+                    new QAction(QStringLiteral("Annulla memorizzazione della posizione"), finestra)};
+  a.memorizza->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  a.annulla->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+  QObject::connect(a.memorizza, &QAction::triggered, finestra, [comando] { comando(1025); });
+  QObject::connect(a.annulla, &QAction::triggered, finestra, [comando] { comando(1026); });
+  finestra->addAction(a.memorizza);
+  finestra->addAction(a.annulla);
+  finestra->setContextMenuPolicy(Qt::ActionsContextMenu);
+  return a;
+}
 
 }  // namespace orv

@@ -73,5 +73,14 @@ struct VociMenuDaDataSet {
 void CreaVociMenuDaDataSet(QSqlQuery& righe, const VociMenuDaDataSet& campi, QMenu* padre,
                            QWidget* proprietario, const std::function<void(QAction*)>& clic);
 
+// The title-bar commands "Memorizza posizione" (1025, Ctrl+Shift+M) and "Annulla memorizzazione
+// della posizione" (1026, Ctrl+Shift+A) as the window's own context menu and shortcuts, each
+// handing its code to `comando`. The two actions, owned by the window.
+struct AzioniPosizione {
+  QAction* memorizza;
+  QAction* annulla;
+};
+AzioniPosizione CreaAzioniPosizione(QWidget* finestra, const std::function<void(int)>& comando);
+
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/ApriFinestre.h"
+#include "core/ui/FunzioniFinestre.h"
 #include "core/ui/LayoutGriglie.h"
 #include "core/ui/TDMSkin.h"
 #include "core/ui/MostraMessaggio.h"
@@ -106,15 +107,9 @@ TWRicarichi_RK::TWRicarichi_RK(TDM_RK& dm, QWidget* parent) : QWidget(parent, Qt
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   // No title-bar menu here: the two commands are the window's own context menu and shortcuts.
-  memorizza_ = new QAction(QStringLiteral("Memorizza posizione"), this);
-  memorizza_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
-  annulla_ = new QAction(QStringLiteral("Annulla memorizzazione della posizione"), this);
-  annulla_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
-  connect(memorizza_, &QAction::triggered, this, [this] { WMSysCommand(MemorizzaPosizione); });
-  connect(annulla_, &QAction::triggered, this, [this] { WMSysCommand(AnnullaPosizione); });
-  addAction(memorizza_);
-  addAction(annulla_);
-  setContextMenuPolicy(Qt::ActionsContextMenu);
+  const AzioniPosizione azioni = CreaAzioniPosizione(this, [this](int comando) { WMSysCommand(comando); });
+  memorizza_ = azioni.memorizza;
+  annulla_ = azioni.annulla;
   if (const QScreen* s = QGuiApplication::primaryScreen())
     move(s->availableGeometry().center() - rect().center());
 }

@@ -69,7 +69,8 @@ void SchedaDocumento::CaricaManodopera() {
   manodopera_.clear();
   for (int gruppo = 0; gruppo < 3; ++gruppo) {
     QueryDataSet q(dm_.Connessione);
-    q.SetSQL(QStringLiteral("Select * from ARTICOLI where CODCOMPOSTO like :A"));
+    // Only what the buttons show: every opening describes each column it reads.
+    q.SetSQL(QStringLiteral("Select PROGRESSIVO, CODART, DESCR3, DESCRIZIONE from ARTICOLI where CODCOMPOSTO like :A"));
     q.SetParametro("A", QLatin1String(kPrefissiManodopera[gruppo]) + QLatin1Char('%'));
     if (!q.Open()) continue;
     for (bool r = q.First(); r; r = q.Next()) {

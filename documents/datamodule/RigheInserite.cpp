@@ -36,6 +36,13 @@ void Leggi(QueryDataSet& q, const QString& sql, const QVariantList& valori) {
   if (!q.Open()) throw ErroreDati(q.UltimoErrore());
 }
 
+// The release flag of a type, read once into `letto` when given.
+QString FlagDisimpegna(TDM_RK& dm, const QString& tipo, std::optional<QString>* letto) {
+  if (!letto) return dm.GetFlagDisimpegna(tipo);
+  if (!*letto) *letto = dm.GetFlagDisimpegna(tipo);
+  return **letto;
+}
+
 bool Zero(const QVariant& v) {
   if (v.isNull() || !v.isValid()) return true;
   if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) return false;
@@ -172,17 +179,26 @@ void TDMDocumento_RK::InserisciRigaManuale(MemTable& Testa, MemTable& Dett, cons
                      (errore_.isEmpty() ? Dett.UltimoErrore() : errore_));
 }
 
+QString TDMDocumento_RK::SqlRigheDaImportare(const QString& condizione) {
+  return QStringLiteral("Select D.*, T.TIPODOC as TIPODOC_ORIGINE, T.FILIDESTDOC as "
+                        "FILIDESTDOC_ORIGINE from DOCD D left join DOCT T on T.PROGRESSIVO=D.RIFTESTA ") +
+         condizione;
+}
+
 void TDMDocumento_RK::ImportaRigaDocumento(MemTable& Testa, MemTable& Dett, qint64 progr_riga,
                                            int _listino, bool autopost) {
-  // 1.
-  const int ultima = RigaEstrema(Dett, true);
   // 2. A row that does not exist gives an empty one.
   QueryDataSet sorgente(connessione());
-  Leggi(sorgente,
-        QStringLiteral("Select D.*, T.TIPODOC as TIPODOC_ORIGINE, T.FILIDESTDOC as "
-                       "FILIDESTDOC_ORIGINE from DOCD D left join DOCT T on T.PROGRESSIVO=D.RIFTESTA "
-                       "where D.PROGRESSIVO=:P0"),
-        {progr_riga});
+  Leggi(sorgente, SqlRigheDaImportare(QStringLiteral("where D.PROGRESSIVO=:P0")), {progr_riga});
+  ImportaRigaDocumento(Testa, Dett, sorgente, _listino, autopost);
+}
+
+void TDMDocumento_RK::ImportaRigaDocumento(MemTable& Testa, MemTable& Dett, DataSet& sorgente,
+                                           int _listino, bool autopost,
+                                           std::optional<QString>* disimpegna) {
+  // 1.
+  const int ultima = RigaEstrema(Dett, true);
+  const qint64 progr_riga = sorgente.Value("PROGRESSIVO").toLongLong();
   const auto s = [&sorgente](const char* c) { return sorgente.Value(QLatin1String(c)); };
   const auto testa = [&Testa](const char* c) { return Testa.Value(QLatin1String(c)); };
   // 3.
@@ -205,7 +221,7 @@ void TDMDocumento_RK::ImportaRigaDocumento(MemTable& Testa, MemTable& Dett, qint
       !s("FILIDESTDOC_ORIGINE").isNull() &&
       s("FILIDESTDOC_ORIGINE").toLongLong() == testa("FILIDESTDOC").toLongLong() &&
       s("QTAEVASA").toDouble() < s("QTA").toDouble() &&
-      dm_.GetFlagDisimpegna(testa("TIPODOC").toString()) == QLatin1String("S"))
+      FlagDisimpegna(dm_, testa("TIPODOC").toString(), disimpegna) == QLatin1String("S"))
     Dett.SetValue("PROVENIENZA", progr_riga);
   // 5.
   const QString tipo = testa("TIPODOC").toString();
@@ -229,11 +245,12 @@ void TDMDocumento_RK::ImportaRigaDocumento(MemTable& Testa, MemTable& Dett, qint
   // 6.
   const qint64 articolo = Dett.Value("ARTICOLO").toLongLong();
   if (articolo > 0) {
+    // The source's own prices need nothing of the item.
     QueryDataSet art(connessione());
-    Leggi(art, QStringLiteral("Select * from ARTICOLI where PROGRESSIVO=:P0"), {articolo});
+    if (_listino >= 0) Leggi(art, QStringLiteral("Select * from ARTICOLI where PROGRESSIVO=:P0"), {articolo});
     const auto a = [&art](const char* c) { return art.Value(QLatin1String(c)).toDouble(); };
     // A quantity of 0 pieces counts as one piece.
-    const double przqta = a("PRZQTA") != 0 ? a("PRZQTA") : 1.0;
+    const double przqta = _listino >= 0 && a("PRZQTA") != 0 ? a("PRZQTA") : 1.0;
     const double qta = Dett.Value("QTA").toDouble();
     if (_listino < 0) {
       for (const char* c : {"PREZZO", "SCONTO1", "SCONTO2", "SCONTO3", "PREZZONETTO",

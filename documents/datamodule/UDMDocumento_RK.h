@@ -119,6 +119,15 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   // document's type releases orders.
   void ImportaRigaDocumento(MemTable& Testa, MemTable& Dett, qint64 progr_riga, int _listino,
                             bool autopost);
+  // The same from a stored row already read: `sorgente` stands on a row of
+  // SqlRigheDaImportare(), so a whole document's rows come in one read. With `disimpegna`,
+  // the head type's release flag is read once into it and taken from it after.
+  void ImportaRigaDocumento(MemTable& Testa, MemTable& Dett, DataSet& sorgente,
+                            int _listino, bool autopost,
+                            std::optional<QString>* disimpegna = nullptr);
+  // The read of stored rows that ImportaRigaDocumento copies, followed by its condition (on
+  // the rows `D`, their heads `T`).
+  static QString SqlRigheDaImportare(const QString& condizione);
   // Imports every row named in a drag text of document rows whose root is tabella_txt, with
   // a reference row first when asked; a text of another kind, or without rows, imports
   // nothing. The rows' Tag and the controls are restored however it ends.

@@ -240,20 +240,21 @@ class Creazione {
     // Every row's reads in one transaction: a read of its own commits, and each commit waits
     // for the disk.
     const LetturaInTransazione lettura(dm_.Connessione);
+    // The source's rows in one read, copied from it as they come.
     QueryDataSet q(dm_.Connessione);
-    q.SetSQL(QStringLiteral("Select DOCD.*, DOCT.TIPODOC, DOCT.CAUSALE from DOCD left join DOCT on "
-                            "DOCD.RIFTESTA=DOCT.PROGRESSIVO where RIFTESTA=:P0 order by NRIGA"));
+    q.SetSQL(TDMDocumento_RK::SqlRigheDaImportare(QStringLiteral("where D.RIFTESTA=:P0 order by D.NRIGA")));
     q.SetParametro("P0", id);
     if (!q.Open()) throw ErroreDati(q.UltimoErrore());
     const int tag = righe.Tag;
     righe.Tag = TDMDocumento_RK::TagCaricamento;
     std::unique_ptr<Avanzamento> barra = dm_.interazione().ApriAvanzamento(
         {QStringLiteral("Importazione documento..."), q.RecordCount(), false, RichiestaAvanzamento::Finestra});
+    std::optional<QString> disimpegna;
     try {
       for (bool r = q.First(); r; r = q.Next()) {
         if (RigaDerivataDaCopiare(q.Value("TIPORIGA").toString(), q.Value("QTA").toDouble(),
                                   q.Value("TOTPARZ").toDouble(), o_)) {
-          doc.ImportaRigaDocumento(testa, righe, q.Value("PROGRESSIVO").toLongLong(), -1, false);
+          doc.ImportaRigaDocumento(testa, righe, q, -1, false, &disimpegna);
           if (!InModifica(righe)) throw ErroreDati(QStringLiteral("Riga %1 non importata.").arg(q.Value("NRIGA").toInt()));
           righe.SetValue("MOVMAG", o_.movimento >= 0 && o_.movimento <= 2
                                        ? QVariant(QString::fromLatin1(kMovimenti[o_.movimento]))

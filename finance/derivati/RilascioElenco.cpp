@@ -131,8 +131,10 @@ EsitoRilascio RilasciaSuCommessa(ElencoDocumenti& e, const QString& testo, DataS
   if (commessa->State() != StatoDataSet::Modifica) commessa->Edit();
   commessa->SetValue("NOTE", vecchia.trimmed().isEmpty() ? nota
                                                          : vecchia + u'\r' + QStringLiteral("--------") + u'\r' + nota);
+  // A refused note leaves the record as it was: a later drop must not find it half-written.
   if (!commessa->Post()) {
     if (errore) *errore = commessa->UltimoErrore();
+    commessa->Cancel();
     return esito;
   }
   esito.fatto = true;

@@ -261,6 +261,10 @@ void EvasioneOrdini::CalcolaDisponibilita(qint64 articolo) {
                      QVariantList{articolo, t1}, QVariantList{TipoParametro::Intero, TipoParametro::Reale}, false);
 }
 
+void EvasioneOrdini::CalcolaDisponibilitaRigaCorrente() {
+  if (RigaCorrente()) CalcolaDisponibilita(TOrd.Value("ARTICOLO").toLongLong());
+}
+
 bool EvasioneOrdini::RigaCorrente() const {
   return TOrd.Active() && !TOrd.IsEmpty() && TOrd.Value("PROGRESSIVO").toLongLong() != 0;
 }

@@ -67,6 +67,8 @@ class EvasioneOrdini {
 
   // Every row of the item shows its stock minus what the list assigns to it.
   void CalcolaDisponibilita(qint64 articolo);
+  // The same for the current row's item (the hidden button); nothing without a row.
+  void CalcolaDisponibilitaRigaCorrente();
   // The current row: 1 assigns the proposal, 2 clears, 3 toggles.
   void RiordinaRiga(int cosa);
   // A quantity typed in "Assegnata" and Enter.

@@ -215,6 +215,10 @@ TFrameEvasioneOrdini_RK::TFrameEvasioneOrdini_RK(TDM_RK& dm, QWidget* parent) : 
     ev_.tipoScelto = i;
     AggiornaBottone();
   });
+  button1_ = new QPushButton(QStringLiteral("Button1"), opzioni);
+  button1_->setObjectName(QStringLiteral("Button1"));
+  button1_->hide();
+  connect(button1_, &QPushButton::clicked, this, [this] { ev_.CalcolaDisponibilitaRigaCorrente(); });
   l->addWidget(opzioni);
 
   // A refused assignment on an annotated row beeps.

@@ -33,6 +33,8 @@ class TFrameEvasioneOrdini_RK : public QWidget {
   GrigliaOrv* griglia() const { return griglia_; }
   QMenu* popup() const { return popup_; }
   QPushButton* bottoneCrea() const { return crea_; }
+  // Hidden: recomputes the availability of the current row's item.
+  QPushButton* button1() const { return button1_; }
   QComboBox* tipoScelto() const { return tipo_; }
   QListWidget* listaDoc() const { return lista_; }
   // The popup as it opens on the current row.
@@ -53,6 +55,7 @@ class TFrameEvasioneOrdini_RK : public QWidget {
   QComboBox *periodo1_ = nullptr, *anno1_ = nullptr, *periodo2_ = nullptr, *anno2_ = nullptr;
   QComboBox* tipo_ = nullptr;
   QPushButton* crea_ = nullptr;
+  QPushButton* button1_ = nullptr;
   GrigliaOrv* griglia_ = nullptr;
   QMenu* popup_ = nullptr;
   QAction* perQuantita_ = nullptr;

@@ -37,6 +37,7 @@
 #include "core/ui/TWRicarichi_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "finance/ui/ModelloTitoli.h"
+#include "masterdata/services/ServiziStampa.h"
 #include "masterdata/ui/RegistroPagineArticolo.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
@@ -263,8 +264,10 @@ TFrameMovMag_RK::TFrameMovMag_RK(TDM_RK& dm, QWidget* parent) : QWidget(parent),
     gruppo->addAction(a);
     connect(a, &QAction::triggered, this, [this, t] { TipoGrafico(t); });
   }
+  // The chart as it is drawn, not the figures behind it.
   connect(menuGrafico_->addAction(QStringLiteral("Stampa")), &QAction::triggered, this, [this] {
-    dm_.StampaComponenti(*modelloPivot_, QStringLiteral("GraficoMovMag"), QStringLiteral("Grafico movimentazione articoli"), 1);
+    StampaImmagineComponente(dm_, grafico_->grab().toImage(), QStringLiteral("GraficoMovMag"),
+                             QStringLiteral("Grafico movimentazione articoli"));
   });
   connect(grafico_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { menuGrafico_->popup(grafico_->mapToGlobal(p)); });

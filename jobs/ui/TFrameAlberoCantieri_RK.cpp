@@ -73,44 +73,6 @@ class SvuotaConDoppioClic : public QObject {
 
 }  // namespace
 
-AlberoCommesse::AlberoCommesse(TFrameAlberoCantieri_RK& frame) : QTreeView(&frame), frame_(frame) {
-  setObjectName(QStringLiteral("GrigliaCantieri"));
-  setDragEnabled(true);
-  setAcceptDrops(true);
-  setDropIndicatorShown(true);
-  setDragDropMode(QAbstractItemView::DragDrop);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setContextMenuPolicy(Qt::CustomContextMenu);
-}
-
-void AlberoCommesse::startDrag(Qt::DropActions) {
-  const QString testo = frame_.TestoTrascinamento();
-  if (testo.isEmpty()) return;
-  auto* dati = new QMimeData;
-  dati->setText(testo);
-  auto* drag = new QDrag(this);
-  drag->setMimeData(dati);
-  drag->exec(Qt::CopyAction);
-}
-
-// Only a subject's tree takes a text drop.
-void AlberoCommesse::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
-
-void AlberoCommesse::dragMoveEvent(QDragMoveEvent* e) {
-  if (e->mimeData()->hasText() && frame_._id_soggetto > 0)
-    e->acceptProposedAction();
-  else
-    e->ignore();
-}
-
-void AlberoCommesse::dropEvent(QDropEvent* e) {
-  const QModelIndex i = indexAt(e->position().toPoint());
-  const qint64 sotto = i.isValid() ? i.siblingAtColumn(0).data(Qt::UserRole).toLongLong() : 0;
-  if (frame_.AccettatoreDragDrop(*e->mimeData(), sotto)) e->acceptProposedAction();
-}
-
 TFrameAlberoCantieri_RK::TFrameAlberoCantieri_RK(TDM_RK& dm, QWidget* parent)
     : QWidget(parent), dm_(dm), dati_(dm.Connessione) {
   setObjectName(QStringLiteral("FrameCommesseSottocommesse"));
@@ -156,7 +118,11 @@ TFrameAlberoCantieri_RK::TFrameAlberoCantieri_RK(TDM_RK& dm, QWidget* parent)
   g->addWidget(pannelloTask_, 3, 0, 1, 9);
   lay->addWidget(filtri);
 
-  albero_ = new AlberoCommesse(*this);
+  albero_ = new AlberoCommesse(this, *this, QStringLiteral("GrigliaCantieri"));
+  albero_->setAcceptDrops(true);
+  albero_->setDropIndicatorShown(true);
+  albero_->setSelectionMode(QAbstractItemView::SingleSelection);
+  albero_->setSelectionBehavior(QAbstractItemView::SelectRows);
   modello_ = new QStandardItemModel(this);
   albero_->setModel(modello_);
   lay->addWidget(albero_, 1);
@@ -702,6 +668,19 @@ void TFrameAlberoCantieri_RK::GrigliaCantieriDblClick() {
     return;
   }
   NuovaCommessa1Click(5);
+}
+
+void TFrameAlberoCantieri_RK::IniziaTrascinamento(QAbstractItemView& vista) {
+  TrascinaTesto(&vista, TestoTrascinamento());
+}
+
+bool TFrameAlberoCantieri_RK::AccettaSopra(const QMimeData& dati) const {
+  return dati.hasText() && _id_soggetto > 0;
+}
+
+bool TFrameAlberoCantieri_RK::Rilascia(const QMimeData& dati, const QPoint& punto) {
+  const QModelIndex i = albero_->indexAt(punto);
+  return AccettatoreDragDrop(dati, i.isValid() ? i.siblingAtColumn(0).data(Qt::UserRole).toLongLong() : 0);
 }
 
 QString TFrameAlberoCantieri_RK::TestoTrascinamento() const {

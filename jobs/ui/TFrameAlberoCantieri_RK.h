@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "jobs/DatiCommesse.h"
+#include "jobs/ui/SupportoFinestre.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,22 +31,9 @@ class TDM_RK;
 class TFrameAlberoCantieri_RK;
 
 // The tree: a drag carries the row's "ALBEROCOMMESSE" text, a drop goes to the frame.
-class AlberoCommesse : public QTreeView {
-  Q_OBJECT
- public:
-  explicit AlberoCommesse(TFrameAlberoCantieri_RK& frame);
+using AlberoCommesse = VistaTrascinabile<QTreeView>;
 
- protected:
-  void startDrag(Qt::DropActions azioni) override;
-  void dragEnterEvent(QDragEnterEvent* e) override;
-  void dragMoveEvent(QDragMoveEvent* e) override;
-  void dropEvent(QDropEvent* e) override;
-
- private:
-  TFrameAlberoCantieri_RK& frame_;
-};
-
-class TFrameAlberoCantieri_RK : public QWidget {
+class TFrameAlberoCantieri_RK : public QWidget, public TrascinamentiFrame {
   Q_OBJECT
  public:
   explicit TFrameAlberoCantieri_RK(TDM_RK& dm, QWidget* parent = nullptr);
@@ -86,6 +74,10 @@ class TFrameAlberoCantieri_RK : public QWidget {
   bool AccettatoreDragDrop(const QMimeData& dati, qint64 sotto);
   // The drag text of the current job; empty without one.
   QString TestoTrascinamento() const;
+  void IniziaTrascinamento(QAbstractItemView& vista) override;
+  // Only a subject's tree takes a text drop.
+  bool AccettaSopra(const QMimeData& dati) const override;
+  bool Rilascia(const QMimeData& dati, const QPoint& punto) override;
 
   // The tree to an Excel workbook, every row (no name: asked, then opened). False on failure.
   bool Esporta(const QString& file = QString());

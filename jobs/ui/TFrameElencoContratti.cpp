@@ -31,10 +31,11 @@ struct Colonna {
   const char* campo;
   const char* titolo;
 };
-// Per mode 0 and modes 1-3: shown or not.
+// Per mode 0 and modes 1-3: shown or not, and whether the user may show or hide it.
 struct Regola {
   Colonna c;
   bool tipici, clienti;
+  bool sceltaTipici = false, sceltaClienti = false;
 };
 const QList<Regola>& Colonne() {
   static const QList<Regola> r = {
@@ -42,9 +43,10 @@ const QList<Regola>& Colonne() {
       {{"CONTADAPIANIFICARE", "P"}, false, true},   {{"CONTAPROBLEMI", "!"}, false, true},
       {{"STATO", "Stato"}, false, true},            {{"CODICE", "Codice"}, true, true},
       {{"LIVELLO", "Livello"}, true, true},         {{"DATA_FINE", "Scadenza"}, false, true},
-      {{"GG_PREAVVISO_RINNOVO", "R"}, false, true}, {{"IMPORTO", "Importo"}, false, false},
-      {{"FREQUENZA_FATT", "Freq. fatturazione"}, false, false},
-      {{"ORE_CONTRATTO", "Ore"}, false, false},     {{"ORE_USUFRUITE", "Ore ut."}, false, false},
+      {{"GG_PREAVVISO_RINNOVO", "R"}, false, true}, {{"IMPORTO", "Importo"}, false, false, true, true},
+      {{"FREQUENZA_FATT", "Freq. fatturazione"}, false, false, true, true},
+      {{"ORE_CONTRATTO", "Ore"}, false, false, true, true},
+      {{"ORE_USUFRUITE", "Ore ut."}, false, false, false, true},
       {{"DESCRIZIONE", "Descrizione"}, true, true}, {{"TIPOINDIRIZZO", "Localizzazione"}, false, true},
       {{"RAGSOC1", "Cliente"}, false, true},        {{"SETTORE", "Settore"}, false, false},
       {{"CLIENTE", "ID cliente"}, false, false},    {{"INDIRIZZO", "ID indirizzo"}, false, false},
@@ -54,30 +56,6 @@ const QList<Regola>& Colonne() {
 }
 
 }  // namespace
-
-GrigliaContratti::GrigliaContratti(TFrameElencoContratti& frame) : QTableWidget(&frame), frame_(frame) {
-  setObjectName(QStringLiteral("GridContratti"));
-  setDragEnabled(true);
-  setDragDropMode(QAbstractItemView::DragDrop);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setContextMenuPolicy(Qt::CustomContextMenu);
-}
-
-void GrigliaContratti::startDrag(Qt::DropActions) { TrascinaTesto(this, frame_.TestoTrascinamento()); }
-
-void GrigliaContratti::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
-
-void GrigliaContratti::dragMoveEvent(QDragMoveEvent* e) {
-  if (e->mimeData()->hasText() && frame_.modo() == ContestoContratti::Cliente) e->acceptProposedAction();
-  else e->ignore();
-}
-
-void GrigliaContratti::dropEvent(QDropEvent* e) {
-  if (frame_.AccettaDrop(e->mimeData()->text())) e->acceptProposedAction();
-  else e->ignore();
-}
 
 TFrameElencoContratti::TFrameElencoContratti(TDM_RK& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
   setObjectName(QStringLiteral("FrameContratti"));
@@ -100,7 +78,9 @@ TFrameElencoContratti::TFrameElencoContratti(TDM_RK& dm, QWidget* parent) : QWid
   cerca->setObjectName(QStringLiteral("BQuery"));
   f->addWidget(cerca);
   lay->addWidget(filtro);
-  griglia_ = new GrigliaContratti(*this);
+  griglia_ = new GrigliaContratti(this, *this, QStringLiteral("GridContratti"));
+  griglia_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  griglia_->setSelectionMode(QAbstractItemView::SingleSelection);
   lay->addWidget(griglia_, 1);
   menu_ = new QMenu(this);
   for (const auto& [testo, codice] : QList<std::pair<QString, int>>{
@@ -113,6 +93,17 @@ TFrameElencoContratti::TFrameElencoContratti(TDM_RK& dm, QWidget* parent) : QWid
     menu_->popup(griglia_->viewport()->mapToGlobal(p));
   });
   connect(griglia_, &QTableWidget::cellDoubleClicked, this, [this] { Nuovocontratto1Click(5); });
+  SceltaColonne(
+      griglia_->horizontalHeader(),
+      [this](int k) {
+        if (k < 0 || k >= Colonne().size()) return false;
+        return dm_.AmministrazioneSbloccata ||
+               (modo_ == ContestoContratti::Tipici ? Colonne()[k].sceltaTipici : Colonne()[k].sceltaClienti);
+      },
+      [this](int k, bool mostra) {
+        if (k < visibili_.size()) visibili_[k] = mostra;
+        griglia_->setColumnHidden(k, !mostra);
+      });
   connect(cerca, &QPushButton::clicked, this, [this] { BQueryClick(); });
   connect(cerca_, &QLineEdit::returnPressed, this, [this] { BQueryClick(); });
   connect(stati_, &QListWidget::itemChanged, this, [this](QListWidgetItem* i) {
@@ -131,6 +122,13 @@ void TFrameElencoContratti::InitFrameElencoContratti(const QVariantList& p) {
   if (dm_.QUtente.value(QStringLiteral("INSEMOD_CANT")).toString() == QLatin1String("N"))
     griglia_->setContextMenuPolicy(Qt::NoContextMenu);
   griglia_->setAcceptDrops(modo_ == ContestoContratti::Cliente);
+  visibili_.clear();
+  for (const Regola& c : Colonne()) {
+    bool visibile = modo_ == ContestoContratti::Tipici ? c.tipici : c.clienti;
+    if (QLatin1String(c.c.campo) == QLatin1String("RAGSOC1"))
+      visibile = modo_ == ContestoContratti::TuttiClienti;
+    visibili_ << visibile;
+  }
   // A plant's and all customers' lists only show a contract.
   const bool soloVedi = modo_ == ContestoContratti::Impianto || modo_ == ContestoContratti::TuttiClienti;
   for (QAction* a : menu_->actions()) a->setVisible(!soloVedi || a->data().toInt() == 5);
@@ -145,14 +143,18 @@ bool TFrameElencoContratti::BQueryClick() {
     righe_ = ElencoContratti(dm_, modo_, valore_, cerca_->text());
     ok = true;
   });
-  Mostra();
+  {
+    const std::unique_ptr<Avanzamento> barra =
+        AvanzamentoCaricamento(dm_, QStringLiteral("Caricamento contratti..."), righe_.size());
+    Mostra(barra.get());
+  }
   PopolaStati();
   for (int i = 0; i < righe_.size(); ++i)
     if (righe_[i].value("PROGRESSIVO").toLongLong() == corrente) griglia_->selectRow(i);
   return ok;
 }
 
-void TFrameElencoContratti::Mostra() {
+void TFrameElencoContratti::Mostra(Avanzamento* barra) {
   const QList<Regola>& colonne = Colonne();
   griglia_->clear();
   griglia_->setColumnCount(colonne.size());
@@ -160,7 +162,7 @@ void TFrameElencoContratti::Mostra() {
   for (const Regola& c : colonne) titoli << QString::fromUtf8(c.c.titolo);
   griglia_->setHorizontalHeaderLabels(titoli);
   griglia_->setRowCount(righe_.size());
-  for (int i = 0; i < righe_.size(); ++i)
+  for (int i = 0; i < righe_.size(); ++i) {
     for (int k = 0; k < colonne.size(); ++k) {
       const QString campo = QString::fromLatin1(colonne[k].c.campo);
       const QVariant v = righe_[i].value(campo);
@@ -170,12 +172,9 @@ void TFrameElencoContratti::Mostra() {
       else if (v.typeId() == QMetaType::QDate) t = formatoData(v.toDate());
       griglia_->setItem(i, k, new QTableWidgetItem(t));
     }
-  for (int k = 0; k < colonne.size(); ++k) {
-    bool visibile = modo_ == ContestoContratti::Tipici ? colonne[k].tipici : colonne[k].clienti;
-    if (QLatin1String(colonne[k].c.campo) == QLatin1String("RAGSOC1"))
-      visibile = modo_ == ContestoContratti::TuttiClienti;
-    griglia_->setColumnHidden(k, !visibile);
+    if (barra) barra->Avanza();
   }
+  for (int k = 0; k < colonne.size(); ++k) griglia_->setColumnHidden(k, !visibili_.value(k));
   griglia_->horizontalHeader()->setStretchLastSection(modo_ == ContestoContratti::Tipici);
 }
 
@@ -229,6 +228,18 @@ QString TFrameElencoContratti::TestoTrascinamento() const {
   }
   if (t.IsEmpty()) return {};
   return FromTabellaToXML(t, QStringLiteral("CONTRATTI"), 2, dm_.interazione());
+}
+
+void TFrameElencoContratti::IniziaTrascinamento(QAbstractItemView& vista) {
+  TrascinaTesto(&vista, TestoTrascinamento());
+}
+
+bool TFrameElencoContratti::AccettaSopra(const QMimeData& dati) const {
+  return dati.hasText() && modo_ == ContestoContratti::Cliente;
+}
+
+bool TFrameElencoContratti::Rilascia(const QMimeData& dati, const QPoint&) {
+  return AccettaDrop(dati.text());
 }
 
 bool TFrameElencoContratti::AccettaDrop(const QString& testo) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "jobs/Contratti.h"
+#include "jobs/ui/SupportoFinestre.h"
 
 class QLineEdit;
 class QListWidget;
@@ -16,25 +17,13 @@ class QToolButton;
 
 namespace orv {
 
+class Avanzamento;
 class TDM_RK;
 class TFrameElencoContratti;
 
-class GrigliaContratti : public QTableWidget {
-  Q_OBJECT
- public:
-  explicit GrigliaContratti(TFrameElencoContratti& frame);
+using GrigliaContratti = VistaTrascinabile<QTableWidget>;
 
- protected:
-  void startDrag(Qt::DropActions azioni) override;
-  void dragEnterEvent(QDragEnterEvent* e) override;
-  void dragMoveEvent(QDragMoveEvent* e) override;
-  void dropEvent(QDropEvent* e) override;
-
- private:
-  TFrameElencoContratti& frame_;
-};
-
-class TFrameElencoContratti : public QWidget {
+class TFrameElencoContratti : public QWidget, public TrascinamentiFrame {
   Q_OBJECT
  public:
   explicit TFrameElencoContratti(TDM_RK& dm, QWidget* parent = nullptr);
@@ -48,6 +37,9 @@ class TFrameElencoContratti : public QWidget {
   void Nuovocontratto1Click(int codice);
   QString TestoTrascinamento() const;
   bool AccettaDrop(const QString& testo);
+  void IniziaTrascinamento(QAbstractItemView& vista) override;
+  bool AccettaSopra(const QMimeData& dati) const override;
+  bool Rilascia(const QMimeData& dati, const QPoint& punto) override;
 
   ContestoContratti modo() const { return modo_; }
   const QVector<RigaContratto>& Righe() const { return righe_; }
@@ -58,7 +50,7 @@ class TFrameElencoContratti : public QWidget {
   QMenu* Menu() const { return menu_; }
 
  private:
-  void Mostra();
+  void Mostra(Avanzamento* barra = nullptr);
   void Esegui(const std::function<void()>& lavoro);
 
   TDM_RK& dm_;
@@ -66,6 +58,7 @@ class TFrameElencoContratti : public QWidget {
   qint64 valore_ = 0;
   QVector<RigaContratto> righe_;
   QStringList voci_;
+  QList<bool> visibili_;  // per column, with the user's choice
   bool spuntando_ = false;
   GrigliaContratti* griglia_ = nullptr;
   QLineEdit* cerca_ = nullptr;

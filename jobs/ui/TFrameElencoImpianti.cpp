@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
+#include <QFormLayout>
 #include <QDrag>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QStandardItemModel>
@@ -21,9 +24,12 @@
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TWRicarichi_RK.h"
 #include "jobs/QueryDati.h"
+#include "jobs/ui/TFrameElencoContratti.h"
 #include "jobs/ui/TWContratto.h"
 #include "jobs/ui/TWImpianto.h"
 #include "jobs/ui/SupportoFinestre.h"
+#include "masterdata/ui/RegistroPagineArticolo.h"
+#include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 
 namespace orv {
@@ -31,7 +37,7 @@ namespace orv {
 namespace {
 
 QString Testo(const QVariant& v) {
-  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'f', 2);
+  if (v.typeId() == QMetaType::Double) return formatoNumero(v.toDouble(), 2);
   return v.toString().trimmed();
 }
 
@@ -41,48 +47,11 @@ qint64 IdDi(const QModelIndex& i) {
 
 }  // namespace
 
-AlberoImpiantiVista::AlberoImpiantiVista(TFrameElencoImpianti& frame)
-    : QTreeView(&frame), frame_(frame) {
-  setObjectName(QStringLiteral("AlberoImpianti"));
-  setDragEnabled(true);
-  setAcceptDrops(true);
-  setDropIndicatorShown(false);
-  setDragDropMode(QAbstractItemView::DragDrop);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setContextMenuPolicy(Qt::CustomContextMenu);
-}
-
-void AlberoImpiantiVista::startDrag(Qt::DropActions) {
-  const qint64 id = IdDi(currentIndex());
-  if (id <= 0 || !frame_.AccettaTrascinamenti()) return;
-  auto* drag = new QDrag(this);
-  drag->setMimeData(frame_.DatiTrascinamento(id));
-  drag->exec(Qt::CopyAction);
-}
-
-void AlberoImpiantiVista::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
-
-void AlberoImpiantiVista::dragMoveEvent(QDragMoveEvent* e) {
-  const ContestoImpianti c = frame_.pagina().contesto;
-  if (e->mimeData()->hasText() && c != ContestoImpianti::Impianto &&
-      c != ContestoImpianti::TuttiClienti)
-    e->acceptProposedAction();
-  else
-    e->ignore();
-}
-
-void AlberoImpiantiVista::dropEvent(QDropEvent* e) {
-  if (frame_.AccettaDrop(*e->mimeData(), IdDi(indexAt(e->position().toPoint()))))
-    e->acceptProposedAction();
-  else
-    e->ignore();
-}
-
 TFrameElencoImpianti::TFrameElencoImpianti(TDM_RK& dm, QWidget* parent)
     : QWidget(parent), dm_(dm), albero_dati_(dm) {
   setObjectName(QStringLiteral("FrameImpianti"));
   auto* lay = new QVBoxLayout(this);
-  auto* filtro = new QGroupBox(QStringLiteral("FILTRO SU IMPIANTI"), this);
+  auto* filtro = filtro_ = new QGroupBox(QStringLiteral("FILTRO SU IMPIANTI"), this);
   auto* f = new QHBoxLayout(filtro);
   f->addWidget(new QLabel(QStringLiteral("Stringa per la ricerca:"), filtro));
   cerca_ = new QLineEdit(filtro);
@@ -95,14 +64,29 @@ TFrameElencoImpianti::TFrameElencoImpianti(TDM_RK& dm, QWidget* parent)
   cerca->setObjectName(QStringLiteral("BQuery"));
   f->addWidget(cerca);
   lay->addWidget(filtro);
-  albero_ = new AlberoImpiantiVista(*this);
+  albero_ = new AlberoImpiantiVista(this, *this, QStringLiteral("AlberoImpianti"));
+  albero_->setAcceptDrops(true);
+  albero_->setDropIndicatorShown(false);
   modello_ = new QStandardItemModel(this);
   albero_->setModel(modello_);
-  lay->addWidget(albero_, 1);
+  auto* corpo = new QHBoxLayout;
+  corpo->addWidget(albero_, 1);
+  CostruisciDettaglio();
+  corpo->addWidget(dettaglio_);
+  lay->addLayout(corpo, 1);
+  connect(albero_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { RiempiDettaglio(); });
   connect(cerca, &QPushButton::clicked, this, [this] { BQueryClick(); });
   connect(cerca_, &QLineEdit::returnPressed, this, [this] { BQueryClick(); });
   connect(nascosti_, &QCheckBox::toggled, this, [this] { ApplicaFiltro(); });
   connect(albero_, &QTreeView::doubleClicked, this, [this] { OperazioneSuImpianto(5); });
+  SceltaColonne(
+      albero_->header(), [this](int i) { return i < colonne_.size() && colonne_[i].modificabile; },
+      [this](int i, bool mostra) {
+        colonne_[i].visibile = mostra;
+        albero_->setColumnHidden(i, !mostra);
+        if (mostra) albero_->resizeColumnToContents(i);
+      });
   menu_ = new QMenu(this);
   menuTrascina_ = new QMenu(this);
   connect(albero_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -122,7 +106,7 @@ TFrameElencoImpianti::TFrameElencoImpianti(TDM_RK& dm, QWidget* parent)
 void TFrameElencoImpianti::InitFrameElencoImpianti(const QVariantList& parametri) {
   if (dm_.skin()) dm_.skin()->SettaGrafica(this, 0, true);
   const auto contesto = ContestoDaParola(parametri.value(0).toString());
-  pagina_ = PaginaImpianti{};
+  pagina_ = PaginaAlberoImpianti{};
   pagina_.contesto = contesto.value_or(ContestoImpianti::TuttiClienti);
   if (pagina_.contesto == ContestoImpianti::Tipici)
     pagina_.settore = parametri.value(1).toString().trimmed();
@@ -134,28 +118,191 @@ void TFrameElencoImpianti::InitFrameElencoImpianti(const QVariantList& parametri
   albero_->setDragEnabled(conTrascina);
   albero_->setAcceptDrops(pagina_.contesto != ContestoImpianti::Impianto &&
                           pagina_.contesto != ContestoImpianti::TuttiClienti);
+  colonne_ = AlberoImpianti::Colonne(pagina_.contesto, !pagina_.settore.isEmpty(),
+                                     dm_.AmministrazioneSbloccata);
   CostruisciMenu();
+  // The panel edits customers' items only: the customer, plant and contract pages.
+  dettaglio_->setVisible(pagina_.contesto == ContestoImpianti::Cliente ||
+                         pagina_.contesto == ContestoImpianti::Impianto ||
+                         pagina_.contesto == ContestoImpianti::Contratto);
+  if (dettaglio_->isVisible()) {
+    auto* settore = static_cast<QComboBox*>(campiDettaglio_.value(QStringLiteral("SETTORE")));
+    auto* frequenza = static_cast<QComboBox*>(campiDettaglio_.value(QStringLiteral("FREQUENZA")));
+    settore->clear();
+    frequenza->clear();
+    frequenza->addItem(QString(), QString());
+    Esegui([&] {
+      QueryDati s(dm_.Connessione, "select distinct SETTORE from SETTORI_OGGETTI order by 1");
+      while (s.next()) settore->addItem(s.value(0).toString(), s.value(0).toString());
+      QueryDati f(dm_.Connessione,
+                  "select DESCRIZIONE_FREQ, FREQUENZASTR from FREQUENZE where TIPO = 2 order by "
+                  "ORDINAMENTO");
+      while (f.next()) frequenza->addItem(f.value(0).toString(), f.value(1).toString());
+    });
+  }
   BQueryClick();
   if (pagina_.contesto == ContestoImpianti::Impianto) Posiziona(pagina_.idContesto);
+}
+
+void TFrameElencoImpianti::CostruisciDettaglio() {
+  dettaglio_ = new QGroupBox(QStringLiteral("DETTAGLI IMPIANTO/APPARECCHIO"), this);
+  dettaglio_->setObjectName(QStringLiteral("Dettaglio"));
+  dettaglio_->setFixedWidth(340);
+  dettaglio_->hide();
+  auto* colonna = new QVBoxLayout(dettaglio_);
+  auto* f = new QFormLayout;
+  colonna->addLayout(f);
+  const auto riga = [this](const QString& campo, QWidget* w) {
+    w->setObjectName(QStringLiteral("Dett") + campo);
+    campiDettaglio_.insert(campo, w);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+      connect(e, &QLineEdit::textEdited, this, [this] { Modificato(); });
+    if (auto* c = qobject_cast<QComboBox*>(w))
+      connect(c, &QComboBox::activated, this, [this] { Modificato(); });
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+      connect(t, &QPlainTextEdit::textChanged, this, [this] { Modificato(); });
+    return w;
+  };
+  f->addRow(QStringLiteral("SETTORE:"), riga(QStringLiteral("SETTORE"), new QComboBox(dettaglio_)));
+  auto* tipo = new QLineEdit(dettaglio_);
+  tipo->setReadOnly(true);
+  f->addRow(QStringLiteral("IMP./APP./SERV.:"), riga(QStringLiteral("TIPOLOGIA"), tipo));
+  auto* codici = new QVBoxLayout;
+  for (const char* c : {"CODICESTR", "MATRICOLA", "BARCODE"})
+    codici->addWidget(riga(QLatin1String(c), new QLineEdit(dettaglio_)));
+  f->addRow(QStringLiteral("COD./MATR./BARCODE:"), codici);
+  f->addRow(QStringLiteral("FREQUENZA:"), riga(QStringLiteral("FREQUENZA"), new QComboBox(dettaglio_)));
+  f->addRow(QStringLiteral("DESCRIZIONE BREVE:"),
+            riga(QStringLiteral("DESCRIZIONE"), new QLineEdit(dettaglio_)));
+  auto* note = new QPlainTextEdit(dettaglio_);
+  note->setMaximumHeight(80);
+  f->addRow(QStringLiteral("DESCRIZIONE ESTESA:"), riga(QStringLiteral("NOTE"), note));
+  auto* umQta = new QHBoxLayout;
+  umQta->addWidget(riga(QStringLiteral("UM"), new QLineEdit(dettaglio_)));
+  umQta->addWidget(riga(QStringLiteral("QTA"), new QLineEdit(dettaglio_)));
+  f->addRow(QStringLiteral("UM/Q.TA'"), umQta);
+  clienteDettaglio_ = new QLabel(dettaglio_);
+  clienteDettaglio_->setObjectName(QStringLiteral("DettCLIENTE"));
+  clienteDettaglio_->setWordWrap(true);
+  clienteDettaglio_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  f->addRow(QStringLiteral("CLIENTE:"), clienteDettaglio_);
+  colonna->addStretch(1);
+  barraModifiche_ = new QWidget(dettaglio_);
+  barraModifiche_->setObjectName(QStringLiteral("BarraModifiche"));
+  auto* b = new QHBoxLayout(barraModifiche_);
+  b->setContentsMargins(0, 0, 0, 0);
+  auto* applica = new QPushButton(QStringLiteral("Applica modifiche"), barraModifiche_);
+  applica->setObjectName(QStringLiteral("BApplica"));
+  auto* annulla = new QPushButton(QStringLiteral("Annulla modifiche"), barraModifiche_);
+  annulla->setObjectName(QStringLiteral("BAnnullaModifiche"));
+  b->addWidget(applica);
+  b->addWidget(annulla);
+  colonna->addWidget(barraModifiche_);
+  barraModifiche_->hide();
+  connect(applica, &QPushButton::clicked, this, [this] { ApplicaModifiche1Click(); });
+  connect(annulla, &QPushButton::clicked, this, [this] { AnnullaModifiche1Click(); });
+}
+
+void TFrameElencoImpianti::RiempiDettaglio() {
+  if (modifica_ || !dettaglio_->isVisible()) return;
+  riempiendo_ = true;
+  const RigaImpianto r = Corrente();
+  for (auto it = campiDettaglio_.begin(); it != campiDettaglio_.end(); ++it) {
+    const QVariant v = r.value(it.key());
+    const QString t = Testo(v);
+    if (auto* e = qobject_cast<QLineEdit*>(it.value())) e->setText(t);
+    if (auto* p = qobject_cast<QPlainTextEdit*>(it.value())) p->setPlainText(v.toString());
+    if (auto* c = qobject_cast<QComboBox*>(it.value())) {
+      int i = c->findData(t);
+      if (i < 0 && !t.isEmpty()) {  // a value no longer in the table still shows
+        c->addItem(t, t);
+        i = c->count() - 1;
+      }
+      c->setCurrentIndex(i);
+    }
+  }
+  const QString tipoIndirizzo = Testo(r.value(QStringLiteral("TIPOINDIRIZZO")));
+  clienteDettaglio_->setText(Testo(r.value(QStringLiteral("RAGSOC1"))) +
+                             (tipoIndirizzo.isEmpty() ? QString() : QStringLiteral(" - ") + tipoIndirizzo));
+  riempiendo_ = false;
+  AggiornaModifica();
+}
+
+void TFrameElencoImpianti::Modificato() {
+  if (riempiendo_ || modifica_ || !conMenu_ || Corrente().isEmpty()) return;
+  inModifica_ = Corrente();
+  modifica_ = true;
+  AggiornaModifica();
+}
+
+void TFrameElencoImpianti::AggiornaModifica() {
+  barraModifiche_->setVisible(modifica_);
+  albero_->setEnabled(!modifica_);
+  filtro_->setEnabled(!modifica_);
+  const bool conRiga = !Corrente().isEmpty();
+  // Parts take their head's frequency.
+  const bool testa = Corrente().value(QStringLiteral("LIVELLO")).toInt() <= 0;
+  for (auto it = campiDettaglio_.begin(); it != campiDettaglio_.end(); ++it) {
+    const bool attivo = conMenu_ && conRiga && it.key() != QLatin1String("TIPOLOGIA") &&
+                        (it.key() != QLatin1String("FREQUENZA") || testa);
+    if (auto* e = qobject_cast<QLineEdit*>(it.value())) e->setReadOnly(!attivo);
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(it.value())) p->setReadOnly(!attivo);
+    else it.value()->setEnabled(attivo);
+  }
+}
+
+bool TFrameElencoImpianti::ApplicaModifiche1Click() {
+  if (!modifica_) return false;
+  RigaImpianto dopo = inModifica_;
+  for (auto it = campiDettaglio_.begin(); it != campiDettaglio_.end(); ++it) {
+    if (auto* e = qobject_cast<QLineEdit*>(it.value())) dopo.insert(it.key(), e->text());
+    if (auto* p = qobject_cast<QPlainTextEdit*>(it.value())) dopo.insert(it.key(), p->toPlainText());
+    if (auto* c = qobject_cast<QComboBox*>(it.value())) dopo.insert(it.key(), c->currentData().toString());
+  }
+  // A quantity that does not read as a number keeps the listed one.
+  dopo.insert(QStringLiteral("QTA"), leggiNumero(dopo.value(QStringLiteral("QTA")).toString())
+                                         .value_or(inModifica_.value(QStringLiteral("QTA")).toDouble()));
+  bool scritto = false, errore = true;
+  Esegui([&] {
+    scritto = albero_dati_.ApplicaModifiche(inModifica_, dopo);
+    errore = false;
+  });
+  if (errore) return false;  // the message was shown; the edit stays
+  modifica_ = false;
+  // Reloaded: the database recomputes the codes of the row and of its parts (and a row deleted
+  // meanwhile leaves the list).
+  BQueryClick();
+  return scritto;
+}
+
+void TFrameElencoImpianti::AnnullaModifiche1Click() {
+  modifica_ = false;
+  RiempiDettaglio();
 }
 
 void TFrameElencoImpianti::Esegui(const std::function<void()>& lavoro) { EseguiOMostra(dm_, lavoro); }
 
 bool TFrameElencoImpianti::BQueryClick() {
+  modifica_ = false;  // the list is emptied: an edit not applied goes with it
   bool ok = false;
   const qint64 corrente = Corrente().value(QStringLiteral("ID")).toLongLong();
   Esegui([&] {
     righe_ = albero_dati_.Interroga(pagina_, cerca_->text());
     ok = true;
   });
-  Mostra();
+  {
+    // The rows are copied into the tree under the progress window.
+    const std::unique_ptr<Avanzamento> barra =
+        AvanzamentoCaricamento(dm_, QStringLiteral("Caricamento..."), righe_.size());
+    Mostra(barra.get());
+  }
   if (corrente > 0) Posiziona(corrente);
+  RiempiDettaglio();
   return ok;
 }
 
-void TFrameElencoImpianti::Mostra() {
-  const QList<ColonnaImpianti> colonne =
-      AlberoImpianti::Colonne(pagina_.contesto, !pagina_.settore.isEmpty(), dm_.AmministrazioneSbloccata);
+void TFrameElencoImpianti::Mostra(Avanzamento* barra) {
+  const QList<ColonnaImpianti>& colonne = colonne_;
   modello_->clear();
   QStringList titoli;
   for (const ColonnaImpianti& c : colonne) titoli << c.titolo;
@@ -188,6 +335,7 @@ void TFrameElencoImpianti::Mostra() {
     else
       modello_->appendRow(celle);
     nodi.insert(id, celle[0]);
+    if (barra) barra->Avanza();
   }
   for (int i = 0; i < colonne.size(); ++i) {
     albero_->setColumnHidden(i, !colonne[i].visibile);
@@ -384,7 +532,10 @@ void TFrameElencoImpianti::Clona1Click(int comando) {
   const qint64 id = Corrente().value(QStringLiteral("ID")).toLongLong();
   if (id <= 0) return;
   qint64 nuovo = 0;
-  Esegui([&] { nuovo = albero_dati_.Clona(comando, id, pagina_); });
+  Esegui([&] {
+    const Attesa attesa(dm_.interazione());
+    nuovo = albero_dati_.Clona(comando, id, pagina_);
+  });
   BQueryClick();
   if (nuovo > 0) Posiziona(nuovo);
 }
@@ -479,6 +630,23 @@ void TFrameElencoImpianti::Apricontratto1Click() {
   }
 }
 
+void TFrameElencoImpianti::IniziaTrascinamento(QAbstractItemView& vista) {
+  const qint64 id = IdDi(vista.currentIndex());
+  if (id <= 0 || !AccettaTrascinamenti()) return;
+  auto* drag = new QDrag(&vista);
+  drag->setMimeData(DatiTrascinamento(id));
+  drag->exec(Qt::CopyAction);
+}
+
+bool TFrameElencoImpianti::AccettaSopra(const QMimeData& dati) const {
+  return dati.hasText() && pagina_.contesto != ContestoImpianti::Impianto &&
+         pagina_.contesto != ContestoImpianti::TuttiClienti;
+}
+
+bool TFrameElencoImpianti::Rilascia(const QMimeData& dati, const QPoint& punto) {
+  return AccettaDrop(dati, IdDi(albero_->indexAt(punto)));
+}
+
 bool TFrameElencoImpianti::AccettaTrascinamenti() const {
   return pagina_.contesto != ContestoImpianti::Impianto &&
          pagina_.contesto != ContestoImpianti::Contratto;
@@ -503,7 +671,10 @@ bool TFrameElencoImpianti::AccettaDrop(const QMimeData& dati, qint64 sotto) {
     return true;
   }
   qint64 nuovo = 0;
-  Esegui([&] { nuovo = albero_dati_.Trascina(trascinato, pagina_, sotto, std::nullopt); });
+  Esegui([&] {
+    const Attesa attesa(dm_.interazione());
+    nuovo = albero_dati_.Trascina(trascinato, pagina_, sotto, std::nullopt);
+  });
   BQueryClick();
   if (c == ContestoImpianti::Contratto) CaricaImpiantiAssociabili();
   if (nuovo > 0) Posiziona(nuovo);
@@ -513,7 +684,10 @@ bool TFrameElencoImpianti::AccettaDrop(const QMimeData& dati, qint64 sotto) {
 void TFrameElencoImpianti::ClonaCopia1Click(ComandoTrascina comando) {
   if (trascinato_ <= 0) return;
   qint64 nuovo = 0;
-  Esegui([&] { nuovo = albero_dati_.Trascina(trascinato_, pagina_, sotto_, comando); });
+  Esegui([&] {
+    const Attesa attesa(dm_.interazione());
+    nuovo = albero_dati_.Trascina(trascinato_, pagina_, sotto_, comando);
+  });
   trascinato_ = 0;
   BQueryClick();
   if (nuovo > 0) Posiziona(nuovo);
@@ -530,6 +704,22 @@ void RegistraFinestreImpianti(TDM_RK& dm) {
   RegistroFrame::di(dm).registra(140, crea);
   RegistroFrame::di(dm).registra(141, crea);
   TWContratto::Registra(dm);
+  // The subject card's plant and contract pages: the card hands ["CLIENTE", subject id].
+  RegistroPagineArticolo& pagine = RegistroPagineArticolo::di(dm);
+  pagine.registra(PaginaImpianti, [&dm](QWidget* pagina, const QString& nome,
+                                        const QVariantList& parametri) -> QWidget* {
+    auto* f = new TFrameElencoImpianti(dm, pagina);
+    f->setObjectName(nome);
+    f->InitFrameElencoImpianti(parametri);
+    return f;
+  });
+  pagine.registra(PaginaContratti, [&dm](QWidget* pagina, const QString& nome,
+                                         const QVariantList& parametri) -> QWidget* {
+    auto* f = new TFrameElencoContratti(dm, pagina);
+    f->setObjectName(nome);
+    f->InitFrameElencoContratti(parametri);
+    return f;
+  });
 }
 
 }  // namespace orv

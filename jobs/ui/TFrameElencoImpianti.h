@@ -1,7 +1,9 @@
 #pragma once
 // The plant tree frame in its five modes: the search, the tree with its columns by mode, the
 // menus that open cards, copy, hide, delete, link and unlink, the drag of an item and the drop
-// on another tree (the templates page's drag menu). The rules are AlberoImpianti's.
+// on another tree (the templates page's drag menu), and the detail panel that edits the current
+// row on the customer, plant and contract pages. The rules are AlberoImpianti's.
+#include <QMap>
 #include <QTreeView>
 #include <QVariantList>
 #include <QVector>
@@ -9,37 +11,31 @@
 #include <optional>
 
 #include "jobs/AlberoImpianti.h"
+#include "jobs/ui/SupportoFinestre.h"
 
 class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 class QMenu;
 class QMimeData;
 class QStandardItemModel;
 
 namespace orv {
 
+class Avanzamento;
 class TDM_RK;
 class TFrameElencoImpianti;
 
 // The item being dragged travels with the drag as this type beside the text "Menu".
 inline constexpr char TipoImpiantoTrascinato[] = "application/x-orvilant-impianto";
 
-class AlberoImpiantiVista : public QTreeView {
-  Q_OBJECT
- public:
-  explicit AlberoImpiantiVista(TFrameElencoImpianti& frame);
+using AlberoImpiantiVista = VistaTrascinabile<QTreeView>;
 
- protected:
-  void startDrag(Qt::DropActions azioni) override;
-  void dragEnterEvent(QDragEnterEvent* e) override;
-  void dragMoveEvent(QDragMoveEvent* e) override;
-  void dropEvent(QDropEvent* e) override;
-
- private:
-  TFrameElencoImpianti& frame_;
-};
-
-class TFrameElencoImpianti : public QWidget {
+class TFrameElencoImpianti : public QWidget, public TrascinamentiFrame {
   Q_OBJECT
  public:
   explicit TFrameElencoImpianti(TDM_RK& dm, QWidget* parent = nullptr);
@@ -68,10 +64,19 @@ class TFrameElencoImpianti : public QWidget {
   // The templates page's drag menu, on the item of the last drop.
   void ClonaCopia1Click(ComandoTrascina comando);
   bool AccettaTrascinamenti() const;
+  void IniziaTrascinamento(QAbstractItemView& vista) override;
+  bool AccettaSopra(const QMimeData& dati) const override;
+  bool Rilascia(const QMimeData& dati, const QPoint& punto) override;
+
+  // The detail panel: "Applica modifiche" writes the edited row, "Annulla modifiche" drops the
+  // edit. While a row is edited the tree and the search wait for one of the two.
+  bool ApplicaModifiche1Click();
+  void AnnullaModifiche1Click();
+  bool InModifica() const { return modifica_; }
 
   RigaImpianto Corrente() const;
   const QVector<RigaImpianto>& Righe() const { return righe_; }
-  const PaginaImpianti& pagina() const { return pagina_; }
+  const PaginaAlberoImpianti& pagina() const { return pagina_; }
   AlberoImpiantiVista* Albero() const { return albero_; }
   QStandardItemModel* Modello() const { return modello_; }
   QLineEdit* Cerca() const { return cerca_; }
@@ -79,16 +84,24 @@ class TFrameElencoImpianti : public QWidget {
   QMenu* Menu() const { return menu_; }
   QMenu* MenuTrascina() const { return menuTrascina_; }
   QMenu* MenuAssocia() const { return menuAssocia_; }
+  QGroupBox* Dettaglio() const { return dettaglio_; }
+  QWidget* BarraModifiche() const { return barraModifiche_; }
+  // The panel's editor of that IMPIANTI column (SETTORE and FREQUENZA are combos).
+  QWidget* CampoDettaglio(const QString& campo) const { return campiDettaglio_.value(campo); }
 
  private:
-  void Mostra();
+  void Mostra(Avanzamento* barra = nullptr);
   void Esegui(const std::function<void()>& lavoro);
   void CaricaImpiantiAssociabili();
   void CostruisciMenu();
+  void CostruisciDettaglio();
+  void RiempiDettaglio();
+  void Modificato();
+  void AggiornaModifica();
 
   TDM_RK& dm_;
   AlberoImpianti albero_dati_;
-  PaginaImpianti pagina_;
+  PaginaAlberoImpianti pagina_;
   QVector<RigaImpianto> righe_;
   qint64 trascinato_ = 0, sotto_ = 0;  // the templates page's last drop
   bool conMenu_ = true;
@@ -101,8 +114,19 @@ class TFrameElencoImpianti : public QWidget {
   QMenu* menuSub_ = nullptr;
   QMenu* menuAssocia_ = nullptr;
   QMenu* menuTrascina_ = nullptr;
+  QGroupBox* filtro_ = nullptr;
+  QGroupBox* dettaglio_ = nullptr;
+  QWidget* barraModifiche_ = nullptr;
+  QMap<QString, QWidget*> campiDettaglio_;
+  QList<ColonnaImpianti> colonne_;  // the page's columns, with the user's choice of the shown
+
+  QLabel* clienteDettaglio_ = nullptr;
+  RigaImpianto inModifica_;  // the row as listed when the edit began
+  bool modifica_ = false, riempiendo_ = false;
 };
 
+// The tree (host codes 140, 141) and the contract list (150-152), and both as the subject
+// card's pages "FrameImpianti" and "FrameContratti".
 void RegistraFinestreImpianti(TDM_RK& dm);
 
 }  // namespace orv

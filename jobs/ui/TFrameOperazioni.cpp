@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/TDMSkin.h"
@@ -40,31 +41,6 @@ const QStringList kTitoli = {"", "Nr.", "Casistica", "Operazione", "Frequenza", 
 
 }  // namespace
 
-GrigliaOperazioni::GrigliaOperazioni(TFrameOperazioni& frame) : QTableWidget(&frame), frame_(frame) {
-  setObjectName(QStringLiteral("GridOperazioni"));
-  setDragEnabled(true);
-  setAcceptDrops(true);
-  setDragDropMode(QAbstractItemView::DragDrop);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setContextMenuPolicy(Qt::CustomContextMenu);
-}
-
-void GrigliaOperazioni::startDrag(Qt::DropActions) { TrascinaTesto(this, frame_.TestoTrascinamento()); }
-
-void GrigliaOperazioni::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
-
-void GrigliaOperazioni::dragMoveEvent(QDragMoveEvent* e) {
-  if (e->mimeData()->hasText()) e->acceptProposedAction();
-  else e->ignore();
-}
-
-void GrigliaOperazioni::dropEvent(QDropEvent* e) {
-  if (frame_.AccettaDrop(e->mimeData()->text())) e->acceptProposedAction();
-  else e->ignore();
-}
-
 TFrameOperazioni::TFrameOperazioni(TDM_RK& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
   setObjectName(QStringLiteral("FrameOperazioni"));
   auto* lay = new QVBoxLayout(this);
@@ -81,8 +57,17 @@ TFrameOperazioni::TFrameOperazioni(TDM_RK& dm, QWidget* parent) : QWidget(parent
   riga->addStretch();
   riga->addWidget(cerca);
   le->addLayout(riga);
-  griglia_ = new GrigliaOperazioni(*this);
-  griglia_->setParent(elenco);
+  // The group-by box: the column the rows are grouped by.
+  raggruppamento_ = new QLabel(QStringLiteral("Codice"), elenco);
+  raggruppamento_->setObjectName(QStringLiteral("BoxRaggruppamento"));
+  raggruppamento_->setFrameShape(QFrame::StyledPanel);
+  raggruppamento_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  raggruppamento_->hide();
+  le->addWidget(raggruppamento_);
+  griglia_ = new GrigliaOperazioni(elenco, *this, QStringLiteral("GridOperazioni"));
+  griglia_->setAcceptDrops(true);
+  griglia_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  griglia_->setSelectionMode(QAbstractItemView::SingleSelection);
   le->addWidget(griglia_, 1);
   dettaglio_ = new QWidget(elenco);
   auto* f = new QFormLayout(dettaglio_);
@@ -134,8 +119,8 @@ TFrameOperazioni::TFrameOperazioni(TDM_RK& dm, QWidget* parent) : QWidget(parent
           [this] { Elimina1Click(); });
   connect(griglia_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     if (modifica_) return;
-    const int r = griglia_->currentRow();
-    const bool suRiga = r >= 0 && r < righe_.size() && righe_[r].value("PROGRESSIVO").toLongLong() > 0;
+    const int r = Indice(griglia_->currentRow());
+    const bool suRiga = r >= 0 && righe_[r].value("PROGRESSIVO").toLongLong() > 0;
     menu_->actions()[1]->setEnabled(suRiga);
     menu_->actions()[2]->setEnabled(suRiga);
     menu_->popup(griglia_->viewport()->mapToGlobal(p));
@@ -149,9 +134,10 @@ TFrameOperazioni::TFrameOperazioni(TDM_RK& dm, QWidget* parent) : QWidget(parent
     MostraDettaglio();
     if (pagine_->currentWidget() == paginaDocumenti_) AllocaDocumentazioneEsterna();
   });
-  connect(griglia_, &QTableWidget::cellChanged, this, [this](int r, int c) {
-    if (c != 0 || r >= righe_.size() || !griglia_->item(r, 0)) return;
-    const QString s = griglia_->item(r, 0)->checkState() == Qt::Checked ? "S" : "N";
+  connect(griglia_, &QTableWidget::cellChanged, this, [this](int g, int c) {
+    const int r = Indice(g);
+    if (c != 0 || r < 0 || !griglia_->item(g, 0)) return;
+    const QString s = griglia_->item(g, 0)->checkState() == Qt::Checked ? "S" : "N";
     if (righe_[r].value("SELEZIONATO").toString() == s) return;
     righe_[r].insert("SELEZIONATO", s);  // the mark is the list's: nothing is written
   });
@@ -225,19 +211,58 @@ void TFrameOperazioni::BQueryClick() {
   Mostra();
 }
 
+int TFrameOperazioni::Indice(int rigaGriglia) const {
+  return rigaGriglia >= 0 && rigaGriglia < indici_.size() ? indici_[rigaGriglia] : -1;
+}
+
+int TFrameOperazioni::RigaGriglia(int indice) const { return int(indici_.indexOf(indice)); }
+
 void TFrameOperazioni::Mostra() {
   const bool figli = figli_->isChecked();
+  // With the plants below, the rows are grouped by the plant's code, each group under a row of
+  // its own; "Nr." ascending inside.
+  indici_.clear();
+  for (int i = 0; i < righe_.size(); ++i) indici_ << i;
+  if (figli) {
+    std::stable_sort(indici_.begin(), indici_.end(), [this](int a, int b) {
+      const QString ca = righe_[a].value("I_CODICE").toString(), cb = righe_[b].value("I_CODICE").toString();
+      if (ca != cb) return ca < cb;
+      return righe_[a].value("ORDINAMENTO").toInt() < righe_[b].value("ORDINAMENTO").toInt();
+    });
+    QVector<int> conGruppi;
+    for (int k = 0; k < indici_.size(); ++k) {
+      if (k == 0 || righe_[indici_[k]].value("I_CODICE") != righe_[indici_[k - 1]].value("I_CODICE"))
+        conGruppi << -1;
+      conGruppi << indici_[k];
+    }
+    indici_ = conGruppi;
+  }
   griglia_->blockSignals(true);
   griglia_->clear();
+  griglia_->clearSpans();
   griglia_->setColumnCount(kTitoli.size());
   griglia_->setHorizontalHeaderLabels(kTitoli);
-  griglia_->setRowCount(righe_.size());
-  for (int i = 0; i < righe_.size(); ++i) {
-    const RigaOperazione& r = righe_[i];
+  griglia_->setRowCount(indici_.size());
+  for (int g = 0; g < indici_.size(); ++g) {
+    if (indici_[g] < 0) {
+      const QString codice = righe_[indici_[g + 1]].value("I_CODICE").toString();
+      int n = 0;
+      for (int k = g + 1; k < indici_.size() && indici_[k] >= 0; ++k) ++n;
+      auto* gruppo = new QTableWidgetItem(QStringLiteral("Codice: %1 (%2)").arg(codice).arg(n));
+      gruppo->setFlags(Qt::ItemIsEnabled);
+      gruppo->setBackground(palette().alternateBase());
+      QFont grassetto = gruppo->font();
+      grassetto.setBold(true);
+      gruppo->setFont(grassetto);
+      griglia_->setItem(g, 0, gruppo);
+      griglia_->setSpan(g, 0, 1, int(kTitoli.size()));
+      continue;
+    }
+    const RigaOperazione& r = righe_[indici_[g]];
     auto* sel = new QTableWidgetItem;
     sel->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
     sel->setCheckState(r.value("SELEZIONATO").toString() == "S" ? Qt::Checked : Qt::Unchecked);
-    griglia_->setItem(i, 0, sel);
+    griglia_->setItem(g, 0, sel);
     const QDate ultimo = r.value("DATAULT").toDate();
     const QStringList testi = {
         r.value("ORDINAMENTO").toString(), r.value("ORD_STRAORD").toString(),
@@ -249,20 +274,22 @@ void TFrameOperazioni::Mostra() {
     for (int k = 0; k < testi.size(); ++k) {
       auto* c = new QTableWidgetItem(testi[k]);
       c->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
-      griglia_->setItem(i, k + 1, c);
+      griglia_->setItem(g, k + 1, c);
     }
   }
   griglia_->setColumnHidden(6, operazioni_ && operazioni_->parametri().standard);
   griglia_->setColumnHidden(8, true);
   griglia_->setColumnHidden(9, !figli);
+  raggruppamento_->setVisible(figli);
   griglia_->blockSignals(false);
-  if (!righe_.isEmpty()) griglia_->setCurrentCell(0, 1);
+  const int prima = RigaGriglia(0);
+  if (prima >= 0) griglia_->setCurrentCell(prima, 1);
   MostraDettaglio();
 }
 
 void TFrameOperazioni::MostraDettaglio() {
-  const int i = griglia_->currentRow();
-  if (!modifica_) inModifica_ = i >= 0 && i < righe_.size() ? righe_[i] : RigaOperazione{};
+  const int i = Indice(griglia_->currentRow());
+  if (!modifica_) inModifica_ = i >= 0 ? righe_[i] : RigaOperazione{};
   const RigaOperazione& r = inModifica_;
   numero_->setText(r.value("ORDINAMENTO").toString());
   casistica_->setCurrentText(r.value("ORD_STRAORD").toString());
@@ -287,8 +314,8 @@ void TFrameOperazioni::Aggiungioperazione1Click() {
 }
 
 void TFrameOperazioni::Modifica1Click() {
-  const int i = griglia_->currentRow();
-  if (modifica_ || i < 0 || i >= righe_.size()) return;
+  const int i = Indice(griglia_->currentRow());
+  if (modifica_ || i < 0) return;
   pagine_->setCurrentIndex(0);
   inModifica_ = righe_[i];
   modifica_ = true;
@@ -299,8 +326,8 @@ void TFrameOperazioni::Modifica1Click() {
 }
 
 void TFrameOperazioni::Elimina1Click() {
-  const int i = griglia_->currentRow();
-  if (modifica_ || i < 0 || i >= righe_.size() || !operazioni_) return;
+  const int i = Indice(griglia_->currentRow());
+  if (modifica_ || i < 0 || !operazioni_) return;
   bool fatto = false;
   Esegui([&] { fatto = operazioni_->Elimina(righe_[i]); });
   if (!fatto) return;
@@ -346,7 +373,7 @@ bool TFrameOperazioni::Salva() {
   salvaAnnulla_->hide();
   Mostra();
   for (int i = 0; i < righe_.size(); ++i)
-    if (righe_[i].value("PROGRESSIVO").toLongLong() == id) griglia_->setCurrentCell(i, 1);
+    if (righe_[i].value("PROGRESSIVO").toLongLong() == id) griglia_->setCurrentCell(RigaGriglia(i), 1);
   return true;
 }
 
@@ -362,9 +389,19 @@ QString TFrameOperazioni::TestoTrascinamento() const {
   QVector<RigaOperazione> segnate;
   for (const RigaOperazione& r : righe_)
     if (r.value("SELEZIONATO").toString() == "S") segnate << r;
-  const int i = griglia_->currentRow();
-  if (segnate.isEmpty() && i >= 0 && i < righe_.size()) segnate << righe_[i];
+  const int i = Indice(griglia_->currentRow());
+  if (segnate.isEmpty() && i >= 0) segnate << righe_[i];
   return operazioni_->TestoTrascinamento(segnate);
+}
+
+void TFrameOperazioni::IniziaTrascinamento(QAbstractItemView& vista) {
+  TrascinaTesto(&vista, TestoTrascinamento());
+}
+
+bool TFrameOperazioni::AccettaSopra(const QMimeData& dati) const { return dati.hasText(); }
+
+bool TFrameOperazioni::Rilascia(const QMimeData& dati, const QPoint&) {
+  return AccettaDrop(dati.text());
 }
 
 bool TFrameOperazioni::AccettaDrop(const QString& testo) {
@@ -375,8 +412,8 @@ bool TFrameOperazioni::AccettaDrop(const QString& testo) {
 }
 
 void TFrameOperazioni::AllocaDocumentazioneEsterna() {
-  const int i = griglia_->currentRow();
-  if (i < 0 || i >= righe_.size()) return;
+  const int i = Indice(griglia_->currentRow());
+  if (i < 0) return;
   const qint64 id = righe_[i].value("PROGRESSIVO").toLongLong();
   if (id <= 0) return;
   delete documenti_;

@@ -9,10 +9,12 @@
 #include <memory>
 
 #include "jobs/OperazioniImpianto.h"
+#include "jobs/ui/SupportoFinestre.h"
 
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -25,22 +27,9 @@ class TDM_RK;
 class TFrameDocSuDB;
 class TFrameOperazioni;
 
-class GrigliaOperazioni : public QTableWidget {
-  Q_OBJECT
- public:
-  explicit GrigliaOperazioni(TFrameOperazioni& frame);
+using GrigliaOperazioni = VistaTrascinabile<QTableWidget>;
 
- protected:
-  void startDrag(Qt::DropActions azioni) override;
-  void dragEnterEvent(QDragEnterEvent* e) override;
-  void dragMoveEvent(QDragMoveEvent* e) override;
-  void dropEvent(QDropEvent* e) override;
-
- private:
-  TFrameOperazioni& frame_;
-};
-
-class TFrameOperazioni : public QWidget {
+class TFrameOperazioni : public QWidget, public TrascinamentiFrame {
   Q_OBJECT
  public:
   explicit TFrameOperazioni(TDM_RK& dm, QWidget* parent = nullptr);
@@ -59,12 +48,16 @@ class TFrameOperazioni : public QWidget {
   // The drag text of the marked rows, else of the current one.
   QString TestoTrascinamento() const;
   bool AccettaDrop(const QString& testo);
+  void IniziaTrascinamento(QAbstractItemView& vista) override;
+  bool AccettaSopra(const QMimeData& dati) const override;
+  bool Rilascia(const QMimeData& dati, const QPoint& punto) override;
   void AllocaDocumentazioneEsterna();
 
   bool InModifica() const { return modifica_; }
   const QVector<RigaOperazione>& Righe() const { return righe_; }
   GrigliaOperazioni* Griglia() const { return griglia_; }
   QCheckBox* Figli() const { return figli_; }
+  QLabel* BoxRaggruppamento() const { return raggruppamento_; }
   QMenu* Menu() const { return menu_; }
   QLineEdit* Numero() const { return numero_; }
   QLineEdit* Descrizione() const { return descrizione_; }
@@ -75,11 +68,15 @@ class TFrameOperazioni : public QWidget {
  private:
   void Mostra();
   void MostraDettaglio();
+  // The row of righe_ shown on a grid row (-1 on a group row) and back.
+  int Indice(int rigaGriglia) const;
+  int RigaGriglia(int indice) const;
   void Esegui(const std::function<void()>& lavoro);
 
   TDM_RK& dm_;
   std::unique_ptr<OperazioniImpianto> operazioni_;
   QVector<RigaOperazione> righe_;
+  QVector<int> indici_;  // per grid row
   RigaOperazione inModifica_;
   bool modifica_ = false;
   GrigliaOperazioni* griglia_ = nullptr;
@@ -91,6 +88,7 @@ class TFrameOperazioni : public QWidget {
   QDoubleSpinBox* importo_ = nullptr;
   QPlainTextEdit* estesa_ = nullptr;
   QWidget* dettaglio_ = nullptr;
+  QLabel* raggruppamento_ = nullptr;
   QWidget* salvaAnnulla_ = nullptr;
   QTabWidget* pagine_ = nullptr;
   QWidget* paginaDocumenti_ = nullptr;

@@ -27,12 +27,15 @@
 #include "core/ui/TDMSkin.h"
 #include "core/ui/TWPwd.h"
 #include "documents/ui/TFrameDocSuDB.h"
+#include "finance/ui/TFrameElencoDocumenti_RK.h"
 #include "jobs/CambioIntestatario.h"
 #include "jobs/DocumentiSuCommessa.h"
 #include "jobs/QueryDati.h"
 #include "jobs/SchedaCommessa.h"
 #include "jobs/ui/TFrameAlberoCantieri_RK.h"
+#include "masterdata/ui/TFrameCondizioniParticolariCliente_RK.h"
 #include "platform/Interazione.h"
+#include "platform/dataset/MemTable.h"
 
 namespace orv {
 
@@ -104,6 +107,11 @@ TWCantiere_RK* TWCantiere_RK::Apri(TDM_RK& dm, const QString& nome, const QStrin
 
 TWCantiere_RK::TWCantiere_RK(TDM_RK& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
   setAttribute(Qt::WA_DeleteOnClose);
+  datasource_ = std::make_unique<MemTable>();
+  datasource_->AggiungiCampo(QStringLiteral("ID"), TipoDato::Intero64);
+  datasource_->AggiungiCampo(QStringLiteral("NOTE"), TipoDato::Memo);
+  datasource_->Open();
+  datasource_->BeforePost = [this](DataSet& d) { return mostrando_ || SalvaDaDatasource(d); };
   resize(1000, 640);
   auto* lay = new QVBoxLayout(this);
   auto* testa = new QHBoxLayout;
@@ -374,8 +382,54 @@ void TWCantiere_RK::Carica() {
   BContaInterventiClick();
 }
 
+TWCantiere_RK::~TWCantiere_RK() = default;
+
+DataSet* TWCantiere_RK::DatasourceCommessa() const { return datasource_.get(); }
+
+RigaCommessa TWCantiere_RK::SalvaRiga(const RigaCommessa& riga, QString& motivo) const {
+  try {
+    return SchedaCommessa(dm_).Salva(riga, &motivo);
+  } catch (const ErroreDati& e) {
+    motivo = e.testo();
+    return {};
+  }
+}
+
+void TWCantiere_RK::AllineaDatasource() {
+  datasource_->Cancel();
+  datasource_->EmptyTable();
+  if (riga_.value("ID").toLongLong() <= 0) return;
+  datasource_->Append();
+  datasource_->SetValue("ID", riga_.value("ID"));
+  datasource_->SetValue("NOTE", riga_.value("NOTE"));
+  datasource_->Post();
+}
+
+bool TWCantiere_RK::SalvaDaDatasource(DataSet& d) {
+  // Pending edits of the card are the user's to save or drop first; a locked card takes nothing.
+  if (modifica_) {
+    dm_.interazione().Messaggio(QString::fromUtf8(MsgSalvaAnnulla), TMInformazione, QStringLiteral("Ok"));
+    return false;
+  }
+  if (!Libera()) return false;
+  RigaCommessa r = riga_;
+  r["NOTE"] = d.Value("NOTE");
+  QString motivo;
+  const RigaCommessa salvata = SalvaRiga(r, motivo);
+  if (salvata.isEmpty()) {
+    dm_.interazione().Messaggio(motivo, TMAvviso, QStringLiteral("Ok"));
+    return false;
+  }
+  riga_ = salvata;
+  mostrando_ = true;
+  note_->setPlainText(riga_.value("NOTE").toString());
+  mostrando_ = false;
+  return true;
+}
+
 void TWCantiere_RK::Mostra() {
   mostrando_ = true;
+  AllineaDatasource();
   for (auto it = campi_.cbegin(); it != campi_.cend(); ++it) it.value()->setText(Testo(riga_.value(it.key())));
   note_->setPlainText(riga_.value("NOTE").toString());
   aperta_->setDate(riga_.value("DATAAPE").toDate());
@@ -421,9 +475,13 @@ void TWCantiere_RK::BloccaSbloccaClick() {
   ApplicaBlocco();
 }
 
-void TWCantiere_RK::ApplicaBlocco() {
+bool TWCantiere_RK::Modificabile() const {
   const QString diritto = dm_.QUtente.isEmpty() ? QString() : dm_.QUtente.value("INSEMOD_CANT").toString().trimmed();
-  const bool modificabile = diritto != QLatin1String("N") && (!bloccata_ || modifica_);
+  return diritto != QLatin1String("N") && (!bloccata_ || modifica_);
+}
+
+void TWCantiere_RK::ApplicaBlocco() {
+  const bool modificabile = Modificabile();
   for (QLineEdit* e : campi_) e->setReadOnly(e->property("soloLettura").toBool() || !modificabile);
   note_->setReadOnly(!modificabile);
   for (QWidget* w : std::initializer_list<QWidget*>{aperta_, listino_, flagOrdine_, flagScheda_, stato_})
@@ -450,12 +508,7 @@ bool TWCantiere_RK::BSalvaClick(bool salva) {
     return true;
   }
   QString motivo;
-  RigaCommessa salvata;
-  try {
-    salvata = SchedaCommessa(dm_).Salva(riga_, &motivo);
-  } catch (const ErroreDati& e) {
-    motivo = e.testo();
-  }
+  const RigaCommessa salvata = SalvaRiga(riga_, motivo);
   if (salvata.isEmpty()) {
     salva_->setEnabled(false);
     dm_.interazione().Messaggio(motivo, TMAvviso, QStringLiteral("Ok"));
@@ -465,6 +518,11 @@ bool TWCantiere_RK::BSalvaClick(bool salva) {
   _idcommessa = riga_.value("ID").toLongLong();
   ImpostaModifica(false);
   Mostra();
+  // The special conditions shown are saved with the job.
+  if (condizioni_ && !condizioni_->Salva(&motivo)) {
+    dm_.interazione().Messaggio(motivo, TMErrore, QStringLiteral("Ok"));
+    return false;
+  }
   return true;
 }
 
@@ -514,7 +572,8 @@ bool TWCantiere_RK::SceltaPaginaClick(int tag) {
     return true;
   }
   const qint64 id = riga_.value("ID").toLongLong();
-  if (tag == 9 && id < 1) return false;
+  // Conditions and files belong to a saved job (job 0 would read every job's conditions).
+  if ((tag == 3 || tag == 9) && id < 1) return false;
   auto* pagina = new QWidget;
   pagina->setObjectName(QStringLiteral("PAGINA_") + kPagine[tag - 1].left(5));
   pagina->setProperty("tag", tag);
@@ -526,11 +585,37 @@ bool TWCantiere_RK::SceltaPaginaClick(int tag) {
     f->InitFrameAlberoCantieri({0, riga_.value("ID"), riga_.value("LIVELLO"),
                                 riga_.value("CODICECOMPLETO2"), QString(), QString(), QString(), true});
     contenuto = f;
+  } else if (tag == 3) {
+    auto* f = new TFrameCondizioniParticolariCliente_RK(dm_, pagina);
+    f->setObjectName(QStringLiteral("FrameCondizioni"));
+    f->InitFrame(0, id);
+    condizioni_ = f;
+    CondizioniParticolari* c = f->condizioni();
+    c->editabile = [this] { return Modificabile(); };
+    // A change of the conditions is a change of the card: "Salva" is offered.
+    c->modificato = [this, c] {
+      if (!c->Modificato() || modifica_) return;
+      ImpostaModifica(true);
+      ApplicaBlocco();
+    };
+    contenuto = f;
   } else if (tag == 9) {
     auto* f = new TFrameDocSuDB(dm_, pagina);
     f->setObjectName(QStringLiteral("FRAMEDOC_") + QString::number(id));
     f->InitFrameDocSuDB({dm_.FILE_CONFIGURAZIONE, QStringLiteral("DocExtOV"), QStringLiteral("CANTIERI"),
                          id, QStringLiteral("Cantieri"), QString(), QString(), QString(), QString()});
+    contenuto = f;
+  } else if (tag >= 4 && tag <= 7) {
+    // The job's documents of one kind; a job sheet dropped on their job picture notes this card.
+    static const char* const nomi[] = {"FramePreventivi", "FrameRapportini", "FrameVerbali", "FrameAltriDoc"};
+    static const char* const tipi[] = {"OFF", "BUO", "VER", ""};
+    auto* f = new TFrameElencoDocumenti_RK(dm_, pagina);
+    f->setObjectName(QString::fromLatin1(nomi[tag - 4]));
+    f->DatasourceCommessa = datasource_.get();
+    f->InitFrameDocumenti(QVariantList{QStringLiteral("0"), QString(), QString::fromLatin1(tipi[tag - 4]),
+                                       tag == 7 ? QStringLiteral("S") : QStringLiteral("N"), QStringLiteral("S"),
+                                       QString(), QStringLiteral("S"), riga_.value("CODICECOMPLETO2"),
+                                       riga_.value("CODICECOMPLETO")});
     contenuto = f;
   } else if (const auto fabbrica = Pagine(dm_).fabbriche.value(tag)) {
     contenuto = fabbrica(dm_, tag, riga_, pagina);

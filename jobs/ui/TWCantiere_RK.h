@@ -9,9 +9,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "jobs/DatiCommesse.h"
 #include "jobs/TodoCommessa.h"
+#include "masterdata/ui/TFrameCondizioniParticolariCliente_RK.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,9 +29,11 @@ class QToolButton;
 
 namespace orv {
 
+class DataSet;
+class MemTable;
 class TDM_RK;
 
-// The content of a page of the card (tags 3 to 8: special conditions, document lists, totals),
+// The content of a page of the card (tags 4 to 8: document lists, totals),
 // made by the subsystem that owns it on `pagina`. Until one registers, the page stays empty.
 using FabbricaPaginaCommessa =
     std::function<QWidget*(TDM_RK& dm, int tag, const RigaCommessa& commessa, QWidget* pagina)>;
@@ -39,6 +43,7 @@ class TWCantiere_RK : public QWidget {
   Q_OBJECT
  public:
   explicit TWCantiere_RK(TDM_RK& dm, QWidget* parent = nullptr);
+  ~TWCantiere_RK() override;
 
   // The card named `nome` brought forward, or a new one made with these fields and shown.
   static TWCantiere_RK* Apri(TDM_RK& dm, const QString& nome, const QString& caption,
@@ -77,6 +82,9 @@ class TWCantiere_RK : public QWidget {
   void VisualizzaTodo();
 
   RigaCommessa Riga() const { return riga_; }
+  // The job record as the pages' document lists see it (ID, NOTE): a note posted on it is
+  // saved at once by the card's own save, and shown.
+  DataSet* DatasourceCommessa() const;
   QLineEdit* Campo(const QString& nome) const { return campi_.value(nome); }
   QPlainTextEdit* Note() const { return note_; }
   QPushButton* BSalva() const { return salva_; }
@@ -89,6 +97,8 @@ class TWCantiere_RK : public QWidget {
   QTabWidget* RaccoglitorePagine() const { return pagineTab_; }
   QMenu* MenuPagine() const { return menuPagine_; }
   QMenu* MenuCambio(int tipo);
+  // The special conditions' frame once its page was shown.
+  TFrameCondizioniParticolariCliente_RK* FCondizioni() const { return condizioni_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -98,13 +108,20 @@ class TWCantiere_RK : public QWidget {
   void Mostra();
   void Leggi();
   void ApplicaBlocco();
+  // The data may be edited: the user's right and the lock (or an edit under way).
+  bool Modificabile() const;
   void ImpostaModifica(bool modifica);
   void Cambiato(const QString& campo, const QVariant& valore);
   void ControllaSalva();
   bool Libera();
+  // The row written by the card's save and reloaded; empty with the reason when refused.
+  RigaCommessa SalvaRiga(const RigaCommessa& riga, QString& motivo) const;
+  void AllineaDatasource();
+  bool SalvaDaDatasource(DataSet& d);
 
   TDM_RK& dm_;
   RigaCommessa riga_;
+  std::unique_ptr<MemTable> datasource_;
   bool caricata_ = false, bloccata_ = false, modifica_ = false, mostrando_ = false;
   QMap<QString, QLineEdit*> campi_;
   QMap<QString, QLabel*> contatori_;
@@ -131,6 +148,7 @@ class TWCantiere_RK : public QWidget {
   QMenu* menuDocumenti_ = nullptr;
   QMenu* menuTask_ = nullptr;
   QMenu* menuCambio_ = nullptr;
+  QPointer<TFrameCondizioniParticolariCliente_RK> condizioni_;
 };
 
 inline constexpr char MsgSchedaBloccata[] = "Scheda bloccata.";

@@ -24,6 +24,7 @@
 #include "jobs/AlberoImpianti.h"
 #include "jobs/QueryDati.h"
 #include "jobs/SchedaImpianto.h"
+#include "jobs/ui/BarraScheda.h"
 #include "jobs/ui/TFrameElencoContratti.h"
 #include "jobs/ui/TFrameElencoImpianti.h"
 #include "jobs/ui/TFrameScadManut.h"
@@ -34,7 +35,6 @@ namespace orv {
 
 namespace {
 
-constexpr char MsgSalvaAnnulla[] = "E' necessario salvare/annullare le modifiche alla scheda.";
 constexpr char BordoRosso[] = "border: 2px solid red;";
 const QDate DataVuota(1900, 1, 1);
 
@@ -52,22 +52,8 @@ TWContratto::TWContratto(TDM_RK& dm, const IngressiContratto& ingressi, QWidget*
   resize(860, 680);
   const bool tipico = ingressi.tipico;
   auto* lay = new QVBoxLayout(this);
-  auto* barra = new QHBoxLayout;
-  salva_ = new QPushButton(QStringLiteral("Salva"), this);
-  annulla_ = new QPushButton(QStringLiteral("Annulla"), this);
-  blocca_ = new QPushButton(QStringLiteral("Blocca/Sblocca scheda"), this);
-  auto* info = new QToolButton(this);
-  info->setText(QStringLiteral("Info aggiuntive"));
-  info->setPopupMode(QToolButton::InstantPopup);
-  menuPagine_ = new QMenu(info);
-  info->setMenu(menuPagine_);
-  for (QPushButton* b : {salva_, annulla_, blocca_}) barra->addWidget(b);
-  barra->addStretch();
-  barra->addWidget(info);
-  lay->addLayout(barra);
-  pagine_ = new QStackedWidget(this);
-  lay->addWidget(pagine_, 1);
-  auto* principale = new QWidget(pagine_);
+  barra_ = CostruisciBarraScheda(this, lay, VociPagine(), [this](int codice) { MostraPagina(codice); });
+  auto* principale = new QWidget(barra_.pagine);
   principale->setObjectName(QStringLiteral("PAGINA_PRINC"));
   auto* form = new QFormLayout(principale);
   const auto testo = [&](const QString& campo) {
@@ -171,18 +157,15 @@ TWContratto::TWContratto(TDM_RK& dm, const IngressiContratto& ingressi, QWidget*
   genera_ = new QPushButton(QStringLiteral("Button1"), principale);
   genera_->setObjectName(QStringLiteral("Button1"));
   form->addRow(genera_);
-  pagine_->addWidget(principale);
+  barra_.pagine->addWidget(principale);
   create_.insert(1, principale);
 
-  for (int i = 0; i < VociPagine().size(); ++i) {
-    const int codice = i + 1;
-    if (tipico && codice != 1 && codice != 3) continue;
-    QAction* a = menuPagine_->addAction(VociPagine()[i]);
-    connect(a, &QAction::triggered, this, [this, codice] { MostraPagina(codice); });
-  }
-  connect(salva_, &QPushButton::clicked, this, [this] { BSalvaClick(); });
-  connect(annulla_, &QPushButton::clicked, this, [this] { BAnnullaClick(); });
-  connect(blocca_, &QPushButton::clicked, this, [this] { BloccaSbloccaClick(); });
+  // A template contract has only its main page and its files.
+  for (QAction* a : barra_.menuPagine->actions())
+    a->setVisible(!tipico || a->data().toInt() == 1 || a->data().toInt() == 3);
+  connect(barra_.salva, &QPushButton::clicked, this, [this] { BSalvaClick(); });
+  connect(barra_.annulla, &QPushButton::clicked, this, [this] { BAnnullaClick(); });
+  connect(barra_.blocca, &QPushButton::clicked, this, [this] { BloccaSbloccaClick(); });
   connect(genera_, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(note_, &QPlainTextEdit::textChanged, this, [this] { Modificato(); });
   for (QComboBox* c : {stato_, rinnovo_, pagamento_, frequenza_})
@@ -223,12 +206,7 @@ TWContratto::TWContratto(TDM_RK& dm, const IngressiContratto& ingressi, QWidget*
 }
 
 TWContratto* TWContratto::Apri(TDM_RK& dm, const CartaContratto& carta) {
-  if (auto* aperta = PortaAvanti<TWContratto>(carta.nome)) return aperta;
-  auto* s = new TWContratto(dm, carta.ingressi);
-  s->setObjectName(carta.nome);
-  s->setWindowTitle(carta.titolo);
-  s->show();
-  return s;
+  return ApriScheda<TWContratto>(carta.nome, carta.titolo, dm, carta.ingressi);
 }
 
 void TWContratto::Esegui(const std::function<void()>& lavoro) { EseguiOMostra(dm_, lavoro); }
@@ -279,10 +257,7 @@ void TWContratto::Modificato() {
 }
 
 void TWContratto::AggiornaBarra() {
-  salva_->setVisible(modifica_);
-  annulla_->setVisible(modifica_);
-  blocca_->setVisible(!modifica_);
-  blocca_->setText(bloccata_ ? QStringLiteral("Sblocca scheda") : QStringLiteral("Blocca scheda"));
+  AggiornaBarraScheda(barra_, modifica_, bloccata_);
   for (QLineEdit* e : testi_)
     if (e != testi_.value("CODICE") || r_.value("PROGRESSIVO").toLongLong() <= 0) e->setReadOnly(bloccata_);
   for (QWidget* w : findChildren<QDoubleSpinBox*>()) w->setEnabled(!bloccata_);
@@ -347,54 +322,41 @@ bool TWContratto::MostraPagina(int codice) {
   if (tipico && codice != 1 && codice != 3) return false;
   const qint64 id = r_.value("PROGRESSIVO").toLongLong();
   if (codice > 1 && id <= 0) return false;
-  if (!create_.contains(codice)) {
-    auto* pagina = new QWidget(pagine_);
-    const QString caption = VociPagine()[codice - 1];
-    pagina->setObjectName(QStringLiteral("PAGINA_") + NomeFinestraImpianti(caption.left(5)));
-    auto* l = new QVBoxLayout(pagina);
-    l->addWidget(new QLabel(caption, pagina));
-    QWidget* contenuto = nullptr;
-    if (codice == 2) {
-      auto* f = new TFrameElencoImpianti(dm_, pagina);
-      f->setObjectName(QStringLiteral("FrameImpianti"));
-      f->InitFrameElencoImpianti({QStringLiteral("CONTRATTO"), id});
-      contenuto = f;
-    } else if (codice == 3) {
-      auto* f = new TFrameDocSuDB(dm_, pagina);
-      f->setObjectName(QStringLiteral("FRAMEDOC_") + QString::number(id));
-      f->InitFrameDocSuDB({dm_.FILE_CONFIGURAZIONE, QStringLiteral("DocExtOV"), QStringLiteral("CONTRATTI"),
-                           id, QStringLiteral("CONTRATTI"), QStringLiteral("Stampa su intervento"),
-                           QStringLiteral("Stampa al rinnovo"), QStringLiteral("Stampa alla fatturazione"),
-                           QString()});
-      contenuto = f;
-    } else if (codice == 4) {
-      auto* f = new TFrameScadManut(dm_, pagina);
-      f->setObjectName(QStringLiteral("FrameScadManut_Imp_") + QString::number(id));
-      f->InitFrameScadManut(QVariantList{1, id, r_.value("CODICE").toString().left(10) + u'/' +
-                                                    r_.value("LIVELLO").toString()});
-      contenuto = f;
-    } else if (codice == 5) {
-      auto* f = new QLabel(QStringLiteral("storico impianto"), pagina);
-      f->setObjectName(QStringLiteral("FrameStorico"));
-      contenuto = f;
-    }
-    if (contenuto) l->addWidget(contenuto, 1);
-    pagine_->addWidget(pagina);
-    create_.insert(codice, pagina);
-  }
-  pagine_->setCurrentWidget(create_.value(codice));
+  if (!create_.contains(codice))
+    create_.insert(codice, NuovaPaginaScheda(barra_.pagine, VociPagine()[codice - 1], [&](QWidget* pagina) -> QWidget* {
+      switch (codice) {
+        case 2: {
+          auto* f = new TFrameElencoImpianti(dm_, pagina);
+          f->setObjectName(QStringLiteral("FrameImpianti"));
+          f->InitFrameElencoImpianti({QStringLiteral("CONTRATTO"), id});
+          return f;
+        }
+        case 3: {
+          auto* f = new TFrameDocSuDB(dm_, pagina);
+          f->setObjectName(QStringLiteral("FRAMEDOC_") + QString::number(id));
+          f->InitFrameDocSuDB({dm_.FILE_CONFIGURAZIONE, QStringLiteral("DocExtOV"), QStringLiteral("CONTRATTI"),
+                               id, QStringLiteral("CONTRATTI"), QStringLiteral("Stampa su intervento"),
+                               QStringLiteral("Stampa al rinnovo"), QStringLiteral("Stampa alla fatturazione"),
+                               QString()});
+          return f;
+        }
+        case 4: {
+          auto* f = new TFrameScadManut(dm_, pagina);
+          f->setObjectName(QStringLiteral("FrameScadManut_Imp_") + QString::number(id));
+          f->InitFrameScadManut(QVariantList{1, id, r_.value("CODICE").toString().left(10) + u'/' +
+                                                        r_.value("LIVELLO").toString()});
+          return f;
+        }
+        case 5:
+          return PaginaStorico(pagina);
+      }
+      return nullptr;
+    }));
+  barra_.pagine->setCurrentWidget(create_.value(codice));
   return true;
 }
 
-void TWContratto::closeEvent(QCloseEvent* e) {
-  if (modifica_) {
-    dm_.interazione().Messaggio(QString::fromUtf8(MsgSalvaAnnulla), TMInformazione,
-                                QStringLiteral("Ok"));
-    e->ignore();
-    return;
-  }
-  e->accept();
-}
+void TWContratto::closeEvent(QCloseEvent* e) { ChiusuraRifiutata(dm_, modifica_, e); }
 
 void TWContratto::Registra(TDM_RK& dm) {
   const CreaFrame crea = [&dm](TWRicarichi_RK& host, int quale, const QVariant& p) -> QWidget* {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "jobs/Contratti.h"
+#include "jobs/ui/BarraScheda.h"
 
 class QCheckBox;
 class QComboBox;
@@ -49,11 +50,11 @@ class TWContratto : public QWidget {
   QCheckBox* Flag(const QString& nome) const { return flag_.value(nome); }
   QComboBox* Destinazione() const { return destinazione_; }
   QDoubleSpinBox* Numero(const QString& nome) const { return numeri_.value(nome); }
-  QPushButton* Salva() const { return salva_; }
-  QPushButton* Blocca() const { return blocca_; }
+  QPushButton* Salva() const { return barra_.salva; }
+  QPushButton* Blocca() const { return barra_.blocca; }
   QPushButton* Genera() const { return genera_; }
   QWidget* AreaCliente() const { return areaCliente_; }
-  QMenu* MenuPagine() const { return menuPagine_; }
+  QMenu* MenuPagine() const { return barra_.menuPagine; }
   QWidget* Pagina(int codice) const { return create_.value(codice); }
 
  protected:
@@ -79,10 +80,9 @@ class TWContratto : public QWidget {
             *frequenza_ = nullptr, *destinazione_ = nullptr;
   QLabel* cliente_ = nullptr;
   QPlainTextEdit* note_ = nullptr;
-  QPushButton *salva_ = nullptr, *annulla_ = nullptr, *blocca_ = nullptr, *genera_ = nullptr;
+  QPushButton* genera_ = nullptr;
   QWidget* areaCliente_ = nullptr;
-  QMenu* menuPagine_ = nullptr;
-  QStackedWidget* pagine_ = nullptr;
+  BarraScheda barra_;
   QMap<int, QWidget*> create_;
 };
 

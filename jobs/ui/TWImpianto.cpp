@@ -22,6 +22,7 @@
 #include <QSqlRecord>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,26 +32,22 @@
 #include "core/util/DatePeriodi.h"
 #include "documents/ui/TFrameDocSuDB.h"
 #include "jobs/QueryDati.h"
+#include "jobs/ui/BarraScheda.h"
 #include "jobs/ui/TFrameElencoImpianti.h"
 #include "jobs/ui/TFrameOperazioni.h"
 #include "jobs/ui/TFrameScadManut.h"
 #include "jobs/ui/SupportoFinestre.h"
+#include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
 
 namespace orv {
 
 namespace {
 
-constexpr char MsgSalvaAnnulla[] = "E' necessario salvare/annullare le modifiche alla scheda.";
-
 const QStringList& VociPagine() {
   static const QStringList v = {"PRINCIPALE", "VISUALIZZAZIONE AD ALBERO", "OPERAZIONI",
                                 "FILES ESTERNI", "CALENDARIO", "STORICO"};
   return v;
-}
-
-QString NomePagina(const QString& caption) {
-  return QStringLiteral("PAGINA_") + NomeFinestraImpianti(caption.left(5));
 }
 
 QPixmap ImmaginePredefinita() {
@@ -69,6 +66,32 @@ void RiempiCombo(QComboBox* c, const QSqlDatabase& db, const char* sql, bool vuo
   while (q.next()) c->addItem(q.value(0).toString(), q.value(q.query().record().count() > 1 ? 1 : 0));
 }
 
+// The "Caratteristica" cell edited in a combo of the names already used; any other name may be
+// typed.
+class DelegatoCaratteristica : public QStyledItemDelegate {
+ public:
+  DelegatoCaratteristica(const QStringList& suggerimenti, QObject* parent)
+      : QStyledItemDelegate(parent), suggerimenti_(suggerimenti) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex&) const override {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QStringLiteral("EdCaratteristica"));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(suggerimenti_);
+    return c;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& i) const override {
+    static_cast<QComboBox*>(editor)->setEditText(i.data().toString());
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* m, const QModelIndex& i) const override {
+    m->setData(i, static_cast<QComboBox*>(editor)->currentText());
+  }
+
+ private:
+  const QStringList& suggerimenti_;
+};
+
 }  // namespace
 
 TWImpianto::TWImpianto(TDM_RK& dm, const IngressiImpianto& ingressi, QWidget* parent)
@@ -76,23 +99,9 @@ TWImpianto::TWImpianto(TDM_RK& dm, const IngressiImpianto& ingressi, QWidget* pa
   setAttribute(Qt::WA_DeleteOnClose);
   resize(900, 640);
   auto* lay = new QVBoxLayout(this);
-  auto* barra = new QHBoxLayout;
-  salva_ = new QPushButton(QStringLiteral("Salva"), this);
-  annulla_ = new QPushButton(QStringLiteral("Annulla"), this);
-  blocca_ = new QPushButton(QStringLiteral("Blocca/Sblocca scheda"), this);
-  auto* info = new QToolButton(this);
-  info->setText(QStringLiteral("Info aggiuntive"));
-  info->setPopupMode(QToolButton::InstantPopup);
-  menuPagine_ = new QMenu(info);
-  info->setMenu(menuPagine_);
-  for (QPushButton* b : {salva_, annulla_, blocca_}) barra->addWidget(b);
-  barra->addStretch();
-  barra->addWidget(info);
-  lay->addLayout(barra);
-  pagine_ = new QStackedWidget(this);
-  lay->addWidget(pagine_, 1);
+  barra_ = CostruisciBarraScheda(this, lay, VociPagine(), [this](int codice) { MostraPagina(codice); });
 
-  auto* principale = new QWidget(pagine_);
+  auto* principale = new QWidget(barra_.pagine);
   principale->setObjectName(QStringLiteral("PAGINA_PRINC"));
   auto* g = new QGridLayout(principale);
   auto* form = form_ = new QFormLayout;
@@ -156,6 +165,7 @@ TWImpianto::TWImpianto(TDM_RK& dm, const IngressiImpianto& ingressi, QWidget* pa
   griglia_->setHorizontalHeaderLabels({QString(), QStringLiteral("Ord."),
                                        QStringLiteral("Caratteristica"), QStringLiteral("Valore")});
   griglia_->horizontalHeader()->setStretchLastSection(true);
+  griglia_->setItemDelegateForColumn(2, new DelegatoCaratteristica(suggerimenti_, griglia_));
   g->addWidget(griglia_, 2, 0, 1, 2);
   navigatore_ = new QWidget(principale);
   auto* nav = new QHBoxLayout(navigatore_);
@@ -166,18 +176,12 @@ TWImpianto::TWImpianto(TDM_RK& dm, const IngressiImpianto& ingressi, QWidget* pa
   nav->addWidget(cancella);
   nav->addStretch();
   g->addWidget(navigatore_, 3, 0, 1, 2);
-  pagine_->addWidget(principale);
+  barra_.pagine->addWidget(principale);
   create_.insert(1, principale);
 
-  for (int i = 0; i < VociPagine().size(); ++i) {
-    const int codice = i + 1;
-    QAction* a = menuPagine_->addAction(VociPagine()[i]);
-    a->setData(codice);
-    connect(a, &QAction::triggered, this, [this, codice] { MostraPagina(codice); });
-  }
-  connect(salva_, &QPushButton::clicked, this, [this] { BSalvaClick(); });
-  connect(annulla_, &QPushButton::clicked, this, [this] { BAnnullaClick(); });
-  connect(blocca_, &QPushButton::clicked, this, [this] { BloccaSbloccaClick(); });
+  connect(barra_.salva, &QPushButton::clicked, this, [this] { BSalvaClick(); });
+  connect(barra_.annulla, &QPushButton::clicked, this, [this] { BAnnullaClick(); });
+  connect(barra_.blocca, &QPushButton::clicked, this, [this] { BloccaSbloccaClick(); });
   connect(aggiungi, &QPushButton::clicked, this, [this] { AggiungiCaratteristica(QString()); });
   connect(cancella, &QPushButton::clicked, this, [this] { CancellaCaratteristica(griglia_->currentRow()); });
   for (QLineEdit* e : campi_) connect(e, &QLineEdit::textEdited, this, [this] { Modificato(); });
@@ -187,7 +191,14 @@ TWImpianto::TWImpianto(TDM_RK& dm, const IngressiImpianto& ingressi, QWidget* pa
   connect(griglia_, &QTableWidget::cellChanged, this, [this](int riga, int colonna) {
     if (caricando_ || riga >= car_.size()) return;
     QTableWidgetItem* it = griglia_->item(riga, colonna);
-    if (colonna == 0) car_[riga].insert("SELEZIONATO", it->checkState() == Qt::Checked ? "S" : "N");
+    if (colonna == 0) {
+      // Ticking posts the row: its rules applied and its value text made again.
+      car_[riga].insert("SELEZIONATO", it->checkState() == Qt::Checked ? "S" : "N");
+      PreparaCaratteristica(car_[riga]);
+      caricando_ = true;
+      griglia_->item(riga, 3)->setText(car_[riga].value("CALCOLATO").toString());
+      caricando_ = false;
+    }
     if (colonna == 1) car_[riga].insert("ORDINAMENTO", it->text().toInt());
     if (colonna == 2) car_[riga].insert("DESCRIZIONE", it->text());
     Modificato();
@@ -226,12 +237,7 @@ TWImpianto::TWImpianto(TDM_RK& dm, const IngressiImpianto& ingressi, QWidget* pa
 
 TWImpianto* TWImpianto::Apri(TDM_RK& dm, const QString& nome, const QString& titolo,
                              const IngressiImpianto& ingressi) {
-  if (auto* aperta = PortaAvanti<TWImpianto>(nome)) return aperta;
-  auto* s = new TWImpianto(dm, ingressi);
-  s->setObjectName(nome);
-  s->setWindowTitle(titolo);
-  s->show();
-  return s;
+  return ApriScheda<TWImpianto>(nome, titolo, dm, ingressi);
 }
 
 void TWImpianto::Esegui(const std::function<void()>& lavoro) { EseguiOMostra(dm_, lavoro); }
@@ -250,6 +256,7 @@ void TWImpianto::FormShow() {
            "select DESCRIZIONE_FREQ, FREQUENZASTR from FREQUENZE where TIPO = 2 order by ORDINAMENTO",
            true);
     RiempiCombo(um_, db, "select distinct UM from CARATT_IMPIANTO where UM is not null order by 1", true);
+    suggerimenti_ = scheda_.DescrizioniCaratteristiche();
     destinazione_->clear();
     for (const auto& [id, testo] : IndirizziCliente(db, in.idcliente)) destinazione_->addItem(testo, id);
     if (in.idimpianto < 1) {
@@ -267,7 +274,7 @@ void TWImpianto::FormShow() {
   CaricaCopertina();
   // The calendar and the history are pages of customers' items only.
   const bool delCliente = !in.is_tipo && r_.value("CLIENTE").toLongLong() > 0;
-  for (QAction* a : menuPagine_->actions())
+  for (QAction* a : barra_.menuPagine->actions())
     if (a->data().toInt() >= 5) a->setVisible(delCliente);
   caricando_ = false;
   AggiornaBarra();
@@ -283,8 +290,8 @@ void TWImpianto::Riempi() {
   };
   for (auto it = campi_.begin(); it != campi_.end(); ++it) {
     const QVariant v = r_.value(it.key());
-    it.value()->setText(v.typeId() == QMetaType::Double ? QString::number(v.toDouble())
-                                                        : v.toString().trimmed());
+    const bool numero = v.typeId() == QMetaType::Double || it.key() == QLatin1String("QTA");
+    it.value()->setText(numero ? formatoNumero(v.toDouble(), 2) : v.toString().trimmed());
   }
   scegli(settore_, r_.value("SETTORE"));
   scegli(tipo_, r_.value("TIPOLOGIA"));
@@ -335,10 +342,7 @@ void TWImpianto::Modificato() {
 }
 
 void TWImpianto::AggiornaBarra() {
-  salva_->setVisible(modifica_);
-  annulla_->setVisible(modifica_);
-  blocca_->setVisible(!modifica_);
-  blocca_->setText(bloccata_ ? QStringLiteral("Sblocca scheda") : QStringLiteral("Blocca scheda"));
+  AggiornaBarraScheda(barra_, modifica_, bloccata_);
   navigatore_->setVisible(!bloccata_);
   for (QLineEdit* e : campi_) e->setReadOnly(bloccata_);
   note_->setReadOnly(bloccata_);
@@ -358,8 +362,10 @@ void TWImpianto::BloccaSbloccaClick() {
 }
 
 bool TWImpianto::BSalvaClick() {
+  // A quantity that does not read as a number keeps the stored one.
+  const double qta = leggiNumero(campi_.value("QTA")->text()).value_or(r_.value("QTA").toDouble());
   for (auto it = campi_.begin(); it != campi_.end(); ++it) r_.insert(it.key(), it.value()->text());
-  r_.insert("QTA", campi_.value("QTA")->text().replace(u',', u'.').toDouble());
+  r_.insert("QTA", qta);
   r_.insert("SETTORE", settore_->currentText());
   r_.insert("TIPOLOGIA", tipo_->currentText());
   r_.insert("FREQUENZA", frequenza_->currentData().toString());
@@ -523,48 +529,44 @@ bool TWImpianto::MostraPagina(int codice) {
   if ((codice == 5 || codice == 6) && !delCliente) return false;
   const qint64 id = r_.value("ID").toLongLong();
   if (codice > 1 && id <= 0) return false;
-  if (!create_.contains(codice)) {
-    auto* pagina = new QWidget(pagine_);
-    const QString caption = VociPagine()[codice - 1];
-    pagina->setObjectName(NomePagina(caption));
-    auto* l = new QVBoxLayout(pagina);
-    l->addWidget(new QLabel(caption, pagina));
-    QWidget* contenuto = nullptr;
-    if (codice == 2) {
-      auto* f = new TFrameElencoImpianti(dm_, pagina);
-      f->setObjectName(QStringLiteral("FrameAlberoImpianti"));
-      f->InitFrameElencoImpianti({QStringLiteral("IMPIANTO"), id});
-      contenuto = f;
-    } else if (codice == 3) {
-      auto* f = new TFrameOperazioni(dm_, pagina);
-      f->setObjectName(QStringLiteral("FrameOperazioni"));
-      f->InitFrameoperazioni({id, r_.value("CAPOFILAID"), QStringLiteral("S"),
-                              r_.value("CLIENTE").toLongLong() == 0, r_.value("CODICECOMPLETO2"),
-                              r_.value("FREQUENZA")});
-      contenuto = f;
-    } else if (codice == 4) {
-      auto* f = new TFrameDocSuDB(dm_, pagina);
-      f->setObjectName(QStringLiteral("FRAMEDOC_") + QString::number(id));
-      f->InitFrameDocSuDB({dm_.FILE_CONFIGURAZIONE, QStringLiteral("DocExtOV"), QStringLiteral("IMPIANTI"),
-                           id, QStringLiteral("IMPIANTI"), QStringLiteral("Stampa su intervento"),
-                           QStringLiteral("Stampa su fatturazione"), QString(), QString()});
-      contenuto = f;
-    } else if (codice == 5) {
-      auto* f = new TFrameScadManut(dm_, pagina);
-      f->setObjectName(QStringLiteral("FrameScadManut_Imp_") + QString::number(id));
-      f->InitFrameScadManut(QVariantList{r_.value("LIVELLO").toInt() == 0 ? 2 : 4, id,
-                                         r_.value("CODICESTR").toString().left(10)});
-      contenuto = f;
-    } else if (codice == 6) {
-      auto* f = new QLabel(QStringLiteral("storico impianto"), pagina);
-      f->setObjectName(QStringLiteral("FrameStorico"));
-      contenuto = f;
-    }
-    if (contenuto) l->addWidget(contenuto, 1);
-    pagine_->addWidget(pagina);
-    create_.insert(codice, pagina);
-  }
-  pagine_->setCurrentWidget(create_.value(codice));
+  if (!create_.contains(codice))
+    create_.insert(codice, NuovaPaginaScheda(barra_.pagine, VociPagine()[codice - 1], [&](QWidget* pagina) -> QWidget* {
+      switch (codice) {
+        case 2: {
+          auto* f = new TFrameElencoImpianti(dm_, pagina);
+          f->setObjectName(QStringLiteral("FrameAlberoImpianti"));
+          f->InitFrameElencoImpianti({QStringLiteral("IMPIANTO"), id});
+          return f;
+        }
+        case 3: {
+          auto* f = new TFrameOperazioni(dm_, pagina);
+          f->setObjectName(QStringLiteral("FrameOperazioni"));
+          f->InitFrameoperazioni({id, r_.value("CAPOFILAID"), QStringLiteral("S"),
+                                  r_.value("CLIENTE").toLongLong() == 0, r_.value("CODICECOMPLETO2"),
+                                  r_.value("FREQUENZA")});
+          return f;
+        }
+        case 4: {
+          auto* f = new TFrameDocSuDB(dm_, pagina);
+          f->setObjectName(QStringLiteral("FRAMEDOC_") + QString::number(id));
+          f->InitFrameDocSuDB({dm_.FILE_CONFIGURAZIONE, QStringLiteral("DocExtOV"), QStringLiteral("IMPIANTI"),
+                               id, QStringLiteral("IMPIANTI"), QStringLiteral("Stampa su intervento"),
+                               QStringLiteral("Stampa su fatturazione"), QString(), QString()});
+          return f;
+        }
+        case 5: {
+          auto* f = new TFrameScadManut(dm_, pagina);
+          f->setObjectName(QStringLiteral("FrameScadManut_Imp_") + QString::number(id));
+          f->InitFrameScadManut(QVariantList{r_.value("LIVELLO").toInt() == 0 ? 2 : 4, id,
+                                             r_.value("CODICESTR").toString().left(10)});
+          return f;
+        }
+        case 6:
+          return PaginaStorico(pagina);
+      }
+      return nullptr;
+    }));
+  barra_.pagine->setCurrentWidget(create_.value(codice));
   return true;
 }
 
@@ -586,14 +588,6 @@ bool TWImpianto::eventFilter(QObject* o, QEvent* e) {
   return QWidget::eventFilter(o, e);
 }
 
-void TWImpianto::closeEvent(QCloseEvent* e) {
-  if (modifica_) {
-    dm_.interazione().Messaggio(QString::fromUtf8(MsgSalvaAnnulla), TMInformazione,
-                                QStringLiteral("Ok"));
-    e->ignore();
-    return;
-  }
-  e->accept();
-}
+void TWImpianto::closeEvent(QCloseEvent* e) { ChiusuraRifiutata(dm_, modifica_, e); }
 
 }  // namespace orv

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "jobs/SchedaImpianto.h"
+#include "jobs/ui/BarraScheda.h"
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -61,11 +62,11 @@ class TWImpianto : public QWidget {
   QPlainTextEdit* Note() const { return note_; }
   QLabel* Copertina() const { return copertina_; }
   QTableWidget* Griglia() const { return griglia_; }
-  QPushButton* Salva() const { return salva_; }
-  QPushButton* Annulla() const { return annulla_; }
-  QPushButton* Blocca() const { return blocca_; }
-  QMenu* MenuPagine() const { return menuPagine_; }
-  QStackedWidget* Pagine() const { return pagine_; }
+  QPushButton* Salva() const { return barra_.salva; }
+  QPushButton* Annulla() const { return barra_.annulla; }
+  QPushButton* Blocca() const { return barra_.blocca; }
+  QMenu* MenuPagine() const { return barra_.menuPagine; }
+  QStackedWidget* Pagine() const { return barra_.pagine; }
   QWidget* Pagina(int codice) const { return create_.value(codice); }
 
  protected:
@@ -86,6 +87,7 @@ class TWImpianto : public QWidget {
   SchedaImpianto scheda_;
   RecordImpianto r_;
   QVector<Caratteristica> car_;
+  QStringList suggerimenti_;  // the "Caratteristica" combo's entries
   bool bloccata_ = false, modifica_ = false, caricando_ = false;
   QMap<QString, QLineEdit*> campi_;
   QComboBox *settore_ = nullptr, *tipo_ = nullptr, *frequenza_ = nullptr, *um_ = nullptr,
@@ -95,12 +97,10 @@ class TWImpianto : public QWidget {
   QPlainTextEdit* note_ = nullptr;
   QLabel *cliente_ = nullptr, *livello_ = nullptr, *id_ = nullptr, *copertina_ = nullptr;
   QTableWidget* griglia_ = nullptr;
-  QPushButton *salva_ = nullptr, *annulla_ = nullptr, *blocca_ = nullptr;
   QWidget* navigatore_ = nullptr;
   QWidget* areaCliente_ = nullptr;
   QFormLayout* form_ = nullptr;
-  QMenu* menuPagine_ = nullptr;
-  QStackedWidget* pagine_ = nullptr;
+  BarraScheda barra_;
   QMap<int, QWidget*> create_;
 };
 

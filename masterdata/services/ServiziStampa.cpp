@@ -3,9 +3,11 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextDocument>
+#include <QUrl>
 
 #include "core/datamodule/ServiziStampa.h"
 #include "core/datamodule/TDM_RK.h"
@@ -149,8 +151,11 @@ QString HtmlComponente(const QAbstractItemModel& m, const LayoutComponente& layo
   return html;
 }
 
-bool StampaComponenti(TDM_RK& dm, const QAbstractItemModel& C, const QString& NomeTemplate,
-                      const QString& Titolo, int tipo) {
+namespace {
+
+// The layout of a title printed before (its title replaced), otherwise fitted to the page and
+// saved.
+LayoutComponente LayoutDiStampa(TDM_RK& dm, const QString& NomeTemplate, const QString& Titolo) {
   const QString file = FileLayoutComponente(dm.Cartella_Griglie, NomeTemplate);
   LayoutComponente layout;
   layout.titolo = Titolo;
@@ -160,10 +165,37 @@ bool StampaComponenti(TDM_RK& dm, const QAbstractItemModel& C, const QString& No
     layout.adattaPagina = true;
     SalvaLayoutComponente(file, layout);
   }
+  return layout;
+}
+
+}  // namespace
+
+bool StampaComponenti(TDM_RK& dm, const QAbstractItemModel& C, const QString& NomeTemplate,
+                      const QString& Titolo, int tipo) {
+  const LayoutComponente layout = LayoutDiStampa(dm, NomeTemplate, Titolo);
   IDispositiviStampa* dispositivo = dm.dispositiviStampa();
   if (!dispositivo) return false;
   QTextDocument documento;
   documento.setHtml(HtmlComponente(C, layout, tipo));
+  dispositivo->Anteprima(documento, Titolo);
+  return true;
+}
+
+bool StampaImmagineComponente(TDM_RK& dm, const QImage& immagine, const QString& NomeTemplate,
+                              const QString& Titolo) {
+  IDispositiviStampa* dispositivo = dm.dispositiviStampa();
+  if (!dispositivo || immagine.isNull()) return false;
+  const LayoutComponente layout = LayoutDiStampa(dm, NomeTemplate, Titolo);
+  QTextDocument documento;
+  const QUrl nome(QStringLiteral("componente://immagine"));
+  documento.addResource(QTextDocument::ImageResource, nome, immagine);
+  QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"/></head><body>");
+  if (!layout.titolo.isEmpty()) html += "<h3>" + layout.titolo.toHtmlEscaped() + "</h3>";
+  // Fitted to the page, the picture keeps its proportions.
+  html += "<img src=\"" + nome.toString() + "\"" +
+          (layout.adattaPagina ? QStringLiteral(" width=\"%1\"").arg(qMin(immagine.width(), 640)) : QString()) +
+          "/></body></html>";
+  documento.setHtml(html);
   dispositivo->Anteprima(documento, Titolo);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QAbstractItemModel;
+class QImage;
 
 namespace orv {
 
@@ -65,6 +66,10 @@ QString HtmlComponente(const QAbstractItemModel& modello, const LayoutComponente
 // is no preview to show it on.
 bool StampaComponenti(TDM_RK& dm, const QAbstractItemModel& C, const QString& NomeTemplate,
                       const QString& Titolo, int tipo);
+// A picture of a component (a chart) through the same preview and layout, under its title.
+// False without a preview or a picture.
+bool StampaImmagineComponente(TDM_RK& dm, const QImage& immagine, const QString& NomeTemplate,
+                              const QString& Titolo);
 // After the preview: the layout the user left is saved under its title.
 void StampaAfterPreview(TDM_RK& dm, const QString& NomeTemplate, const LayoutComponente& layout);
 

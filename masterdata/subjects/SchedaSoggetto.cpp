@@ -81,6 +81,14 @@ QString IdentificativoAutomatico(const QString& ragsoc, qint64 id) {
          QLatin1Char('_') + QString::number(id);
 }
 
+ServiziSchedaSoggetto& ServiziSchedaSoggetto::di(TDM_RK& dm) {
+  static constexpr char kNome[] = "ServiziSchedaSoggetto";
+  if (auto* s = dm.findChild<ServiziSchedaSoggetto*>(kNome, Qt::FindDirectChildrenOnly)) return *s;
+  auto* s = new ServiziSchedaSoggetto(&dm);  // owned by the data module
+  s->setObjectName(kNome);
+  return *s;
+}
+
 SchedaSoggetto::SchedaSoggetto(TDM_RK& dm, qint64 soggetto, const QString& tipo, QObject* parent)
     : QObject(parent),
       dm_(dm),
@@ -101,6 +109,10 @@ SchedaSoggetto::SchedaSoggetto(TDM_RK& dm, qint64 soggetto, const QString& tipo,
   record_->BeforePost = [this](DataSet& d) { return PrimaDiPostare(d); };
   StrutturaTabellaSoggetti(*selezionati_, true);
   for (int t = 0; t <= 13; ++t) look_->InitTabelle(t);
+  scegliSchedaSconto = [&dm] {
+    const auto& scegli = ServiziSchedaSoggetto::di(dm).scegliSchedaSconto;
+    return scegli ? scegli() : QString();
+  };
 }
 
 SchedaSoggetto::~SchedaSoggetto() = default;

@@ -54,6 +54,19 @@ struct VoceFido {
   bool spuntata = false;
 };
 
+// What the subject card borrows from later subsystems, set at start-up by whoever has it: the
+// documents' discount-sheet chooser. Kept as a child of the data module.
+class ServiziSchedaSoggetto : public QObject {
+  Q_OBJECT
+ public:
+  static ServiziSchedaSoggetto& di(TDM_RK& dm);
+  // The chosen sheet's code; empty when none was chosen.
+  std::function<QString()> scegliSchedaSconto;
+
+ private:
+  explicit ServiziSchedaSoggetto(QObject* parent) : QObject(parent) {}
+};
+
 class SchedaSoggetto : public QObject {
   Q_OBJECT
  public:
@@ -135,8 +148,8 @@ class SchedaSoggetto : public QObject {
   QStringList Proposte(const QString& campo);
   // "Azzera campi IVA forzata".
   bool AzzeraIVAForzata();
-  // The default discount sheet: button 0 chooses through `scegliSchedaSconto` (the documents'
-  // sheet chooser, handed in by whoever has it; none: nothing is chosen), 1 clears.
+  // The default discount sheet: button 0 chooses through `scegliSchedaSconto` (by default the
+  // chooser registered in ServiziSchedaSoggetto; none: nothing is chosen), 1 clears.
   std::function<QString()> scegliSchedaSconto;
   bool SchedaSconto(int pulsante);
   // The ledger sub-account's buttons 0 create, 1 choose, 2 clear, 3 show.

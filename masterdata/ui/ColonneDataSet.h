@@ -37,6 +37,8 @@ class ColonneDataSet : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   DataSet& dataset() const { return *dataset_; }
+  // The field shown in that column.
+  QString campo(int colonna) const { return colonne_.value(colonna).campo; }
   // The dataset's value of the field at that row.
   QVariant valore(int riga, const QString& campo) const;
   // Rows read again (the dataset was reopened).

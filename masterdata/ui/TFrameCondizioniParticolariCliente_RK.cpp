@@ -10,15 +10,27 @@
 
 #include "core/datamodule/TDM_RK.h"
 #include "masterdata/ui/ColonneDataSet.h"
+#include "platform/dataset/DataSet.h"
 
 namespace orv {
 
 namespace {
 
-// Expired and deleted rows in yellow on red.
+constexpr char kNuovaVoce[] = "Inserisci una nuova voce";
+
+// Expired and deleted rows in yellow on red. A value typed in a cell goes through the conditions'
+// rules and is posted at once, so it counts as a change of the card.
 class ModelloCondizioni : public ColonneDataSet {
  public:
-  using ColonneDataSet::ColonneDataSet;
+  ModelloCondizioni(CondizioniParticolari& c, CondizioniParticolari::Lista l, QList<ColonnaGriglia> colonne,
+                    QObject* parent)
+      : ColonneDataSet(c.Tabella(l), std::move(colonne), parent), c_(c), l_(l) {}
+  bool setData(const QModelIndex& i, const QVariant& v, int role) override {
+    if (!i.isValid() || role != Qt::EditRole || !(flags(i) & Qt::ItemIsEditable)) return false;
+    DataSet& d = dataset();
+    if (d.State() == StatoDataSet::Consultazione && !d.MoveTo(i.row())) return false;
+    return c_.ImpostaCampo(l_, campo(i.column()), v) && c_.Posta(l_);
+  }
   QVariant data(const QModelIndex& i, int role) const override {
     const bool segnata = valore(i.row(), QStringLiteral("SCADUTO")).toString() == QLatin1String("S") ||
                          valore(i.row(), QStringLiteral("CANCELLATO")).toString() == QLatin1String("S");
@@ -30,6 +42,10 @@ class ModelloCondizioni : public ColonneDataSet {
     if (i.column() == 0 && role == Qt::DisplayRole) return {};
     return ColonneDataSet::data(i, role);
   }
+
+ private:
+  CondizioniParticolari& c_;
+  CondizioniParticolari::Lista l_;
 };
 
 QList<ColonnaGriglia> Colonne(CondizioniParticolari::Lista l) {
@@ -78,7 +94,7 @@ void TFrameCondizioniParticolariCliente_RK::Costruisci() {
     const auto l = static_cast<CondizioniParticolari::Lista>(k);
     auto* box = new QGroupBox(CondizioniParticolari::Caption().at(k), this);
     auto* bl = new QVBoxLayout(box);
-    modelli_[k] = new ModelloCondizioni(c_->Tabella(l), Colonne(l), this);
+    modelli_[k] = new ModelloCondizioni(*c_, l, Colonne(l), this);
     QTableView* g = NuovaGriglia(modelli_[k], box);
     g->setObjectName(QStringLiteral("GView%1").arg(k + 1));
     g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -112,7 +128,16 @@ QMenu* TFrameCondizioniParticolariCliente_RK::Menu(CondizioniParticolari::Lista 
   for (const QString& comando : CondizioniParticolari::Comandi(l)) {
     QAction* a = m->addAction(comando);
     a->setEnabled(c_->Abilitato(l, comando));
-    connect(a, &QAction::triggered, this, [this, l, comando] { c_->Comando(l, comando); });
+    connect(a, &QAction::triggered, this, [this, l, comando] {
+      const bool nuova = comando == QLatin1String(kNuovaVoce);
+      if (!c_->Comando(l, comando) || !nuova) return;
+      // The new text shows at once with its defaults, its text box open for typing.
+      c_->Posta(l);
+      QTableView* g = griglie_[l];
+      const QModelIndex testo = modelli_[l]->index(modelli_[l]->rowCount() - 1, 3);
+      g->setCurrentIndex(testo);
+      g->edit(testo);
+    });
   }
   return m;
 }

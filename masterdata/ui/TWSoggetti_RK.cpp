@@ -1,5 +1,6 @@
 #include "masterdata/ui/TWSoggetti_RK.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBrush>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include "core/ui/ApriFinestre.h"
 #include "core/ui/FunzioniFinestre.h"
 #include "core/ui/TDMSkin.h"
+#include "core/ui/TWImportaXLSToTable.h"
 #include "core/util/CopiaDataSet.h"
 #include "masterdata/subjects/SchedaSoggetto.h"
 #include "masterdata/ui/ColonneDataSet.h"
@@ -171,7 +173,13 @@ TWSoggetti_RK::TWSoggetti_RK(TDM_RK& dm, bool modale, bool cantieri, QWidget* pa
   radice->addWidget(gviewIndirizzi_, 1);
   stato_ = new QLabel(QStringLiteral(" Selezionati: nessuno"), this);
   stato_->setObjectName(QStringLiteral("Stato"));
+  stato_->installEventFilter(this);
   radice->addWidget(stato_);
+
+  // The title-bar commands as the window's own menu and shortcuts.
+  const AzioniPosizione azioni = CreaAzioniPosizione(this, [this](int comando) { WMSysCommand(comando); });
+  memorizza_ = azioni.memorizza;
+  annullaPosizione_ = azioni.annulla;
 
   CostruisciMenu();
   elenco_->selezioniCambiate = [this] { stato_->setText(elenco_->TestoSelezionati()); };
@@ -333,7 +341,29 @@ void TWSoggetti_RK::CostruisciPopup() {
                               modello_->headerData(gview_->currentIndex().column(), Qt::Horizontal).toString()),
             &QAction::triggered, this, [this] { elenco_->ValoreAlVolo(colonnaCliccata_, IdCorrente()); });
   }
+  QMenu* aspetto = popup_->addMenu(QStringLiteral("Aspetto griglia"));
+  const char* const aspetti[] = {"Imposta come visualizzazione predefinita", "Reset visualizzazione predefinita",
+                                 "Salva impostazione delle colonne", "Carica impostazione delle colonne"};
+  for (int k = 0; k < 4; ++k)
+    connect(aspetto->addAction(QString::fromLatin1(aspetti[k])), &QAction::triggered, this,
+            [this, k] { dm_.SalvaRipristinaGriglia(gview_, QStringLiteral("SOGGETTI"), k, QString()); });
+}
 
+bool TWSoggetti_RK::WMSysCommand(int comando) {
+  if (comando != MemorizzaPosizione && comando != AnnullaPosizione) return false;
+  int t = y(), l = x(), w = width(), h = height();
+  dm_.SalvaRipristinaPosizione(this, QStringLiteral("SOGGETTI"), comando == MemorizzaPosizione ? 2 : 4, t, l, w, h);
+  return true;
+}
+
+void TWSoggetti_RK::ImportazioneGuidata() {
+  const QString file = dm_.Aprifile(QString(), QString(), QStringLiteral("Seleziona file in formato .xls)"),
+                                    QStringLiteral("*.xls"), QStringLiteral("MS Excel"), true, 0);
+  if (file.isEmpty()) return;
+  auto* w = new TWImportaXLSToTable(dm_);  // modeless, frees itself when closed
+  w->Tabella = QStringLiteral("SOGGETTI");
+  w->NomeFile = file;
+  w->show();
 }
 
 void TWSoggetti_RK::CostruisciMenu() {
@@ -465,6 +495,10 @@ void TWSoggetti_RK::showEvent(QShowEvent* e) {
 }
 
 bool TWSoggetti_RK::eventFilter(QObject* o, QEvent* e) {
+  if (o == stato_ && e->type() == QEvent::MouseButtonDblClick) {
+    ImportazioneGuidata();
+    return true;
+  }
   if (o == gview_->viewport() && e->type() == QEvent::MouseButtonPress) {
     auto* m = static_cast<QMouseEvent*>(e);
     const QModelIndex i = gview_->indexAt(m->position().toPoint());

@@ -11,6 +11,7 @@
 
 #include "masterdata/subjects/ElencoSoggetti.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -29,6 +30,8 @@ class TWSoggetti_RK : public QDialog {
   static constexpr char Caption[] = "Finestra di gestione anagrafica clienti/fornitori";
   static constexpr char NomeMenu[] = "WSoggetti_Da_Menu";
   static constexpr char NomeCantieri[] = "WCantieri_Da_Menu";
+  static constexpr int MemorizzaPosizione = 1025;
+  static constexpr int AnnullaPosizione = 1026;
 
   TWSoggetti_RK(TDM_RK& dm, bool modale, bool cantieri = false, QWidget* parent = nullptr);
   ~TWSoggetti_RK() override;
@@ -59,6 +62,12 @@ class TWSoggetti_RK : public QDialog {
   qint64 IdCorrente() const;
   // The toolbar: 0 "Nuovo", 1 "Visualizza/Modifica", 2 "Cancella".
   void B0Click(int tag);
+  // The title-bar commands: 1025 stores the window's position and size, 1026 deletes them.
+  bool WMSysCommand(int comando);
+  QAction* AzioneMemorizza() const { return memorizza_; }
+  QAction* AzioneAnnullaPosizione() const { return annullaPosizione_; }
+  // The status panel's double click: a sheet chosen and the guided import opened on SOGGETTI.
+  void ImportazioneGuidata();
   // The file dialogs of the exports; replaceable in tests.
   std::function<QString(const QString& predefinito, const QString& estensione)> sceltaFile;
 
@@ -92,6 +101,8 @@ class TWSoggetti_RK : public QDialog {
   QMenu* popup_ = nullptr;
   QLabel* stato_ = nullptr;
   QLabel* areaImporta_ = nullptr;
+  QAction* memorizza_ = nullptr;
+  QAction* annullaPosizione_ = nullptr;
   QString colonnaCliccata_;
   bool mostrata_ = false;
   QPoint inizioTrascina_;

@@ -249,6 +249,20 @@ QWidget* TWSoggetto_RK::PaginaPrincipale() {
   Campo(p, QStringLiteral("LISTINO:"), "LISTINO");
   Tendina(p, QStringLiteral("SOGGETTO LIQUIDATORE:"), "IDLIQUIDATORE", 13);
   Campo(p, QStringLiteral("SCHEDA SCONTO PREDEFINITA SU TARVESSA:"), "RIFSCHEDASCONTO", true);
+  auto* sconto = new QHBoxLayout;
+  for (const char* t : {"Scegli", "Azzera"}) {
+    auto* b = new QPushButton(QString::fromLatin1(t), p);
+    const int k = static_cast<int>(bSchedaSconto_.size());
+    b->setObjectName(QStringLiteral("BSchedaSconto%1").arg(k));
+    bSchedaSconto_ << b;
+    sconto->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, k] {
+      scheda_.SchedaSconto(k);
+      Aggiorna();
+    });
+  }
+  sconto->addStretch();
+  static_cast<QFormLayout*>(p->findChild<QWidget*>(QStringLiteral("corpo"))->layout())->addRow(QString(), sconto);
   lay->addWidget(p);
   p = NuovoPannello(QStringLiteral("CONDIZIONI I.V.A. PARTICOLARI"), false, pagina);
   Spunta(p, QStringLiteral("SOGGETTO CON SOSPENSIONE I.V.A."), "SOSPIVA");

@@ -48,6 +48,8 @@ class TWSoggetto_RK : public QWidget {
   QPushButton* BPagine() const { return bPagine_; }
   QPushButton* BIndirizzo(int tag) const { return bIndirizzi_.value(tag); }
   QPushButton* BMastrino(int pulsante) const { return bMastrino_.value(pulsante); }
+  // The default discount sheet's buttons: 0 chooses, 1 clears.
+  QPushButton* BSchedaSconto(int pulsante) const { return bSchedaSconto_.value(pulsante); }
   QPushButton* BAzzeraIva() const { return bAzzeraIva_; }
   QCheckBox* CBCancellati() const { return cbCancellati_; }
   QTableView* GridIndirizzi() const { return gIndirizzi_; }
@@ -101,6 +103,7 @@ class TWSoggetto_RK : public QWidget {
   QPushButton* bAzzeraIva_ = nullptr;
   QList<QPushButton*> bIndirizzi_;
   QList<QPushButton*> bMastrino_;
+  QList<QPushButton*> bSchedaSconto_;
   QCheckBox* cbCancellati_ = nullptr;
   QTableView* gIndirizzi_ = nullptr;
   ColonneDataSet* mIndirizzi_ = nullptr;

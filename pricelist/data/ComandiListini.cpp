@@ -15,12 +15,12 @@ namespace {
 
 constexpr int kMassimoEstratti = 99;
 
-// The rows of a query the caller opened, values read, at most `massimo`.
-QList<QSqlRecord> LeggiRighe(QSqlQuery& q, int massimo) {
+// The rows of a query the caller opened, values read, at most `massimo`; `struttura` names the
+// columns (empty: the driver's record()).
+QList<QSqlRecord> LeggiRighe(QSqlQuery& q, int massimo, QSqlRecord struttura = {}) {
   QList<QSqlRecord> righe;
-  // record() describes the columns anew each time: once for all the rows.
-  QSqlRecord struttura;
   while (righe.size() < massimo && q.next()) {
+    // record() describes the columns anew each time: once for all the rows.
     if (struttura.isEmpty()) struttura = q.record();
     QSqlRecord r = struttura;
     for (int i = 0; i < r.count(); ++i) r.setValue(i, q.value(i));
@@ -299,10 +299,12 @@ bool ComandiListini::RigaArticolo(const QString& gruppo, const QString& siglacod
   const QString tabella = prefisso.isEmpty() ? QString() : GetNomeTabella(prefisso, siglacodice);
   if (tabella.isEmpty()) return false;
   QSqlQuery q(dm_.Connessione());
-  if (!ApriControllato(q, QStringLiteral("Select * from %1 where SIGLACODICE=?").arg(tabella),
+  if (!ApriControllato(q,
+                       QStringLiteral("Select %1 from %2 where SIGLACODICE=?")
+                           .arg(listino::ElencoColonne(), tabella),
                        {siglacodice}))
     return false;
-  const QList<QSqlRecord> righe = LeggiRighe(q, 1);
+  const QList<QSqlRecord> righe = LeggiRighe(q, 1, listino::StrutturaColonne());
   if (righe.isEmpty()) return false;
   riga = righe.first();
   return true;
@@ -395,7 +397,7 @@ QString ComandiListini::EstraiXML(const QString& listino, const QString& codice,
                                   const QString& scheda) {
   QueryListino q;
   if (dm_.PreparaQuery(q, QString(), listino, codice, QString(), false, -1, false) < 0) return {};
-  const QList<QSqlRecord> righe = LeggiRighe(q.query, kMassimoEstratti);
+  const QList<QSqlRecord> righe = LeggiRighe(q.query, kMassimoEstratti, q.struttura());
   q.chiudi();
   if (righe.isEmpty()) return {};
   if (!scheda.isEmpty()) AttivaSoloScheda(scheda);
@@ -418,7 +420,7 @@ QString ComandiListini::EstraiXML2(const QString& listino, const QString& sigla,
   else if (dove == QLatin1String("SIGLA+DESCR%"))
     n = dm_.PreparaQueryDescr(q, listino, codice, true, 5);
   if (n < 0) return {};
-  const QList<QSqlRecord> righe = LeggiRighe(q.query, kMassimoEstratti);
+  const QList<QSqlRecord> righe = LeggiRighe(q.query, kMassimoEstratti, q.struttura());
   q.chiudi();
   if (righe.isEmpty()) return {};
   if (!scheda.isEmpty() && scheda != QLatin1String("DEFAULT")) {

@@ -1,6 +1,7 @@
 #include "pricelist/data/StrutturaListino.h"
 
 #include <QRegularExpression>
+#include <QSqlField>
 
 namespace orv {
 namespace listino {
@@ -45,6 +46,29 @@ const std::array<Colonna, 52>& Colonne() {
       {"DATADECOR", "DATAD_STD"},    {"FILLER", "STRINGA50"},
   }};
   return colonne;
+}
+
+const QStringList& NomiColonne() {
+  static const QStringList nomi = [] {
+    QStringList n;
+    for (const Colonna& c : Colonne()) n << QString::fromLatin1(c.nome);
+    return n;
+  }();
+  return nomi;
+}
+
+const QString& ElencoColonne() {
+  static const QString elenco = NomiColonne().join(QStringLiteral(", "));
+  return elenco;
+}
+
+QSqlRecord StrutturaColonne() {
+  static const QSqlRecord record = [] {
+    QSqlRecord r;
+    for (const QString& c : NomiColonne()) r.append(QSqlField(c));
+    return r;
+  }();
+  return record;
 }
 
 const std::array<Indice, 9>& Indici() {

@@ -2,6 +2,7 @@
 // The fixed shape of a price list: the 27 partition suffixes, the 52 columns in order, the
 // nine indexes and the naming rule of the partition tables. The library, the importer and the
 // main program read and write the same tables, so everything here is shared and constant.
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -24,6 +25,11 @@ const std::array<QString, 27>& Lettere();
 // The 52 columns of a partition table. New columns go at the end only: completing a table adds
 // the template lines after the ones it already has.
 const std::array<Colonna, 52>& Colonne();
+// Their names in that order, and joined by ", " for a select that names them.
+const QStringList& NomiColonne();
+const QString& ElencoColonne();
+// The columns as a record without values, for the rows of a select that names them.
+QSqlRecord StrutturaColonne();
 
 struct Indice {
   const char* suffisso;  // index name = <table>_<suffisso>

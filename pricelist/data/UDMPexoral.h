@@ -106,9 +106,14 @@ struct QueryListino {
   int tag = 0;
   int limiteRighe = 0;  // 0: no limit
   bool aperta = false;
+  // The statement names the partition columns in their order. The driver's record() reads the
+  // catalogue for every scaled column, a round of statements per search.
+  bool colonneListino = false;
   // Prepares `sql`, binds `valori` in order and runs it.
   bool apri(QSqlDatabase& db, QString* errore = nullptr);
   void chiudi();
+  // The columns as a record without values.
+  QSqlRecord struttura() const;
 };
 
 // One rule of a discount sheet (a row of SCHEDESCONTO), as the export prices read it.
@@ -280,6 +285,19 @@ class TDMPexoral : public QObject {
   bool InserisciDocumento(const QString& gruppo, const QString& siglacodice, int quale,
                           const QString& nf);
   bool RimuoviDocumenti(const QString& gruppo, const QString& siglacodice, int tag);
+  // "Carica files esterni": a file belongs to the article whose SIGLACODICE is its name without
+  // extension, ".jpg" a picture and ".pdf" a sheet. The articles of `codici` get the files that
+  // carry their name alone; `passo` runs after each and stops the run when it answers false. The
+  // codes linked.
+  QStringList ArticoliCollegatiDaCartella(const QString& gruppo, const QString& cartella,
+                                          const QStringList& codici,
+                                          const std::function<bool()>& passo = {});
+  // The folder's ".jpg" files, then its ".pdf" files.
+  static QStringList DocumentiDellaCartella(const QString& cartella);
+  // Each file linked to the article of the group that its upper-cased name is; `passo` after
+  // each. The number linked.
+  int CollegaDocumentiAlListino(const QString& gruppo, const QStringList& file,
+                                const std::function<void()>& passo = {});
   // The stored document written to a folder of the user's alone (mode 0700) under its stored
   // base name and its stored kind; the path, empty when there is none or it cannot be written.
   QString CopiaDocumento(const QString& gruppo, const QString& siglacodice, int quale);

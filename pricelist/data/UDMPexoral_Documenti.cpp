@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QSqlQuery>
 
@@ -171,6 +172,70 @@ QString TDMPexoral::CopiaDocumento(const QString& gruppo, const QString& siglaco
   if (!f.open(QIODevice::WriteOnly) || f.write(documento) != documento.size() || !f.commit())
     return {};
   return percorso;
+}
+
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// The folder's files of an extension (any case), by upper-cased name without it. Names are
+// compared, never used as a pattern: a code may hold the characters of one.
+QMultiHash<QString, QString> FileDellaCartella(const QString& cartella, const QString& estensione) {
+  QMultiHash<QString, QString> file;
+  const QFileInfoList voci = QDir(cartella).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+  for (const QFileInfo& f : voci)
+    if (f.suffix().compare(estensione, Qt::CaseInsensitive) == 0)
+      file.insert(f.completeBaseName().toUpper(), f.absoluteFilePath());
+  return file;
+}
+
+}  // namespace
+
+QStringList TDMPexoral::ArticoliCollegatiDaCartella(const QString& gruppo, const QString& cartella,
+                                                    const QStringList& codici,
+                                                    const std::function<bool()>& passo) {
+  const QMultiHash<QString, QString> jpg = FileDellaCartella(cartella, QStringLiteral("jpg"));
+  const QMultiHash<QString, QString> pdf = FileDellaCartella(cartella, QStringLiteral("pdf"));
+  QStringList collegati;
+  for (const QString& codice : codici) {
+    bool collegato = false;
+    const QString chiave = codice.trimmed().toUpper();
+    // Only a name that one file alone carries is linked.
+    if (jpg.count(chiave) == 1 && InserisciDocumento(gruppo, codice, 1, jpg.value(chiave)))
+      collegato = true;
+    if (pdf.count(chiave) == 1 && InserisciDocumento(gruppo, codice, 2, pdf.value(chiave)))
+      collegato = true;
+    if (collegato) collegati << codice;
+    if (passo && !passo()) break;
+  }
+  return collegati;
+}
+
+QStringList TDMPexoral::DocumentiDellaCartella(const QString& cartella) {
+  QStringList file;
+  for (const char* estensione : {"jpg", "pdf"}) {
+    const QMultiHash<QString, QString> f = FileDellaCartella(cartella, QLatin1String(estensione));
+    QStringList percorsi = f.values();
+    percorsi.sort(Qt::CaseInsensitive);
+    file += percorsi;
+  }
+  return file;
+}
+
+int TDMPexoral::CollegaDocumentiAlListino(const QString& gruppo, const QStringList& file,
+                                          const std::function<void()>& passo) {
+  int collegati = 0;
+  for (const QString& f : file) {
+    const QFileInfo info(f);
+    const QString codice = info.completeBaseName().toUpper();
+    const int quale = info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? 2 : 1;
+    // The code is looked up exactly in its partition; a file of no article is left alone.
+    if (FlagDocumenti(gruppo, codice) >= 0 && InserisciDocumento(gruppo, codice, quale, f))
+      ++collegati;
+    if (passo) passo();
+  }
+  return collegati;
 }
 
 }  // namespace orv

@@ -233,9 +233,14 @@ void QueryListino::chiudi() {
   aperta = false;
 }
 
+QSqlRecord QueryListino::struttura() const {
+  return colonneListino ? listino::StrutturaColonne() : query.record();
+}
+
 bool TDMPexoral::TestoRicerca(QueryListino& Q, const QString& listino, const QString& codice,
                               const QString& filtro, bool use_like, bool usa_codice2) {
   Q.chiudi();
+  Q.colonneListino = false;
   QString errore;
   const Ricerca r = costruisci(listino, codice, filtro, use_like, usa_codice2, &errore);
   Q.sql = r.sql;
@@ -249,6 +254,7 @@ bool TDMPexoral::TestoRicercaEsatta(QueryListino& Q, const QString& listino,
   Q.chiudi();
   Q.sql.clear();
   Q.valori.clear();
+  Q.colonneListino = false;
   Q.limiteRighe = 0;
   QString errore;
   const QString gruppo = listino::NormalizzaGruppo(listino, &errore);
@@ -294,6 +300,7 @@ int TDMPexoral::PreparaQuery(QueryListino& Q, const QString& old, const QString&
   Q.chiudi();
   Q.sql.clear();
   Q.valori.clear();
+  Q.colonneListino = false;
   Q.limiteRighe = 0;
   if (!r.valida) {
     ultimoErrore_ = errore;
@@ -324,7 +331,9 @@ int TDMPexoral::PreparaQuery(QueryListino& Q, const QString& old, const QString&
                     QStringLiteral("Select first %1 *").arg(kRighePerPartizione));
     valori = r.valori;
   }
-  Q.sql = QStringLiteral("Select * from (") + testo + QStringLiteral(") order by SIGLACODICE");
+  Q.sql = QStringLiteral("Select ") + listino::ElencoColonne() + QStringLiteral(" from (") +
+          testo + QStringLiteral(") order by SIGLACODICE");
+  Q.colonneListino = true;
   Q.valori = valori;
   Q.tag = n;
   const Attesa cursore(interazione());
@@ -341,6 +350,7 @@ int TDMPexoral::PreparaQueryDescr(QueryListino& Q, const QString& listinoDato, c
   Q.chiudi();
   Q.sql.clear();
   Q.valori.clear();
+  Q.colonneListino = false;
   Q.tag = 0;
   Q.limiteRighe = max_record;
   QString errore;
@@ -368,9 +378,10 @@ int TDMPexoral::PreparaQueryDescr(QueryListino& Q, const QString& listinoDato, c
                 testo(descr.mid(3, 100).trimmed().toUpper())};
   }
   // The fetch limit: no more than max_record rows reach the caller.
-  if (max_record > 0)
-    sql = QStringLiteral("Select first %1 * from (").arg(max_record) + sql + ')';
-  Q.sql = sql;
+  const QString primi = max_record > 0 ? QStringLiteral("first %1 ").arg(max_record) : QString();
+  Q.sql = QStringLiteral("Select ") + primi + listino::ElencoColonne() + QStringLiteral(" from (") +
+          sql + ')';
+  Q.colonneListino = true;
   const Attesa cursore(interazione());
   if (!Q.apri(connessione_, &errore)) {
     ultimoErrore_ = errore;

@@ -490,11 +490,12 @@ void TDMPexoral::CreaSchedaSconti() {
                  "varchar(70)) as DESCR_FAMSCO, cast('' as varchar(18)) as FAM_STAT, cast('' as "
                  "varchar(70)) as DESCR_FAMSTAT from %1")
                  .arg(t, s1, g1)
-          << QStringLiteral("select %2, %3, SIGLA, COD_FAMSCO, FAMSCO, '', '' from %1 where "
-                            "COD_FAMSCO<>''")
+          << QStringLiteral("select cast(%2 as varchar(50)), cast(%3 as varchar(50)), SIGLA, "
+                            "COD_FAMSCO, FAMSCO, '', '' from %1 where COD_FAMSCO<>''")
                  .arg(t, s2, g2)
-          << QStringLiteral("select %2, %3, SIGLA, COD_FAMSCO, FAMSCO, COD_FAMSTAT, FAMSTAT from %1 "
-                            "where COD_FAMSCO<>'' and COD_FAMSTAT<>''")
+          << QStringLiteral("select cast(%2 as varchar(50)), cast(%3 as varchar(50)), SIGLA, "
+                            "COD_FAMSCO, FAMSCO, COD_FAMSTAT, FAMSTAT from %1 where COD_FAMSCO<>'' "
+                            "and COD_FAMSTAT<>''")
                  .arg(t, s3, g3);
   }
   const QString sql =

@@ -462,6 +462,14 @@ bool EstraiTutto(const QString& archivio, const QString& cartella) {
   return estraiZip(archivio, cartella);
 }
 
+int InviaMessaggioATutti(quint32 numero) {
+  if (numero == 0) return 0;
+  int prese = 0;
+  for (const QString& classe : CanaleProgramma::classiInAscolto())
+    if (CanaleProgramma::invia(classe, numero, QByteArrayLiteral("1"))) ++prese;
+  return prese;
+}
+
 int InviaMessaggioInt(const QString& classeFinestra, int comando, qint64 valore) {
   constexpr quint32 WmUser = 1024;
   return CanaleProgramma::invia(classeFinestra, WmUser + quint32(comando),

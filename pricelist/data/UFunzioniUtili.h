@@ -158,5 +158,9 @@ bool EstraiTutto(const QString& archivio, const QString& cartella);
 // Sends message "command" with `valore` to the program window listening as `classeFinestra`
 // (kind 1024 + command, the value as decimal text): 0 when it took it, 1 when nobody listens.
 int InviaMessaggioInt(const QString& classeFinestra, int comando, qint64 valore);
+// Sends message `numero` with the value 1 to every program window listening on this desktop and
+// waits for each; the number of windows that took it. Number 0 is the null message, which no
+// window acts on, so nothing is sent: kind 0 is a registration for the accounting program.
+int InviaMessaggioATutti(quint32 numero);
 
 }  // namespace orv

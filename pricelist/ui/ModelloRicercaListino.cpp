@@ -74,6 +74,16 @@ void ModelloRicercaListino::AggiornaSelezione() {
   if (!righe_.isEmpty()) emit dataChanged(index(0, c), index(rowCount() - 1, c));
 }
 
+bool ModelloRicercaListino::ColonnaPrezzo(const QString& campo) {
+  return campo == QLatin1String("PRZPUBBLICO") || campo == QLatin1String("PRZNETTOBASE") ||
+         campo == QLatin1String("PRZNETTISSIMO");
+}
+
+void ModelloRicercaListino::ImpostaDecimaliPrezzi(int decimali) {
+  decimaliPrezzi_ = qBound(2, decimali, 5);
+  if (!righe_.isEmpty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 int ModelloRicercaListino::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(righe_.size());
 }
@@ -95,7 +105,7 @@ QVariant ModelloRicercaListino::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole) return {};
   switch (v.typeId()) {
     case QMetaType::Double:
-      return formatoNumero(v.toDouble(), 2);
+      return formatoNumero(v.toDouble(), ColonnaPrezzo(campo) ? decimaliPrezzi_ : 2);
     case QMetaType::QDate:
     case QMetaType::QDateTime:
       return formatoData(v.toDate());
@@ -136,9 +146,8 @@ void ModelloRicercaListino::fetchMore(const QModelIndex& parent) {
       finite_ = true;
       break;
     }
-    // The driver describes the columns anew at every record(): once per search is enough.
     if (struttura_.isEmpty()) {
-      struttura_ = query_.query.record();
+      struttura_ = query_.struttura();
       colonnaQuery_.clear();
       for (const QString& campo : campi_) colonnaQuery_ << struttura_.indexOf(campo);
     }

@@ -40,6 +40,10 @@ class ModelloRicercaListino : public QAbstractTableModel {
   std::function<bool(const QString& siglacodice)> Selezionato;
   // Tells the views that the selection column may have changed.
   void AggiornaSelezione();
+  // Decimals shown by the list price and both net prices ("Nr. decimali"), 2 to 5.
+  void ImpostaDecimaliPrezzi(int decimali);
+  int DecimaliPrezzi() const { return decimaliPrezzi_; }
+  static bool ColonnaPrezzo(const QString& campo);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -64,6 +68,7 @@ class ModelloRicercaListino : public QAbstractTableModel {
   QVector<int> colonnaQuery_;  // per model column, the query's column (-1 none)
   int totale_ = 0;
   bool finite_ = true;
+  int decimaliPrezzi_ = 2;
 };
 
 }  // namespace orv

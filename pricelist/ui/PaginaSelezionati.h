@@ -11,6 +11,7 @@
 #include <QVector>
 #include <QWidget>
 
+class QAbstractItemDelegate;
 class QPushButton;
 class QTableView;
 
@@ -35,8 +36,10 @@ class ModelloSelezionati : public QIdentityProxyModel {
   using QIdentityProxyModel::QIdentityProxyModel;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation o, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
   QString Campo(int colonna) const;
   QHash<QString, QString> titoli;  // caption by field
+  QStringList modificabili;        // the fields the user may edit
 };
 
 class PaginaSelezionati : public QWidget {
@@ -56,6 +59,15 @@ class PaginaSelezionati : public QWidget {
   // Which columns show: those of the visible bands.
   void AggiornaColonne();
   QTableView* Griglia() const { return griglia_; }
+  // The bands' captions over their columns, as they are laid out now: caption and x range in the
+  // grid's viewport.
+  struct Intestazione {
+    QString titolo;
+    int da, a;
+  };
+  QVector<Intestazione> Intestazioni() const;
+  // Shows or hides the two command bars.
+  void SetComandiVisibili(bool primo, bool secondo);
   // The page's commands.
   void BCancellaSingoloClick();
   void DeselezionaTuttoClick();
@@ -73,6 +85,11 @@ class PaginaSelezionati : public QWidget {
   TDMPexoral& dm_;
   ComandiListini& comandi_;
   QTableView* griglia_;
+  QWidget* intestazioneBande_;
+  QWidget* comandi1_;
+  QWidget* comandi2_;
+  QWidget* bTrascina_;
+  QAbstractItemDelegate* editorQta_;
   std::unique_ptr<DataSetModel> dati_;
   ModelloSelezionati proxy_;
   QVector<Banda> bande_;

@@ -24,6 +24,7 @@
 #include "platform/IstruzioniFb.h"
 #include "pricelist/data/ElencoListini.h"
 #include "pricelist/data/EsportaListini.h"
+#include "pricelist/ui/DelegatoRigaCorrente.h"
 #include "pricelist/data/UDMPexoral.h"
 #include "pricelist/data/UFunzioniUtili.h"
 
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int RuoloGruppo = Qt::UserRole + 1;
 constexpr int RuoloSigla = Qt::UserRole + 2;
+constexpr int RuoloSinistra = Qt::UserRole + 3;  // the left offset of a group row's caption
 
 // The group rows' logo: the artwork is not ours, so a numbered placeholder of its size.
 QPixmap segnaposto(int logo) {
@@ -44,6 +46,34 @@ QPixmap segnaposto(int logo) {
   g.drawText(p.rect(), Qt::AlignCenter, QStringLiteral("LOGO %1").arg(logo));
   return p;
 }
+
+// A group row: its background, the logo 8 pixels from the left and centred, then its caption in
+// bold with its own left offset, the caption's foot 4 pixels above the row's.
+class DelegatoElenco : public DelegatoRigaCorrente {
+ public:
+  using DelegatoRigaCorrente::DelegatoRigaCorrente;
+  void paint(QPainter* p, const QStyleOptionViewItem& opzione, const QModelIndex& i) const override {
+    if (i.parent().isValid() || i.column() != 0 || !i.data(RuoloGruppo).isValid()) {
+      DelegatoRigaCorrente::paint(p, opzione, i);
+      return;
+    }
+    const QRect r = opzione.rect;
+    p->fillRect(r, opzione.palette.brush(QPalette::AlternateBase));
+    const QPixmap logo = i.data(Qt::DecorationRole).value<QPixmap>();
+    if (!logo.isNull()) p->drawPixmap(r.left() + 8, r.top() + (r.height() - logo.height()) / 2, logo);
+    const QString didascalia = i.data(Qt::DisplayRole).toString();
+    if (didascalia.isEmpty()) return;
+    QFont f = opzione.font;
+    f.setBold(true);
+    const QFontMetrics fm(f);
+    p->save();
+    p->setFont(f);
+    p->setPen(opzione.palette.color(QPalette::Text));
+    p->drawText(QPoint(r.left() + i.data(RuoloSinistra).toInt(), r.bottom() - fm.height() - 4 + fm.ascent()),
+                didascalia);
+    p->restore();
+  }
+};
 
 QAction* voce(QMenu* menu, const QString& nome, const QString& testo) {
   QAction* a = menu->addAction(testo);
@@ -111,6 +141,7 @@ TFrameElencoListini::TFrameElencoListini(TDMPexoral& dm, QWidget* parent)
   griglia_->setContextMenuPolicy(Qt::CustomContextMenu);
   modello_ = new QStandardItemModel(this);
   griglia_->setModel(modello_);
+  RigaCorrenteInGrassetto(griglia_, new DelegatoElenco(griglia_));
   colonna->addWidget(griglia_, 1);
 
   connect(edCerca_, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -200,6 +231,7 @@ void TFrameElencoListini::costruisciModello() {
       const LogoGruppo logo = LogoDelGruppo(g);
       gruppo = new QStandardItem(segnaposto(logo.logo), logo.didascalia);
       gruppo->setData(g, RuoloGruppo);
+      gruppo->setData(logo.sinistra, RuoloSinistra);
       gruppo->setEditable(false);
       QFont f = gruppo->font();
       f.setBold(true);

@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +30,7 @@
 #include "pricelist/data/RegoleSchede.h"
 #include "pricelist/data/UDMPexoral.h"
 #include "pricelist/data/UFunzioniUtili.h"
+#include "pricelist/ui/DelegatoRigaCorrente.h"
 
 namespace orv {
 
@@ -46,6 +46,20 @@ const QHash<QString, QString>& titoli() {
       {"RICACC", "ric. accorp."},   {"NPZBLOCCATO", "Nr. pezzi (bloccato)"},
       {"PRZBLOCCATO", "Prezzo (bloccato)"}, {"COSTOBLOCCATO", "Costo (bloccato)"}, {"KEYSCONTI", "KEYSCONTI"}};
   return t;
+}
+
+// The widths of the rules grid's columns; 0 leaves a column as it is.
+int LarghezzaColonnaRegola(const QString& campo) {
+  static const QHash<QString, int> l{
+      {"LISTINO", 93},     {"SIGLA", 29},        {"FAMSCO", 65},        {"FAMSTAT", 65},
+      {"ARTICOLO", 42},    {"SCONTILIS", 87},    {"SCACC", 55},         {"SCEACC", 83},
+      {"RICACC", 65},      {"NPZBLOCCATO", 99},  {"PRZBLOCCATO", 100},  {"COSTOBLOCCATO", 100}};
+  if (const auto i = l.constFind(campo); i != l.constEnd()) return *i;
+  // The five discounts, extra discounts and markups.
+  for (const char* p : {"SCE", "SC", "RIC"})
+    if (campo.startsWith(QLatin1String(p)) && campo.size() == int(qstrlen(p)) + 1 && campo.back().isDigit())
+      return 45;
+  return 0;
 }
 
 class ColonneRegole : public QIdentityProxyModel {
@@ -98,6 +112,7 @@ TFramePersonalizzaSconti::TFramePersonalizzaSconti(TDMPexoral& dm, const QString
   auto* proxy = new ColonneRegole(this);
   proxy->setSourceModel(modello_);
   griglia_->setModel(proxy);
+  RigaCorrenteInGrassetto(griglia_);
   pagine_->addTab(griglia_, QStringLiteral("Elenco regole scheda"));
 
   auto* dettaglio = new QWidget;
@@ -237,8 +252,16 @@ TFramePersonalizzaSconti::TFramePersonalizzaSconti(TDMPexoral& dm, const QString
   for (QLineEdit* e : findChild<QWidget*>(QStringLiteral("AdvOfficePage2"))->findChildren<QLineEdit*>())
     connect(e, &QLineEdit::textEdited, this, inModifica);
   for (QCheckBox* c : {substBase_, substExtra_}) connect(c, &QCheckBox::clicked, this, inModifica);
-  for (QComboBox* c : {cbListino_, cbSigla_, cbFamSco_, cbFamStat_})
-    connect(c, &QComboBox::currentTextChanged, this, inModifica);
+  // Each drop-down writes its value into the rule as it changes, as the levels read it from there.
+  const std::pair<QComboBox*, const char*> campi[] = {
+      {cbListino_, "LISTINO"}, {cbSigla_, "SIGLA"}, {cbFamSco_, "FAMSCO"}, {cbFamStat_, "FAMSTAT"}};
+  for (const auto& [c, campo] : campi)
+    connect(c, &QComboBox::currentTextChanged, this, [this, inModifica, campo](const QString& testo) {
+      inModifica();
+      DataSet& t = regole_->Regole;
+      if (!caricando_ && (t.State() == StatoDataSet::Modifica || t.State() == StatoDataSet::Inserimento))
+        t.SetValue(QLatin1String(campo), testo.trimmed());
+    });
   connect(cbListino_, &QComboBox::activated, this, [this] { sigle(); });
   connect(cbSigla_, &QComboBox::activated, this, [this] { sigle(); });
   connect(cbFamSco_, &QComboBox::activated, this, [this] { sigle(); });
@@ -280,6 +303,7 @@ void TFramePersonalizzaSconti::statoPulsanti() {
         n == QLatin1String("SCONTILIS"))
       nascosta = !regole_->Temporanea();
     griglia_->setColumnHidden(c, nascosta);
+    if (const int w = LarghezzaColonnaRegola(n); w > 0) griglia_->setColumnWidth(c, w);
   }
 }
 
@@ -394,24 +418,34 @@ void TFramePersonalizzaSconti::BCancellaTutto2Click() {
   const bool piana = property("tag").toInt() == 1000;
   if (!piana && (regole_->Regole.IsEmpty() || regole_->Regole.Value("ID").toLongLong() == 0)) return;
   const QString domanda =
-      piana ? QStringLiteral("Si desidera azzerare questa scheda sconti?\rN.B.: la cancellazione è irreversibile.")
-            : QStringLiteral("Sicuri di voler cancellare le regole e la scheda sconti corrente?");
+      piana    ? QStringLiteral("Si desidera azzerare questa scheda sconti?\rN.B.: la cancellazione è irreversibile.")
+      : Modale ? QStringLiteral("Si desidera azzerare l'attuale scheda sconti personalizzata?")
+               : QStringLiteral("Sicuri di voler cancellare le regole e la scheda sconti corrente?");
   if (dm_.interazione().Messaggio(domanda, TMDomanda, QStringLiteral("Sì;No")) == PrimoPulsante + 1) return;
   if (!regole_->Azzera()) {
     dm_.interazione().Messaggio(regole_->UltimoErrore(), TMErrore, QStringLiteral("OK"));
     return;
   }
-  InviaMessaggioInt(QStringLiteral("TFMainPrX"), 4242, 1);
+  if (!piana && !Modale) {
+    // The sheets window: the outside program and the other windows learn that the sheet is gone.
+    BRefrescia2Click();
+    InviaMessaggioInt(QStringLiteral("TFMainPrX"), 4242, 1);
+    InviaMessaggioATutti(dm_.WM_DELETECACHE);
+  }
   statoPulsanti();
   if (SchedaSvuotata) SchedaSvuotata();
 }
 
 void TFramePersonalizzaSconti::Rinominascheda1Click() {
-  bool ok = false;
-  const QString nuovo = QInputDialog::getText(this, QStringLiteral("Denominazione:"),
-                                              QStringLiteral("Nuova denominazione scheda:"), QLineEdit::Normal,
-                                              QString(), &ok);
-  if (!ok || nuovo.trimmed().isEmpty()) return;
+  DomandaValore d;
+  d.contenuto = QStringLiteral("Denominazione:");
+  d.istruzione = QStringLiteral("Nuova denominazione scheda:");
+  d.tipo = DomandaValore::Testo;
+  d.iniziale = QString();
+  QVariant risposta;
+  if (!dm_.interazione().ChiediValore(d, risposta)) return;
+  const QString nuovo = risposta.toString();
+  if (nuovo.trimmed().isEmpty()) return;
   QString errore;
   if (schede::RinominaScheda(dm_, regole_->Scheda(), nuovo.trimmed(), &errore) < 0) {
     dm_.interazione().Messaggio(errore, TMErrore, QStringLiteral("OK"));

@@ -55,6 +55,8 @@ class TFramePersonalizzaSconti : public QWidget {
 
   // What the host does when the sheet lost its last rule or was emptied.
   std::function<void()> SchedaSvuotata;
+  // Hosted by the sheets window in its single-sheet modal use.
+  bool Modale = false;
   // The name of a file the grid is exported to (the save dialog by default).
   std::function<QString()> FileEsportazione;
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,8 +15,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -28,6 +33,7 @@
 #include "pricelist/data/ComandiListini.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
+#include "pricelist/ui/UGauge.h"
 
 namespace orv {
 namespace {
@@ -112,6 +118,67 @@ QString CartellaGriglie(const TDMPexoral& dm) {
   return c;
 }
 
+// The icon of a documents flag: 1 picture, 2 product sheet, 3 both; none for 0.
+QIcon IconaDocumenti(const QStyle* stile, int flag) {
+  switch (flag) {
+    case 1:
+      return stile->standardIcon(QStyle::SP_FileDialogContentsView);
+    case 2:
+      return stile->standardIcon(QStyle::SP_FileIcon);
+    case 3:
+      return stile->standardIcon(QStyle::SP_FileDialogDetailedView);
+    default:
+      return {};
+  }
+}
+
+// The rows as the catalogue draws them: the current row in bold and no selection highlight, the
+// documents column as an icon, other cells as one elided line. A cell's text is shaped once or
+// twice, where the standard delegate lays it out three times over.
+class DelegatoRicerca : public QStyledItemDelegate {
+ public:
+  DelegatoRicerca(QTableView* vista, const ModelloRicercaListino& modello)
+      : QStyledItemDelegate(vista), vista_(vista), modello_(modello) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& opzione, const QModelIndex& i) const override {
+    QStyleOptionViewItem o(opzione);
+    o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    const QString& campo = modello_.Campi().at(i.column());
+    if (campo == QLatin1String("SELEZIONATO")) {
+      QStyledItemDelegate::paint(p, o, i);
+      return;
+    }
+    if (o.features & QStyleOptionViewItem::Alternate)
+      p->fillRect(o.rect, o.palette.brush(QPalette::AlternateBase));
+    if (campo == QLatin1String("IMMAGINI")) {
+      const QIcon icona = IconaDocumenti(vista_->style(), i.data(Qt::UserRole).toInt());
+      if (!icona.isNull())
+        icona.paint(p, QRect(o.rect.left() + o.rect.width() / 2 - 8, o.rect.top() + 1, 16, 16));
+      return;
+    }
+    const QString testo = i.data(Qt::DisplayRole).toString();
+    if (testo.isEmpty()) return;
+    QFont f = o.font;
+    if (i.row() == vista_->currentIndex().row()) f.setBold(true);
+    const QRect r = o.rect.adjusted(3, 0, -3, 0);
+    const QFontMetrics fm(f);
+    // A text that fits even in the widest glyphs is not measured: most cells are short.
+    const QString riga = testo.size() * fm.maxWidth() <= r.width()
+                             ? testo
+                             : fm.elidedText(testo, Qt::ElideRight, r.width());
+    p->save();
+    p->setFont(f);
+    p->setPen(o.palette.color(QPalette::Text));
+    // One line drawn at its baseline: no layout of a paragraph.
+    p->drawText(QPoint(r.left(), r.top() + (r.height() - fm.height()) / 2 + fm.ascent()), riga);
+    p->restore();
+  }
+
+ private:
+  QTableView* vista_;
+  const ModelloRicercaListino& modello_;
+};
+
 }  // namespace
 
 QString TestoStatoRicerca(int lette, int totale, bool avviso) {
@@ -166,6 +233,10 @@ TFrameRicercaSuListino::TFrameRicercaSuListino(TDMPexoral& dm, ComandiListini& c
   griglia_->verticalHeader()->setFixedWidth(15);
   griglia_->horizontalHeader()->setSectionsMovable(true);
   griglia_->setContextMenuPolicy(Qt::CustomContextMenu);
+  griglia_->setItemDelegate(new DelegatoRicerca(griglia_, modello_));
+  // The bold row follows the current one: both rows are drawn again, not just their cells.
+  connect(griglia_->selectionModel(), &QItemSelectionModel::currentRowChanged, griglia_->viewport(),
+          qOverload<>(&QWidget::update));
   radice->addWidget(griglia_, 1);
   statusBarra_ = new QLabel(this);
   statusBarra_->setObjectName(QStringLiteral("StatusBarra"));
@@ -191,7 +262,9 @@ TFrameRicercaSuListino::TFrameRicercaSuListino(TDMPexoral& dm, ComandiListini& c
     if (i.column() == modello_.Colonna(QStringLiteral("SELEZIONATO"))) CommutaSelezione(i.row());
   });
   connect(griglia_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { MostraMenu(griglia_->viewport()->mapToGlobal(p)); });
+          [this](const QPoint& p) {
+            MostraMenu(griglia_->viewport()->mapToGlobal(p), griglia_->indexAt(p).column());
+          });
   edCodice_->installEventFilter(this);
   edCodice_->lineEdit()->installEventFilter(this);
   edFiltro_->installEventFilter(this);
@@ -360,39 +433,99 @@ QString TFrameRicercaSuListino::XmlRiga(int riga) {
   return comandi_.XmlTrascinamento(nomeListino_, r);
 }
 
-void TFrameRicercaSuListino::MostraMenu(const QPoint& dove) {
-  QMenu menu(this);
-  menu.addAction(QStringLiteral("Ripristina visualizzazione standard"), this,
-                 &TFrameRicercaSuListino::RipristinaLayout);
-  menu.addAction(QStringLiteral("Imposta come visualizzazione predefinita"), this,
-                 &TFrameRicercaSuListino::SalvaLayout);
+std::unique_ptr<QMenu> TFrameRicercaSuListino::Menu(int colonna) {
+  auto menu = std::make_unique<QMenu>(this);
+  menu->addAction(QStringLiteral("Ripristina visualizzazione standard"), this,
+                  &TFrameRicercaSuListino::RipristinaLayout);
+  menu->addAction(QStringLiteral("Imposta come visualizzazione predefinita"), this,
+                  &TFrameRicercaSuListino::SalvaLayout);
   const QModelIndex i = griglia_->currentIndex();
   const QString codice = modello_.Valore(i.row(), QStringLiteral("SIGLACODICE")).toString();
   if (i.isValid() && !codice.isEmpty())
-    menu.addAction(QStringLiteral("Copia codice articolo"), this,
-                   [codice] { QApplication::clipboard()->setText(codice); });
-  if (dm_.ImmaginiArticoli && i.isValid() && !codice.isEmpty()) {
-    const int flag = modello_.Valore(i.row(), QStringLiteral("IMMAGINI")).toInt();
-    const int riga = i.row();
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Carica immagine prodotto (da file)"), this,
-                   [this, riga] { CollegaDaFile(riga, 1); });
-    menu.addAction(QStringLiteral("Carica scheda prodotto (da file)"), this,
-                   [this, riga] { CollegaDaFile(riga, 2); });
-    if (flag > 0) {
-      QMenu* rimuovi = menu.addMenu(QStringLiteral("Rimuovi"));
-      rimuovi->addAction(QStringLiteral("...solo scheda immagine"), this, [this, riga] { Rimuovi(riga, 1); })
-          ->setEnabled(flag == 1 || flag == 3);
-      rimuovi->addAction(QStringLiteral("...solo scheda prodotto"), this, [this, riga] { Rimuovi(riga, 2); })
-          ->setEnabled(flag == 2 || flag == 3);
-      rimuovi->addAction(QStringLiteral("...rimuovi tutto"), this, [this, riga] { Rimuovi(riga, 3); });
+    menu->addAction(QStringLiteral("Copia codice articolo"), this,
+                    [codice] { QApplication::clipboard()->setText(codice); });
+  if (colonna >= 0 && colonna < modello_.Campi().size() &&
+      ModelloRicercaListino::ColonnaPrezzo(modello_.Campi().at(colonna))) {
+    QMenu* decimali = menu->addMenu(QStringLiteral("Nr. decimali"));
+    for (int d = 2; d <= 5; ++d) {
+      QAction* a = decimali->addAction(QString::number(d), this, [this, d] { ImpostaDecimali(d); });
+      a->setCheckable(true);
+      a->setChecked(modello_.DecimaliPrezzi() == d);
     }
-    menu.addAction(QStringLiteral("Apri immagine prodotto"), this, [this, riga] { Apri(riga, 1); })
-        ->setEnabled(flag == 1 || flag == 3);
-    menu.addAction(QStringLiteral("Apri scheda prodotto"), this, [this, riga] { Apri(riga, 2); })
-        ->setEnabled(flag == 2 || flag == 3);
   }
-  menu.exec(dove);
+  if (!dm_.ImmaginiArticoli) return menu;
+  menu->addSeparator();
+  const bool articolo = i.isValid() && !codice.isEmpty();
+  const int flag = articolo ? modello_.Valore(i.row(), QStringLiteral("IMMAGINI")).toInt() : 0;
+  const int riga = i.row();
+  QAction* immagine = menu->addAction(IconaDocumenti(style(), 1),
+                                      QStringLiteral("Carica immagine prodotto (da file)"), this,
+                                      [this, riga] { CollegaDaFile(riga, 1); });
+  QAction* scheda = menu->addAction(IconaDocumenti(style(), 2),
+                                    QStringLiteral("Carica scheda prodotto (da file)"), this,
+                                    [this, riga] { CollegaDaFile(riga, 2); });
+  immagine->setEnabled(articolo);
+  scheda->setEnabled(articolo);
+  QMenu* esterni = menu->addMenu(QStringLiteral("Carica files esterni (jpg/pdf da cartella)"));
+  auto daCartella = [this](int tag) {
+    const QString cartella = SelezionaCartella(this, cartellaDesktop());
+    if (!cartella.isEmpty()) CaricaFilesEsterni(tag, cartella);
+  };
+  esterni->addAction(QStringLiteral("...sui soli record a video"), this, [daCartella] { daCartella(1); })
+      ->setEnabled(modello_.Lette() > 0);
+  esterni->addAction(QStringLiteral("...su tutto il listino"), this, [daCartella] { daCartella(2); });
+  if (flag > 0) {
+    QMenu* rimuovi = menu->addMenu(QStringLiteral("Rimuovi"));
+    rimuovi->addAction(QStringLiteral("...solo scheda immagine"), this, [this, riga] { Rimuovi(riga, 1); })
+        ->setEnabled(flag == 1 || flag == 3);
+    rimuovi->addAction(QStringLiteral("...solo scheda prodotto"), this, [this, riga] { Rimuovi(riga, 2); })
+        ->setEnabled(flag == 2 || flag == 3);
+    rimuovi->addAction(QStringLiteral("...rimuovi tutto"), this, [this, riga] { Rimuovi(riga, 3); });
+  }
+  menu->addAction(QStringLiteral("Apri immagine prodotto"), this, [this, riga] { Apri(riga, 1); })
+      ->setEnabled(flag == 1 || flag == 3);
+  menu->addAction(QStringLiteral("Apri scheda prodotto"), this, [this, riga] { Apri(riga, 2); })
+      ->setEnabled(flag == 2 || flag == 3);
+  return menu;
+}
+
+void TFrameRicercaSuListino::MostraMenu(const QPoint& dove, int colonna) { Menu(colonna)->exec(dove); }
+
+void TFrameRicercaSuListino::ImpostaDecimali(int decimali) { modello_.ImpostaDecimaliPrezzi(decimali); }
+
+int TFrameRicercaSuListino::CaricaFilesEsterni(int tag, const QString& cartella) {
+  QPointer<TWGauge> gauge;
+  QStringList codici;
+  int collegati = 0;
+  if (tag == 1) {
+    modello_.LeggiTutto();
+    for (int r = 0; r < modello_.Lette(); ++r)
+      codici << modello_.Valore(r, QStringLiteral("SIGLACODICE")).toString();
+    ApriGauge(gauge, window(), codici.size(), true, QStringLiteral("Acquisizione immagini"));
+    codici = dm_.ArticoliCollegatiDaCartella(nomeListino_, cartella, codici, [&gauge] {
+      AvanzaGauge(gauge);
+      QCoreApplication::processEvents();
+      return !(gauge && gauge->Annullato());
+    });
+    collegati = static_cast<int>(codici.size());
+  } else {
+    const QStringList file = TDMPexoral::DocumentiDellaCartella(cartella);
+    if (file.isEmpty()) return 0;
+    ApriGauge(gauge, window(), static_cast<int>(file.size()), false,
+              QStringLiteral("Acquisizione immagini"));
+    collegati = dm_.CollegaDocumentiAlListino(nomeListino_, file, [&gauge] { AvanzaGauge(gauge); });
+    for (const QString& f : file) codici << QFileInfo(f).completeBaseName().toUpper();
+  }
+  ChiudiGauge(gauge);
+  // The rows read show their articles' flags as they are now.
+  const QSet<QString> toccati(codici.cbegin(), codici.cend());
+  for (int r = 0; r < modello_.Lette(); ++r) {
+    const QString codice = modello_.Valore(r, QStringLiteral("SIGLACODICE")).toString();
+    if (toccati.contains(codice))
+      modello_.ImpostaValore(r, QStringLiteral("IMMAGINI"), dm_.FlagDocumenti(nomeListino_, codice));
+  }
+  if (tag == 1 && modello_.Lette() > 0) griglia_->setCurrentIndex(modello_.index(0, 0));
+  return collegati;
 }
 
 bool TFrameRicercaSuListino::Collega(int riga, int quale, const QString& file) {

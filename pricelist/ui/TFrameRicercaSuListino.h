@@ -5,12 +5,15 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "pricelist/ui/ModelloRicercaListino.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTableView;
 
@@ -60,8 +63,15 @@ class TFrameRicercaSuListino : public QWidget {
   void CollegaDaFile(int riga, int quale);
   bool Rimuovi(int riga, int tag);
   QString Apri(int riga, int quale);
-  // What the grid's popup offers for the current row.
-  void MostraMenu(const QPoint& dove);
+  // "Carica files esterni (jpg/pdf da cartella)" from a folder: tag 1 the rows of the search (the
+  // progress can stop it), tag 2 the whole list. The number of articles or files linked.
+  int CaricaFilesEsterni(int tag, const QString& cartella);
+  // "Nr. decimali" of the list price and both net prices.
+  void ImpostaDecimali(int decimali);
+  // The grid's popup for the current row; `colonna` is the pressed cell's (the decimals are
+  // offered on the price columns only).
+  std::unique_ptr<QMenu> Menu(int colonna);
+  void MostraMenu(const QPoint& dove, int colonna = -1);
   // Called after the basket changed here.
   std::function<void()> SelezioneCambiata;
 

@@ -16,6 +16,7 @@
 #include "pricelist/data/RegoleSchedaSconto.h"
 #include "pricelist/data/RegoleSchede.h"
 #include "pricelist/data/UDMPexoral.h"
+#include "pricelist/data/UFunzioniUtili.h"
 #include "pricelist/ui/TFramePersonalizzaSconti.h"
 
 namespace orv {
@@ -138,6 +139,7 @@ void TWSchedeSconto::PaginaPrincChange() {
   if (codice.isEmpty()) return;
   fff_ = new TFramePersonalizzaSconti(dm_, codice, this);
   fff_->ImpostaScontiListino(scontiListino_);
+  fff_->Modale = !PerformOnShow;
   fff_->SchedaSvuotata = [this, codice] {
     if (!PerformOnShow) {
       esitoChiusura_ = QDialog::Accepted;
@@ -225,6 +227,7 @@ void TWSchedeSconto::B2Click() {
   const QString nome = ImportaDaXLS(nf);
   if (nome.isEmpty()) return;
   if (IndiceScheda(nome) < 0) CreaLinguetta(nome);
+  InviaMessaggioATutti(dm_.WM_DELETECACHE);
   const int i = IndiceScheda(nome);
   if (i == tabs_->currentIndex()) {
     if (fff_) fff_->BRefrescia2Click();
@@ -247,6 +250,7 @@ void TWSchedeSconto::closeEvent(QCloseEvent* e) {
     }
   }
   if (fff_) fff_->FinalizeFrame(salva ? 1 : 0);
+  InviaMessaggioATutti(dm_.WM_DELETECACHE);
   esitoChiusura_ = esito;
   setResult(esito);
   QDialog::closeEvent(e);

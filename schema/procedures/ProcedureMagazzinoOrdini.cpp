@@ -8,7 +8,9 @@ const QList<IstruzioneSQL>& ProcedureMagazzinoOrdini() {
   // Keys are BIGINT throughout (the placeholders of the first step have the same parameters).
   static const QList<IstruzioneSQL> istruzioni = {
       // The source row's own item decides which derived rows count: a derived row of another
-      // item must not become the source's fulfilled quantity.
+      // item must not become the source's fulfilled quantity. The rows are found by their
+      // source alone (ARTICOLO + 0 keeps the item's index out): by item, a row without one
+      // would walk every row without one.
       IstruzioneSQL::daTesto(R"SQL(create or alter procedure AGGIO_QTAEVASA (
   INP_ARTICOLO CHIAVE_INT,
   INP_RIGA CHIAVE_INT)
@@ -20,7 +22,7 @@ begin
   select ARTICOLO from DOCD where PROGRESSIVO = :INP_RIGA into :ART_RIGA;
   if (ART_RIGA is null) then exit;
   select coalesce(sum(QTA), 0) from DOCD
-    where PROVENIENZA = :INP_RIGA and QTA > 0 and ARTICOLO = :ART_RIGA
+    where PROVENIENZA = :INP_RIGA and QTA > 0 and ARTICOLO + 0 = :ART_RIGA
     into :EVASA;
   update DOCD set QTAEVASA = :EVASA where PROGRESSIVO = :INP_RIGA;
 end)SQL"),

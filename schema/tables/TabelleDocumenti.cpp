@@ -63,6 +63,9 @@ const QList<Tabella>& TabelleDocumenti() {
            // row triggers' stock and fulfilment work reads DOCD by item and by head.
            {OggettoTabella::IndiceSeManca, "DOCD_ARTICOLO", "ARTICOLO", ""},
            {OggettoTabella::IndiceSeManca, "DOCD_RIFTESTA", "RIFTESTA", ""},
+           // The fulfilled quantity of a source row sums the rows derived from it: without
+           // this, rows without an item (all ARTICOLO 0) made each derived row scan them all.
+           {OggettoTabella::IndiceSeManca, "DOCD_PROVENIENZA", "PROVENIENZA", ""},
        }},
       {"DOCPA",
        {

@@ -4,11 +4,15 @@
 // report and the billing flag.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSqlQuery>
 
 #include "finance/derivati/DocumentiDerivati.h"
 #include "finance/derivati/RilascioElenco.h"
 #include "finance/elenco/ElencoDocumenti.h"
+#include "core/util/CopiaDataSet.h"
+#include "documents/datamodule/UDMDocumento_RK.h"
+#include "platform/Excel.h"
 #include "platform/dataset/QueryDataSet.h"
 #include "tests/finance/SupportoDerivati.h"
 
@@ -274,6 +278,75 @@ TEST_F(Derivati, RilascioDiCartellaRicevutaMancanteONonLeggibile) {
   EXPECT_EQ(p.valore("select count(*) from DOCT").toInt(), 0);
 }
 
+// A quote workbook received from outside, as the quote writer lays it out: the head block's
+// names in the head table's order, its values below, then the rows block.
+TEST_F(Derivati, RilascioDiCartellaRicevutaApreIlPreventivo) {
+  tipo("OFF", "VEN", "PREVENTIVO");
+  seleziona({});
+  const auto campi = [](const MemTable& t) {
+    QStringList c;
+    for (const auto& f : t.Fields()) c << f.Nome.toUpper();
+    return c;
+  };
+  QStringList nomiTesta, nomiRighe;
+  {
+    TDMDocumento_RK modello(p.dm());
+    ASSERT_TRUE(CicloDocumento(p.dm()).NuovoDocumento(modello, "OFF", "", "OFF", "500", "", "", "", ""));
+    nomiTesta = campi(*modello.TMemTesta());
+    nomiRighe = campi(*modello.TMemDett());
+  }
+  CartellaExcel x;
+  x.nuova("Documento");
+  FoglioExcel& f = x.foglio(1);
+  const auto blocco = [&f](int riga, const QString& titolo, const QStringList& nomi,
+                           const QList<QHash<QString, QVariant>>& record) {
+    f.impostaCella(riga, 1, titolo);
+    for (int c = 0; c < nomi.size(); ++c) f.impostaCella(riga + 1, c + 1, nomi[c]);
+    for (const auto& v : record) {
+      ++riga;
+      for (auto k = v.begin(); k != v.end(); ++k) f.impostaCella(riga + 1, int(nomi.indexOf(k.key())) + 1, k.value());
+    }
+    return riga + 3;
+  };
+  const int r = blocco(1, "TESTATA_DOCUMENTO", nomiTesta,
+                       {{{"PROGRESSIVO", 77}, {"TIPODOC", "OFF"}, {"CAUSALE", "VEN"}, {"NUMERO", 31}, {"NUMERAZIONE", "31"}, {"ANNO", 2026},
+                         {"DATAEMISS", "04/03/2026"}, {"FILIDESTDOC", 500}, {"RAGSOC1", "ROSSI SPA"},
+                         {"_DESCRTIPODOC", "PREVENTIVO"}}});
+  blocco(r, "DETTAGLIO_DOCUMENTO", nomiRighe,
+         {{{"PROGRESSIVO", 771}, {"RIFTESTA", 77}, {"NRIGA", 10}, {"TIPORIGA", "G"}, {"DESCRIZIONE", "Quadro elettrico"}, {"QTA", 1}, {"PREZZO", 450},
+           {"PREZZONETTO", 450}, {"CODIVAART", "022"}},
+          {{"PROGRESSIVO", 772}, {"RIFTESTA", 77}, {"NRIGA", 20}, {"TIPORIGA", "G"}, {"DESCRIZIONE", "Posa in opera"}, {"QTA", 4}, {"PREZZO", 35},
+           {"PREZZONETTO", 35}, {"CODIVAART", "022"}}});
+  const QString file = p.cartella() + "/preventivo ricevuto.xlsx";
+  QString errore;
+  ASSERT_TRUE(x.salva(file, &errore)) << errore.toStdString();
+
+  // The path after the prefix is trimmed; the target cell does not matter.
+  const EsitoRilascio esito = RilasciaSuElenco(e, QString(kPrefissoFileRicevuti) + "  " + file + " ", "RAGSOC1", -1);
+  ASSERT_TRUE(esito.fatto) << p.interazione.testi().join('\n').toStdString();
+  ASSERT_NE(esito.finestra, nullptr);
+  MemTable& testa = *esito.finestra->DBDoc().TMemTesta();
+  MemTable& righe = *esito.finestra->DBDoc().TMemDett();
+  EXPECT_EQ(testa.Value("TIPODOC").toString(), "OFF");
+  EXPECT_EQ(testa.Value("FILIDESTDOC").toLongLong(), 500);
+  ASSERT_EQ(righe.RecordCount(), 2);
+  // Shown, not saved: the user saves the quote.
+  EXPECT_EQ(p.valore("select count(*) from DOCT where TIPODOC='OFF'").toInt(), 0);
+  ASSERT_TRUE(esito.finestra->Salva()) << p.interazione.testi().join('\n').toStdString();
+  const qint64 id = esito.finestra->Progressivo();
+  EXPECT_EQ(p.valore("select NUMERAZIONE || '|' || ANNO from DOCT where PROGRESSIVO=?", {id}).toString(), "31|2026");
+  EXPECT_EQ(descrizioni(id), (QStringList{"Quadro elettrico", "Posa in opera"}));
+
+  // The same workbook again is a document already in the archive: refused, said, no window.
+  p.interazione.messaggi.clear();
+  const EsitoRilascio doppio = RilasciaSuElenco(e, QString(kPrefissoFileRicevuti) + file, "ICONA", 0);
+  EXPECT_FALSE(doppio.fatto);
+  EXPECT_EQ(doppio.finestra, nullptr);
+  ASSERT_EQ(p.interazione.messaggi.size(), 1);
+  EXPECT_TRUE(p.interazione.messaggi.first().testo.startsWith("Si sta cercando di importare un documento"));
+  EXPECT_EQ(p.valore("select count(*) from DOCT where TIPODOC='OFF'").toInt(), 1);
+}
+
 TEST_F(Derivati, RilascioSullaCommessa) {
   cantiere(7, 0, "C7");
   ddt(10, QDate(2026, 3, 1));
@@ -291,6 +364,67 @@ TEST_F(Derivati, RilascioSullaCommessa) {
                            QDate(2026, 3, 5)),
             "Allegata documentazione in data 05/03/2026.\rRif.to scheda S1 -  (4)\rRif.to ricetta () - \r"
             "Rif.to stampo () - \rN.B.: Sono presenti NOTE***\rfragile");
+}
+
+// A job sheet dropped on the job picture of a job card's list: the note goes on the card's job
+// record, the sheet's file into the job's attachments.
+TEST_F(Derivati, SchedaStampoSullaCommessaAnnotaEAllega) {
+  cantiere(7, 0, "C7");
+  seleziona({});
+  ASSERT_TRUE(p.dm().ConnettiDocExt());
+  const QString file = p.file("stampo 12.pdf", "%PDF-1.4 stampo");
+  const QString scheda = "<MOLA><RIGHE><RIGA><IDCOMMESSA>4</IDCOMMESSA><CODICECOMMESSA>S1</CODICECOMMESSA>"
+                         "<PERCORSO>" + file + "</PERCORSO></RIGA></RIGHE></MOLA>";
+  const QString nota = NotaSchedaMola(scheda, QDate::currentDate());
+  struct Caso {
+    const char* nome;
+    QString vecchia;
+    QString attesa;
+  };
+  const Caso casi[] = {
+      {"nota vuota: senza separatore", "  ", nota},
+      {"nota presente: dopo il separatore", "Consegna a marzo", "Consegna a marzo\r--------\r" + nota},
+  };
+  int allegati = 0;
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    p.sql("update CANTIERI set NOTE=? where ID=7", {c.vecchia});
+    QueryDataSet letta(p.db());
+    letta.SetSQL("select * from CANTIERI where ID=7");
+    ASSERT_TRUE(letta.Open());
+    // The card's record is editable; a read-only one takes nothing.
+    EXPECT_FALSE(RilasciaSuCommessa(e, scheda, &letta).fatto);
+    MemTable commessa;
+    ASSERT_TRUE(commessa.CopiaStruttura(letta));
+    ASSERT_TRUE(commessa.Open());
+    ASSERT_TRUE(CopiaRecord(commessa, letta, false, true, 0));
+    QString errore;
+    ASSERT_TRUE(RilasciaSuCommessa(e, scheda, &commessa, &errore).fatto) << errore.toStdString();
+    EXPECT_EQ(commessa.Value("NOTE").toString(), c.attesa);
+    ++allegati;
+    QSqlQuery q(p.dm().ConneDocExt);
+    ASSERT_TRUE(q.exec("select NOME_ORIGINALE, VER, PROPRIETARIO from CANTIERI order by ID"));
+    QStringList visti;
+    while (q.next()) visti << q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString();
+    // The same file again is a new version of the job's attachment.
+    EXPECT_EQ(visti.size(), allegati);
+    EXPECT_EQ(visti.last(), QString("stampo 12.pdf|%1.0|7").arg(allegati));
+  }
+  // A sheet whose file is gone still leaves its note.
+  MemTable commessa;
+  {
+    QueryDataSet letta(p.db());
+    letta.SetSQL("select * from CANTIERI where ID=7");
+    ASSERT_TRUE(letta.Open() && commessa.CopiaStruttura(letta) && commessa.Open() &&
+                CopiaRecord(commessa, letta, false, true, 0));
+  }
+  QFile::remove(file);
+  ASSERT_TRUE(RilasciaSuCommessa(e, scheda, &commessa).fatto);
+  EXPECT_TRUE(commessa.Value("NOTE").toString().endsWith("--------\r" + nota));
+  EXPECT_EQ(p.valore("select count(*) from CANTIERI where ID=7").toInt(), 1);
+  QSqlQuery q(p.dm().ConneDocExt);
+  ASSERT_TRUE(q.exec("select count(*) from CANTIERI") && q.next());
+  EXPECT_EQ(q.value(0).toInt(), allegati);
 }
 
 TEST_F(Derivati, OpzioniPerNomeDelControllo) {

@@ -5,8 +5,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -15,6 +17,7 @@
 #include "finance/ui/TFramePN_RK.h"
 #include "platform/griglia/GrigliaOrv.h"
 #include "tests/finance/SupportoContabilizza.h"
+#include "tests/support/CopioneModale.h"
 
 namespace orv::test {
 namespace {
@@ -142,8 +145,38 @@ TEST_F(FinestraPrimaNota, FiltriSaldiBloccoETrasferimento) {
   EXPECT_EQ(io().testi().last(), "Hai selezionato un periodo troppo ampio.");
 }
 
-TEST_F(FinestraPrimaNota, RigaManualeConCausaleScelta) {
-  const qint64 ma = primaNota("MA", 0, QDate(2024, 3, 12));
+// A row of the registration window typed and left with Tab from its last box, as it is saved.
+std::function<void(QWidget*)> RigaDigitata(const QString& conto, const QString& dare, const QString& avere) {
+  return [=](QWidget* w) {
+    ScriviIn(w, "EConto", conto);
+    ScriviIn(w, "EDescrizione", "Versamento in cassa");
+    ScriviIn(w, "EDare", dare);
+    ScriviIn(w, "EAvere", avere);
+    QTest::keyClick(w->findChild<QLineEdit*>("EDataFine"), Qt::Key_Tab);
+  };
+}
+
+// A manual row goes to the accounting program through the bridge's own windows, opened by the
+// causal chosen: the free registration window, or the causal's guided entry and then the
+// window; a user who gives up posts nothing.
+struct CasoManuale {
+  const char* nome;
+  const char* causale;  // as the causal choice lists it
+  std::function<QList<CopioneModale::Passo>()> passi;
+  bool registrata;
+};
+
+class RigaManuale : public FinestraPrimaNota, public ::testing::WithParamInterface<CasoManuale> {};
+
+TEST_P(RigaManuale, LaFinestraDelPonteRegistraONiente) {
+  const CasoManuale& caso = GetParam();
+  // The guided entry's lines of causal 97: the cash in Dare as typed, the revenue in Avere as
+  // their total.
+  contabile("INSERT INTO CAUSALE (MASTER_ID, CAUSALE, DARE, AVERE, FLAG) VALUES "
+            "(9701, 97, '1102-0001-0001', NULL, '+')");
+  contabile("INSERT INTO CAUSALE (MASTER_ID, CAUSALE, DARE, AVERE, FLAG) VALUES "
+            "(9702, 97, NULL, '4001-0001-0001', 'T')");
+  const qint64 ma = primaNota("MA", 0, QDate(2024, 3, 12), {{"CASSAE", 40.0}});
   TFramePN_RK* f = apri();
   scegli(f->CBPeriodo(), "MARZO");
   scegli(f->CBAnno(), "2024");
@@ -152,13 +185,79 @@ TEST_F(FinestraPrimaNota, RigaManualeConCausaleScelta) {
   int chiesta = -1;
   f->motore().Registrazioni().ScegliCausale = [&](const QStringList& voci, int pre) {
     chiesta = pre;
-    return voci.indexOf("3) - FATTURA DI ACQUISTO");
+    return voci.indexOf(caso.causale);
   };
+  CopioneModale copione(caso.passi());
   Voce(f->PopPN(), "Lancia trasferimento automatico")->trigger();
-  EXPECT_EQ(chiesta, 0);
-  // The bridge's own windows gave no registration: the row stays as it was.
-  EXPECT_EQ(p->valore("select trim(VALIDATO) from PN where PROGRESSIVO=?", {ma}).toString(), "N");
+  EXPECT_TRUE(copione.bloccati.isEmpty()) << copione.bloccati.join(" | ").toStdString();
+  EXPECT_TRUE(copione.finito()) << copione.detti.join(" | ").toStdString();
+  EXPECT_EQ(chiesta, 0) << "no causal is proposed";
+  const QString validato = p->valore("select trim(VALIDATO) from PN where PROGRESSIVO=?", {ma}).toString();
+  const QString rif = p->valore("select trim(RIFCONTABILITA) from PN where PROGRESSIVO=?", {ma}).toString();
+  if (!caso.registrata) {
+    EXPECT_EQ(validato, "N");
+    EXPECT_TRUE(rif.isEmpty()) << rif.toStdString();
+    EXPECT_EQ(registrazioni(), 0);
+    return;
+  }
+  EXPECT_EQ(validato, "S");
+  ASSERT_GT(rif.toInt(), 0);
+  EXPECT_EQ(registrazioni(), 1);
+  const QList<RigaContabile> r = righe(rif.toInt());
+  ASSERT_EQ(r.size(), 2);
+  EXPECT_EQ(r[0].conto, "1102-0001-0001");
+  EXPECT_EQ(r[0].dare, 40.0);
+  EXPECT_EQ(r[1].conto, "4001-0001-0001");
+  EXPECT_EQ(r[1].avere, 40.0);
+  EXPECT_EQ(valoreContabile("SELECT FIRST 1 DATA FROM REGISTRAZIONI WHERE NREG = ?", {rif.toInt()}).toDate(),
+            QDate(2024, 3, 12));
+  auto* m = f->griglia()->model();
+  EXPECT_EQ(m->index(f->motore().TPN.RecNo(), f->motore().TPN.FindField("RIFCONTABILITA")).data().toString(), rif)
+      << "the frame's row shows the number";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, RigaManuale,
+    ::testing::Values(
+        CasoManuale{"Libera", "0) - NESSUNA",
+                    [] {
+                      return QList<CopioneModale::Passo>{
+                          {"WSingolaReg", RigaDigitata("1102-0001-0001", "40,00", "")},
+                          RispostaMessaggio(0),  // "Vuoi inserire un'altra riga di partita doppia": Sì
+                          {"WSingolaReg", RigaDigitata("4001-0001-0001", "", "40,00")},
+                          RispostaMessaggio(1)};  // No: the registration is saved
+                    },
+                    true},
+        CasoManuale{"Guidata", "97) - SCRITTURA DI ASSESTAMENTO",
+                    [] {
+                      return QList<CopioneModale::Passo>{
+                          {"FWizard",
+                           [](QWidget* w) {
+                             auto* g = w->findChild<QTableWidget*>("Griglia");
+                             g->item(0, 1)->setText("40");
+                             ScriviIn(w, "Descrizione", "Versamento in cassa");
+                             PremiIn(w, "Avanti");
+                             PremiIn(w, "Fine");
+                           }},
+                          {"WSingolaReg", [](QWidget* w) { PremiIn(w, "BS"); }}};
+                    },
+                    true},
+        CasoManuale{"Annullata", "0) - NESSUNA",
+                    [] {
+                      return QList<CopioneModale::Passo>{{"WSingolaReg", [](QWidget* w) {
+                                                      PremiIn(w, "BA");
+                                                      QTest::keyClick(w, Qt::Key_Escape);
+                                                    }}};
+                    },
+                    false},
+        // A VAT causal opens the VAT document first; given up there, nothing follows.
+        CasoManuale{"DocumentoIvaAnnullato", "3) - FATTURA DI ACQUISTO",
+                    [] {
+                      return QList<CopioneModale::Passo>{
+                          {"FFattura", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }}};
+                    },
+                    false}),
+    [](const ::testing::TestParamInfo<CasoManuale>& i) { return std::string(i.param.nome); });
 
 }  // namespace
 }  // namespace orv::test

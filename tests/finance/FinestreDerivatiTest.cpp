@@ -15,16 +15,22 @@
 #include <QMimeData>
 #include <QPieSeries>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
+#include "core/datamodule/ServiziStampa.h"
 #include "core/ui/ApriFinestre.h"
+#include "core/util/Query.h"
 #include "core/ui/TWRicarichi_RK.h"
 #include "documents/ui/FinestreDocumenti.h"
 #include "finance/ui/TFrameElencoDocumenti_RK.h"
 #include "finance/ui/TFrameEvasioneOrdini_RK.h"
 #include "finance/ui/TFrameMovMag_RK.h"
+#include "masterdata/ui/RegistroPagineArticolo.h"
 #include "platform/griglia/GrigliaOrv.h"
 #include "tests/finance/SupportoDerivati.h"
 
@@ -166,6 +172,53 @@ TEST_F(FinestreDerivati, EvasioneSpuntaQuantitaDigitataEDocumento) {
   EXPECT_DOUBLE_EQ(p.valore("select QTAEVASA from DOCD where PROGRESSIVO=302").toDouble(), 2);
 }
 
+// The subject card's orders page asks the registry for the item card's orders page, under its
+// own name and with the subject: the frame lists that subject's orders only.
+TEST_F(FinestreDerivati, PaginaOrdiniDelSoggetto) {
+  documento(40, "ODC", QDate::currentDate(), {{"FILIDESTDOC", 501}, {"NUMERAZIONE", "40"}, {"CAUSALE", "VEN"}});
+  riga(401, 40, 10, "A", "Cavo", 3, 2, {{"ARTICOLO", 1}, {"FIXEVASA", "N"}, {"ODC", "S"}});
+  QWidget pagina;
+  for (const auto& [soggetto, righe] : QList<QPair<QString, QList<qint64>>>{{"500", {301, 302}}, {"501", {401}}}) {
+    SCOPED_TRACE(soggetto.toStdString());
+    QWidget* w = RegistroPagineArticolo::di(p.dm()).crea(PaginaOrdini, &pagina, "FrameOrdini",
+                                                           {soggetto, "0", 0, QString()});
+    auto* f = qobject_cast<TFrameEvasioneOrdini_RK*>(w);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->objectName(), "FrameOrdini");
+    EXPECT_EQ(f->parentWidget(), &pagina);
+    QList<qint64> viste;
+    for (int r = 0; r < f->evasione().TOrd.RecordCount(); ++r)
+      viste << f->evasione().TOrd.ValoreRiga(r, f->evasione().TOrd.FindField("PROGRESSIVO")).toLongLong();
+    std::sort(viste.begin(), viste.end());
+    EXPECT_EQ(viste, righe);
+    delete f;
+  }
+}
+
+// The hidden button recomputes the current row's item from the stock the list holds now.
+TEST_F(FinestreDerivati, EvasioneBottoneNascostoRicalcolaLaDisponibilita) {
+  auto* f = Apri<TFrameEvasioneOrdini_RK>(43, {"500", "0", "0", ""});
+  ASSERT_TRUE(f);
+  EvasioneOrdini& ev = f->evasione();
+  ASSERT_EQ(ev.TOrd.RecordCount(), 2);
+  ASSERT_TRUE(f->button1());
+  EXPECT_FALSE(f->button1()->isVisible());
+  QTreeView* v = f->griglia()->vista();
+  const QModelIndex spunta = Cella(f->griglia(), ev.TOrd, "PROGRESSIVO", 301, "SELEZIONATO");
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(spunta).center());
+  ASSERT_TRUE(ev.PosizionaSu(301));
+  ASSERT_DOUBLE_EQ(ev.TOrd.Value("_QTAASSEGNATA").toDouble(), 8);
+  // The stock the rows carry changes under them (a reload of the item): availability is stale.
+  EseguiSQLSuDataSet(ev.TOrd, "update DATASET set GIAC=15", QVariantList{}, QVariantList{}, false);
+  ASSERT_TRUE(ev.PosizionaSu(302));
+  ASSERT_DOUBLE_EQ(ev.TOrd.Value("_QTADISP").toDouble(), 2);
+  f->button1()->click();
+  for (qint64 riga : {301, 302}) {
+    ASSERT_TRUE(ev.PosizionaSu(riga));
+    EXPECT_DOUBLE_EQ(ev.TOrd.Value("_QTADISP").toDouble(), 7) << riga;
+  }
+}
+
 TEST_F(FinestreDerivati, MovimentiPivotEGrafico) {
   auto* f = Apri<TFrameMovMag_RK>(100, {"0", "1", "0", "", "A1"});
   ASSERT_TRUE(f);
@@ -191,6 +244,47 @@ TEST_F(FinestreDerivati, MovimentiPivotEGrafico) {
     if (a->text() == "Diagramma a colonna") a->trigger();
   ASSERT_EQ(f->grafico()->chart()->series().size(), 1);
   EXPECT_TRUE(qobject_cast<QBarSeries*>(f->grafico()->chart()->series().first()));
+}
+
+// The chart's "Stampa" previews the chart as drawn: its picture under the chart's title.
+TEST_F(FinestreDerivati, MovimentiStampaDelGraficoNeMostraLImmagine) {
+  struct Anteprime : IDispositiviStampa {
+    QStringList titoli;
+    QList<QImage> immagini;
+    QStringList Stampanti() override { return {}; }
+    void Anteprima(QTextDocument& d, const QString& titolo) override {
+      titoli << titolo;
+      for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
+        for (auto f = b.begin(); !f.atEnd(); ++f)
+          if (f.fragment().charFormat().isImageFormat())
+            immagini << d.resource(QTextDocument::ImageResource,
+                                   QUrl(f.fragment().charFormat().toImageFormat().name()))
+                            .value<QImage>();
+    }
+    bool Stampa(QTextDocument&, const QString&, int, QString&) override { return false; }
+    bool Designer(const QString&) override { return false; }
+  };
+  auto proprie = std::make_unique<Anteprime>();
+  Anteprime* anteprime = proprie.get();
+  p.dm().registra<IDispositiviStampa>(std::move(proprie));
+  auto* f = Apri<TFrameMovMag_RK>(100, {"0", "1", "0", "", "A1"});
+  ASSERT_TRUE(f);
+  QTest::mouseClick(f->findChild<QPushButton*>("BQuery"), Qt::LeftButton);
+  QApplication::processEvents();
+  QListWidget* righe = f->campiRighe();
+  for (int i = 0; i < righe->count(); ++i)
+    if (righe->item(i)->data(Qt::UserRole).toString() == "DESCR_TIPODOC") righe->item(i)->setCheckState(Qt::Checked);
+  QApplication::processEvents();
+  ASSERT_TRUE(f->grafico()->chart());
+  QAction* stampa = nullptr;
+  for (QAction* a : f->menuGrafico()->actions())
+    if (a->text() == "Stampa") stampa = a;
+  ASSERT_TRUE(stampa);
+  stampa->trigger();
+  EXPECT_EQ(anteprime->titoli, QStringList{"Grafico movimentazione articoli"});
+  ASSERT_EQ(anteprime->immagini.size(), 1);
+  EXPECT_FALSE(anteprime->immagini.first().isNull());
+  EXPECT_EQ(anteprime->immagini.first().size(), f->grafico()->grab().size());
 }
 
 }  // namespace

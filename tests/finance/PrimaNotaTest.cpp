@@ -3,9 +3,13 @@
 // transfer of rows to the accounting program.
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWidget>
+
 #include "finance/primanota/BrogliaccioPN.h"
 #include "platform/dataset/DataSet.h"
 #include "tests/finance/SupportoContabilizza.h"
+#include "tests/support/CopioneModale.h"
 
 namespace orv::test {
 namespace {
@@ -204,7 +208,14 @@ TEST_F(PrimaNota, RigaManualeCorrenteChiedeLaCausale) {
     voci = v;
     return pre;
   };
+  // Causal 0: the bridge's registration window, its first row given up and the window closed.
+  CopioneModale copione({{"WSingolaReg", [](QWidget* w) {
+                            PremiIn(w, "BA");
+                            QTest::keyClick(w, Qt::Key_Escape);
+                          }}});
   pn.TrasferimentoAutomatico();
+  EXPECT_TRUE(copione.finito());
+  EXPECT_TRUE(copione.bloccati.isEmpty()) << copione.bloccati.join(" | ").toStdString();
   ASSERT_FALSE(voci.isEmpty());
   EXPECT_EQ(voci.first(), "0) - NESSUNA");
   EXPECT_EQ(statoPN(ma), "N/");  // the bridge's window gave no registration

@@ -160,7 +160,7 @@ TEST_F(AlberoImpiantiTest, LaCopiaCadeAccantoAlNodoDelRilascio) {
 }
 
 TEST_F(AlberoImpiantiTest, MenuDiTrascinamentoDeiTipici) {
-  const PaginaImpianti tipici{ContestoImpianti::Tipici, 0, "ELETTRICO"};
+  const PaginaAlberoImpianti tipici{ContestoImpianti::Tipici, 0, "ELETTRICO"};
   EXPECT_EQ(albero.Trascina(10, tipici, 21, std::nullopt), 0);  // the menu dismissed
   const qint64 singolo = albero.Trascina(10, tipici, 21, ComandoTrascina::Singolo);
   EXPECT_EQ(Conta("select count(*) from IMPIANTI where CAPOFILAID = ?", {20}), 3);
@@ -179,7 +179,7 @@ TEST_F(AlberoImpiantiTest, MenuDiTrascinamentoDeiTipici) {
 }
 
 TEST_F(AlberoImpiantiTest, NonSiSpostaSottoSeStessoOUnaSuaParte) {
-  const PaginaImpianti tipici{ContestoImpianti::Tipici, 0, {}};
+  const PaginaAlberoImpianti tipici{ContestoImpianti::Tipici, 0, {}};
   for (qint64 destinazione : {10, 12}) {
     QString messaggio;
     EXPECT_FALSE(albero.SpostaNodo(10, destinazione, tipici, &messaggio));
@@ -191,7 +191,7 @@ TEST_F(AlberoImpiantiTest, NonSiSpostaSottoSeStessoOUnaSuaParte) {
 }
 
 TEST_F(AlberoImpiantiTest, ComandiDiClonazione) {
-  const PaginaImpianti cliente{ContestoImpianti::Cliente, 5, {}};
+  const PaginaAlberoImpianti cliente{ContestoImpianti::Cliente, 5, {}};
   struct Caso {
     int comando;
     qint64 padre;
@@ -340,6 +340,45 @@ TEST(ColonneImpianti, PerModo) {
   EXPECT_EQ(colonna(C::TuttiClienti, "QTA"), std::pair(false, true));
   EXPECT_EQ(colonna(C::Tipici, "SETTORE", true), std::pair(false, false));
   EXPECT_EQ(colonna(C::Tipici, "SETTORE", false), std::pair(true, true));
+}
+
+TEST_F(AlberoImpiantiTest, UnaRigaDellElencoScriveSoloICampiCambiati) {
+  const QString lunga = "SERIALE-DI-TRENTA-CARATTERI-XY";
+  p.sql("update IMPIANTI set MATRICOLA = ?, FREQUENZA = 'SEMESTRALE-DI-OLTRE-25-CARATT' where ID = 31",
+        {lunga});
+  const RigaImpianto prima = Riga(ContestoImpianti::Cliente, 5, 31);
+  ASSERT_EQ(prima.value("MATRICOLA").toString(), lunga.left(25));
+  RigaImpianto dopo = prima;
+  dopo.insert("DESCRIZIONE", "Quadro");
+  dopo.insert("VISIBILE", "");
+  dopo.insert("SELEZIONATO", "X");
+  ASSERT_TRUE(albero.ApplicaModifiche(prima, dopo));
+  EXPECT_EQ(p.valore("select DESCRIZIONE from IMPIANTI where ID = 31").toString(), "Quadro");
+  EXPECT_EQ(p.valore("select MATRICOLA from IMPIANTI where ID = 31").toString(), lunga);
+  EXPECT_EQ(p.valore("select FREQUENZA from IMPIANTI where ID = 31").toString(),
+            "SEMESTRALE-DI-OLTRE-25-CARATT");
+  EXPECT_EQ(dopo.value("VISIBILE").toString(), "S");
+  EXPECT_EQ(dopo.value("SELEZIONATO").toString(), "N");
+  // The kind icon of the sector table's row; -1 for a kind it does not list.
+  p.sql("update or insert into SETTORI_OGGETTI (SETTORE, OGGETTO, ICONA, ORDINE, ICONA2, "
+        "TAGMENU) values ('ELETTRICO', 'IMPIANTO', 1, 1, 7, 140) matching (SETTORE, OGGETTO)");
+  struct Caso {
+    QString tipologia;
+    int icona;
+  };
+  for (const Caso& c : {Caso{"IMPIANTO", 7}, Caso{"SCONOSCIUTO", -1}}) {
+    RigaImpianto r = prima;
+    r.insert("TIPOLOGIA", c.tipologia);
+    albero.PreparaRigaLista(r);
+    EXPECT_EQ(r.value("TIPO_ICONA").toInt(), c.icona) << c.tipologia.toStdString();
+  }
+  // A row deleted meanwhile: nothing written.
+  p.sql("delete from IMPIANTI where ID = 32");
+  RigaImpianto via = Riga(ContestoImpianti::Cliente, 5, 30);
+  via.insert("ID", 32);
+  RigaImpianto viaDopo = via;
+  viaDopo.insert("DESCRIZIONE", "X");
+  EXPECT_FALSE(albero.ApplicaModifiche(via, viaDopo));
 }
 
 }  // namespace

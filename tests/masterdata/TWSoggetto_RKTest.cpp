@@ -4,9 +4,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -15,6 +22,12 @@
 #include <QTableView>
 #include <QTest>
 
+#include "core/ui/FinestreDM_RK.h"
+#include "core/ui/TWDialogs_RK.h"
+#include "core/ui/TWImportaXLSToTable.h"
+#include "platform/Excel.h"
+#include "platform/IniFile.h"
+#include "documents/RegistraDocumenti.h"
 #include "jobs/ServiziVari.h"
 #include "masterdata/services/CondizioniParticolari.h"
 #include "masterdata/ui/RegistroPagineArticolo.h"
@@ -49,6 +62,24 @@ class FinestraSoggetto : public orv::test::SuSoggetti {
     QTest::keyClick(e, Qt::Key_Delete);
     QTest::keyClicks(e, testo);
     emit e->editingFinished();
+  }
+  // The list shown with the real dialogs and the grid-settings folder of the test.
+  TWSoggetti_RK* Elenco() {
+    dm.Cartella_Griglie = QDir(dir.path()).filePath("Griglie");
+    dm.registra<orv::IFinestreDM>(std::make_unique<orv::FinestreDM_RK>(dm));
+    auto* w = new TWSoggetti_RK(dm, false);
+    w->show();
+    return w;
+  }
+  QString FileGriglie(const QString& nome) const { return QDir(dm.Cartella_Griglie).filePath(nome); }
+  // Runs `azione` on the modal window that the next step opens.
+  template <class W>
+  void AlProssimoModale(std::function<void(W&)> azione) {
+    QTimer::singleShot(0, [azione] {
+      auto* d = qobject_cast<W*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      azione(*d);
+    });
   }
   void Clic(QPushButton* b) {
     ASSERT_NE(b, nullptr);
@@ -183,6 +214,52 @@ TEST_F(FinestraSoggetto, PaginaCondizioniSalvataConOgniSalva) {
   EXPECT_EQ(w->FCondizioni()->Griglia(orv::CondizioniParticolari::Testi)->model()->rowCount(), 1);
 }
 
+// The sheets come from the price-list library (its stand-in offers DEFAULT and PROMO) through
+// the documents' chooser, shown as the real choice dialog.
+TEST_F(FinestraSoggetto, SchedaScontoDalPulsanteDellaScheda) {
+  orv::RegistraServiziSoggetto(dm);
+  dm.registra<orv::IFinestreDM>(std::make_unique<orv::FinestreDM_RK>(dm));
+  ASSERT_TRUE(QFile::link(QDir(QStringLiteral(ORV_BIN_DIR "/../tests/bridges")).filePath("libTarvessa.so"),
+                          QDir(dm.Cartella_Programma).filePath("libTarvessa.so")));
+  const qint64 id = Soggetto("C", "SCONTATO");
+  TWSoggetto_RK* w = Apri(id);
+  Clic(w->BloccaSblocca());
+  w->Pannello("ACCORDI COMMERCIALI")->setChecked(true);
+  QStringList offerte;
+  // Picks `scheda` in the dialog and confirms; an empty one closes it without a choice.
+  const auto scegli = [&](const QString& scheda) {
+    QTimer::singleShot(0, [&offerte, scheda] {
+      auto* d = qobject_cast<orv::TWDialogs_RK*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->windowTitle(), "Scelta scheda sconto");
+      offerte.clear();
+      for (QRadioButton* r : d->findChildren<QRadioButton*>()) {
+        offerte << r->text();
+        // On its mark: a radio button answers only over its mark and its text.
+        if (r->text() == scheda) QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(8, r->height() / 2));
+      }
+      QTest::mouseClick(scheda.isEmpty() ? d->BAnnulla() : d->BConferma(), Qt::LeftButton);
+    });
+    Clic(w->BSchedaSconto(0));
+  };
+  QLineEdit* campo = w->Editor("RIFSCHEDASCONTO");
+  scegli(QString());
+  EXPECT_EQ(offerte, QStringList({"DEFAULT", "PROMO"}));
+  EXPECT_EQ(campo->text(), "");
+  EXPECT_TRUE(w->scheda().Record().Value("RIFSCHEDASCONTO").toString().isEmpty());
+  scegli("PROMO");
+  EXPECT_EQ(campo->text(), "PROMO");
+  Clic(w->BSalva());
+  EXPECT_EQ(Colonna(id, "RIFSCHEDASCONTO").toString(), "PROMO");
+  // Cancelled now, the stored sheet stays; "Azzera" clears it.
+  scegli(QString());
+  EXPECT_EQ(campo->text(), "PROMO");
+  Clic(w->BSchedaSconto(1));
+  EXPECT_EQ(campo->text(), "");
+  Clic(w->BSalva());
+  EXPECT_EQ(Colonna(id, "RIFSCHEDASCONTO").toString(), "");
+}
+
 TEST_F(FinestraSoggetto, ApriSchedaClienteRitrovataPerNome) {
   dm.registra<orv::IServiziVariDM>(std::make_unique<orv::ServiziVari>(dm));
   orv::RegistraSchedeArticoli(dm);
@@ -222,6 +299,102 @@ TEST_F(FinestraSoggetto, ElencoCercaECancellati) {
   QTest::mouseClick(w->BQuery(), Qt::LeftButton);
   EXPECT_EQ(g->model()->rowCount(), 3);
   Q_UNUSED(a);
+}
+
+QAction* VoceAspetto(TWSoggetti_RK* w, const QString& caption) {
+  for (QAction* a : w->PopupGriglia()->actions())
+    if (a->menu() && a->text() == "Aspetto griglia")
+      for (QAction* b : a->menu()->actions())
+        if (b->text() == caption) return b;
+  return nullptr;
+}
+
+TEST_F(FinestraSoggetto, ElencoAspettoGrigliaEPosizione) {
+  Soggetto("C", "ALFA SRL");
+  TWSoggetti_RK* w = Elenco();
+  const int fax = 15;
+  ASSERT_EQ(w->GView()->model()->headerData(fax, Qt::Horizontal).toString(), "Fax");
+  w->GView()->setColumnHidden(fax, true);
+  VoceAspetto(w, "Imposta come visualizzazione predefinita")->trigger();
+  ASSERT_TRUE(QFileInfo::exists(FileGriglie("_IMPO_SOGGETTI_PREDEFINITA.txt")));
+  delete w;
+  w = Elenco();
+  EXPECT_TRUE(w->GView()->isColumnHidden(fax)) << "the list opens with its default layout";
+
+  // A named layout saved, the column shown again, then the layout loaded back.
+  AlProssimoModale<orv::TWDialogs_RK>([](orv::TWDialogs_RK& d) {
+    EXPECT_EQ(d.windowTitle(), "Nome configurazione");
+    QLineEdit* nome = d.findChild<QLineEdit*>();
+    ASSERT_NE(nome, nullptr);
+    nome->selectAll();
+    QTest::keyClicks(nome, "mia");
+    QTest::mouseClick(d.BConferma(), Qt::LeftButton);
+  });
+  VoceAspetto(w, "Salva impostazione delle colonne")->trigger();
+  EXPECT_TRUE(QFileInfo::exists(FileGriglie("_IMPO_SOGGETTI_MIA.txt")));
+  w->GView()->setColumnHidden(fax, false);
+  AlProssimoModale<orv::TWDialogs_RK>([](orv::TWDialogs_RK& d) {
+    EXPECT_EQ(d.windowTitle(), "Scelta impostazione");
+    for (QRadioButton* r : d.findChildren<QRadioButton*>())
+      if (r->text() == "MIA") QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(8, r->height() / 2));
+    QTest::mouseClick(d.BConferma(), Qt::LeftButton);
+  });
+  VoceAspetto(w, "Carica impostazione delle colonne")->trigger();
+  EXPECT_TRUE(w->GView()->isColumnHidden(fax));
+  VoceAspetto(w, "Reset visualizzazione predefinita")->trigger();
+  EXPECT_FALSE(QFileInfo::exists(FileGriglie("_IMPO_SOGGETTI_PREDEFINITA.txt")));
+
+  // The title-bar commands store and forget the window's place.
+  w->move(120, 60);
+  w->resize(1200, 640);
+  EXPECT_EQ(w->AzioneMemorizza()->text(), "Memorizza posizione");
+  w->AzioneMemorizza()->trigger();
+  orv::IniFile ini(FileGriglie("_POS_SOGGETTI.txt"));
+  ASSERT_TRUE(ini.carica());
+  EXPECT_EQ(QStringList({ini.valore("POSIZIONE", "T", ""), ini.valore("POSIZIONE", "L", ""),
+                         ini.valore("POSIZIONE", "H", ""), ini.valore("POSIZIONE", "W", "")}),
+            QStringList({"60", "120", "640", "1200"}));
+  delete w;
+  w = Elenco();
+  EXPECT_EQ(w->size(), QSize(1200, 640)) << "a new list takes the stored place";
+  EXPECT_EQ(w->AzioneAnnullaPosizione()->text(), "Annulla memorizzazione della posizione");
+  w->AzioneAnnullaPosizione()->trigger();
+  EXPECT_FALSE(QFileInfo::exists(FileGriglie("_POS_SOGGETTI.txt")));
+}
+
+TEST_F(FinestraSoggetto, ElencoDoppioClicSulloStatoApreLImportazioneGuidata) {
+  orv::CartellaExcel x;
+  x.nuova("Foglio1");
+  x.foglio(1).impostaCella(1, 1, "RAGSOC");
+  x.foglio(1).impostaCella(2, 1, "NUOVO DA FOGLIO");
+  const QString foglio = QDir(dir.path()).filePath("soggetti.xlsx");
+  ASSERT_TRUE(x.salva(foglio));
+  TWSoggetti_RK* w = Elenco();
+  const auto importazioni = [] {
+    QList<orv::TWImportaXLSToTable*> l;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (auto* i = qobject_cast<orv::TWImportaXLSToTable*>(t); i && i->isVisible()) l << i;
+    return l;
+  };
+  // Closing the file dialog opens nothing.
+  AlProssimoModale<QFileDialog>([](QFileDialog& d) {
+    EXPECT_EQ(d.windowTitle(), "Seleziona file in formato .xls)");
+    d.reject();
+  });
+  QTest::mouseDClick(w->Stato(), Qt::LeftButton);
+  EXPECT_TRUE(importazioni().isEmpty());
+  AlProssimoModale<QFileDialog>([foglio](QFileDialog& d) {
+    d.selectFile(foglio);
+    static_cast<QDialog&>(d).accept();  // "Apri"
+  });
+  QTest::mouseDClick(w->Stato(), Qt::LeftButton);
+  const auto aperte = importazioni();
+  ASSERT_EQ(aperte.size(), 1);
+  EXPECT_EQ(aperte.first()->Tabella, "SOGGETTI");
+  EXPECT_EQ(aperte.first()->NomeFile, foglio);
+  EXPECT_EQ(aperte.first()->windowTitle(), "Importazione guidata da tabella XLS");
+  EXPECT_FALSE(aperte.first()->isModal());
+  delete aperte.first();
 }
 
 TEST_F(FinestraSoggetto, SelettoreSuSoggettoConDueIndirizzi) {

@@ -123,10 +123,10 @@ QJsonArray Ids(const QList<qint64>& ids) {
 }
 
 // The page a drop or a tree command works on.
-PaginaImpianti Pagina(const QString& parola, const QString& valore) {
+PaginaAlberoImpianti Pagina(const QString& parola, const QString& valore) {
   const auto c = ContestoDaParola(parola);
   if (!c) throw ArgomentiErrati{QStringLiteral("modo sconosciuto: ") + parola};
-  PaginaImpianti p;
+  PaginaAlberoImpianti p;
   p.contesto = *c;
   if (*c == ContestoImpianti::Tipici)
     p.settore = valore;
@@ -195,7 +195,7 @@ void ControllaImpianti(const QString& c, const QStringList& p, const OpzioniImpi
   } else if (c == QLatin1String("impianto-trascina")) {
     Quanti(c, p, 3, 3);
     Id(p[0], "impianto");
-    const PaginaImpianti pagina = Pagina(p[1], p[2]);
+    const PaginaAlberoImpianti pagina = Pagina(p[1], p[2]);
     if (pagina.contesto == ContestoImpianti::Impianto ||
         pagina.contesto == ContestoImpianti::TuttiClienti)
       throw ArgomentiErrati{QStringLiteral("si trascina su TIPICI, CLIENTE o CONTRATTO")};
@@ -232,7 +232,7 @@ std::optional<QJsonObject> EseguiImpianti(TDM_RK& dm, const QString& c, const QS
                                           const OpzioniImpianti& o, QString& errore) {
   AlberoImpianti albero(dm);
   if (c == QLatin1String("impianti")) {
-    const PaginaImpianti pagina = Pagina(p[0], p.value(1));
+    const PaginaAlberoImpianti pagina = Pagina(p[0], p.value(1));
     QVector<RigaImpianto> righe = albero.Interroga(pagina, o.cerca);
     if (!o.nascosti) righe = AlberoImpianti::SoloVisibili(righe);
     return QJsonObject{{"righe", Elenco(righe, CampiAlbero())}};
@@ -286,7 +286,7 @@ std::optional<QJsonObject> EseguiImpianti(TDM_RK& dm, const QString& c, const QS
     return uscita;
   }
   if (c == QLatin1String("impianto-clona")) {
-    PaginaImpianti pagina;
+    PaginaAlberoImpianti pagina;
     if (o.conCliente) {
       pagina.contesto = ContestoImpianti::Cliente;
       pagina.idContesto = Id(o.cliente, "cliente");
@@ -295,7 +295,7 @@ std::optional<QJsonObject> EseguiImpianti(TDM_RK& dm, const QString& c, const QS
                                            pagina)}};
   }
   if (c == QLatin1String("impianto-trascina")) {
-    const PaginaImpianti pagina = Pagina(p[1], p[2]);
+    const PaginaAlberoImpianti pagina = Pagina(p[1], p[2]);
     const qint64 id = albero.Trascina(Id(p[0], "impianto"), pagina,
                                       o.conSu ? Id(o.su, "su") : 0, ComandoDi(o));
     return QJsonObject{{"ID", id}};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -208,15 +209,18 @@ TEST(TWRicarichi_RK, MemorizzaPosizioneEIlNuovoHostSiApreLi) {
   EXPECT_EQ(ini.valore("POSIZIONE", "H", ""), "300");
   EXPECT_EQ(ini.valore("POSIZIONE", "W", ""), "700");
 
+  const QPointer<TWRicarichi_RK> vecchio(h);
   h->close();  // freed on close
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(hostAperti().isEmpty());
+  // The old host is gone, so the next one is a new window (the allocator may well give it the
+  // freed address: comparing the two pointers proves nothing).
+  ASSERT_TRUE(vecchio.isNull());
 
   a.dm->OperazioneSuFinestra(42, 1);
   TWRicarichi_RK* nuovo = hostAperti().value(0);
   ASSERT_NE(nuovo, nullptr);
-  EXPECT_NE(nuovo, h);
   EXPECT_EQ(nuovo->pos(), QPoint(100, 50));
   EXPECT_EQ(nuovo->size(), QSize(1024, 500));  // the kind's fixed size wins over the stored one
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -23,12 +24,16 @@
 #include <QToolButton>
 
 #include "documents/RegistraDocumenti.h"
+#include "finance/derivati/RilascioElenco.h"
+#include "finance/ui/TFrameElencoDocumenti_RK.h"
 #include "jobs/ManodoperaBatch.h"
 #include "jobs/SchedaCommessa.h"
 #include "jobs/ServiziCommesse.h"
 #include "jobs/ui/TFrameAlberoCantieri_RK.h"
 #include "jobs/ui/TWCantiere_RK.h"
 #include "jobs/ui/TWManodoperaBatch.h"
+#include "masterdata/services/CondizioniParticolari.h"
+#include "masterdata/ui/TFrameCondizioniParticolariCliente_RK.h"
 #include "masterdata/services/RegistraAnagrafiche.h"
 #include "tests/jobs/SupportoCommesse.h"
 
@@ -243,7 +248,7 @@ TEST_F(Finestre, SchedaNuovaControlliSalvataggioEPagine) {
   EXPECT_TRUE(c->Pagina(2)->findChild<TFrameAlberoCantieri_RK*>("FrameSottocommesse"));
   EXPECT_TRUE(c->SceltaPaginaClick(2));
   EXPECT_EQ(c->RaccoglitorePagine()->count(), 2);
-  EXPECT_TRUE(c->SceltaPaginaClick(4));  // no document list registered yet: an empty page
+  EXPECT_TRUE(c->SceltaPaginaClick(4));  // the job's quotes
   EXPECT_TRUE(c->MenuCambio(1)->actions().first()->isEnabled());
 
   // Editing again, the card refuses to close.
@@ -256,6 +261,45 @@ TEST_F(Finestre, SchedaNuovaControlliSalvataggioEPagine) {
   EXPECT_EQ(p.interazione.messaggi.last().testo, MsgSalvaPrima);
   QTest::mouseClick(c->BAnnulla(), Qt::LeftButton);
   EXPECT_EQ(c->Campo("RIFORDINE")->text(), "");
+}
+
+// The document pages of the card list the job's documents; a job sheet dropped on a list's job
+// picture is noted on the card's job, saved by the card, unless the card is locked.
+TEST_F(Finestre, SchedaStampoSullaPaginaDocumentiAnnotaLaCommessa) {
+  p.sql("update CANTIERI set NOTE='Consegna a marzo' where ID=5");
+  auto* c = TWCantiere_RK::Apri(p.dm(), "Commessa_5", "Villa", 5, 0, 1, -1, -1);
+  ASSERT_TRUE(c);
+  for (const auto& [tag, nome] : QList<QPair<int, QString>>{
+           {4, "FramePreventivi"}, {5, "FrameRapportini"}, {6, "FrameVerbali"}, {7, "FrameAltriDoc"}}) {
+    ASSERT_TRUE(c->SceltaPaginaClick(tag));
+    auto* f = c->Pagina(tag)->findChild<TFrameElencoDocumenti_RK*>(nome);
+    ASSERT_TRUE(f) << nome.toStdString();
+    EXPECT_EQ(f->DatasourceCommessa, c->DatasourceCommessa());
+  }
+  auto* f = c->Pagina(7)->findChild<TFrameElencoDocumenti_RK*>("FrameAltriDoc");
+  const QString scheda =
+      "<MOLA><RIGHE><RIGA><IDCOMMESSA>4</IDCOMMESSA><CODICECOMMESSA>S1</CODICECOMMESSA></RIGA></RIGHE></MOLA>";
+  const auto rilascia = [&] {
+    QMimeData dati;
+    dati.setText(scheda);
+    const QPoint punto = f->immagineCommessa()->rect().center();
+    QDragEnterEvent entra(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f->immagineCommessa(), &entra);
+    QDropEvent rilascio(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f->immagineCommessa(), &rilascio);
+  };
+  if (!c->Bloccata()) QTest::mouseClick(c->BBlocca(), Qt::LeftButton);
+  ASSERT_TRUE(c->Bloccata());
+  rilascia();
+  EXPECT_EQ(p.interazione.messaggi.last().testo, MsgSchedaBloccata);
+  EXPECT_EQ(p.valore("select NOTE from CANTIERI where ID=5").toString(), "Consegna a marzo");
+  QTest::mouseClick(c->BBlocca(), Qt::LeftButton);
+  rilascia();
+  const QString attesa = "Consegna a marzo\r--------\r" + NotaSchedaMola(scheda, QDate::currentDate());
+  EXPECT_EQ(p.valore("select NOTE from CANTIERI where ID=5").toString(), attesa);
+  // The card shows it (the editor keeps lines, not the last line's blanks).
+  EXPECT_EQ(c->Note()->toPlainText().trimmed(), QString(attesa).replace('\r', '\n').trimmed());
+  EXPECT_FALSE(c->InModifica());
 }
 
 TEST_F(Finestre, SottocommessaDallAlberoEredita) {
@@ -358,6 +402,57 @@ TEST_F(Finestre, CondizioniSvuotateESchedaBloccata) {
   EXPECT_FALSE(c->InModifica());
   EXPECT_EQ(p.valore("select coalesce(trim(RESA), '') from CANTIERI where ID = 5").toString(), "");
   EXPECT_EQ(c->Campo("DESCRIZIONE_RESA")->text(), "");
+}
+
+// The job's own conditions on its page: the customer's stay out, a change puts the card in edit
+// and "Salva" writes it with the job.
+TEST_F(Finestre, PaginaCondizioniDellaCommessa) {
+  for (const char* s :
+       {"insert into FORZAVOCI (ID, CLIFOR, CANTIERE, TIPO, DOVE, TIPODOC, ARTICOLO, COMUNICAZIONE, DAL, AL) "
+        "values (gen_id(GEN_FORZAVOCI_ID, 1), 1, 0, 'F', 'V', '*', 0, 'Del cliente', date '2000-01-01', date '2050-12-31')",
+        "insert into FORZAVOCI (ID, CLIFOR, CANTIERE, TIPO, DOVE, TIPODOC, ARTICOLO, COMUNICAZIONE, DAL, AL) "
+        "values (gen_id(GEN_FORZAVOCI_ID, 1), 1, 5, 'F', 'V', '*', 0, 'Della commessa', date '2000-01-01', date '2050-12-31')"})
+    p.sql(s);
+  auto f = Albero({"0", "0", "-1", "", "", "", "", true});
+  ASSERT_TRUE(f->SelezionaCommessa(5));
+  f->GrigliaCantieriDblClick();
+  auto* c = Finestra<TWCantiere_RK>("Visualizza_Commessa_5");
+  ASSERT_TRUE(c);
+  ASSERT_TRUE(c->SceltaPaginaClick(3));
+  EXPECT_EQ(c->RaccoglitorePagine()->tabText(c->RaccoglitorePagine()->currentIndex()), "CONDIZIONI PARTICOLARI");
+  TFrameCondizioniParticolariCliente_RK* fc = c->FCondizioni();
+  ASSERT_TRUE(fc);
+  EXPECT_EQ(fc->objectName(), "FrameCondizioni");
+  EXPECT_EQ(fc->parentWidget(), c->Pagina(3));
+  QAbstractItemModel* testi = fc->Griglia(CondizioniParticolari::Testi)->model();
+  ASSERT_EQ(testi->rowCount(), 1);
+  EXPECT_TRUE(testi->match(testi->index(0, 0), Qt::DisplayRole, "Della commessa", 1, Qt::MatchExactly).size() +
+                  testi->match(testi->index(0, 3), Qt::DisplayRole, "Della commessa", 1, Qt::MatchExactly).size() >
+              0);
+  const auto voce = [&](const QString& caption) -> QAction* {
+    for (QAction* a : fc->Menu(CondizioniParticolari::Testi)->actions())
+      if (a->text() == caption) return a;
+    return nullptr;
+  };
+  ASSERT_TRUE(voce("Inserisci una nuova voce"));
+  EXPECT_FALSE(voce("Inserisci una nuova voce")->isEnabled()) << "a locked card edits no condition";
+  QTest::mouseClick(c->BBlocca(), Qt::LeftButton);
+  ASSERT_TRUE(voce("Inserisci una nuova voce")->isEnabled());
+  voce("Inserisci una nuova voce")->trigger();
+  // The new row shows at once with its text box open: the text typed is posted on Enter.
+  ASSERT_EQ(testi->rowCount(), 2);
+  EXPECT_TRUE(c->InModifica());
+  QWidget* editore = QApplication::focusWidget();
+  ASSERT_TRUE(qobject_cast<QLineEdit*>(editore));
+  QTest::keyClicks(editore, "Chiamare il capocantiere");
+  QTest::keyClick(editore, Qt::Key_Return);
+  EXPECT_TRUE(c->BSalva()->isVisible());
+  QTest::mouseClick(c->BSalva(), Qt::LeftButton);
+  EXPECT_FALSE(c->InModifica());
+  EXPECT_EQ(p.valore("select count(*) from FORZAVOCI where CANTIERE = 5 and CLIFOR = 0").toInt(), 1);
+  EXPECT_EQ(p.valore("select COMUNICAZIONE from FORZAVOCI where CANTIERE = 5 and CLIFOR = 0").toString(),
+            "Chiamare il capocantiere");
+  EXPECT_EQ(testi->rowCount(), 2);
 }
 
 }  // namespace

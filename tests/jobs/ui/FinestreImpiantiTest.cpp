@@ -7,8 +7,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QDateEdit>
 #include <QDropEvent>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +20,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
@@ -27,6 +33,7 @@
 #include "jobs/ui/TFrameOperazioni.h"
 #include "jobs/ui/TWContratto.h"
 #include "jobs/ui/TWImpianto.h"
+#include "masterdata/ui/RegistroPagineArticolo.h"
 #include "schema/defaults/RecordPredefiniti.h"
 #include "tests/jobs/SupportoImpianti.h"
 
@@ -242,9 +249,14 @@ TEST_F(FinestreImpianti, SchedaNuovaSalvataEChiusura) {
   EXPECT_EQ(s->Durata()->text(), "01:30");
   s->AggiungiCaratteristica("Potenza");
   s->ImpostaValore(0, "R", QString(), "kW", 24, 0);
+  EXPECT_EQ(s->Campo("QTA")->text(), "1,00");
+  s->Campo("QTA")->selectAll();
+  QTest::keyClicks(s->Campo("QTA"), "2,5");
   QTest::mouseClick(s->Salva(), Qt::LeftButton);
   ASSERT_FALSE(s->InModifica());
   const qint64 id = s->Record().value("ID").toLongLong();
+  EXPECT_DOUBLE_EQ(p.valore("select QTA from IMPIANTI where ID = ?", {id}).toDouble(), 2.5);
+  EXPECT_EQ(s->Campo("QTA")->text(), "2,50");
   EXPECT_EQ(s->windowTitle(), QStringLiteral("IMPIANTO \"IMP_5_%1\"").arg(id));
   EXPECT_NEAR(p.valore("select DURATA from IMPIANTI where ID = ?", {id}).toDouble(), 1.5, 1e-9);
   EXPECT_EQ(s->Caratteristiche().value(0).value("CALCOLATO").toString(), "da: kW 24,00 a: kW 24,00");
@@ -397,6 +409,241 @@ TEST_F(FinestreImpianti, ContrattiDiUnImpiantoSoloVisualizza) {
   ASSERT_EQ(Finestre<TWContratto>("Visualizza_Contratto_100").size(), 1);
   EXPECT_EQ(Finestre<TWContratto>("Visualizza_Contratto_100")[0]->windowTitle(),
             "Contratto: \"M-100\" (Rossi)");
+}
+
+TEST_F(FinestreImpianti, IlPannelloDeiDettagliSoloSugliImpiantiDeiClienti) {
+  struct Caso {
+    QVariantList parametri;
+    bool pannello;
+  };
+  for (const Caso& c : {Caso{{"TIPICI", "ELETTRICO"}, false}, Caso{{"CLIENTE", 5}, true},
+                        Caso{{"IMPIANTO", 31}, true}, Caso{{"CONTRATTO", 100}, true},
+                        Caso{{"TUTTICLIENTI", QString()}, false}}) {
+    auto f = Albero(c.parametri);
+    EXPECT_EQ(f->Dettaglio()->isVisible(), c.pannello) << c.parametri[0].toString().toStdString();
+    EXPECT_FALSE(f->BarraModifiche()->isVisible());
+  }
+}
+
+TEST_F(FinestreImpianti, UnaRigaModificataNelPannelloEApplicata) {
+  const QString lunga = "MATRICOLA-LUNGA-OLTRE-25-CARATTERI";
+  p.sql("update IMPIANTI set MATRICOLA = ? where ID = 31", {lunga});
+  auto f = Albero({"CLIENTE", 5});
+  QTest::mouseClick(f->Albero()->viewport(), Qt::LeftButton, {}, Punto(*f, 31));
+  auto* descrizione = qobject_cast<QLineEdit*>(f->CampoDettaglio("DESCRIZIONE"));
+  ASSERT_TRUE(descrizione);
+  EXPECT_EQ(descrizione->text(), "Impianto");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(f->CampoDettaglio("MATRICOLA"))->text(), lunga.left(25));
+  // A part takes its head's frequency.
+  EXPECT_FALSE(f->CampoDettaglio("FREQUENZA")->isEnabled());
+  descrizione->selectAll();
+  QTest::keyClicks(descrizione, "Quadro generale");
+  EXPECT_TRUE(f->BarraModifiche()->isVisible());
+  EXPECT_FALSE(f->Albero()->isEnabled());
+  QTest::mouseClick(f->findChild<QPushButton*>("BApplica"), Qt::LeftButton);
+  EXPECT_FALSE(f->BarraModifiche()->isVisible());
+  EXPECT_TRUE(f->Albero()->isEnabled());
+  EXPECT_EQ(p.valore("select DESCRIZIONE from IMPIANTI where ID = 31").toString(), "Quadro generale");
+  // The serial the list holds cut was not touched.
+  EXPECT_EQ(p.valore("select MATRICOLA from IMPIANTI where ID = 31").toString(), lunga);
+  EXPECT_EQ(f->Corrente().value("ID").toLongLong(), 31);
+
+  // The head's code: the list is reloaded with the part's full code the database recomputed.
+  QTest::mouseClick(f->Albero()->viewport(), Qt::LeftButton, {}, Punto(*f, 30));
+  auto* codice = qobject_cast<QLineEdit*>(f->CampoDettaglio("CODICESTR"));
+  codice->selectAll();
+  QTest::keyClicks(codice, "TESTA");
+  auto* qta = qobject_cast<QLineEdit*>(f->CampoDettaglio("QTA"));
+  EXPECT_EQ(qta->text(), "1,00");  // numbers in the Italian form, in the tree as in the panel
+  qta->selectAll();
+  QTest::keyClicks(qta, "2,5");
+  EXPECT_TRUE(f->ApplicaModifiche1Click());
+  EXPECT_DOUBLE_EQ(p.valore("select QTA from IMPIANTI where ID = 30").toDouble(), 2.5);
+  for (const RigaImpianto& r : f->Righe())
+    if (r.value("ID").toLongLong() == 31)
+      EXPECT_TRUE(r.value("CODICECOMPLETO").toString().startsWith("TESTA."));
+}
+
+TEST_F(FinestreImpianti, AnnullaModificheEUtenteInSolaLettura) {
+  auto f = Albero({"CLIENTE", 5});
+  QTest::mouseClick(f->Albero()->viewport(), Qt::LeftButton, {}, Punto(*f, 30));
+  auto* descrizione = qobject_cast<QLineEdit*>(f->CampoDettaglio("DESCRIZIONE"));
+  QTest::keyClicks(descrizione, " nuovo");
+  ASSERT_TRUE(f->InModifica());
+  QTest::mouseClick(f->findChild<QPushButton*>("BAnnullaModifiche"), Qt::LeftButton);
+  EXPECT_FALSE(f->InModifica());
+  EXPECT_EQ(descrizione->text(), "Impianto");
+  EXPECT_EQ(p.valore("select DESCRIZIONE from IMPIANTI where ID = 30").toString(), "Impianto");
+
+  // A user without the right to change plants: the panel only shows.
+  QSqlRecord utente;
+  utente.append(QSqlField("INSEMOD_CANT", QMetaType(QMetaType::QString)));
+  utente.setValue(0, "N");
+  p.dm().QUtente = utente;
+  auto g = Albero({"CLIENTE", 5});
+  g->Posiziona(30);
+  auto* d = qobject_cast<QLineEdit*>(g->CampoDettaglio("DESCRIZIONE"));
+  EXPECT_TRUE(d->isReadOnly());
+  QTest::keyClicks(d, "x");
+  EXPECT_FALSE(g->InModifica());
+  EXPECT_EQ(d->text(), "Impianto");
+}
+
+TEST_F(FinestreImpianti, CaratteristicaSceltaTraISuggerimentiESpuntata) {
+  p.sql("insert into CARATT_IMPIANTO (ID, ID_IMP_APP, ORDINAMENTO, DESCRIZIONE, MIS_RANGE_NULLA, "
+        "UM, VALOREDA, VALOREA) values (1, 10, 10, 'Potenza', 'R', 'kW', 3, 0)");
+  TWImpianto* s = TWImpianto::Apri(p.dm(), "Visualizza_Impianto_31", "IMPIANTO", {.idimpianto = 31, .idcliente = 5});
+  // Locked: a tick posts the row but does not put the card into edit.
+  s->BloccaSbloccaClick();
+  s->AggiungiCaratteristica(QString());
+  ASSERT_EQ(s->Griglia()->rowCount(), 1);
+  s->BSalvaClick();
+  s->BloccaSbloccaClick();
+  ASSERT_TRUE(s->Bloccata());
+  s->Griglia()->item(0, 0)->setCheckState(Qt::Checked);
+  EXPECT_FALSE(s->InModifica());
+  EXPECT_EQ(s->Caratteristiche()[0].value("SELEZIONATO").toString(), "S");
+
+  s->BloccaSbloccaClick();
+  s->Griglia()->setCurrentCell(0, 2);
+  s->Griglia()->editItem(s->Griglia()->item(0, 2));
+  auto* combo = s->Griglia()->findChild<QComboBox*>("EdCaratteristica");
+  ASSERT_TRUE(combo);
+  QStringList voci;
+  for (int i = 0; i < combo->count(); ++i) voci << combo->itemText(i);
+  EXPECT_EQ(voci, (QStringList{QString(), "Potenza"}));
+  combo->setCurrentIndex(1);
+  QTest::keyClick(combo, Qt::Key_Return);
+  QApplication::processEvents();  // the delegate commits once the editor had the key
+  EXPECT_EQ(s->Caratteristiche()[0].value("DESCRIZIONE").toString(), "Potenza");
+  s->ImpostaValore(0, "R", QString(), "kW", 4, 0);  // a range with only "from"
+  ASSERT_TRUE(s->BSalvaClick());
+  EXPECT_EQ(p.valore("select DESCRIZIONE from CARATT_IMPIANTO where ID_IMP_APP = 31").toString(), "Potenza");
+  EXPECT_DOUBLE_EQ(p.valore("select VALOREA from CARATT_IMPIANTO where ID_IMP_APP = 31").toDouble(), 4);
+  // Unlocked: the tick is a change of the characteristic, so "Salva" is offered.
+  ASSERT_FALSE(s->InModifica());
+  s->Griglia()->item(0, 0)->setCheckState(Qt::Checked);
+  EXPECT_TRUE(s->InModifica());
+  EXPECT_EQ(s->Griglia()->item(0, 3)->text(), "da: kW 4,00 a: kW 4,00");
+  EXPECT_TRUE(s->BSalvaClick());
+}
+
+TEST_F(FinestreImpianti, OperazioniDeiFigliRaggruppatePerImpianto) {
+  for (const auto& [id, impianto, chiave, nr] :
+       QList<std::tuple<int, int, QString, int>>{{1, 30, "30", 20}, {2, 31, "30.31", 10}, {3, 30, "30", 10}})
+    p.sql("insert into OPERAZIONI_IMPIANTI (PROGRESSIVO, ID_IA, ID_CAPOFILA_IA, CHIAVE_IA, "
+          "ORDINAMENTO, DESCRIZIONE) values (?, ?, 30, ?, ?, ?)",
+          {id, impianto, chiave, nr, QStringLiteral("OP%1").arg(id)});
+  TFrameOperazioni f(p.dm());
+  f.show();
+  f.InitFrameoperazioni({30, 30, "S", false, "30", QString()});
+  ASSERT_EQ(f.Griglia()->rowCount(), 2);
+  EXPECT_FALSE(f.BoxRaggruppamento()->isVisible());
+  QTest::mouseClick(f.Figli(), Qt::LeftButton);
+  QTest::mouseClick(f.findChild<QPushButton*>("BQuery"), Qt::LeftButton);
+  EXPECT_TRUE(f.BoxRaggruppamento()->isVisible());
+  QStringList righe;
+  for (int r = 0; r < f.Griglia()->rowCount(); ++r)
+    righe << (f.Griglia()->columnSpan(r, 0) > 1 ? f.Griglia()->item(r, 0)->text()
+                                                 : f.Griglia()->item(r, 3)->text());
+  const QString codice30 = p.valore("select CODICECOMPLETO from IMPIANTI where ID = 30").toString();
+  const QString codice31 = p.valore("select CODICECOMPLETO from IMPIANTI where ID = 31").toString();
+  EXPECT_EQ(righe, (QStringList{QStringLiteral("Codice: %1 (2)").arg(codice30), "OP3", "OP1",
+                                QStringLiteral("Codice: %1 (1)").arg(codice31), "OP2"}));
+  EXPECT_FALSE(f.Griglia()->isColumnHidden(9));  // "Descrizione" of the plant
+  EXPECT_TRUE(f.Griglia()->isColumnHidden(8));
+  // A group row is no operation: nothing to edit or drag; the row under it is.
+  f.Griglia()->setCurrentCell(3, 0);
+  EXPECT_TRUE(f.Descrizione()->text().isEmpty());
+  EXPECT_TRUE(f.TestoTrascinamento().isEmpty());
+  f.Griglia()->setCurrentCell(4, 3);
+  EXPECT_EQ(f.Descrizione()->text(), "OP2");
+  f.Modifica1Click();
+  f.Descrizione()->setText("OP2 BIS");
+  ASSERT_TRUE(f.Salva());
+  EXPECT_EQ(f.Griglia()->item(f.Griglia()->currentRow(), 3)->text(), "OP2 BIS");
+}
+
+TEST_F(FinestreImpianti, CaricamentoConLaFinestraDiAvanzamento) {
+  auto f = Albero({"CLIENTE", 5});
+  ASSERT_FALSE(p.interazione.avanzamenti.isEmpty());
+  const auto& a = *p.interazione.avanzamenti.last();
+  EXPECT_EQ(a.richiesta.titolo, "Caricamento...");
+  EXPECT_FALSE(a.richiesta.annullabile);
+  EXPECT_EQ(a.massimo, 2);
+  EXPECT_EQ(a.posizione, 2);
+  EXPECT_TRUE(a.chiuso);
+  TFrameElencoContratti c(p.dm());
+  c.InitFrameElencoContratti({"CLIENTE", 5});
+  const auto& b = *p.interazione.avanzamenti.last();
+  EXPECT_EQ(b.richiesta.titolo, "Caricamento contratti...");
+  EXPECT_EQ(b.posizione, 1);
+}
+
+// The columns the header's menu offers, ticked or not.
+// A right click on the header, as the window system delivers it.
+void ClicDestro(QHeaderView* h) {
+  QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5));
+  QApplication::sendEvent(h->viewport(), &e);
+}
+
+QStringList VociColonne(QHeaderView* h) {
+  ClicDestro(h);
+  QStringList l;
+  if (auto* m = h->findChild<QMenu*>("MenuColonne")) {
+    for (QAction* a : m->actions()) l << (a->isChecked() ? "+" : "-") + a->text();
+    m->close();
+    delete m;
+  }
+  return l;
+}
+
+TEST_F(FinestreImpianti, ColonneCheLUtentePuoMostrareONascondere) {
+  auto f = Albero({"CLIENTE", 5});
+  const QStringList voci = VociColonne(f->Albero()->header());
+  EXPECT_EQ(voci, (QStringList{"-ID", "+Settore", "-Matricola", "-Barcode", "+UM", "+Q.tà",
+                               "+Freq. interv.", "+Doc.", "+Op.", "+Contratto"}));
+  ClicDestro(f->Albero()->header());
+  QMenu* menu = f->Albero()->header()->findChild<QMenu*>("MenuColonne");
+  ASSERT_TRUE(menu);
+  Voce(menu, "Matricola")->trigger();
+  f->BQueryClick();  // the choice outlives a reload
+  int matricola = -1;
+  for (int i = 0; i < f->Modello()->columnCount(); ++i)
+    if (f->Modello()->headerData(i, Qt::Horizontal).toString() == "Matricola") matricola = i;
+  EXPECT_FALSE(f->Albero()->isColumnHidden(matricola));
+
+  struct Caso {
+    QVariantList parametri;
+    QStringList voci;
+  };
+  for (const Caso& c : {Caso{{"TIPICI", 0}, {"-Importo", "-Freq. fatturazione", "-Ore"}},
+                        Caso{{"CLIENTE", 5}, {"-Importo", "-Freq. fatturazione", "-Ore", "-Ore ut."}}}) {
+    TFrameElencoContratti l(p.dm());
+    l.show();
+    l.InitFrameElencoContratti(c.parametri);
+    EXPECT_EQ(VociColonne(l.Griglia()->horizontalHeader()), c.voci);
+  }
+}
+
+TEST_F(FinestreImpianti, LePagineImpiantiEContrattiDellaSchedaSoggetto) {
+  test::Collega(p, 100, 30);
+  test::InserisciContratto(p, 101, 6);
+  QWidget pagina;
+  auto& registro = RegistroPagineArticolo::di(p.dm());
+  auto* impianti = qobject_cast<TFrameElencoImpianti*>(
+      registro.crea(PaginaImpianti, &pagina, "FrameImpianti", {"CLIENTE", 5}));
+  ASSERT_TRUE(impianti);
+  EXPECT_EQ(impianti->objectName(), "FrameImpianti");
+  EXPECT_EQ(impianti->parent(), &pagina);
+  EXPECT_EQ(Ids(*impianti), (QList<qint64>{30, 31}));
+  auto* contratti = qobject_cast<TFrameElencoContratti*>(
+      registro.crea(PaginaContratti, &pagina, "FrameContratti", {"CLIENTE", 5}));
+  ASSERT_TRUE(contratti);
+  EXPECT_EQ(contratti->objectName(), "FrameContratti");
+  ASSERT_EQ(contratti->Righe().size(), 1);  // not the other customer's
+  EXPECT_EQ(contratti->Righe()[0].value("PROGRESSIVO").toLongLong(), 100);
+  EXPECT_EQ(contratti->modo(), ContestoContratti::Cliente);
 }
 
 }  // namespace

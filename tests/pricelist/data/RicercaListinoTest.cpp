@@ -24,6 +24,12 @@ QStringList codici(QueryListino& q) {
   return r;
 }
 
+QStringList nomi(const QSqlRecord& r) {
+  QStringList n;
+  for (int i = 0; i < r.count(); ++i) n << r.fieldName(i);
+  return n;
+}
+
 // Tables named in a statement: the partitions it reads. A word search goes through the word
 // index: it reads only the partitions holding candidates (joined to them), a lone one beside an
 // empty companion.
@@ -71,6 +77,9 @@ TEST_P(RicercaCasi, TrovaGliArticoliAttesiNellePartizioniGiuste) {
   EXPECT_EQ(q.tag, n);
   EXPECT_EQ(tabelleLette(q.sql, "EDIL"), c.tabelle) << q.sql.toStdString();
   EXPECT_FALSE(q.sql.contains(QString(c.codice).toUpper()) && *c.codice) << "values are bound";
+  // The rows are read by the columns the statement names, never the driver's description.
+  EXPECT_TRUE(q.colonneListino);
+  EXPECT_EQ(nomi(q.struttura()), nomi(q.query.record()));
   EXPECT_EQ(codici(q), c.attesi);
 }
 
@@ -175,6 +184,8 @@ TEST_P(RicercaDescr, InizioDellaDescrizione) {
   ASSERT_EQ(dm->PreparaQueryDescr(q, "EDIL", c.testo, c.sigla, c.massimo), 0)
       << dm->UltimoErrore().toStdString();
   EXPECT_EQ(q.tag, 0);
+  EXPECT_TRUE(q.colonneListino);
+  EXPECT_EQ(nomi(q.struttura()), nomi(q.query.record()));
   QStringList r = codici(q);
   r.sort();
   EXPECT_EQ(r, c.attesi);

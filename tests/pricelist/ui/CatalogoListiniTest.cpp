@@ -2,13 +2,17 @@
 // them, on a copy of a started price-list database.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -323,7 +327,21 @@ TEST_F(Catalogo, LeBandeDelleSchedeSeguonoIlPrefissoESiNascondono) {
   EXPECT_TRUE(a->campi.contains("A_B_SCACC"));  // by name prefix
   ASSERT_NE(p->GetBandByCaption("A_B"), nullptr);
   EXPECT_FALSE(p->GetBandByCaption("A_B")->campi.contains("A_SCACC"));
+  // The band row over the header: each caption over its shown columns, side by side.
+  auto titoli = [p] {
+    QStringList t;
+    int fine = INT_MIN;
+    for (const auto& i : p->Intestazioni()) {
+      EXPECT_GE(i.da, fine) << i.titolo.toStdString();
+      fine = i.a;
+      t << i.titolo;
+    }
+    return t;
+  };
+  // A column stands once, in the last band that takes it: A's band heads A_B's columns too.
+  EXPECT_EQ(titoli(), (QStringList{"", "A"}));
   dm->ChiudiSchedeAttive();
+  EXPECT_EQ(titoli(), QStringList{""});
   EXPECT_FALSE(p->GetBandByCaption("A")->visibile);
   EXPECT_FALSE(p->GetBandByCaption("A_B")->visibile);
   attive.Open();
@@ -333,6 +351,50 @@ TEST_F(Catalogo, LeBandeDelleSchedeSeguonoIlPrefissoESiNascondono) {
   EXPECT_TRUE(p->GetBandByCaption("A")->visibile);
   EXPECT_TRUE(p->GetBandByCaption("A")->campi.contains("A_B_SCACC"));
   EXPECT_FALSE(p->GetBandByCaption("A_B")->visibile);
+}
+
+// The basket's four columns are edited, the quantity in a spin box that takes any quantity; the
+// sheet columns are read only, and the current row keeps their colours.
+TEST_F(Catalogo, NelCarrelloSiModificaLaQuantitaConloSpin) {
+  ASSERT_EQ(dm->InserisciSchedaSconti("S1;EDIL;ABB;;;;10;0;0;0;0;10;N;0;0;0;0;0;0;N;0;0;0;0;0;0;|"),
+            "OK");
+  dm->TMemSchedeAttive.Close();
+  dm->TMemSchedeAttive.Open();
+  dm->TMemSchedeAttive.Append();
+  dm->TMemSchedeAttive.SetValue(0, QStringLiteral("S1"));
+  dm->TMemSchedeAttive.Post();
+  clicca(cerca("ABB"), 0);
+  finestra->show();
+  auto* pagine = finestra->PaginaPrinc();
+  pagine->setCurrentWidget(finestra->Selezionati());
+  QTableView* g = finestra->Selezionati()->Griglia();
+  auto indice = [&](const char* campo) {
+    return g->model()->index(0, dm->TMemSelezionati.FindField(QLatin1String(campo)));
+  };
+  EXPECT_TRUE(g->model()->flags(indice("SIGLACODICE")) & Qt::ItemIsEditable);
+  EXPECT_FALSE(g->model()->flags(indice("S1_SCACC")) & Qt::ItemIsEditable);
+  EXPECT_FALSE(g->model()->flags(indice("PRZPUBBLICO")) & Qt::ItemIsEditable);
+  g->setCurrentIndex(indice("QTA"));
+  // The current row shows no selection colours: a red cell of it stays red.
+  const QRect rossa = g->visualRect(indice("S1_SCACC"));
+  ASSERT_TRUE(rossa.isValid());
+  const QColor visto = g->viewport()->grab().toImage().pixelColor(rossa.left() + 2, rossa.top() + 3);
+  EXPECT_EQ(visto, QColor(Qt::red)) << visto.name().toStdString();
+  g->edit(indice("QTA"));
+  auto* spin = g->findChild<QDoubleSpinBox*>("EditorQta");
+  ASSERT_NE(spin, nullptr);
+  spin->selectAll();
+  QTest::keyClicks(spin, "150,5");
+  QTest::keyClick(spin, Qt::Key_Return);
+  QApplication::processEvents();  // the view commits the editor's value once back in its loop
+  EXPECT_DOUBLE_EQ(dm->TMemSelezionati.ValoreRiga(0, dm->TMemSelezionati.FindField("QTA")).toDouble(),
+                   150.5);
+  // The second bar stays hidden until the host asks for it.
+  auto* bar2 = finestra->Selezionati()->findChild<QWidget*>("PComandi2");
+  EXPECT_FALSE(bar2->isVisible());
+  finestra->Selezionati()->SetComandiVisibili(false, true);
+  EXPECT_TRUE(bar2->isVisible());
+  EXPECT_FALSE(finestra->Selezionati()->findChild<QWidget*>("PComandi1")->isVisible());
 }
 
 // A tick prices only the new row when the sheet columns are in place: the same basket as a
@@ -522,6 +584,82 @@ TEST_F(DocumentiArticolo, UnAltroTipoDiFileNonSiCollega) {
   EXPECT_FALSE(f.Collega(0, 2, file("scheda.jpg", "jpg")));
   EXPECT_EQ(dm->FlagDocumenti("EDIL", "ABB123"), 0);
   EXPECT_EQ(cartella.avvisi.count("Formato file NON suppportato."), 2);
+}
+
+// "Carica files esterni": a file goes to the article its name is, ".jpg" a picture and ".pdf" a
+// sheet; on the rows of the search only those rows, on the whole list any article of the group.
+struct CasoCartella {
+  const char* nome;
+  int tag;
+  int collegati;
+  int flagAbb123, flagAbb124, flagBti;
+};
+void PrintTo(const CasoCartella& c, std::ostream* os) { *os << c.nome; }
+class CaricaFilesEsterni : public DocumentiArticolo,
+                           public ::testing::WithParamInterface<CasoCartella> {};
+
+TEST_P(CaricaFilesEsterni, OgniFileAllArticoloDelSuoNome) {
+  const CasoCartella& c = GetParam();
+  file("abb123.JPG", "jpeg");
+  file("ABB124.pdf", "%PDF-1.4");
+  file("BTI0001.jpg", "jpeg");
+  file("ZZZ9.jpg", "jpeg");    // no such article
+  file("ABB124.txt", "text");  // another kind
+  orv::TFrameRicercaSuListino f(*dm, comandi);
+  f.InitFrame("EDIL", 16);
+  f.EdCodice()->setEditText("ABB");
+  ASSERT_EQ(f.Cerca(0), 2);
+  EXPECT_EQ(f.CaricaFilesEsterni(c.tag, dati.path()), c.collegati);
+  EXPECT_EQ(dm->FlagDocumenti("EDIL", "ABB123"), c.flagAbb123);
+  EXPECT_EQ(dm->FlagDocumenti("EDIL", "ABB124"), c.flagAbb124);
+  EXPECT_EQ(dm->FlagDocumenti("EDIL", "BTI0001"), c.flagBti);
+  // The rows shown follow.
+  EXPECT_EQ(f.Modello().Valore(0, "IMMAGINI").toInt(), c.flagAbb123);
+  EXPECT_EQ(f.Modello().Valore(1, "IMMAGINI").toInt(), c.flagAbb124);
+  EXPECT_EQ(ValoreSql(dm->Connessione_Immagini(),
+                      "select NOMEORIGINALE from IMMAGINI where LISCOD='EDIL|ABB123'").toString(),
+            QDir(dati.path()).filePath("abb123.JPG"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Documenti, CaricaFilesEsterni,
+                         ::testing::Values(CasoCartella{"SoliRecordAVideo", 1, 2, 1, 2, 0},
+                                           CasoCartella{"TuttoIlListino", 2, 3, 1, 2, 1}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(DocumentiArticolo, DueFileDelloStessoNomeNonSiCollegano) {
+  file("ABB123.jpg", "uno");
+  file("abb123.JPG", "due");
+  orv::TFrameRicercaSuListino f(*dm, comandi);
+  cercaArticolo(f);
+  EXPECT_EQ(f.CaricaFilesEsterni(1, dati.path()), 0);
+  EXPECT_EQ(dm->FlagDocumenti("EDIL", "ABB123"), 0);
+}
+
+// "Nr. decimali" is offered on the price columns only and changes the three prices together.
+TEST_F(DocumentiArticolo, IDecimaliDeiPrezziDalMenu) {
+  orv::TFrameRicercaSuListino f(*dm, comandi);
+  cercaArticolo(f);
+  auto voce = [](QMenu& m, const QString& testo) -> QAction* {
+    for (QAction* a : m.actions())
+      if (a->text() == testo) return a;
+    return nullptr;
+  };
+  const int prezzo = f.Modello().Colonna("PRZPUBBLICO");
+  EXPECT_EQ(voce(*f.Menu(f.Modello().Colonna("DESCRIZIONE")), "Nr. decimali"), nullptr);
+  auto menu = f.Menu(prezzo);
+  QAction* decimali = voce(*menu, "Nr. decimali");
+  ASSERT_NE(decimali, nullptr);
+  QAction* quattro = voce(*decimali->menu(), "4");
+  ASSERT_NE(quattro, nullptr);
+  quattro->trigger();
+  auto decimaliDi = [&f](const char* campo) {
+    return f.Modello().index(0, f.Modello().Colonna(campo)).data().toString().section(',', 1).size();
+  };
+  EXPECT_EQ(f.Modello().index(0, prezzo).data().toString(), "10,5000");
+  EXPECT_EQ(decimaliDi("PRZNETTOBASE"), 4);
+  EXPECT_EQ(decimaliDi("PRZNETTISSIMO"), 4);
+  EXPECT_EQ(decimaliDi("SC1"), 2);
+  EXPECT_TRUE(voce(*voce(*f.Menu(prezzo), "Nr. decimali")->menu(), "4")->isChecked());
 }
 
 // A stored document opens from a private folder under its stored base name only.

@@ -1,7 +1,8 @@
 // The list panels and the discount-sheet windows driven offscreen as a user drives them: typing
 // in the search box, ticks and the grid's menu, a file dropped to start the real importer, the
 // command menu's deletions answered No, new sheets, "Calcola", articles dropped on a sheet, the
-// sheet made on the fly ended with "No", the Metel brands ticked and activated.
+// sheet made on the fly ended with "No", the Metel brands ticked and activated; the exports, the
+// publication, the sheet workbook, renaming and emptying a sheet from their menus and buttons.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -28,8 +29,10 @@
 #include <functional>
 #include <signal.h>
 
+#include "core/util/FileCsvExcel.h"
 #include "importer/ImportaElettroVeneta.h"
 #include "platform/CanaleProgramma.h"
+#include "platform/Excel.h"
 #include "platform/Interazione.h"
 #include "pricelist/data/ElencoListini.h"
 #include "pricelist/data/RegoleSchedaSconto.h"
@@ -385,6 +388,167 @@ TEST_F(Finestre, LeMarcheSpuntateSonoAttivate) {
   EXPECT_EQ(conta("select count(*) from ELENCOLIS where GRUPPO='LISTINI_METEL' and SIGLA='VIM'"), 1);
   EXPECT_TRUE(interazione.testi().last().startsWith("Sono stati attivati nr. 1 nuovi listini."));
   EXPECT_FALSE(w.isVisible());
+}
+
+// The wholesalers' menu exports the ticked SIGLE into the folder chosen and says how it went.
+TEST_F(Finestre, LEsportazioneDalMenuScriveNellaCartellaScelta) {
+  TFrameElencoListini f(*dm);
+  f.InitListini(0, {}, {});
+  QTemporaryDir uscita;
+  f.ScegliCartella = [&uscita] { return uscita.path(); };
+  f.PopElencoListiniPopup();
+  voce(f.PopElencoListini(), "Esporta2")->trigger();
+  EXPECT_EQ(interazione.testi().last(), "Nessuna sigla selezionata");
+  spunta(f, "EDIL", "ABB");
+  f.PopElencoListiniPopup();
+  voce(f.PopElencoListini(), "Esporta2")->trigger();
+  EXPECT_EQ(interazione.testi().last(), "Esportazione completata: 1 file.");
+  const QFileInfoList scritti = QDir(uscita.path()).entryInfoList(QDir::Files);
+  ASSERT_EQ(scritti.size(), 1);
+  QFile letto(scritti.first().absoluteFilePath());
+  ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+  const QByteArray testo = letto.readAll();
+  EXPECT_EQ(scritti.first().fileName(), "ABB.txt");
+  EXPECT_EQ(testo.count("\r\n"), 3) << testo.toStdString();  // the heading and ABB's two articles
+  EXPECT_TRUE(testo.contains("PRESA") && testo.contains("SPINA"));
+}
+
+// "Pubblica" of the Metel panel builds the package of the selected brand and names its folder.
+TEST_F(Finestre, LaPubblicazioneDalMenuGeneraIlPacchetto) {
+  dm->Amministrazione = "HG8VVF";
+  ASSERT_TRUE(dm->CreaTabellaListino("MET"));
+  orv::test::InserisciArticoli(db, "LISTINI_METEL", {{"B.I", "1", "A", "", "", "", 1}});
+  EseguiSql(db, "delete from AZIENDEMETEL");
+  EseguiSql(db, "insert into AZIENDEMETEL (SIGLA, RAGSOC, FLGSMF, ATTIVATA) values ('B.I', 'BTICINO', 1, 1)");
+  EseguiSql(db, "insert into ELENCOLIS (GRUPPO, SIGLA, DENOMINAZIONE) values ('LISTINI_METEL', 'B.I', 'BTICINO')");
+  TFrameElencoListini metel(*dm);
+  metel.InitListini(4, {}, {});
+  ASSERT_TRUE(metel.SelezionaRiga("LISTINI_METEL", "B.I"));
+  metel.PopElencoListiniPopup();
+  voce(metel.PopElencoListini(), "Pubblica1")->trigger();
+  const QString detto = interazione.testi().last();
+  ASSERT_TRUE(detto.startsWith("Pubblicazione generata in:\r")) << detto.toStdString();
+  const QDir cartella(detto.section('\r', 1));
+  EXPECT_TRUE(cartella.exists("ELENCO.zip"));
+  EXPECT_TRUE(cartella.exists("B.I_Small_1Y.zip"));
+}
+
+// "Prepara scheda sconti su foglio xls" asks the sheet and the group, then writes the workbook of
+// the group's SIGLE and families into the export folder.
+TEST_F(Finestre, PreparaSchedaScontiScriveIlFoglioDelGruppo) {
+  QTemporaryDir uscita;
+  dm->CartellaExport = uscita.path();
+  TFrameElencoListini f(*dm);
+  f.InitListini(0, {}, {});
+  f.PopElencoListiniPopup();
+  interazione.valori = {QString("nuova"), QString("EDIL")};
+  voce(f.PopElencoListini(), "Preparaschedascontisufoglioxls1")->trigger();
+  ASSERT_EQ(interazione.domande.size(), 2);
+  EXPECT_EQ(interazione.domande[0].istruzione, "Codice/Denominazione scheda:");
+  const QFileInfoList scritti = QDir(uscita.path()).entryInfoList(QDir::Files);
+  ASSERT_EQ(scritti.size(), 1);
+  EXPECT_TRUE(interazione.testi().last().startsWith("File creato: ")) << interazione.testi().last().toStdString();
+  orv::CartellaExcel excel;
+  ASSERT_TRUE(orv::ApriFileExcel(scritti.first().absoluteFilePath(), excel, 1));
+  const orv::FoglioExcel& foglio = *excel.foglioAttivo();
+  EXPECT_EQ(foglio.cella(1, 1).toString(), "NOME_SCHEDA");
+  EXPECT_EQ(foglio.cella(2, 1).toString(), "NUOVA");
+  EXPECT_EQ(foglio.cella(2, 2).toString(), "EDIL");
+  EXPECT_EQ(foglio.cella(2, 3).toString(), "ABB");
+}
+
+// "Rinomina scheda" takes a code that the new-sheet rule accepts and moves every rule to it.
+TEST_F(Finestre, RinominaLaSchedaDalMenuDellaGriglia) {
+  EseguiSql(db, "delete from SCHEDESCONTO");
+  ASSERT_EQ(dm->InserisciSchedaSconti("VECCHIA;EDIL;ABB;;;;10;0;0;0;0;10;N;0;0;0;0;0;0;N;0;0;0;0;0;0;|"
+                                      "VECCHIA;EDIL;BTI;;;;5;0;0;0;0;5;N;0;0;0;0;0;0;N;0;0;0;0;0;0;|"),
+            "OK");
+  orv::TFramePersonalizzaSconti f(*dm, "VECCHIA");
+  f.InitFrame();
+  f.BRefrescia2Click();
+  QAction* rinomina = f.findChild<QAction*>("Rinominascheda1");
+  ASSERT_TRUE(rinomina);
+  interazione.valori = {QString("1ABC")};
+  rinomina->trigger();
+  EXPECT_EQ(interazione.testi().last(), "Codice contenente caratteri non validi.");
+  EXPECT_EQ(conta("select count(*) from SCHEDESCONTO where IDSCHEDA='VECCHIA'"), 2);
+  interazione.valori = {QString("nuova_2")};
+  rinomina->trigger();
+  EXPECT_EQ(interazione.testi().last(), "Chiudere la finestra e riaprire.");
+  EXPECT_EQ(conta("select count(*) from SCHEDESCONTO where IDSCHEDA='NUOVA_2'"), 2);
+  EXPECT_EQ(conta("select count(*) from SCHEDESCONTO where IDSCHEDA='VECCHIA'"), 0);
+  interazione.valori = {};  // cancelled: nothing changes
+  rinomina->trigger();
+  EXPECT_EQ(interazione.testi().last(), "Chiudere la finestra e riaprire.");
+}
+
+// "Azzera scheda sconti" asks by host: No keeps the rules; Yes deletes them, and the sheets
+// window drops the sheet's tab while the plain window closes.
+TEST_F(Finestre, AzzeraLaSchedaSecondoLaFinestraCheLaOspita) {
+  EseguiSql(db, "delete from SCHEDESCONTO");
+  const char* regole = "S1;EDIL;ABB;;;;10;0;0;0;0;10;N;0;0;0;0;0;0;N;0;0;0;0;0;0;|"
+                       "S1;EDIL;BTI;;;;5;0;0;0;0;5;N;0;0;0;0;0;0;N;0;0;0;0;0;0;|";
+  ASSERT_EQ(dm->InserisciSchedaSconti(regole), "OK");
+  orv::TWSchedeSconto w(*dm);
+  w.show();
+  const int s1 = [&w] {
+    for (int i = 0; i < w.PaginaPrinc()->count(); ++i)
+      if (w.PaginaPrinc()->tabText(i) == "S1") return i;
+    return -1;
+  }();
+  ASSERT_GE(s1, 0);
+  w.PaginaPrinc()->setCurrentIndex(s1);
+  ASSERT_TRUE(w.FFF());
+  auto azzera = [](orv::TFramePersonalizzaSconti* f) {
+    QTest::mouseClick(f->findChild<QPushButton*>("BCancellaTutto2"), Qt::LeftButton);
+  };
+  interazione.risposte = {PrimoPulsante + 1};
+  azzera(w.FFF());
+  EXPECT_EQ(interazione.messaggi.last().testo, "Sicuri di voler cancellare le regole e la scheda sconti corrente?");
+  EXPECT_EQ(conta("select count(*) from SCHEDESCONTO where IDSCHEDA='S1'"), 2);
+  interazione.risposte = {PrimoPulsante};
+  azzera(w.FFF());
+  EXPECT_EQ(conta("select count(*) from SCHEDESCONTO where IDSCHEDA='S1'"), 0);
+  QTest::qWait(20);
+  for (int i = 0; i < w.PaginaPrinc()->count(); ++i) EXPECT_NE(w.PaginaPrinc()->tabText(i), "S1");
+  EXPECT_EQ(w.PaginaPrinc()->currentIndex(), 0);
+
+  // The plain window of the list frame's menu.
+  ASSERT_EQ(dm->InserisciSchedaSconti(regole), "OK");
+  QWidget finestra;
+  orv::TFramePersonalizzaSconti f(*dm, "S1", &finestra);
+  f.setProperty("tag", 1000);
+  bool chiusa = false;
+  f.SchedaSvuotata = [&chiusa] { chiusa = true; };
+  f.InitFrame();
+  f.BRefrescia2Click();
+  finestra.show();
+  interazione.risposte = {PrimoPulsante};
+  azzera(&f);
+  EXPECT_EQ(interazione.messaggi.last().testo,
+            "Si desidera azzerare questa scheda sconti?\rN.B.: la cancellazione è irreversibile.");
+  EXPECT_EQ(conta("select count(*) from SCHEDESCONTO where IDSCHEDA='S1'"), 0);
+  EXPECT_TRUE(chiusa);
+}
+
+// A rule's drop-downs write into it as they change, before "Salva".
+TEST_F(Finestre, LeTendineScrivonoNellaRegolaAlCambio) {
+  EseguiSql(db, "delete from SCHEDESCONTO");
+  orv::TFramePersonalizzaSconti f(*dm, "TENDINE");
+  f.InitFrame();
+  f.BRefrescia2Click();
+  f.show();
+  QTest::mouseClick(f.findChild<QPushButton*>("BNuova2"), Qt::LeftButton);
+  auto* gruppo = f.findChild<QComboBox*>("CBlistino");
+  const int edil = gruppo->findText("EDIL");
+  ASSERT_GE(edil, 0);
+  gruppo->setCurrentIndex(edil);
+  EXPECT_EQ(f.Regole().Regole.Value("LISTINO").toString(), "EDIL");
+  auto* sigla = f.findChild<QComboBox*>("CBSigla");
+  sigla->setEditText("ABB");
+  EXPECT_EQ(f.Regole().Regole.Value("SIGLA").toString(), "ABB");
+  QTest::mouseClick(f.findChild<QPushButton*>("Bsalva2"), Qt::LeftButton);
+  EXPECT_EQ(conta("select count(*) from SCHEDESCONTO where IDSCHEDA='TENDINE' and LISTINO='EDIL' and SIGLA='ABB'"), 1);
 }
 
 }  // namespace

@@ -204,6 +204,38 @@ QString invia(bool ascolta) {
   return QString::number(esito) + ricevuto;
 }
 
+// A broadcast reaches every window listening on the desktop (here a runtime folder of the case's
+// own, so that the other tests' windows hear nothing), each message once.
+QString inviaATutti(quint32 numero) {
+  QTemporaryDir runtime;
+  QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QByteArray prima = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  QStringList ricevuti;
+  int esito = -1;
+  {
+    // The accounting program's window among them: kind 0 is a registration for it.
+    orv::CanaleProgramma contabilita, altra;
+    contabilita.ascolta(QLatin1String(orv::ClasseFinestraLudrafin));
+    altra.ascolta(QStringLiteral("TFAltraProva"));
+    for (orv::CanaleProgramma* c : {&contabilita, &altra})
+      QObject::connect(c, &orv::CanaleProgramma::messaggioRicevuto, [&ricevuti](quint32 tipo, const QByteArray& dati) {
+        ricevuti << QStringLiteral("%1 %2").arg(tipo).arg(QString::fromLatin1(dati));
+      });
+    QThread* t = QThread::create([&esito, numero] { esito = orv::InviaMessaggioATutti(numero); });
+    t->start();
+    while (!t->isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    t->wait();
+    delete t;
+    QCoreApplication::processEvents();
+  }
+  if (prima.isNull())
+    qunsetenv("XDG_RUNTIME_DIR");
+  else
+    qputenv("XDG_RUNTIME_DIR", prima);
+  return QString::number(esito) + (ricevuti.isEmpty() ? QString() : ' ' + ricevuti.join(QStringLiteral(", ")));
+}
+
 // The progress an engine asks the library's interaction for: the library's window.
 QString avanzamentoDellaLibreria() {
   orv::InterazioneListini interazione;
@@ -308,6 +340,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTesto{"EseguiQueryLocale_ParametriPerPosizione", [] { return queryLocale(); }, "1 1"},
         CasoTesto{"InviaMessaggioInt_ComandoEValore", [] { return invia(true); }, "0 1029 42"},
         CasoTesto{"InviaMessaggioInt_NessunoAscolta", [] { return invia(false); }, "1"},
+        CasoTesto{"InviaMessaggioATutti_OgniFinestraUnaVolta", [] { return inviaATutti(1500); },
+                  "2 1500 1, 1500 1"},
+        CasoTesto{"InviaMessaggioATutti_ZeroNonArrivaANessuno", [] { return inviaATutti(0); }, "0"},
         CasoTesto{"Gauge_MassimoZeroDiventaUno", [] { return cicloGauge(0, false, 3, false); },
                   "Esportazione... 1 1 0 0 1 chiusa"},
         CasoTesto{"Gauge_SenzaAnnullaMaiAnnullato", [] { return cicloGauge(5, false, 5, false); },

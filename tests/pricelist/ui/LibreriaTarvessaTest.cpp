@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLibrary>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -226,6 +227,48 @@ TEST_F(TarvessaVera, IlDispatcherSiRaggiungeConIlSistemaDeiMetaOggetti) {
   EXPECT_TRUE(w->findChild<QWidget*>("NavigatoreListini")->property("collapsed").toBool());
   comando("SETELENCOVISIBLE", QVariantList{1});
   EXPECT_FALSE(w->findChild<QWidget*>("NavigatoreListini")->property("collapsed").toBool());
+}
+
+// A host that gives a widget of its own as the parent gets the catalogue inside it: a child
+// without a frame and without the free window's menu items, never a window of its own.
+TEST_F(TarvessaVera, ConUnGenitoreIlCatalogoEUnFiglioSenzaCornice) {
+  QLibrary libreria(QDir(CartellaProgramma()).filePath("libTarvessa.so"));
+  ASSERT_TRUE(libreria.load()) << libreria.errorString().toStdString();
+  namespace t = orv::tarvessa;
+  const auto crea = reinterpret_cast<t::FnCreateListini>(libreria.resolve(t::CREATELISTINI));
+  const auto distruggi = reinterpret_cast<t::FnSoloRisultato>(libreria.resolve(t::DESTROYLISTINI));
+  ASSERT_TRUE(crea && distruggi);
+  QWidget ospite;
+  ospite.resize(900, 600);
+  ospite.show();
+  QVariantList elementi(t::ElementiCreateListini);
+  elementi[t::IndiceAmministrazione] = QStringLiteral("HG8VVF");
+  elementi[t::IndiceNavigatoreChiuso] = false;
+  elementi[t::IndiceQuantitaMinima] = 1;
+  elementi[t::IndiceAltezzaRighe] = 0;
+  elementi[t::IndiceDimensioneCarattere] = 0;
+  const QVariant parametri(elementi);
+  EXPECT_NE(crea(0, &parametri, &ospite), 0u);
+  auto* w = ospite.findChild<QMainWindow*>("TWMainListini", Qt::FindDirectChildrenOnly);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->isWindow());
+  EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(FinestraListini(), nullptr);
+  bool eseguito = true;
+  ASSERT_TRUE(QMetaObject::invokeMethod(w, "EseguiMenu", Q_RETURN_ARG(bool, eseguito),
+                                        Q_ARG(QString, "Memorizza posizione")));
+  EXPECT_FALSE(eseguito);
+  // The host shows it with its own window, and it searches as the free one does.
+  w->show();
+  EXPECT_TRUE(w->isVisible());
+  QVariant r;
+  ASSERT_TRUE(QMetaObject::invokeMethod(w, "GoFunction", Q_RETURN_ARG(QVariant, r), Q_ARG(QString, "LISTINO2SIGLE"),
+                                        Q_ARG(QVariant, QVariantList{"EDIL"}), Q_ARG(QVariant, QVariant())));
+  EXPECT_EQ(r, QVariant("ABB;BTI"));
+  QVariant fine;
+  distruggi(&fine);
+  EXPECT_EQ(ospite.findChild<QMainWindow*>("TWMainListini"), nullptr);
+  host.reset();  // the library is stopped already
 }
 
 }  // namespace
