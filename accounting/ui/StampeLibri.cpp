@@ -312,29 +312,6 @@ void TADeleteBollato::OKClick() {
 
 namespace {
 
-// Runs an engine into the preview and shows it; a refusal frees the preview and says why.
-template <typename F>
-void inAnteprima(TWAnte* anteprima, const QString& titolo, F&& lavoro) {
-  if (!anteprima) return;
-  try {
-    const Attesa attesa;
-    if (!lavoro(anteprima->Stampa())) {
-      delete anteprima;
-      return;
-    }
-  } catch (const RifiutoStampa& e) {
-    delete anteprima;
-    MostraRifiuto(e);
-    return;
-  } catch (const ErroreDatabase& e) {
-    delete anteprima;
-    informa(e.testo(), TMErrore);
-    return;
-  }
-  anteprima->setWindowTitle(titolo);
-  anteprima->Mostra();
-}
-
 // A final print's marks; false with the reason told.
 bool bolla(TDM& dm, const Bollatura& b) {
   QString errore;
@@ -363,7 +340,7 @@ void libroIva(TFLudrafin& f, int id, bool bollato) {
   r.Liquidazione = finestra.Liquidazione->isChecked();
   r.Effettiva = bollato;
   r.Credito = finestra.Credito;
-  inAnteprima(anteprima, QStringLiteral("Libro IVA"), [&](StampaTesto& s) {
+  MostraInAnteprima(anteprima, QStringLiteral("Libro IVA"), [&](StampaTesto& s) {
     const EsitoLibroIva e = CreaLibroIVA(dm, s, r);
     return e.prodotto && (!bollato || bolla(dm, e.bollatura));
   });
@@ -374,7 +351,7 @@ void giornale(TFLudrafin& f, bool anteprimaSola) {
   TDM& dm = f.DM();
   dm.Periodo = f.Periodo();
   const int p = PaginaBollato(dm, QStringLiteral("Pagina_Giornale"));
-  inAnteprima(ApriAnteprima(dm, f.cartellaImpostazioni(), &f, std::max(0, p - 1)), QStringLiteral("Giornale"),
+  MostraInAnteprima(ApriAnteprima(dm, f.cartellaImpostazioni(), &f, std::max(0, p - 1)), QStringLiteral("Giornale"),
               [&](StampaTesto& s) {
                 const EsitoGiornale e = StampaGiornale(dm, s, anteprimaSola);
                 return e.prodotto && (anteprimaSola || bolla(dm, e.bollatura));
@@ -402,7 +379,7 @@ void mastri(TFLudrafin& f, bool movimentati) {
   TWAnte* anteprima = ApriAnteprima(dm, f.cartellaImpostazioni(), &f, -1, true);
   if (!anteprima) return;
   const TabelleSchede t = TabelleDi(*anteprima);
-  inAnteprima(anteprima, QStringLiteral("Stampa MASTRI"), [&](StampaTesto& s) {
+  MostraInAnteprima(anteprima, QStringLiteral("Stampa MASTRI"), [&](StampaTesto& s) {
     const QDate da = f.CalcolaInizioMese(0).value_or(QDate()), a = f.CalcolaFineMese(0).value_or(QDate());
     s.NuovaStampa();
     s.StampaIntestazioni();
@@ -434,7 +411,7 @@ void partitaRegistrazione(TFLudrafin& f) {
   const QString titolo = !c.partitario.isEmpty()   ? QStringLiteral("Stampa PARTITARIO")
                          : !c.sottoconto.isEmpty() ? QStringLiteral("Stampa SOTTOCONTO")
                                                    : QStringLiteral("Anteprima di stampa");
-  inAnteprima(anteprima, titolo, [&](StampaTesto& s) {
+  MostraInAnteprima(anteprima, titolo, [&](StampaTesto& s) {
     const QDate da = f.CalcolaInizioMese(0).value_or(QDate()), a = f.CalcolaFineMese(0).value_or(QDate());
     s.NuovaStampa();
     SchedeConto schede(dm, s, t.stampa, t.master);
@@ -450,8 +427,26 @@ void partitaRegistrazione(TFLudrafin& f) {
 
 }  // namespace
 
+bool CompilaAnteprima(TWAnte* anteprima, const std::function<bool(StampaTesto&)>& lavoro) {
+  if (!anteprima) return false;
+  try {
+    const Attesa attesa;
+    if (lavoro(anteprima->Stampa())) return true;
+    delete anteprima;
+  } catch (const RifiutoStampa& e) {
+    delete anteprima;
+    MostraRifiuto(e);
+  } catch (const ErroreDatabase& e) {
+    delete anteprima;
+    informa(e.testo(), TMErrore);
+  }
+  return false;
+}
+
 void MostraInAnteprima(TWAnte* anteprima, const QString& titolo, const std::function<bool(StampaTesto&)>& lavoro) {
-  inAnteprima(anteprima, titolo, lavoro);
+  if (!CompilaAnteprima(anteprima, lavoro)) return;
+  anteprima->setWindowTitle(titolo);
+  anteprima->Mostra();
 }
 
 void RegistraStampeLibri(TFLudrafin& f) {
@@ -459,7 +454,7 @@ void RegistraStampeLibri(TFLudrafin& f) {
   f.RegistraStampaLibroIva([&f](int id, bool bollato) { libroIva(f, id, bollato); });
   f.RegistraAzione("actResocontoAnnuale", [&f, &dm] {
     dm.Periodo = f.Periodo();
-    inAnteprima(ApriAnteprima(dm, f.cartellaImpostazioni(), &f), QStringLiteral("DENUNCIA ANNUALE IVA"),
+    MostraInAnteprima(ApriAnteprima(dm, f.cartellaImpostazioni(), &f), QStringLiteral("DENUNCIA ANNUALE IVA"),
                 [&](StampaTesto& s) {
                   ResocontoIVAAnnuale(dm, s);
                   return true;

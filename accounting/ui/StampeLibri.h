@@ -33,8 +33,10 @@ TWAnte* ApriAnteprima(TDM& dm, const QString& cartellaImpostazioni, QWidget* pad
 // The page number a book's next final print starts at, from its settings key (not a number: 0).
 int PaginaBollato(const TDM& dm, const QString& chiave);
 class StampaTesto;
-// Runs an engine into the preview (hourglass showing) and shows it with that caption; a refusal
-// or a false answer frees the preview, the refusal said.
+// Runs an engine into the preview, the hourglass showing. A refusal, a database failure or a
+// false answer frees the preview, the first two said; true when the preview holds the print.
+bool CompilaAnteprima(TWAnte* anteprima, const std::function<bool(StampaTesto&)>& lavoro);
+// CompilaAnteprima, then the preview shown with that caption.
 void MostraInAnteprima(TWAnte* anteprima, const QString& titolo, const std::function<bool(StampaTesto&)>& lavoro);
 // A print's refusal, unless the user was already told.
 void MostraRifiuto(const RifiutoStampa& e);

@@ -460,21 +460,12 @@ void mostraSopra(TWAnte* anteprima, const QString& titolo) {
   anteprima->Mostra();
 }
 
-// Runs a card print into the preview; a failure frees it and says why.
-template <typename F>
-bool stampaSchede(TWAnte* anteprima, F&& lavoro) {
-  try {
-    const Attesa attesa;
-    lavoro(anteprima->Stampa());
+// Runs a card print into the preview; a refusal or a failure frees it and says why.
+bool stampaSchede(TWAnte* anteprima, const std::function<void(StampaTesto&)>& lavoro) {
+  return CompilaAnteprima(anteprima, [&lavoro](StampaTesto& s) {
+    lavoro(s);
     return true;
-  } catch (const RifiutoStampa& e) {
-    delete anteprima;
-    MostraRifiuto(e);
-  } catch (const ErroreDatabase& e) {
-    delete anteprima;
-    informa(e.testo());
-  }
-  return false;
+  });
 }
 
 void schedaMastrino(TWAnte& anteprima) {
