@@ -4,6 +4,9 @@
 // Beside it, in the same run on a fresh copy of the same accounting database, the same 500
 // registrations (the same lines and VAT line) entered through the journal services directly.
 // Target: the transfer within 2 times the direct entry.
+// On a shared machine one pass of each swings with the load: the two run in alternating order
+// over several rounds, each round on fresh copies of the same prepared databases, and the
+// median of the rounds' ratios is held to the target (the medians of the times beside it).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -122,21 +125,32 @@ double Diretto(const QString& cartella, int n) {
   return t.nsecsElapsed() / 1e6;
 }
 
+// Puts the prepared copy back in place of a database the last round wrote to.
+bool Ripristina(const QString& modello, const QString& file) {
+  QFile::remove(file);
+  return QFile::copy(modello, file) &&
+         QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QTemporaryDir fb, dir, diretta;
+  QTemporaryDir fb, dir, diretta, modelli;
   if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
   orv::InterazioneRegistrata silenziosa;
   orv::InterazioneTemporanea nessunaFinestra(silenziosa);
   const int n = orv::bench::Dimensione(500, 5);
+  const int giri = orv::bench::Dimensione(5, 1);
   const QString ponte = QDir(QCoreApplication::applicationDirPath()).filePath("../bin/libDLL_KQ.so");
   if (!QFile::link(QFileInfo(ponte).canonicalFilePath(), dir.filePath("libDLL_KQ.so"))) {
     std::fprintf(stderr, "accounting bridge not found: %s\n", qPrintable(ponte));
     return 2;
   }
-  if (!PreparaContabilita(dir.path()) || !PreparaContabilita(diretta.path())) return 2;
+  // The bridge opens the accounting database named beside it: every round keeps the folders
+  // and gets fresh copies of the files.
+  if (!PreparaContabilita(dir.path()) || orv::bench::creaLudrafin(diretta.path()).isEmpty()) return 2;
+  const QString contabile = modelli.filePath("LUDRAFIN.FDB"), principale = modelli.filePath("OVRK.FDB");
   const QString archivio = dir.filePath("OVRK.FDB");
   if (!orv::bench::creaDatabase(archivio)) return 2;
   orv::bench::controlloTracciati(archivio, dir.path());
@@ -183,18 +197,47 @@ int main(int argc, char** argv) {
     }
   }
   QSqlDatabase::removeDatabase("bench_archivio");
+  if (!QFile::copy(dir.filePath("LUDRAFIN.FDB"), contabile) || !QFile::copy(archivio, principale)) return 2;
 
-  const double trasferimento = Trasferimento(dir.path(), archivio, n);
-  const double diretto = Diretto(diretta.path(), n);
-  if (trasferimento < 0 || diretto < 0) {
-    std::printf("run failed\n");
-    return 1;
+  std::vector<double> tempiTrasferimento, tempiDiretti, rapporti;
+  std::printf("load average %s before the rounds\n", qPrintable(orv::bench::carico()));
+  for (int giro = 0; giro < giri; ++giro) {
+    if (!Ripristina(contabile, dir.filePath("LUDRAFIN.FDB")) || !Ripristina(principale, archivio) ||
+        !Ripristina(contabile, diretta.filePath("LUDRAFIN.FDB")))
+      return 2;
+    // Alternating which goes first, so that a drift of the load weighs on both alike.
+    double trasferimento = -1, diretto = -1;
+    if (giro % 2 == 0) {
+      trasferimento = Trasferimento(dir.path(), archivio, n);
+      diretto = Diretto(diretta.path(), n);
+    } else {
+      diretto = Diretto(diretta.path(), n);
+      trasferimento = Trasferimento(dir.path(), archivio, n);
+    }
+    if (trasferimento < 0 || diretto < 0) {
+      std::printf("run failed\n");
+      return 1;
+    }
+    tempiTrasferimento.push_back(trasferimento);
+    tempiDiretti.push_back(diretto);
+    rapporti.push_back(trasferimento / diretto);
+    std::printf("round %d: transfer %.1f ms, direct %.1f ms, ratio %.2fx (load %s)\n", giro + 1,
+                trasferimento, diretto, trasferimento / diretto, qPrintable(orv::bench::carico()));
+    std::fflush(stdout);
   }
-  std::printf("load average %s\n", qPrintable(orv::bench::carico()));
-  std::printf("%d first-note rows transferred through the bridge: %.1f ms, %.2f ms a row\n", n,
+  const double trasferimento = orv::bench::Mediana(tempiTrasferimento);
+  const double diretto = orv::bench::Mediana(tempiDiretti);
+  std::printf("load average %s after the rounds\n", qPrintable(orv::bench::carico()));
+  std::printf("%d first-note rows transferred through the bridge: median %.1f ms, %.2f ms a row\n", n,
               trasferimento, trasferimento / n);
-  std::printf("the same registrations through the journal services: %.1f ms, %.2f ms each\n",
+  std::printf("the same registrations through the journal services: median %.1f ms, %.2f ms each\n",
               diretto, diretto / n);
-  std::printf("ratio: %.2fx (target within 2x)\n", trasferimento / diretto);
-  return orv::bench::Piccolo() || trasferimento <= 2 * diretto ? 0 : 1;
+  // Each round's two passes ran close in time, under much the same load: the median of their
+  // ratios is what the target is held to.
+  const double rapporto = orv::bench::Mediana(rapporti);
+  std::printf("median of the rounds' ratios: %.2fx (from %.2fx to %.2fx), ratio of the medians %.2fx "
+              "(target within 2x)\n",
+              rapporto, *std::min_element(rapporti.begin(), rapporti.end()),
+              *std::max_element(rapporti.begin(), rapporti.end()), trasferimento / diretto);
+  return orv::bench::Piccolo() || rapporto <= 2 ? 0 : 1;
 }

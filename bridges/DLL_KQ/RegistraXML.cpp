@@ -4,6 +4,7 @@
 
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/TDM.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/DataSetInCache.h"
 
 namespace orv::dllkq {
@@ -120,6 +121,14 @@ qint64 RegistraDaXML(contabilita::TDM& tdm, const QString& xml, QString* motivo)
     return 0;
   }
   try {
+    // The checks, the numbering and the store in one transaction of the accounting database: on
+    // a forced-writes database every transaction costs its own synchronous writes, and one
+    // failure anywhere leaves nothing behind.
+    TransazioneFb registrazione(tdm.Conn());
+    if (!registrazione.aperta()) {
+      if (motivo) *motivo = registrazione.errore();
+      return 0;
+    }
     if (causale != 0 && tdm.RegIsPossible(dataReg, causale) != 0) {
       if (motivo) *motivo = QStringLiteral("Impossibile effettuare la registrazione in questa data.");
       return 0;
@@ -135,7 +144,7 @@ qint64 RegistraDaXML(contabilita::TDM& tdm, const QString& xml, QString* motivo)
       return 0;
     }
     QString errore;
-    if (!tdm.ConfermaRegistrazione(nreg, dataReg, causale, &errore)) {
+    if (!tdm.ConfermaRegistrazione(nreg, dataReg, causale, &errore) || !registrazione.conferma(&errore)) {
       if (motivo) *motivo = errore;
       tdm.CopiaALocale(0, dataReg);
       return 0;

@@ -20,21 +20,6 @@ namespace {
 
 using Riga = QVariantMap;
 
-// The rows of a query on the main database; a failure ends the posting (the transfer shows it).
-QList<Riga> leggi(const QSqlDatabase& db, const QString& sql, const ValoriSql& valori) {
-  QSqlQuery q(db);
-  QString errore;
-  if (!ApriControllato(q, sql, valori, &errore)) throw ErroreDati(errore);
-  QList<Riga> righe;
-  while (q.next()) {
-    Riga r;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) r.insert(rec.fieldName(i).toUpper(), q.value(i));
-    righe << r;
-  }
-  return righe;
-}
-
 QString T(const Riga& r, const char* campo) { return r.value(QLatin1String(campo)).toString().trimmed(); }
 double N(const Riga& r, const char* campo) { return r.value(QLatin1String(campo)).toDouble(); }
 QString T(const DataSet& d, const char* campo) { return d.Value(QLatin1String(campo)).toString().trimmed(); }
@@ -130,20 +115,43 @@ RegistrazioniKQ::RegistrazioniKQ(TDM_RK& dm) : dm_(dm) {
 void RegistrazioniKQ::inizia() {
   ultimoXML_.clear();
   if (trasferimento_) return;
-  mastrini_.clear();
-  causali_.clear();
+  dimentica();
 }
 
 void RegistrazioniKQ::IniziaTrasferimento() {
   trasferimento_ = true;
-  mastrini_.clear();
-  causali_.clear();
+  dimentica();
 }
 
 void RegistrazioniKQ::FineTrasferimento() {
   trasferimento_ = false;
+  dimentica();
+}
+
+void RegistrazioniKQ::dimentica() {
   mastrini_.clear();
   causali_.clear();
+  colonne_.clear();
+}
+
+QList<QVariantMap> RegistrazioniKQ::leggi(const QString& sql, const ValoriSql& valori) {
+  QSqlQuery q(dm_.Connessione);
+  QString errore;
+  if (!ApriControllato(q, sql, valori, &errore)) throw ErroreDati(errore);
+  auto nomi = colonne_.constFind(sql);
+  if (nomi == colonne_.cend()) {
+    const QSqlRecord rec = q.record();
+    QStringList n;
+    for (int i = 0; i < rec.count(); ++i) n << rec.fieldName(i).toUpper();
+    nomi = colonne_.insert(sql, n);
+  }
+  QList<Riga> righe;
+  while (q.next()) {
+    Riga r;
+    for (int i = 0; i < nomi->size(); ++i) r.insert(nomi->at(i), q.value(i));
+    righe << r;
+  }
+  return righe;
 }
 
 int RegistrazioniKQ::domanda(const QString& testo) {
@@ -276,7 +284,7 @@ int RegistrazioniKQ::RegistraDocumento_KQ(const DataSet& D) {
   inizia();
   const qint64 rifdoc = D.Value("RIFDOC").toLongLong();
   if (rifdoc == 0) return EsitoKQ::NienteDaRegistrare;
-  const QList<Riga> righe = leggi(dm_.Connessione, QLatin1String(kSqlDocumento), {rifdoc});
+  const QList<Riga> righe = leggi(QLatin1String(kSqlDocumento), {rifdoc});
   if (righe.isEmpty()) return EsitoKQ::NienteDaRegistrare;
   if (!trasferimento_)
     dm_.Lancia_DLL_Ludrafin(QString(), QStringLiteral("ConfigurazioneConti"), QVariantList{}, nullptr);
@@ -287,8 +295,7 @@ int RegistrazioniKQ::RegistraDocumento_KQ(const DataSet& D) {
   const bool clienteInDare = flag == QLatin1String("VEN") || flag == QLatin1String("RAC");
 
   auto aliva = [this](const QString& codice) {
-    const QList<Riga> r =
-        leggi(dm_.Connessione, QStringLiteral("Select * from ALIVA where CODICE=?"), {codice});
+    const QList<Riga> r = leggi(QStringLiteral("Select * from ALIVA where CODICE=?"), {codice});
     return r.isEmpty() ? Riga() : r.first();
   };
 
@@ -531,7 +538,7 @@ int RegistrazioniKQ::RegistraPagamento_KQ(const DataSet& D) {
   inizia();
   const qint64 rifdoc = D.Value("RIFDOC").toLongLong();
   if (rifdoc == 0) return EsitoKQ::NienteDaRegistrare;
-  const QList<Riga> righe = leggi(dm_.Connessione, QLatin1String(kSqlPagamento), {rifdoc});
+  const QList<Riga> righe = leggi(QLatin1String(kSqlPagamento), {rifdoc});
   if (righe.isEmpty()) return EsitoKQ::NienteDaRegistrare;
   if (!controllaMastri()) return -1;
   const Riga& p = righe.first();
@@ -672,7 +679,7 @@ int RegistrazioniKQ::RegistraPagamentoAccorpato_KQ(const DataSet& D) {
   inizia();
   const qint64 rifdoc = D.Value("RIFDOC").toLongLong();
   if (rifdoc <= 0) return EsitoKQ::NienteDaRegistrare;
-  const QList<Riga> righe = leggi(dm_.Connessione, sqlAccorpato(), {-rifdoc, -rifdoc});
+  const QList<Riga> righe = leggi(sqlAccorpato(), {-rifdoc, -rifdoc});
   if (righe.isEmpty()) return EsitoKQ::NienteDaRegistrare;
   if (righe.size() > 1) {
     avviso(QStringLiteral("Pagamento accorpato n. %1: le sue righe differiscono per data, "
@@ -744,19 +751,23 @@ int RegistrazioniKQ::RegistraPagamentoAccorpato_KQ(const DataSet& D) {
 
 // ---- RiBa ------------------------------------------------------------------------------------
 
+std::optional<RegistrazioniKQ::DistintaRiba> RegistrazioniKQ::leggiDistinta(qint64 progressivo) {
+  const QList<Riga> r = leggi(
+      QStringLiteral("select R.CODICEUNICO, R.CCINTERESSATO, B.CONTABILITA from RIBAT R left join "
+                     "BAPP B on R.CCINTERESSATO=B.CODICE where R.PROGRESSIVO=?"),
+      {progressivo});
+  if (r.isEmpty()) return std::nullopt;
+  return DistintaRiba{T(r.first(), "CODICEUNICO"), T(r.first(), "CCINTERESSATO"), T(r.first(), "CONTABILITA")};
+}
+
 int RegistrazioniKQ::RegistraPresentazioneRIBA_KQ(const DataSet& D) {
   inizia();
   const qint64 rifdoc = D.Value("RIFDOC").toLongLong();
   if (rifdoc == 0) return EsitoKQ::NienteDaRegistrare;
-  const QList<Riga> distinta = leggi(
-      dm_.Connessione,
-      QStringLiteral("select R.CODICEUNICO, B.CONTABILITA from RIBAT R left join BAPP B on "
-                     "R.CCINTERESSATO=B.CODICE where R.PROGRESSIVO=?"),
-      {rifdoc});
-  if (distinta.isEmpty()) return EsitoKQ::NienteDaRegistrare;
-  const QString codice = T(distinta.first(), "CODICEUNICO");
+  const std::optional<DistintaRiba> distinta = leggiDistinta(rifdoc);
+  if (!distinta) return EsitoKQ::NienteDaRegistrare;
+  const QString& codice = distinta->codice;
   const QList<Riga> effetti = leggi(
-      dm_.Connessione,
       QStringLiteral("select S.*, D.CONTO as CONTAB_B1, X.PARTITARIO as CONTAB_B2, "
                      "Y.PARTITARIO as CONTAB_B3 from SCADENZE S left join DOCT D on "
                      "S.RIFDOC=D.PROGRESSIVO left join SOGGETTI X on X.PROGRESSIVO=D.FILIDESTDOC "
@@ -764,7 +775,7 @@ int RegistrazioniKQ::RegistraPresentazioneRIBA_KQ(const DataSet& D) {
                      "S.PROGRESSIVO in (select distinct PAGRISC.RIFSCADENZE from PAGRISC where "
                      "PAGRISC.PAGCONRIBA=?) order by S.RAGSOC"),
       {codice, codice});
-  QString appoggio = T(distinta.first(), "CONTABILITA");
+  QString appoggio = distinta->contabilita;
   if (appoggio.isEmpty() &&
       domanda(QStringLiteral("Conto di appoggio RIBA NON impostato. \rLo si vuol selezionare "
                              "adesso?")) == PrimoPulsante)
@@ -804,15 +815,11 @@ int RegistrazioniKQ::RegistraIncassoRiba_KQ(const DataSet& D) {
   inizia();
   const qint64 rifdoc = D.Value("RIFDOC").toLongLong();
   if (rifdoc == 0) return EsitoKQ::NienteDaRegistrare;
-  const QList<Riga> distinta = leggi(
-      dm_.Connessione,
-      QStringLiteral("select R.CODICEUNICO, R.CCINTERESSATO, B.CONTABILITA from RIBAT R left join "
-                     "BAPP B on R.CCINTERESSATO=B.CODICE where R.PROGRESSIVO=?"),
-      {rifdoc});
-  if (distinta.isEmpty()) return EsitoKQ::NienteDaRegistrare;
-  const QString codice = T(distinta.first(), "CODICEUNICO");
-  const QString banca = T(distinta.first(), "CCINTERESSATO");
-  QString presentazione = T(distinta.first(), "CONTABILITA");
+  const std::optional<DistintaRiba> distinta = leggiDistinta(rifdoc);
+  if (!distinta) return EsitoKQ::NienteDaRegistrare;
+  const QString& codice = distinta->codice;
+  const QString& banca = distinta->banca;
+  QString presentazione = distinta->contabilita;
   if (presentazione.isEmpty()) {
     if (domanda(QStringLiteral("Mastro conto di presentazione NON impostato\r") + banca +
                 QStringLiteral("\rSi desidera impostarlo adesso?")) == PrimoPulsante)
@@ -825,14 +832,12 @@ int RegistrazioniKQ::RegistraIncassoRiba_KQ(const DataSet& D) {
     }
   }
   QString incasso;
-  if (const QList<Riga> b = leggi(dm_.Connessione,
-                                  QStringLiteral("select CONTABILITA from BAPP where CODICE=?"),
-                                  {T(D, "CCINTERESSATO")});
+  if (const QList<Riga> b =
+          leggi(QStringLiteral("select CONTABILITA from BAPP where CODICE=?"), {T(D, "CCINTERESSATO")});
       !b.isEmpty())
     incasso = T(b.first(), "CONTABILITA");
   if (incasso.isEmpty())
     if (const QList<Riga> b = leggi(
-            dm_.Connessione,
             QStringLiteral("select B.CONTABILITA from RIBAT R left join BAPP B on "
                            "R.CCINCASSO=B.CODICE where R.PROGRESSIVO=?"),
             {rifdoc});
@@ -862,7 +867,6 @@ int RegistrazioniKQ::RegistraInsoluto_KQ(const DataSet& D, int) {
   const qint64 rifdoc = D.Value("RIFDOC").toLongLong();
   if (rifdoc == 0) return EsitoKQ::NienteDaRegistrare;
   const QList<Riga> r = leggi(
-      dm_.Connessione,
       QStringLiteral("select B.CONTABILITA as MASTRO_BANCA from PAGRISC P left join RIBAT R on "
                      "P.PAGCONRIBA=R.CODICEUNICO left join BAPP B on R.CCINCASSO=B.CODICE where "
                      "P.PROGRESSIVO=?"),

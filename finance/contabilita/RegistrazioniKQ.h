@@ -14,6 +14,9 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
+
+#include "platform/IstruzioniFb.h"
 
 namespace orv {
 
@@ -70,6 +73,16 @@ class RegistrazioniKQ {
 
  private:
   void inizia();
+  void dimentica();
+  // The rows of a query on the main database; a failure ends the posting (the transfer shows
+  // it).
+  QList<QVariantMap> leggi(const QString& sql, const ValoriSql& valori);
+  // A RiBa batch as its presentation and its collection read it: its code, the own account it
+  // was presented on and that account's ledger account; nullopt when there is no such batch.
+  struct DistintaRiba {
+    QString codice, banca, contabilita;
+  };
+  std::optional<DistintaRiba> leggiDistinta(qint64 progressivo);
   // The role's account asked when missing ("non risulta configurato."), stored in the
   // accounting configuration when chosen; empty when none.
   QString chiediRuolo(const QString& nome, const QString& etichettaPDC);
@@ -94,6 +107,9 @@ class RegistrazioniKQ {
     QString descrizione;
   };
   QHash<int, Causale> causali_;
+  // The column names of each statement read, asked of the driver once: for every column its
+  // record() runs a query of the catalogue, which would cost more than the row.
+  QHash<QString, QStringList> colonne_;
 };
 
 }  // namespace orv
