@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace orv::bench {
@@ -22,6 +23,15 @@ inline QString carico() {
   QFile f(QStringLiteral("/proc/loadavg"));
   if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
   return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+// The CPU time of the process (every thread, the embedded engine's included), in milliseconds.
+// On a machine shared with builds the wall clock of a run counts the waits for a core too, which
+// the load moves from one run to the next; the work itself shows in the CPU time.
+inline double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 inline double Mediana(std::vector<double> v) {

@@ -1,7 +1,8 @@
 // A wholesaler's list of 100,000 generated lines over the 27 partitions, in one run, for each
 // format (`--formato N`: 3 ElettroVeneta, 500 Cambielli, 100 ANGAISA AN6, 101 AN7, 11 Sonepar,
-// 16 Fabbi, 18 L'Elettrica, 14 Marchiol, 1, 12 and 17 Marini Pandolfi; all of them, one after
-// the other, without it;
+// 16 Fabbi, 18 L'Elettrica, 14 Marchiol, 1, 10, 12, 13 and 17 Marini Pandolfi, 2 Finpolo,
+// 15 Elfi, 4 MEF, 501 the Cambielli workbook, 800 the price schedule, 1000 the generic workbook
+// through a layout; all of them, one after the other, without it;
 // `--senza-memoria` skips step 5):
 //   1. the reader alone (no database): at least 500,000 lines per second;
 //   2. a bare prepared INSERT of the same rows into a fresh group's 27 tables (for the ANGAISA
@@ -16,6 +17,8 @@
 //   5. the real Molvrade for 1,000,000 lines into the same group of that database: under five
 //      minutes, its peak memory (its own high-water mark, VmHWM) within 20 % of step 4's (the
 //      file is streamed, never held).
+// Steps 4 and 5 need the program to find its own layout, so the generic workbook (1000) stops
+// at step 3.
 // This process's attachments get the importer's page cache (preparaFirebirdCarichi), so that
 // each bare insert is measured as the importer's load runs. Exit 1 when a step fails or a
 // target is missed.
@@ -43,11 +46,14 @@
 #include "importer/ImportaGrossistiTesto.h"
 #include "importer/ImportaMarchiol.h"
 #include "importer/ImportaMariniPandolfi.h"
+#include "importer/TracciatoImportazione.h"
 #include "importer/UIdentificaListini.h"
+#include "platform/Excel.h"
 #include "platform/Zip.h"
 #include "importer/UDMMolvrade.h"
 #include "platform/FbClient.h"
 #include "pricelist/data/StrutturaListino.h"
+#include "tests/support/ScriviDbf.h"
 
 namespace {
 
@@ -65,7 +71,21 @@ struct Formato {
   QByteArray (*testata)();
   QByteArray (*riga)(int i, const QString& sigla, const QString& codice);
   const char* voce = "LISTINO.TXT";  // the list's name inside a zip
+  // Another entry of the zip beside the list, when the format wants one (name, content).
+  const char* compagno = nullptr;
+  QByteArray (*testoCompagno)() = nullptr;
+  // A list that is no text of lines (dBase tables, a workbook, a folder): the whole of it.
+  bool (*scrivi)(const QString& file, int righe) = nullptr;
+  // The generic readers' layout.
+  orv::TracciatoImportazione (*tracciato)() = nullptr;
 };
+
+// Article i's brand and code, the same in every format.
+QString siglaDi(int i) {
+  return QStringLiteral("0ABCDEFGHIJKLMNOPQRSTUVWXYZ")[i % 27] + QStringLiteral("%1").arg(i % 50, 2, 10, QLatin1Char('0'));
+}
+QString codiceDi(int i) { return QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')); }
+QString descrizioneDi(int i) { return QStringLiteral("ARTICOLO DI PROVA NUMERO %1").arg(i); }
 
 QByteArray scritta(const orv::TracciatoFisso& t, const QHash<QString, QString>& v) {
   return t.scrivi(v).value_or(QByteArray());
@@ -76,6 +96,90 @@ QByteArray con(QByteArray r, int posizione, const QByteArray& testo) {
   return r;
 }
 QString prezzo(int i, int base) { return QString::number(base + i % 1000); }
+QByteArray cifre(int n, int larghezza) { return QByteArray::number(n).rightJustified(larghezza, '0'); }
+
+// Formats 10 and 12 share their line.
+QByteArray rigaMP2(int i, const QString& sigla, const QString& codice) {
+  return scritta(orv::ImportaListinoMP2::Tracciato(),
+                 {{"CODICE2", "W1"}, {"SIGLA", sigla}, {"CODICE", codice},
+                  {"DESCRIZIONE", QStringLiteral("ARTICOLO DI PROVA %1").arg(i)}, {"UM", "PZ"},
+                  {"DATA", "01/03/2024"}, {"NPEZZI", "1"}, {"NETTISSIMO", prezzo(i, 6) + ",50"},
+                  {"PRZPUBBLICO", prezzo(i, 10) + ",25"}, {"NETTO", prezzo(i, 7) + ",50"}});
+}
+
+// Finpolo and Elfi: the article line (prices in cents) and the family discounts beside it.
+QByteArray rigaAgg(int i, const QString& sigla, const QString& codice) {
+  QByteArray r(274, ' ');
+  r = con(r, 19, sigla.toLatin1() + "001");
+  r = con(r, 25, codice.toLatin1());
+  r = con(r, 44, sigla.toLatin1());
+  r = con(r, 47, QStringLiteral("ARTICOLO DI PROVA %1").arg(i).toLatin1());
+  r = con(r, 87, "PZ");
+  r = con(r, 90, cifre(700 + i % 1000, 15));
+  r = con(r, 105, cifre(1000 + i % 1000, 15));
+  r = con(r, 162, "F1");
+  return con(r, 269, "000001");
+}
+QByteArray scontiFamiglia() {
+  QByteArray s;
+  for (int k = 0; k < 27 * 50; k += 7)
+    s += con(con(con(con(QByteArray(66, ' '), 4, "F1"), 12, siglaDi(k).toLatin1() + "001"), 18, "001000"), 24,
+             "000500") + "\r\n";
+  return s;
+}
+
+// MEF: a folder of the brands (tab00.DBF) and the articles (MAMG0.DBF).
+bool scriviMef(const QString& cartella, int righe) {
+  QDir().mkpath(cartella);
+  QList<QVariantList> marche, articoli;
+  for (int k = 0; k < 27 * 50; ++k) marche.append({QString::number(k), siglaDi(k), "PRODUTTORE " + siglaDi(k)});
+  articoli.reserve(righe);
+  for (int i = 0; i < righe; ++i)
+    articoli.append({"M-" + codiceDi(i), siglaDi(i) + "001", codiceDi(i), "8001234567890", descrizioneDi(i).left(40),
+                     "PZ", 1.0, 10.0 + i % 1000, 7.0 + i % 1000, 30.0, 10.0, 0.0, QDate(2024, 2, 20), "FS1", "ST1"});
+  return orv::test::scriviDbf(QDir(cartella).filePath("tab00.DBF"), {{"ID", 'C', 4}, {"MARCA", 'C', 3}, {"NOME", 'C', 30}},
+                              marche) &&
+         orv::test::scriviDbf(
+             QDir(cartella).filePath("MAMG0.DBF"),
+             {{"AA_COD", 'C', 12}, {"AA_MARCA", 'C', 6}, {"AA_CODFOR", 'C', 20}, {"AA_EAN", 'C', 13},
+              {"AA_DES", 'C', 40}, {"AA_UM", 'C', 3}, {"AA_PZ", 'N', 8, 2}, {"AA_PRZ", 'N', 12, 3},
+              {"AA_PRZ1", 'N', 12, 3}, {"AA_SCONTO1", 'N', 6, 2}, {"AA_SCONTO2", 'N', 6, 2},
+              {"AA_SCONTO3", 'N', 6, 2}, {"AA_DATA1", 'D', 8}, {"WOFMSC", 'C', 10}, {"WOFMST", 'C', 10}},
+             articoli);
+}
+
+// Marini Pandolfi's P_ARTI.DBF.
+bool scriviPartiDbf(const QString& file, int righe) {
+  QList<QVariantList> articoli;
+  articoli.reserve(righe);
+  for (int i = 0; i < righe; ++i)
+    articoli.append({siglaDi(i) + codiceDi(i), "Comet Srl", QStringLiteral("ARTICOLO DI PROVA %1").arg(i),
+                     10.0 + i % 1000, 7.0 + i % 1000, 6.0 + i % 1000, 1.0, 20240301.0, "F1", "S1", "P123"});
+  return orv::test::scriviDbf(file,
+                              {{"a_artfor", 'C', 23}, {"a_nomfor", 'C', 30}, {"a_desart", 'C', 40},
+                               {"LVF0GA", 'N', 12, 3}, {"VEB0GA", 'N', 12, 3}, {"Nettissimo", 'N', 12, 3},
+                               {"a_moltipv", 'N', 8, 2}, {"DAB0GA", 'N', 8, 0}, {"MET1GA", 'C', 18},
+                               {"MET2GA", 'C', 18}, {"a_cod_pand", 'C', 9}},
+                              articoli);
+}
+
+// A workbook of one sheet: the rows before the articles, then one row per article.
+bool scriviCartella(const QString& file, const QList<QVariantList>& prima, int righe,
+                    QVariantList (*articolo)(int i), const QString& foglio = QStringLiteral("Listino")) {
+  orv::CartellaExcel c;
+  c.nuova(foglio);
+  orv::FoglioExcel& f = c.foglio(1);
+  auto metti = [&f](int riga, const QVariantList& valori) {
+    for (int k = 0; k < valori.size(); ++k)
+      if (!valori[k].isNull()) f.impostaCella(riga, k + 1, valori[k]);
+  };
+  for (int r = 0; r < prima.size(); ++r) metti(r + 1, prima[r]);
+  for (int i = 0; i < righe; ++i) metti(int(prima.size()) + i + 1, articolo(i));
+  return c.salva(file);
+}
+
+const QVariantList kIntestazioniGeneriche = {"SIGLA", "CODICE", "DESCRIZIONE", "PRZPUBBLICO", "BASE1", "BASE2",
+                                             "NETTISSIMO", "UM"};
 
 const Formato kFormati[] = {
     {orv::formato::ElettroVeneta, "ElettroVeneta", "LISTINO.TXT", "ELETTROVENETA", false, nullptr,
@@ -163,14 +267,7 @@ const Formato kFormati[] = {
                        {"UM", "PZ"}, {"ANNO", "2024"}, {"MESE", "03"}, {"GIORNO", "01"}, {"FAMSCO", "F1"}});
      },
      "LISTINOMP.TXT"},
-    {orv::formato::CometParti, "Marini Pandolfi (12)", "P_ARTI.TXT", "COMET", false, nullptr,
-     [](int i, const QString& sigla, const QString& codice) {
-       return scritta(orv::ImportaListinoMP2::Tracciato(),
-                      {{"CODICE2", "W1"}, {"SIGLA", sigla}, {"CODICE", codice},
-                       {"DESCRIZIONE", QStringLiteral("ARTICOLO DI PROVA %1").arg(i)}, {"UM", "PZ"},
-                       {"DATA", "01/03/2024"}, {"NPEZZI", "1"}, {"NETTISSIMO", prezzo(i, 6) + ",50"},
-                       {"PRZPUBBLICO", prezzo(i, 10) + ",25"}, {"NETTO", prezzo(i, 7) + ",50"}});
-     }},
+    {orv::formato::CometParti, "Marini Pandolfi (12)", "P_ARTI.TXT", "COMET", false, nullptr, rigaMP2},
     {orv::formato::Comet, "Marini Pandolfi (17)", "CL1.ZIP", "COMET", true, nullptr,
      [](int i, const QString& sigla, const QString& codice) {
        return scritta(orv::ImportaListinoMP4::Tracciato(),
@@ -178,34 +275,92 @@ const Formato kFormati[] = {
                        {"DESCRIZIONE", QStringLiteral("ARTICOLO DI PROVA NUMERO %1").arg(i)}, {"DATA", "20240301"},
                        {"PRZPUBBLICO", prezzo(i, 10) + "00000"}, {"NETTO", prezzo(i, 7) + "00000"}, {"UM", "PZ"}});
      }},
+    {orv::formato::CometTxtSch, "Marini Pandolfi (10)", "COMET10.ZIP", "COMET", false, nullptr, rigaMP2,
+     "LISTINO.TXT", "LISTINO.SCH", [] { return QByteArray("x\r\n"); }},
+    {orv::formato::CometPartiDbf, "Marini Pandolfi (13)", "P_ARTI.DBF", "COMET", false, nullptr, nullptr,
+     nullptr, nullptr, nullptr, scriviPartiDbf},
+    {orv::formato::Finpolo, "Finpolo", "FINPO.ZIP", "FINPOLO", false, nullptr, rigaAgg, "FINPO.AGG", "FINPO.SCO",
+     scontiFamiglia},
+    {orv::formato::Elfi, "Elfi", "ELFI.ZIP", "ELFI", false, nullptr, rigaAgg, "LIST01.AGG", "LIST01.SCO", scontiFamiglia},
+    {orv::formato::Mef, "MEF", "MEF", "MEF", false, nullptr, nullptr, nullptr, nullptr, nullptr, scriviMef},
+    {orv::formato::Cambielli2, "Cambielli (foglio)", "CAMBIELLI.XLSX", "CAMBIELLI", false, nullptr, nullptr, nullptr,
+     nullptr, nullptr,
+     [](const QString& file, int righe) {
+       return scriviCartella(file,
+                             {{"CDLIN", "titolo", "CATCOD", "DESFOR", "ARTICA", "ARTIFO", "DESCRIZ", "UM", "PREZZO1",
+                               "PREZZO2", "CDFOR", "DESLIN", "DESLIS", "STATO"}},
+                             righe, [](int i) -> QVariantList {
+                               const QString sigla = siglaDi(i);
+                               return {"L01", "LUCE - " + sigla + " - " + sigla + " LIGHTING SPA", sigla,
+                                       "FORNITORE SRL", codiceDi(i), "F-" + codiceDi(i), descrizioneDi(i), "PZ",
+                                       12.5 + i % 1000, 10.0 + i % 1000, "CF1", "Linea uno", "Listino luce", ""};
+                             });
+     }},
+    {orv::formato::Prezziario, "Prezziario", "PREZZIARIO.XLS", "PREZZ1", false, nullptr, nullptr, nullptr, nullptr,
+     nullptr,
+     [](const QString& file, int righe) {
+       return scriviCartella(file,
+                             {{"Prezziario regionale"},
+                              {},
+                              {"LIV_0_DESCR", "sigla", "Codlis", "PRZLIS", "SCONTOB", "SCONTOE", "PRZNETTO",
+                               "DESCRIZIONE", "DATAULTAGG", "PRODUTTORE", "METEL"},
+                              {"(note)"}},
+                             righe, [](int i) -> QVariantList {
+                               return {i == 0 ? QVariant("PREZZ1") : QVariant(), siglaDi(i), codiceDi(i),
+                                       10.0 + i % 1000, 20.0, 5.0, QVariant(), descrizioneDi(i), QDate(2024, 1, 10),
+                                       QVariant(), "MET" + codiceDi(i)};
+                             },
+                             QStringLiteral("LIBRERIA"));
+     }},
+    {orv::formato::ExcelGenerico, "Foglio generico", "GENERICO.XLSX", "MIOXLS", false, nullptr, nullptr, nullptr,
+     nullptr, nullptr,
+     [](const QString& file, int righe) {
+       return scriviCartella(file, {kIntestazioniGeneriche}, righe, [](int i) -> QVariantList {
+         return {siglaDi(i), codiceDi(i), descrizioneDi(i), 10.0 + i % 1000, 20.0, 5.0, QVariant(), "PZ"};
+       });
+     },
+     [] {
+       QStringList intestazioni;
+       for (const QVariant& v : kIntestazioniGeneriche) intestazioni << v.toString();
+       orv::TracciatoImportazione t = orv::TracciatoImportazione::DaIntestazioni(intestazioni);
+       t.Imposta("GRUPPO", "MIOXLS");
+       return t;
+     }},
 };
 
 // The list file of the format (with its header line when it has one); `righe` article lines.
 bool scriviListino(const Formato& formato, const QString& file, int righe) {
+  if (formato.scrivi) return formato.scrivi(file, righe);
   const bool zip = file.endsWith(QLatin1String(".ZIP"));
   const QString testo = zip ? QFileInfo(file).absoluteDir().filePath(QString::fromLatin1(formato.voce)) : file;
   {
     QFile f(testo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     if (formato.testata) f.write(formato.testata() + "\r\n");
-    const QString iniziali = QStringLiteral("0ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     for (int i = 0; i < righe; ++i) {
-      const QString sigla = iniziali[i % 27] + QStringLiteral("%1").arg(i % 50, 2, 10, QLatin1Char('0'));
-      const QByteArray r = formato.riga(i, sigla, QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')));
+      const QByteArray r = formato.riga(i, siglaDi(i), codiceDi(i));
       if (r.isEmpty()) return false;
       f.write(r);
       f.write("\r\n");
     }
   }
   if (!zip) return true;
+  QStringList voci = {testo};
+  if (formato.compagno) {
+    voci << QFileInfo(file).absoluteDir().filePath(QString::fromLatin1(formato.compagno));
+    QFile f(voci.back());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(formato.testoCompagno()) < 0) return false;
+  }
   QFile::remove(file);
-  const bool ok = orv::creaZip(file, {testo});
-  QFile::remove(testo);
+  const bool ok = orv::creaZip(file, voci);
+  for (const QString& v : voci) QFile::remove(v);
   return ok;
 }
 
-orv::ContestoLettore contesto(const QString& file, const QString& gruppo, orv::TDMMolvrade& dm) {
+orv::ContestoLettore contesto(const Formato& formato, const QString& file, const QString& gruppo,
+                              orv::TDMMolvrade& dm) {
   orv::ContestoLettore c;
+  if (formato.tracciato) c.tracciato = std::make_shared<orv::TracciatoImportazione>(formato.tracciato());
   c.nomeFile = file;
   c.gruppo = gruppo;
   c.decorrenza = QDate(2024, 3, 1);
@@ -218,12 +373,15 @@ orv::ContestoLettore contesto(const QString& file, const QString& gruppo, orv::T
 // The reader alone; the rows kept when asked (for the bare insert).
 double soloLettura(const Formato& formato, const QString& file, orv::TDMMolvrade& dm,
                    std::vector<orv::RigaListino>* righe) {
-  const auto l = orv::CreaLettore(formato.codice, contesto(file, "X", dm));
+  const auto l = orv::CreaLettore(formato.codice, contesto(formato, file, "X", dm));
   if (!l) return -1;
   orv::LettoreListino& lettore = *l;
   QElapsedTimer t;
   t.start();
-  if (!lettore.Apri()) return -1;
+  if (!lettore.Apri()) {
+    std::fprintf(stderr, "apertura: %s\n", qPrintable(lettore.Errore()));
+    return -1;
+  }
   orv::RigaListino r;
   int n = 0;
   for (;;) {
@@ -238,6 +396,7 @@ double soloLettura(const Formato& formato, const QString& file, orv::TDMMolvrade
     if (righe) righe->push_back(r);
   }
   const double s = t.nsecsElapsed() / 1e9;
+  if (n != kRighe) std::fprintf(stderr, "lettura: %d righe di %d\n", n, kRighe);
   return n == kRighe ? s : -1;
 }
 
@@ -281,7 +440,7 @@ double insertNudo(orv::TDMMolvrade& dm, const std::vector<orv::RigaListino>& rig
 
 double importazione(const Formato& formato, orv::TDMMolvrade& dm, const QString& file) {
   const QString gruppo = QString::fromLatin1(formato.gruppo);
-  const auto lettore = orv::CreaLettore(formato.codice, contesto(file, gruppo, dm));
+  const auto lettore = orv::CreaLettore(formato.codice, contesto(formato, file, gruppo, dm));
   orv::CaricatoreListino caricatore(dm);
   caricatore.gruppo = gruppo;
   caricatore.inviaAvanzamento = {};
@@ -338,7 +497,7 @@ int misura(const Formato& formato, const QString& programma, const QString& prog
   std::printf("database asincrono\n  %-22s %10.0f righe/s\n", nudoNome, vNudo);
   std::printf("  importazione:          %10.0f righe/s (%.0f %% del nudo, almeno 70)  %s\n", vImporta,
               100 * vImporta / vNudo, vImporta >= 0.7 * vNudo ? "ok" : "SOTTO");
-  if (!passiProgramma) {
+  if (!passiProgramma || formato.tracciato) {
     QFile::remove(file);
     return ok ? 1 : 0;
   }

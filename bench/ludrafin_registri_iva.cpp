@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "accounting/books/print/StampaTesto.h"
 #include "accounting/books/vat/LiquidazioneIva.h"
@@ -83,52 +84,88 @@ END)").arg(n));
     return 1;
   }
 
-  QHash<int, double> somme;
-  const double floor = orv::bench::MedianaMs([&] { somme = sommeSql(dm.Conn()); }, 3);
-  if (somme.isEmpty()) {
-    std::fprintf(stderr, "somme non lette\n");
-    return 1;
-  }
-
-  bool concordi = true;
-  const double totali = orv::bench::MedianaMs(
-      [&] {
-        for (int m = 1; m <= 12; ++m) {
-          const int giorni = QDate(2024, m, 1).daysInMonth();
-          const TotaliTipoLibro t =
-              CalcolaTotaliTipoLibro(dm, QDate(2024, m, 1), QDate(2024, m, giorni), ValutaDelLibro(dm.Periodo));
-          concordi = concordi && std::fabs(t.IVAVendite - somme.value(1000 + m)) < 0.005 &&
-                     std::fabs(t.IVACorrispettivi - somme.value(2000 + m)) < 0.005 &&
-                     std::fabs(t.IVAAcquisti - somme.value(3000 + m)) < 0.005;
-        }
-      },
-      3);
-
-  int righe = 0;
+  // Rounds of floor, totals, floor, registers, floor, each measure divided by the mean of the two
+  // floors around it: the speed of a shared machine moves within seconds, and a ratio taken
+  // between floors run just before and just after sees the same machine on both sides. Wall
+  // clock and CPU time are both taken; the targets hold on the CPU time, which leaves out the
+  // waits for a core. Medians of the rounds.
+  const int giri = orv::bench::Dimensione(9, 1);
   const QList<LibroIva> libri = dm.LibriIva();
-  const double registri = orv::bench::MedianaMs(
-      [&] {
-        righe = 0;
-        for (const LibroIva& l : libri)
-          for (int q = 1; q <= 4; ++q) {
-            StampaTesto s;
-            RichiestaLibroIva r;
-            r.libro = l.id;
-            r.Intervallo = q;
-            CreaLibroIVA(dm, s, r);
-            righe += s.Righe().size();
-          }
-      },
-      3);
+  QHash<int, double> somme;
+  bool concordi = true;
+  int righe = 0;
+  struct Tempi {
+    std::vector<double> muro, cpu;
+  };
+  Tempi base, totali, registri;
+  std::vector<double> rTotali, rRegistri, rTotaliMuro, rRegistriMuro;
+  auto misura = [](Tempi& t, auto&& f) {
+    QElapsedTimer m;
+    const double c = orv::bench::CpuMs();
+    m.start();
+    f();
+    t.muro.push_back(double(m.nsecsElapsed()) / 1e6);
+    t.cpu.push_back(orv::bench::CpuMs() - c);
+  };
+  auto pavimento = [&] {
+    misura(base, [&] { somme = sommeSql(dm.Conn()); });
+    return !somme.isEmpty();
+  };
+  // The mean of the last two floors, on the CPU time or on the wall clock.
+  auto ultimi = [](const std::vector<double>& v) { return (v[v.size() - 1] + v[v.size() - 2]) / 2; };
+  for (int giro = 0; giro < giri; ++giro) {
+    if (!pavimento()) {
+      std::fprintf(stderr, "somme non lette\n");
+      return 1;
+    }
+    misura(totali, [&] {
+      for (int m = 1; m <= 12; ++m) {
+        const int giorni = QDate(2024, m, 1).daysInMonth();
+        const TotaliTipoLibro t =
+            CalcolaTotaliTipoLibro(dm, QDate(2024, m, 1), QDate(2024, m, giorni), ValutaDelLibro(dm.Periodo));
+        concordi = concordi && std::fabs(t.IVAVendite - somme.value(1000 + m)) < 0.005 &&
+                   std::fabs(t.IVACorrispettivi - somme.value(2000 + m)) < 0.005 &&
+                   std::fabs(t.IVAAcquisti - somme.value(3000 + m)) < 0.005;
+      }
+    });
+    pavimento();
+    rTotali.push_back(totali.cpu.back() / ultimi(base.cpu));
+    rTotaliMuro.push_back(totali.muro.back() / ultimi(base.muro));
+    misura(registri, [&] {
+      righe = 0;
+      for (const LibroIva& l : libri)
+        for (int q = 1; q <= 4; ++q) {
+          StampaTesto s;
+          RichiestaLibroIva r;
+          r.libro = l.id;
+          r.Intervallo = q;
+          CreaLibroIVA(dm, s, r);
+          righe += s.Righe().size();
+        }
+    });
+    pavimento();
+    rRegistri.push_back(registri.cpu.back() / ultimi(base.cpu));
+    rRegistriMuro.push_back(registri.muro.back() / ultimi(base.muro));
+  }
   if (!concordi || righe == 0) {
     std::fprintf(stderr, "totali %s, righe %d\n", concordi ? "concordi" : "diversi", righe);
     return 1;
   }
-  const double rTotali = totali / floor, rRegistri = registri / floor;
-  std::printf("%d registrazioni, carico %s\n", n, orv::bench::carico().toUtf8().constData());
-  std::printf("una istruzione SQL (somme per libro e mese): %.1f ms\n", floor);
-  std::printf("dodici TotaliTipoLibro mensili: %.1f ms, rapporto %.2f (obiettivo <= 2)\n", totali, rTotali);
-  std::printf("registri trimestrali di ogni libro (%d righe): %.1f ms, rapporto %.2f (obiettivo <= 3)\n", righe,
-              registri, rRegistri);
-  return orv::bench::Piccolo() || (rTotali <= 2.0 && rRegistri <= 3.0) ? 0 : 1;
+  using orv::bench::Mediana;
+  const double rt = Mediana(rTotali), rr = Mediana(rRegistri);
+  std::printf("%d registrazioni, %d giri, carico %s\n", n, giri, orv::bench::carico().toUtf8().constData());
+  std::printf("una istruzione SQL (somme per libro e mese): CPU %.1f ms, orologio %.1f ms\n", Mediana(base.cpu),
+              Mediana(base.muro));
+  std::printf("dodici TotaliTipoLibro mensili: CPU %.1f ms, rapporto %.2f (obiettivo <= 2); orologio %.1f ms, "
+              "rapporto %.2f\n",
+              Mediana(totali.cpu), rt, Mediana(totali.muro), Mediana(rTotaliMuro));
+  std::printf("registri trimestrali di ogni libro (%d righe): CPU %.1f ms, rapporto %.2f (obiettivo <= 3); "
+              "orologio %.1f ms, rapporto %.2f\n",
+              righe, Mediana(registri.cpu), rr, Mediana(registri.muro), Mediana(rRegistriMuro));
+  std::printf("rapporti dei registri per giro, CPU:");
+  for (const double r : rRegistri) std::printf(" %.2f", r);
+  std::printf("; orologio:");
+  for (const double r : rRegistriMuro) std::printf(" %.2f", r);
+  std::printf("\n");
+  return orv::bench::Piccolo() || (rt <= 2.0 && rr <= 3.0) ? 0 : 1;
 }

@@ -9,7 +9,19 @@ const QLocale& localeItaliano() {
   return it;
 }
 
-QString formatoData(const QDate& d) { return d.isValid() ? d.toString("dd/MM/yyyy") : QString(); }
+QString formatoData(const QDate& d) {
+  if (!d.isValid()) return QString();
+  int a = 0, m = 0, g = 0;
+  d.getDate(&a, &m, &g);
+  // By hand for the years of four digits: the official books print hundreds of thousands of
+  // dates, and QDate::toString parses its pattern each time.
+  if (a < 1000 || a > 9999) return d.toString("dd/MM/yyyy");
+  const char16_t t[10] = {char16_t(u'0' + g / 10), char16_t(u'0' + g % 10), u'/',
+                          char16_t(u'0' + m / 10), char16_t(u'0' + m % 10), u'/',
+                          char16_t(u'0' + a / 1000), char16_t(u'0' + a / 100 % 10),
+                          char16_t(u'0' + a / 10 % 10), char16_t(u'0' + a % 10)};
+  return QString(reinterpret_cast<const QChar*>(t), 10);
+}
 
 QString formatoDataOra(const QDateTime& d) {
   return d.isValid() ? d.toString("dd/MM/yyyy hh:mm:ss") : QString();

@@ -578,9 +578,10 @@ bool TDM::HasRegRef(qint64 NReg, const QDate& Data) {
 
 std::optional<double> TDM::InValuta(const QString& DaValuta, const QString& AValuta, double Number,
                                     const QString& Arrot, double Prec) {
+  // Trimmed once: the registers convert every amount of every VAT line.
+  const QString da = DaValuta.trimmed(), a = AValuta.trimmed();
   for (const Valuta& v : Valute()) {
-    if (v.DAVALUTA.compare(DaValuta.trimmed(), Qt::CaseInsensitive) != 0 ||
-        v.AVALUTA.compare(AValuta.trimmed(), Qt::CaseInsensitive) != 0)
+    if (v.DAVALUTA.compare(da, Qt::CaseInsensitive) != 0 || v.AVALUTA.compare(a, Qt::CaseInsensitive) != 0)
       continue;
     // Amounts hold five decimals: what lies below the millionth is the noise of the binary
     // product, which must not push an upward rounding to the next cent.

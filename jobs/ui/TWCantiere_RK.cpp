@@ -386,6 +386,15 @@ TWCantiere_RK::~TWCantiere_RK() = default;
 
 DataSet* TWCantiere_RK::DatasourceCommessa() const { return datasource_.get(); }
 
+RigaCommessa TWCantiere_RK::SalvaRiga(const RigaCommessa& riga, QString& motivo) const {
+  try {
+    return SchedaCommessa(dm_).Salva(riga, &motivo);
+  } catch (const ErroreDati& e) {
+    motivo = e.testo();
+    return {};
+  }
+}
+
 void TWCantiere_RK::AllineaDatasource() {
   datasource_->Cancel();
   datasource_->EmptyTable();
@@ -406,12 +415,7 @@ bool TWCantiere_RK::SalvaDaDatasource(DataSet& d) {
   RigaCommessa r = riga_;
   r["NOTE"] = d.Value("NOTE");
   QString motivo;
-  RigaCommessa salvata;
-  try {
-    salvata = SchedaCommessa(dm_).Salva(r, &motivo);
-  } catch (const ErroreDati& e) {
-    motivo = e.testo();
-  }
+  const RigaCommessa salvata = SalvaRiga(r, motivo);
   if (salvata.isEmpty()) {
     dm_.interazione().Messaggio(motivo, TMAvviso, QStringLiteral("Ok"));
     return false;
@@ -504,12 +508,7 @@ bool TWCantiere_RK::BSalvaClick(bool salva) {
     return true;
   }
   QString motivo;
-  RigaCommessa salvata;
-  try {
-    salvata = SchedaCommessa(dm_).Salva(riga_, &motivo);
-  } catch (const ErroreDati& e) {
-    motivo = e.testo();
-  }
+  const RigaCommessa salvata = SalvaRiga(riga_, motivo);
   if (salvata.isEmpty()) {
     salva_->setEnabled(false);
     dm_.interazione().Messaggio(motivo, TMAvviso, QStringLiteral("Ok"));

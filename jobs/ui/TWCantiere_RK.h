@@ -114,6 +114,8 @@ class TWCantiere_RK : public QWidget {
   void Cambiato(const QString& campo, const QVariant& valore);
   void ControllaSalva();
   bool Libera();
+  // The row written by the card's save and reloaded; empty with the reason when refused.
+  RigaCommessa SalvaRiga(const RigaCommessa& riga, QString& motivo) const;
   void AllineaDatasource();
   bool SalvaDaDatasource(DataSet& d);
 

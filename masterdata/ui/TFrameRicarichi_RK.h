@@ -6,7 +6,6 @@
 
 #include "masterdata/prices/SchemiRicarichi.h"
 
-class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -42,7 +41,6 @@ class TFrameRicarichi_RK : public QWidget {
  private:
   void Mostra();
   void Aggiorna();
-  QVariantMap Valori() const;
 
   TDM_RK& dm_;
   SchemiRicarichi schemi_;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/datamodule/TDM_RK.h"
+#include "core/ui/Icone1616.h"
 #include "core/ui/TDMSkin.h"
 #include "masterdata/ui/ColonneDataSet.h"
 
@@ -89,7 +90,7 @@ QToolButton* Pulsante(const QString& testo, const char* nome, QWidget* parent) {
   b->setText(testo);
   b->setToolTip(testo);
   b->setObjectName(QLatin1String(nome));
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   return b;
 }
 
@@ -218,6 +219,7 @@ void TFrameSconti::Aggiorna() {
   annulla_->setVisible(sconti_.Modificato);
   blocca_->setVisible(!sconti_.Modificato);
   blocca_->setText(sbloccato ? QStringLiteral("Blocca scheda") : QStringLiteral("Sblocca scheda"));
+  blocca_->setIcon(Icona1616(sbloccato ? 52 : 51));
   griglia_->setEditTriggers(sbloccato ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                             QAbstractItemView::AnyKeyPressed
                                       : QAbstractItemView::NoEditTriggers);

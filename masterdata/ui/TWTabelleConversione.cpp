@@ -17,6 +17,7 @@
 
 #include "core/datamodule/TDM_RK.h"
 #include "core/ui/ApriFinestre.h"
+#include "core/ui/Icone1616.h"
 #include "core/ui/TDMSkin.h"
 #include "masterdata/prices/Inventario.h"
 #include "masterdata/ui/ColonneDataSet.h"
@@ -35,14 +36,26 @@ const char kCarica[] = "Carica sigle per il listino di origine";
 const char kTutte[] = "su tutte le sigle";
 const char kCorrente[] = "solo su sigla corrente";
 
-// Deleted rows in yellow on red; the two state columns show their state as an icon's tooltip.
+// Deleted rows in yellow on red; the two state columns show their state as an icon (new 57,
+// changed 22, associated 154), its word as the tooltip.
 class ModelloConversioni : public ColonneDataSet {
  public:
   using ColonneDataSet::ColonneDataSet;
   QVariant data(const QModelIndex& i, int role) const override {
-    if (i.isValid() && (role == Qt::BackgroundRole || role == Qt::ForegroundRole) &&
-        valore(i.row(), QStringLiteral("_STATO_1")).toString() == QLatin1String("ELIMINATO"))
+    if (!i.isValid()) return {};
+    const QString stato = valore(i.row(), QStringLiteral("_STATO_1")).toString();
+    if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && stato == QLatin1String("ELIMINATO"))
       return role == Qt::BackgroundRole ? QColor(Qt::red) : QColor(Qt::yellow);
+    if (i.column() == 1 || i.column() == 2) {
+      const QString s = i.column() == 1 ? stato : valore(i.row(), QStringLiteral("_STATO_2")).toString();
+      const int icona = s == QLatin1String("NUOVO")        ? 57
+                        : s == QLatin1String("MODIFICATO") ? 22
+                        : s == QLatin1String("ASSOCIATA")  ? 154
+                                                           : -1;
+      if (role == Qt::DecorationRole) return icona < 0 ? QVariant() : QVariant(Icona1616(icona));
+      if (role == Qt::ToolTipRole) return s;
+      if (role == Qt::DisplayRole) return QVariant();
+    }
     return ColonneDataSet::data(i, role);
   }
 };

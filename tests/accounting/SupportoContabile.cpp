@@ -36,18 +36,25 @@ QString CartellaLudrafin::fileConf() const { return QDir(dir_.path()).filePath("
 
 namespace {
 
-// One upgraded database per build of the test program, shared by its processes.
+// One upgraded database per build of the test program, shared by its processes. It lives beside
+// the program, so it goes with the build folder; the models of earlier builds are removed when a
+// new one is made (no process of an earlier build can still be running by then).
 QString modelloAggiornato() {
   const QFileInfo programma(QCoreApplication::applicationFilePath());
   const QByteArray chiave = QCryptographicHash::hash(
       (programma.absoluteFilePath() + programma.lastModified().toString(Qt::ISODateWithMs)).toUtf8(),
       QCryptographicHash::Sha1).toHex().left(12);
-  const QString modello = QDir::temp().filePath("orv-ludrafin-modello-" + chiave + ".fdb");
+  const QDir cartella = programma.absoluteDir();
+  const QString prefisso = "orv-ludrafin-modello-" + programma.completeBaseName() + "-";
+  const QString nome = prefisso + chiave + ".fdb";
+  const QString modello = cartella.filePath(nome);
   if (QFileInfo::exists(modello)) return modello;
-  QLockFile blocco(modello + ".lock");
+  QLockFile blocco(cartella.filePath(prefisso + "lock"));
   blocco.setStaleLockTime(0);
   if (!blocco.lock()) return {};
   if (QFileInfo::exists(modello)) return modello;
+  for (const QString& vecchio : cartella.entryList({prefisso + "*.fdb*"}, QDir::Files))
+    if (vecchio != nome) QFile::remove(cartella.filePath(vecchio));
   CartellaLudrafin nuova(true);
   { auto dm = nuova.apriTDM(); }
   const QString temporaneo = modello + ".tmp";
@@ -75,6 +82,14 @@ std::unique_ptr<contabilita::TDM> CartellaLudrafin::apriTDM() {
 
 QSqlDatabase altraConnessione(const QString& percorso, const QString& nome) {
   return apriDatabase(percorso, nome);
+}
+
+QStringList RigheDelModello(const QString& nome) {
+  QFile f(QDir(QStringLiteral(ORV_TEST_DATA)).filePath(nome));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+  QString t = QString::fromUtf8(f.readAll());
+  t.chop(1);
+  return t.split('\n');
 }
 
 QString ProgrammaLudrafin() { return QDir(QStringLiteral(ORV_BIN_DIR)).filePath("LudrafinRK"); }

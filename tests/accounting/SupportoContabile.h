@@ -41,6 +41,9 @@ class CartellaLudrafin {
 QString ProgrammaLudrafin();
 FineProcesso EseguiLudrafin(const QStringList& argomenti, int ms = 120000);
 
+// The lines of a text file beside the tests (data/), its last line ended by LF.
+QStringList RigheDelModello(const QString& nome);
+
 // A second, independent connection on the same file.
 QSqlDatabase altraConnessione(const QString& percorso, const QString& nome);
 

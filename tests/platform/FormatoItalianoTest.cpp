@@ -15,6 +15,17 @@ TEST(FormatoItaliano, NumeriEDate) {
   EXPECT_EQ(orv::numeroSql(2.5, 2), "2.50");
 }
 
+// The dates written by hand read as the pattern writes them, at the edges of four-digit years
+// and on every day of a leap year; an invalid date gives nothing.
+TEST(FormatoItaliano, DataComeIlModelloDdMmYyyy) {
+  for (const QDate& d : {QDate(1, 1, 1), QDate(999, 12, 31), QDate(1000, 1, 1), QDate(1999, 12, 31),
+                         QDate(9999, 12, 31), QDate(10000, 1, 1)})
+    EXPECT_EQ(orv::formatoData(d), d.toString("dd/MM/yyyy")) << d.year();
+  for (QDate d(2024, 1, 1); d.year() == 2024; d = d.addDays(1))
+    ASSERT_EQ(orv::formatoData(d), d.toString("dd/MM/yyyy"));
+  EXPECT_EQ(orv::formatoData(QDate()), QString());
+}
+
 struct CasoNumero {
   const char* testo;
   bool valido;

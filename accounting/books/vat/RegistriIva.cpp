@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <bit>
 #include <cmath>
 
 #include "accounting/books/entry/RegoleRegistrazione.h"
@@ -27,7 +28,12 @@ const QString kRiga = QString(131, '-');
 
 QString testo(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
-QString importo(double v, int decimali) { return formatoNumero(v == 0 ? 0.0 : v, decimali, true); }
+QString importo(double v, int decimali) {
+  // Most non-deductible columns are zero: their text is made once.
+  static const QString zero[] = {formatoNumero(0.0, 0, true), formatoNumero(0.0, 2, true)};
+  if (v == 0 && (decimali == 0 || decimali == 2)) return zero[decimali / 2];
+  return formatoNumero(v == 0 ? 0.0 : v, decimali, true);
+}
 
 double alCentesimo(double v) { return static_cast<double>(Util::ArrotondaIntero(v * 100)) / 100; }
 
@@ -60,7 +66,10 @@ QList<RigaRegistro> leggiRegistro(TDM& dm, int libro, const QDate& da, const QDa
       "F.NONDED_PERC, F.ESIG FROM REGISTRAZIONI R "
       "LEFT JOIN FATT F ON F.NREG = R.NREG AND F.ANNOREG = ? "
       "WHERE R.LIBROIVA = ? AND R.DATA >= ? AND R.DATA <= ? AND R.FATTURA = 'S' "
-      "AND (R.TFATT <> 0 OR R.FORCE_TFATT = 'S') ORDER BY " +
+      "AND (R.TFATT <> 0 OR R.FORCE_TFATT = 'S') "
+      // Indexes made on an empty database keep a selectivity of 0 until someone recomputes it,
+      // and the optimizer then takes the date index, reading every book's rows of the period.
+      "PLAN SORT (JOIN (R INDEX (REGISTRAZIONI_LIBRO), F INDEX (FATT_NREG))) ORDER BY " +
           ordine + ", R.MASTER_ID, F.MASTER_ID",
       {Periodo::EstraiAnno(da), libro, da, a});
   QList<RigaRegistro> righe;
@@ -124,6 +133,46 @@ class FattiCausali {
 bool split(const RigaFatt& f) { return f.esig == QLatin1String("S") || f.esigCodice == QLatin1String("S"); }
 
 int decimaliValuta(const QString& valuta) { return valuta == QLatin1String("LIT") ? 0 : 2; }
+
+// A register line built in one buffer, the columns as PadDestra and PadSinistra make them: a
+// year's registers are hundreds of thousands of lines, and the chains of padded temporaries
+// cost more than reading them.
+class Riga {
+ public:
+  Riga() { t_.reserve(160); }
+  // Cut or blanks after.
+  Riga& destra(QStringView v, int n) {
+    if (v.size() >= n) {
+      t_ += v.left(n);
+    } else {
+      t_ += v;
+      t_.resize(t_.size() + n - v.size(), u' ');
+    }
+    return *this;
+  }
+  // Cut or blanks before.
+  Riga& sinistra(QStringView v, int n) {
+    if (v.size() >= n) {
+      t_ += v.left(n);
+    } else {
+      t_.resize(t_.size() + n - v.size(), u' ');
+      t_ += v;
+    }
+    return *this;
+  }
+  Riga& spazi(int n) {
+    t_.resize(t_.size() + n, u' ');
+    return *this;
+  }
+  Riga& operator<<(QChar c) {
+    t_ += c;
+    return *this;
+  }
+  const QString& testo() const { return t_; }
+
+ private:
+  QString t_;
+};
 
 }  // namespace
 
@@ -345,21 +394,41 @@ class Registro {
   }
 
   void rigaFattura(const RigaRegistro& r, int numero, int segno) {
-    s_.Writeln(PadSinistra(QString::number(numero), 10) + " " + PadDestra(formatoData(r.data), 10) +
-               " " + (r.dfatt.isValid() ? PadDestra(formatoData(r.dfatt), 10) : Spazi(10)) + " " +
-               PadDestra(r.nfatt, 25) + " " + PadDestra(r.ragsoc, 50) + " " +
-               PadSinistra(importo(segno * r.tfatt, decimaliValuta(r.valuta)), 21));
+    Riga l;
+    l.sinistra(QString::number(numero), 10) << ' ';
+    l.destra(formatoData(r.data), 10) << ' ';
+    if (r.dfatt.isValid())
+      l.destra(formatoData(r.dfatt), 10);
+    else
+      l.spazi(10);
+    l << ' ';
+    l.destra(r.nfatt, 25) << ' ';
+    l.destra(r.ragsoc, 50) << ' ';
+    l.sinistra(importo(segno * r.tfatt, decimaliValuta(r.valuta)), 21);
+    s_.Writeln(l.testo());
   }
 
   void rigaIva(const RigaFatt& f, const ImportiRigaIva& im, int segno) {
     const int d = decimaliValuta(f.valuta);
-    const QString aliquota = f.aliquota == 0 ? f.codice : Util::NumeroToStr(f.aliquota, true);
-    s_.Writeln(Spazi(12) + PadDestra(f.descrizione, 40) + " " + PadSinistra(f.valuta, 6) + " " +
-               PadSinistra(importo(segno * im.T, d), 14) + " " + PadSinistra(aliquota, 5) + " " +
-               PadSinistra(importo(segno * im.V, d), 14) + " " +
-               PadSinistra(importo(segno * im.TN, d), 14) + " " +
-               PadSinistra(Util::NumeroToStr(f.nonded, true), 5) + " " +
-               PadSinistra(importo(segno * im.VN, d), 14));
+    Riga l;
+    l.spazi(12).destra(f.descrizione, 40) << ' ';
+    l.sinistra(f.valuta, 6) << ' ';
+    l.sinistra(importo(segno * im.T, d), 14) << ' ';
+    l.sinistra(f.aliquota == 0 ? f.codice : percentuale(f.aliquota), 5) << ' ';
+    l.sinistra(importo(segno * im.V, d), 14) << ' ';
+    l.sinistra(importo(segno * im.TN, d), 14) << ' ';
+    l.sinistra(percentuale(f.nonded), 5) << ' ';
+    l.sinistra(importo(segno * im.VN, d), 14);
+    s_.Writeln(l.testo());
+  }
+
+  // A rate as text, written once per value: a register holds few of them.
+  const QString& percentuale(double v) {
+    // By the bits: -0 and 0 write differently.
+    const quint64 chiave = std::bit_cast<quint64>(v);
+    auto it = percentuali_.constFind(chiave);
+    if (it == percentuali_.cend()) it = percentuali_.insert(chiave, Util::NumeroToStr(v, true));
+    return *it;
   }
 
   void StampaRiepilogoIVA() {
@@ -400,6 +469,7 @@ class Registro {
   int mese_ = 1;
   QString descr_;
   RiepilogoIva riepilogo_;
+  QHash<quint64, QString> percentuali_;
 };
 
 }  // namespace

@@ -166,14 +166,6 @@ TEST_F(Bilanci, SchedaCespiteERegistro) {
 namespace orv::contabilita {
 namespace {
 
-QStringList modello(const QString& nome) {
-  QFile f(QDir(QStringLiteral(ORV_TEST_DATA)).filePath(nome));
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
-  QString t = QString::fromUtf8(f.readAll());
-  t.chop(1);
-  return t.split('\n');
-}
-
 // A page of 40 lines, both statements' layouts on one small chart: the balance sheet with
 // subtotals and codes (a sub-account with sub-ledgers on both sides), and the synthetic trial
 // balance, as the files beside the tests hold them.
@@ -189,12 +181,12 @@ TEST_F(Bilanci, StampeComeNeiModelli) {
   o.Subtotali = true;
   o.Codici = true;
   CreaBilancio(*dm, s, o);
-  EXPECT_EQ(s.Righe(), modello("situazione_patrimoniale_subtotali.txt"));
+  EXPECT_EQ(s.Righe(), test::RigheDelModello("situazione_patrimoniale_subtotali.txt"));
   s = StampaTesto();
   s.StampaP7 = false;
   s.StampaP3 = 40;
   StampaBilancioVerifica(*dm, s, false);
-  EXPECT_EQ(s.Righe(), modello("bilancio_verifica_sintetico.txt"));
+  EXPECT_EQ(s.Righe(), test::RigheDelModello("bilancio_verifica_sintetico.txt"));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // sections and summaries, the settlement's result lines.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QSqlQuery>
+
 #include "accounting/books/print/StampaTesto.h"
 #include "accounting/books/vat/LiquidazioneIva.h"
 #include "accounting/books/vat/RegistriIva.h"
@@ -350,6 +353,93 @@ TEST_F(LibriIva, ResocontoDiUnAnnoInLirePortaLaValutaDelLibro) {
   EXPECT_TRUE(generali.contains("1.000.000")) << generali.toStdString();
   EXPECT_FALSE(generali.contains(",00")) << generali.toStdString();
 }
+
+// A quarter of the sales book as a whole text, and the annual summary of the same rows, as the
+// files beside the tests hold them: the order of the rows (same day, numbers right-aligned, a
+// stamped one after the unstamped, no number first), the columns, a name as wide as its
+// column, the signs of a credit note, non-deductible, split and grouped zero-rate lines, a line
+// in lire, a total without VAT lines, and pages of 22 lines breaking inside a month.
+TEST_F(LibriIva, TrimestreEResocontoComeNeiModelli) {
+  Fattura(*dm, 2, QDate(2024, 1, 10), 1, "10", {{"22", 22, 100, 22}, {"10", 10, 50, 5}});
+  Fattura(*dm, 3, QDate(2024, 1, 10), 1, "9", {{"22", 22, 200, 44, 50}},
+          "Ragione sociale lunga quanto la colonna, cinquanta");
+  Fattura(*dm, 4, QDate(2024, 1, 10), 1, "9", {{"22", 22, 33.335, 7.3337}}, "Beta", "EUR", 7);
+  Fattura(*dm, 5, QDate(2024, 1, 10), 1, QString(), {{"10", 10, 10, 1}}, "Senza numero");
+  Fattura(*dm, 6, QDate(2024, 2, 15), 5, "NC1", {{"22", 22, 80, 17.6}});
+  Fattura(*dm, 7, QDate(2024, 2, 20), 1, "A-3", {{"N1", 0, 100, 0}, {"N2", 0, 40, 0}, {"22S", 22, 100, 22}});
+  Fattura(*dm, 8, QDate(2024, 3, 5), 1, "11", {{"22", 22, 193627, 42598, 0, "LIT"}}, "Lire", "LIT");
+  Fattura(*dm, 9, QDate(2024, 3, 31), 1, "12", {});
+  EseguiContabile(dm->Conn(), "UPDATE REGISTRAZIONI SET TFATT = 10 WHERE NREG = 9 AND NRIGA = 1");
+  for (int i = 0; i < 6; ++i)
+    Fattura(*dm, 20 + i, QDate(2024, 3, 10 + i), 1, QString::number(20 + i),
+            {{"22", 22, 1.005 * (i + 1), 0.2211 * (i + 1)}});
+  s.StampaP3 = 22;
+  s.StampaP4 = 3;
+  ASSERT_TRUE(registro(10, "T", 1, false).prodotto);
+  EXPECT_EQ(s.Righe(), test::RigheDelModello("registro_iva_trimestre.txt"));
+  s = StampaTesto();
+  s.StampaP7 = false;
+  ResocontoIVAAnnuale(*dm, s);
+  EXPECT_EQ(s.Righe(), test::RigheDelModello("resoconto_iva_anno.txt"));
+}
+
+// The rows of a register in the order the engine's ORDER BY gives over the same keys: texts
+// that differ in case, accents, characters above U+FFFF and just below, a trailing blank
+// against a tab,
+// leading blanks, the empty text and NULL; register numbers NULL, equal and different; the
+// registration's id breaking the ties.
+struct CasoOrdine {
+  const char* nome;
+  int causale;           // of the book printed
+  bool automatico;       // automatic protocol: ordered by NPROT
+  const char* ordineSql;
+  friend void PrintTo(const CasoOrdine& c, std::ostream* os) { *os << c.nome; }
+};
+
+class OrdineRegistro : public LibriIva, public ::testing::WithParamInterface<CasoOrdine> {};
+
+TEST_P(OrdineRegistro, ComeLOrdineDelMotore) {
+  const CasoOrdine& c = GetParam();
+  const QStringList testi{"10", "9", "9a", "A", "a", "B", "\u00e9", "z", "\u20ac", "\U0001F600", "\uFF21",
+                          "", "A ", "A\t", "  9", "9", "Z", "a", "10"};
+  const QVariantList numeri{QVariant(), 3, 12, 3, QVariant(), 1, 12, QVariant(), 2};
+  qint64 nreg = 2;
+  for (int giorno : {11, 10}) {
+    for (int i = 0; i < testi.size(); ++i, ++nreg)
+      Fattura(*dm, nreg, QDate(2024, 1, giorno), c.causale, testi[i], {{"22", 22, 10, 2.2}},
+              "R" + QString::number(nreg), "EUR", numeri[i % numeri.size()]);
+    EseguiContabile(dm->Conn(), "UPDATE REGISTRAZIONI SET NFATT = NULL WHERE NREG = ?", {nreg - 3});
+  }
+  // Protocols from the same texts, at most five characters, never blank.
+  EseguiContabile(dm->Conn(),
+                  "UPDATE REGISTRAZIONI SET NPROT = LEFT(COALESCE(NULLIF(TRIM(NFATT), ''), 'p') || "
+                  "IIF(MOD(NREG, 4) = 0, CAST(' ' AS VARCHAR(1)), CAST('' AS VARCHAR(1))), 5)");
+  if (c.automatico) dm->WriteStringIniFile("Conti", "Protocollo_Automatico", "S");
+  QStringList attesi;
+  QSqlQuery q = ApriContabile(dm->Conn(),
+                              QString("SELECT RAGSOC FROM REGISTRAZIONI WHERE FATTURA = 'S' ORDER BY ") + c.ordineSql);
+  while (q.next()) attesi << q.value(0).toString();
+  ASSERT_EQ(attesi.size(), 2 * testi.size());
+
+  ASSERT_TRUE(registro(dm->GetLibroIva(c.causale), "M", 1, false).prodotto);
+  QStringList stampati;
+  static const QRegularExpression nome(" (R\\d+) ");
+  for (const QString& r : s.Righe())
+    if (const auto m = nome.match(r); m.hasMatch()) stampati << m.captured(1);
+  EXPECT_EQ(stampati, attesi);
+
+  // The annual summary sums in the register-number order: its codes come first-seen.
+  s = StampaTesto();
+  ResocontoIVAAnnuale(*dm, s);
+  EXPECT_EQ(righeCon("Iva 22%"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabella, OrdineRegistro,
+    ::testing::Values(CasoOrdine{"Documento", 1, false, "DATA, NFATTTEMP, IVAREG, MASTER_ID"},
+                      CasoOrdine{"Numero", 2, false, "DATA, IVAREG, MASTER_ID"},
+                      CasoOrdine{"Protocollo", 1, true, "DATA, NPROT, MASTER_ID"}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 }  // namespace
 }  // namespace orv::contabilita

@@ -30,18 +30,10 @@ QStringList prova(StampaTesto& s, int righe, bool asterischi) {
   return s.Righe();
 }
 
-QStringList golden(const QString& nome) {
-  QFile f(QDir(QStringLiteral(ORV_TEST_DATA)).filePath(nome));
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
-  QString t = QString::fromUtf8(f.readAll());
-  t.chop(1);
-  return t.split('\n');
-}
-
 TEST(StampaTesto, PaginaDiSettantadueRigheConIntestazione) {
   StampaTesto s = conIntestazione();
   const QStringList r = prova(s, 70, false);
-  EXPECT_EQ(r, golden("prova_70_righe.txt"));
+  EXPECT_EQ(r, test::RigheDelModello("prova_70_righe.txt"));
   ASSERT_EQ(r.size(), 144);
   EXPECT_EQ(r.mid(0, 5), QStringList({"Impianti Rossi srl", "Via Roma 1", "20100 - Milano (MI)",
                                       "Partita IVA : 01234567890", ""}));
@@ -57,7 +49,7 @@ TEST(StampaTesto, PaginaDiSettantadueRigheConIntestazione) {
 TEST(StampaTesto, ChiusuraAsteriscoConTreRigheRimaste) {
   StampaTesto s = conIntestazione();
   const QStringList r = prova(s, 57, true);
-  EXPECT_EQ(r, golden("prova_57_asterischi.txt"));
+  EXPECT_EQ(r, test::RigheDelModello("prova_57_asterischi.txt"));
   EXPECT_EQ(r.mid(63, 3), QStringList({" ***", "  ***", "   ***"}));
   EXPECT_EQ(r.size(), 72);
 }
