@@ -10,11 +10,14 @@
 #include <QMenu>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <optional>
 
 #include "core/util/PercorsiProcessi.h"
 #include "platform/Percorsi.h"
+#include "platform/griglia/FiltroGriglia.h"
+#include "platform/griglia/GrigliaOrv.h"
 
 namespace orv {
 
@@ -90,6 +93,23 @@ bool EsportaExcel(const QAbstractItemModel& tabella, const QString& nomeFile, QW
                                   proprietario, errore);
 }
 
+
+bool EsportaExcel(const GrigliaOrv& griglia, const QString& nomeFile, QWidget* proprietario,
+                  QString* errore) {
+  const QAbstractItemModel* righe = griglia.filtro();
+  const QAbstractItemModel* modello = griglia.model();
+  if (!righe || !modello) return true;
+  QList<int> colonne;
+  for (int c : griglia.ordineColonne())
+    if (griglia.colonnaVisibile(c)) colonne << c;
+  QStandardItemModel piatto(righe->rowCount(), static_cast<int>(colonne.size()));
+  for (int i = 0; i < colonne.size(); ++i) {
+    piatto.setHeaderData(i, Qt::Horizontal, modello->headerData(colonne[i], Qt::Horizontal));
+    for (int r = 0; r < righe->rowCount(); ++r)
+      piatto.setData(piatto.index(r, i), righe->index(r, colonne[i]).data(Qt::EditRole));
+  }
+  return EsportaExcel(piatto, nomeFile, proprietario, errore);
+}
 
 bool EsportaExcel(const DataSet& tabella, const QString& nomeFile, QWidget* proprietario,
                   QString* errore) {

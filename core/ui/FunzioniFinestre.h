@@ -8,6 +8,10 @@
 
 #include "core/util/FileCsvExcel.h"
 
+namespace orv {
+class GrigliaOrv;
+}
+
 class QAbstractItemModel;
 class QAction;
 class QComboBox;
@@ -43,6 +47,11 @@ bool EsportaExcel(const DataSet& tabella, const QString& nomeFile = {},
 // Nothing for an empty table; with no file name asks one on the desktop ("Cartella MS Excel",
 // name cleaned, existing file kept) and stops on cancel. False only on failure, with the reason.
 bool EsportaExcel(const QAbstractItemModel& tabella, const QString& nomeFile = {},
+                  QWidget* proprietario = nullptr, QString* errore = nullptr);
+// What a grid shows, as a grid's own export writes it: its visible columns in their visual
+// order under their captions, its rows as filtered and sorted (the model's hidden columns, ids
+// among them, stay out); otherwise as the model form above.
+bool EsportaExcel(const GrigliaOrv& griglia, const QString& nomeFile = {},
                   QWidget* proprietario = nullptr, QString* errore = nullptr);
 
 // Opens an Excel workbook (.xlsx or .xls, recognised by content), fills `schede` with one tab per

@@ -336,6 +336,18 @@ bool BrogliaccioPN::Ricrea() {
   return ok;
 }
 
+QHash<QString, int> BrogliaccioPN::ContiPropri() const {
+  QHash<QString, int> conti;
+  QSqlQuery q(dm_.Connessione);
+  if (!ApriControllato(q, QStringLiteral("Select CODICE, CASSA from BAPP where INTERNO='S' and "
+                                         "((CANCELLATO<>'S') or (CANCELLATO is null))")))
+    return conti;
+  while (q.next())
+    conti.insert(q.value(0).toString().trimmed(),
+                 q.value(1).toString().trimmed() == QLatin1String("S") ? 95 : 134);
+  return conti;
+}
+
 bool BrogliaccioPN::Stampa(bool grigliaFiltrata) {
   if (grigliaFiltrata) {
     dm_.interazione().Messaggio(QStringLiteral("Impossibile stampare brogliaccio PN se sono impostati "

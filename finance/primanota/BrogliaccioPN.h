@@ -5,6 +5,7 @@
 // and the transfer of rows to the accounting program, one registration per row. No windows:
 // questions go through the interaction, the causal and the chart picker through the postings.
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -36,6 +37,9 @@ class BrogliaccioPN {
   static const QList<VoceTipo>& VociTipo();
   // The posting states and their icons (positions of the 16 x 16 list).
   static int IconaStato(const QString& validato);
+  // The own accounts (BAPP, INTERNO 'S', not deleted) by code, each with its picture: 95 cash,
+  // 134 bank. Empty when they cannot be read.
+  QHash<QString, int> ContiPropri() const;
 
   // Filters: the period's text ("TUTTO L'ANNO", "MARZO", "1° TRIMESTRE", empty), the year, the
   // kinds chosen (empty: every kind) and only the rows that move cash.

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -47,6 +48,8 @@ const QStringList& Importi() {
 class ModelloPN : public ModelloTitoli {
  public:
   using ModelloTitoli::ModelloTitoli;
+  // The own accounts' pictures by code, for the CC column.
+  QHash<QString, int> contiPropri;
   QString campo(int c) const { return dataset()->Field(c).Nome; }
   QVariant valore(int r, const char* c) const {
     return dataset()->ValoreRiga(r, dataset()->FindField(QString::fromLatin1(c)));
@@ -66,6 +69,10 @@ class ModelloPN : public ModelloTitoli {
       if (ruolo == Qt::DecorationRole) return icona >= 0 ? QVariant(Icona1616(icona)) : QVariant();
       if (ruolo == Qt::DisplayRole) return QVariant();
       if (ruolo == Qt::ToolTipRole) return valore(r, "VALIDATO");
+    }
+    if (c == QLatin1String("CCINTERESSATO") && ruolo == Qt::DecorationRole) {
+      const auto conto = contiPropri.constFind(valore(r, "CCINTERESSATO").toString().trimmed());
+      return conto == contiPropri.cend() ? QVariant() : QVariant(Icona1616(*conto));
     }
     if (Importi().contains(c)) {
       if (ruolo == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -154,6 +161,8 @@ TFramePN_RK::TFramePN_RK(TDM_RK& dm, QWidget* parent) : QWidget(parent), dm_(dm)
   auto* filtri = new QHBoxLayout;
   periodo_ = new QComboBox(this);
   periodo_->setObjectName(QStringLiteral("CBPeriodo"));
+  // A double click empties the period (the year's rows are then queried).
+  periodo_->installEventFilter(this);
   anno_ = new QComboBox(this);
   anno_->setObjectName(QStringLiteral("CBAnno"));
   tipi_ = new QToolButton(this);
@@ -237,6 +246,15 @@ TFramePN_RK::TFramePN_RK(TDM_RK& dm, QWidget* parent) : QWidget(parent), dm_(dm)
   });
 }
 
+bool TFramePN_RK::eventFilter(QObject* o, QEvent* e) {
+  if (o == periodo_ && e->type() == QEvent::MouseButtonDblClick) {
+    periodo_->hidePopup();
+    periodo_->setCurrentIndex(periodo_->findText(QString()));
+    return true;
+  }
+  return QWidget::eventFilter(o, e);
+}
+
 void TFramePN_RK::aggiornaTestoTipi() {
   QStringList scelti;
   for (QAction* a : menuTipi_->actions())
@@ -250,7 +268,9 @@ void TFramePN_RK::InitFrame() {
   CaricaComboPeriodo(periodo_, anno_, QString());
   griglia_->setModel(nullptr);
   delete modello_;
-  modello_ = new ModelloPN(&pn_.TPN, Titoli(), this);
+  auto* modello = new ModelloPN(&pn_.TPN, Titoli(), this);
+  modello->contiPropri = pn_.ContiPropri();
+  modello_ = modello;
   pn_.TPN.Open();
   griglia_->setModel(modello_);
   colonne();
@@ -348,7 +368,7 @@ void TFramePN_RK::EsportasufoglioExcel1Click(const QString& file) {
   }
   nome = NomeFileExcelScritto(nome);
   QString errore;
-  if (!EsportaExcel(*griglia_->vista()->model(), nome, this, &errore)) {
+  if (!EsportaExcel(*griglia_, nome, this, &errore)) {
     dm_.interazione().Messaggio(errore, TMErrore, QStringLiteral("Ok"));
     return;
   }

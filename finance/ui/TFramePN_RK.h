@@ -46,6 +46,9 @@ class TFramePN_RK : public QWidget {
   // Places TPN on the grid's row (of the model) as a click does.
   void VaiARiga(int riga);
 
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+
  private:
   void filtriNelMotore();
   void aggiornaTestoTipi();

@@ -1,6 +1,7 @@
 #include "pricelist/ui/DelegatoRigaCorrente.h"
 
 #include <QAbstractItemView>
+#include <QPalette>
 
 namespace orv {
 
@@ -25,8 +26,18 @@ void SeguiRigaCorrente(QAbstractItemView* vista) {
                      qOverload<>(&QWidget::update), Qt::UniqueConnection);
 }
 
+void SenzaColoriSelezione(QAbstractItemView* vista) {
+  QPalette p = vista->palette();
+  for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    p.setColor(g, QPalette::Highlight, p.color(g, QPalette::Base));
+    p.setColor(g, QPalette::HighlightedText, p.color(g, QPalette::Text));
+  }
+  vista->setPalette(p);
+}
+
 void RigaCorrenteInGrassetto(QAbstractItemView* vista, DelegatoRigaCorrente* delegato) {
   vista->setItemDelegate(delegato ? delegato : new DelegatoRigaCorrente(vista));
+  SenzaColoriSelezione(vista);
   SeguiRigaCorrente(vista);
 }
 

@@ -25,5 +25,8 @@ class DelegatoRigaCorrente : public QStyledItemDelegate {
 void RigaCorrenteInGrassetto(QAbstractItemView* vista, DelegatoRigaCorrente* delegato = nullptr);
 // The redrawing alone, for a view given a new model (and so a new selection model).
 void SeguiRigaCorrente(QAbstractItemView* vista);
+// The view paints the selected row's panel before any delegate: with the highlight colours those
+// of the rows, it shows none.
+void SenzaColoriSelezione(QAbstractItemView* vista);
 
 }  // namespace orv

@@ -142,6 +142,7 @@ PaginaSelezionati::PaginaSelezionati(TDMPexoral& dm, ComandiListini& comandi, QW
   griglia_->setSelectionMode(QAbstractItemView::SingleSelection);
   griglia_->horizontalHeader()->setStretchLastSection(false);
   griglia_->setItemDelegate(new DelegatoRigaCorrente(griglia_));
+  SenzaColoriSelezione(griglia_);
   editorQta_ = new EditorQuantita(griglia_);
   intestazioneBande_ = new IntestazioneBande(*this, griglia_, this);
   radice->addWidget(intestazioneBande_);

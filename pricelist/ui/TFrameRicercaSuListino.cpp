@@ -33,6 +33,7 @@
 #include "pricelist/data/ComandiListini.h"
 #include "pricelist/data/StrutturaListino.h"
 #include "pricelist/data/UDMPexoral.h"
+#include "pricelist/ui/DelegatoRigaCorrente.h"
 #include "pricelist/ui/UGauge.h"
 
 namespace orv {
@@ -234,6 +235,7 @@ TFrameRicercaSuListino::TFrameRicercaSuListino(TDMPexoral& dm, ComandiListini& c
   griglia_->horizontalHeader()->setSectionsMovable(true);
   griglia_->setContextMenuPolicy(Qt::CustomContextMenu);
   griglia_->setItemDelegate(new DelegatoRicerca(griglia_, modello_));
+  SenzaColoriSelezione(griglia_);
   // The bold row follows the current one: both rows are drawn again, not just their cells.
   connect(griglia_->selectionModel(), &QItemSelectionModel::currentRowChanged, griglia_->viewport(),
           qOverload<>(&QWidget::update));

@@ -5,6 +5,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -13,8 +17,12 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "core/ui/Icone1616.h"
 #include "core/ui/TWRicarichi_RK.h"
 #include "finance/ui/TFramePN_RK.h"
+#include "masterdata/ui/SceltaTemplateFinestra.h"
+#include "platform/Excel.h"
+#include "platform/report/MotoreReport.h"
 #include "platform/griglia/GrigliaOrv.h"
 #include "tests/finance/SupportoContabilizza.h"
 #include "tests/support/CopioneModale.h"
@@ -143,6 +151,110 @@ TEST_F(FinestraPrimaNota, FiltriSaldiBloccoETrasferimento) {
   Voce(f->PopPN(), "Importa/Ricrea registrazioni nel periodo selezionato")->trigger();
   ASSERT_FALSE(io().testi().isEmpty());
   EXPECT_EQ(io().testi().last(), "Hai selezionato un periodo troppo ampio.");
+}
+
+// The print of the period's rows through the template store ("StGiornalePN.rtm"), refused while
+// the grid filters rows; the grid's own filters cleared before a query when the user says so;
+// the export written as a real workbook; the CC column's pictures; the period emptied by a
+// double click.
+TEST_F(FinestraPrimaNota, StampaEsportazioneFiltriEContiPropri) {
+  RegistraStampeComponenti(dm());
+  // The shipped template, beside the program as the build puts it.
+  ASSERT_TRUE(QFile::link(QDir(QStringLiteral(ORV_BIN_DIR)).filePath("_template_StGiornalePN.rtm"),
+                          QDir(cartella.path()).filePath("_template_StGiornalePN.rtm")));
+  banca("CASSA1", "1102-0001-0001", true);
+  banca("BANCA1", "1101-0001-0001", false);
+  primaNota("MA", 0, QDate(2024, 2, 10), {{"CASSAE", 500.0}});
+  primaNota("MA", 0, QDate(2024, 2, 20), {{"CASSAU", 800.0}});
+  const qint64 cassa = primaNota("MA", 0, QDate(2024, 3, 12),
+                                 {{"CASSAE", 40.0}, {"OP1", "Versamento"}, {"OP2", "Rossi"}, {"CCINTERESSATO", "CASSA1"}});
+  const qint64 banca1 = primaNota("MA", 0, QDate(2024, 3, 14),
+                                  {{"CASSAU", 15.5}, {"OP1", "Bonifico"}, {"CCINTERESSATO", "BANCA1"}});
+  TFramePN_RK* f = apri();
+  scegli(f->CBPeriodo(), "MARZO");
+  scegli(f->CBAnno(), "2024");
+  QTest::mouseClick(f->BQuery(), Qt::LeftButton);
+  ASSERT_EQ(f->griglia()->righeVisibili(), 5);
+  auto* m = f->griglia()->model();
+  const DataSet& tpn = f->motore().TPN;
+  auto riga = [&](qint64 id) {
+    for (int r = 0; r < tpn.RecordCount(); ++r)
+      if (tpn.ValoreRiga(r, tpn.FindField("PROGRESSIVO")).toLongLong() == id) return r;
+    return -1;
+  };
+  auto icona = [&](qint64 id) {
+    return qvariant_cast<QIcon>(m->index(riga(id), tpn.FindField("CCINTERESSATO")).data(Qt::DecorationRole))
+        .pixmap(16)
+        .toImage();
+  };
+  // Cash accounts and bank accounts by their pictures, the code beside them.
+  EXPECT_EQ(icona(cassa), Icona1616(95).pixmap(16).toImage());
+  EXPECT_EQ(icona(banca1), Icona1616(134).pixmap(16).toImage());
+  EXPECT_EQ(m->index(riga(cassa), tpn.FindField("CCINTERESSATO")).data().toString().trimmed(), "CASSA1");
+
+  // The export: the grid's columns and rows as a workbook on disk.
+  QTemporaryDir dir;
+  f->EsportasufoglioExcel1Click(dir.filePath("PN.xls"));
+  EXPECT_TRUE(io().testi().isEmpty()) << io().testi().join(" | ").toStdString();
+  CartellaExcel letta;
+  ASSERT_TRUE(letta.apri(dir.filePath("PN.xlsx")));
+  const FoglioExcel& foglio = letta.foglio(1);
+  QStringList intestazioni;
+  for (int c = 1; c <= 30; ++c) intestazioni << foglio.cella(1, c).toString();
+  // The captions as the sheet's writer gives them (upper case), in the grid's order.
+  ASSERT_EQ(intestazioni.mid(2, 4), (QStringList{"DATA", "DESCRIZIONE OPERAZIONE", "OP2", "OP3"}))
+      << intestazioni.join("|").toStdString();
+  const int cOp = intestazioni.indexOf("DESCRIZIONE OPERAZIONE") + 1;
+  const int cCassaE = intestazioni.indexOf("CASSA (E)") + 1;
+  for (const char* nascosta : {"PROGR.", "TIPO", "RIFERIMENTO", "MASTER_ID"})
+    EXPECT_FALSE(intestazioni.contains(nascosta)) << nascosta << ": hidden columns stay out";
+  EXPECT_EQ(foglio.cella(2, cOp).toString(), "SALDO CASSA AL 12/03/2024");
+  EXPECT_EQ(foglio.cella(3, cOp).toString(), "Versamento");
+  EXPECT_EQ(foglio.cella(3, cCassaE), QVariant(40.0));
+  EXPECT_EQ(foglio.cella(6, cOp).toString(), "SALDO CASSA AL 14/03/2024");
+
+  // The print: the period's rows through the shipped template, in the chooser's "Stampa".
+  CopioneModale copione({{"orv::TWPreStampe_RK", [](QWidget* w) {
+                            EXPECT_EQ(w->findChild<QComboBox*>("FE2")->currentText(), "STGIORNALEPN.RTM");
+                            PremiIn(w, "BStampa");
+                          }}});
+  QFile::remove(FileReportPredefinito());
+  Voce(f->PopPN(), "Stampa")->trigger();
+  EXPECT_TRUE(copione.finito());
+  EXPECT_TRUE(copione.bloccati.isEmpty()) << copione.bloccati.join(" | ").toStdString();
+  QFile pdf(FileReportPredefinito());
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.read(5) == "%PDF-");
+  const QString modello = dm().ScaricaTemplate("StGiornalePN.rtm", true);
+  ASSERT_FALSE(modello.isEmpty());
+  const std::optional<ModelloReport> r = ModelloReport::DaFile(modello);
+  ASSERT_TRUE(r);
+  const QString html = MotoreReport(*r).Componi(&f->motore().TestataPN, &f->motore().DettaglioPN);
+  EXPECT_TRUE(html.contains("Periodo: <b>MARZO 2024</b>")) << html.toStdString();
+  EXPECT_TRUE(html.contains("Versamento<br/>Rossi"));
+  EXPECT_TRUE(html.contains("SALDO CASSA AL 12/03/2024"));
+  EXPECT_TRUE(html.contains("300,00"));
+
+  // A filter of the grid's own: the print refused; the query offers to clear it.
+  f->griglia()->setFiltroTesto(tpn.FindField("OP1"), "Versamento");
+  ASSERT_EQ(f->griglia()->righeVisibili(), 1);
+  Voce(f->PopPN(), "Stampa")->trigger();
+  ASSERT_FALSE(io().testi().isEmpty());
+  EXPECT_EQ(io().testi().last(), "Impossibile stampare brogliaccio PN se sono impostati filtri a livello di griglia.");
+  io().risposte = {PrimoPulsante + 1};  // No: the filter stays
+  QTest::mouseClick(f->BQuery(), Qt::LeftButton);
+  EXPECT_EQ(io().testi().last(), "Rilevati filtri sulla griglia.\rSi desidera azzerarli prima di eseguire la query?");
+  EXPECT_EQ(f->griglia()->righeVisibili(), 1);
+  io().risposte = {PrimoPulsante};  // Sì
+  QTest::mouseClick(f->BQuery(), Qt::LeftButton);
+  EXPECT_EQ(f->griglia()->righeVisibili(), 5);
+
+  // A double click empties the period: the whole year is then queried.
+  QTest::mouseDClick(f->CBPeriodo(), Qt::LeftButton);
+  EXPECT_EQ(f->CBPeriodo()->currentText(), "");
+  QTest::mouseClick(f->BQuery(), Qt::LeftButton);
+  EXPECT_EQ(f->motore().TestataPN.Value("Periodo").toString(), "Anno 2024");
+  EXPECT_EQ(f->griglia()->righeVisibili(), 7);
 }
 
 // A row of the registration window typed and left with Tab from its last box, as it is saved.

@@ -23,7 +23,9 @@ void CopioneModale::guarda() {
     return;
   }
   auto* testo = m->findChild<QLabel*>(QStringLiteral("Testo"));
-  if (m != ultima_ && !passi_.isEmpty() && m->objectName() == passi_.first().finestra) {
+  if (m != ultima_ && !passi_.isEmpty() &&
+      (m->objectName() == passi_.first().finestra ||
+       QLatin1String(m->metaObject()->className()) == passi_.first().finestra)) {
     if (testo) detti << testo->text();
     const Passo passo = passi_.takeFirst();
     ultima_ = m;

@@ -1,6 +1,6 @@
 #pragma once
 // Modal windows answered as a user answers them, in order: each step names the modal window it
-// expects (its object name) and what the user does in it. The steps run queued, so that a
+// expects (its object name or its class's name) and what the user does in it. The steps run queued, so that a
 // window a step opens is answered by the next one. The texts of the message dialogs answered
 // are kept; a modal window left a few seconds with no step for it is named and closed, so that a
 // wrong script fails instead of hanging.

@@ -77,6 +77,15 @@ class Catalogo : public ::testing::Test {
                       f->Griglia()->visualRect(i).center());
   }
   int righeCarrello() { return dm->TMemSelezionati.RecordCount(); }
+  // The sheet S1 of one rule, the only active one.
+  void attivaS1(const char* regola) {
+    ASSERT_EQ(dm->InserisciSchedaSconti(QString::fromLatin1(regola)), "OK");
+    dm->TMemSchedeAttive.Close();
+    dm->TMemSchedeAttive.Open();
+    dm->TMemSchedeAttive.Append();
+    dm->TMemSchedeAttive.SetValue(0, QStringLiteral("S1"));
+    dm->TMemSchedeAttive.Post();
+  }
 
   CartellaListini cartella;
   std::unique_ptr<orv::TDMPexoral> dm = cartella.avvia();
@@ -356,13 +365,7 @@ TEST_F(Catalogo, LeBandeDelleSchedeSeguonoIlPrefissoESiNascondono) {
 // The basket's four columns are edited, the quantity in a spin box that takes any quantity; the
 // sheet columns are read only, and the current row keeps their colours.
 TEST_F(Catalogo, NelCarrelloSiModificaLaQuantitaConloSpin) {
-  ASSERT_EQ(dm->InserisciSchedaSconti("S1;EDIL;ABB;;;;10;0;0;0;0;10;N;0;0;0;0;0;0;N;0;0;0;0;0;0;|"),
-            "OK");
-  dm->TMemSchedeAttive.Close();
-  dm->TMemSchedeAttive.Open();
-  dm->TMemSchedeAttive.Append();
-  dm->TMemSchedeAttive.SetValue(0, QStringLiteral("S1"));
-  dm->TMemSchedeAttive.Post();
+  attivaS1("S1;EDIL;ABB;;;;10;0;0;0;0;10;N;0;0;0;0;0;0;N;0;0;0;0;0;0;|");
   clicca(cerca("ABB"), 0);
   finestra->show();
   auto* pagine = finestra->PaginaPrinc();
@@ -378,8 +381,13 @@ TEST_F(Catalogo, NelCarrelloSiModificaLaQuantitaConloSpin) {
   // The current row shows no selection colours: a red cell of it stays red.
   const QRect rossa = g->visualRect(indice("S1_SCACC"));
   ASSERT_TRUE(rossa.isValid());
-  const QColor visto = g->viewport()->grab().toImage().pixelColor(rossa.left() + 2, rossa.top() + 3);
+  const QImage vista = g->viewport()->grab().toImage();
+  const QColor visto = vista.pixelColor(rossa.left() + 2, rossa.top() + 3);
   EXPECT_EQ(visto, QColor(Qt::red)) << visto.name().toStdString();
+  const QRect semplice = g->visualRect(indice("DESCRIZIONE"));
+  ASSERT_TRUE(semplice.isValid() && vista.rect().contains(semplice.topLeft() + QPoint(2, 3)))
+      << semplice.x() << " " << semplice.y() << " " << vista.width();
+  EXPECT_EQ(vista.pixelColor(semplice.left() + 2, semplice.top() + 3), g->palette().color(QPalette::Base));
   g->edit(indice("QTA"));
   auto* spin = g->findChild<QDoubleSpinBox*>("EditorQta");
   ASSERT_NE(spin, nullptr);
@@ -400,13 +408,7 @@ TEST_F(Catalogo, NelCarrelloSiModificaLaQuantitaConloSpin) {
 // A tick prices only the new row when the sheet columns are in place: the same basket as a
 // recomputation of every row.
 TEST_F(Catalogo, UnaSpuntaConLaSchedaAttivaValeQuantoIlRicalcolo) {
-  ASSERT_EQ(dm->InserisciSchedaSconti("S1;EDIL;ABB;;;;1000;0;0;0;0;1000;N;0;0;0;0;0;0;N;0;0;0;0;0;0;|"),
-            "OK");
-  dm->TMemSchedeAttive.Close();
-  dm->TMemSchedeAttive.Open();
-  dm->TMemSchedeAttive.Append();
-  dm->TMemSchedeAttive.SetValue(0, QStringLiteral("S1"));
-  dm->TMemSchedeAttive.Post();
+  attivaS1("S1;EDIL;ABB;;;;1000;0;0;0;0;1000;N;0;0;0;0;0;0;N;0;0;0;0;0;0;|");
   auto* f = cerca("ABB");
   clicca(f, 0);
   clicca(f, 1);
