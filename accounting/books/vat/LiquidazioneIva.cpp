@@ -61,7 +61,7 @@ TotaliTipoLibro CalcolaTotaliTipoLibro(TDM& dm, const QDate& da, const QDate& a,
       t.IVAAcquisti += s * v;
       if (nonded != 0) {
         const double detraibile = InValutaLibro(dm, valuta, libro, iva * (100 - nonded) / 100, libro.modo);
-        t.IVAIndetraibile += s * InValutaLibro(dm, valuta, libro, iva - detraibile, QStringLiteral("V"));
+        t.IVAIndetraibile += s * (v - detraibile);  // both in the book's currency
       }
     } else if (tipo == QLatin1String("V")) {
       t.IVAVendite += s * v;

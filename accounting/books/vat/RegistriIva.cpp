@@ -226,12 +226,15 @@ void RiepilogoIva::AccumulaRiepilogoIVA(QString Codice, QString Descrizione, boo
 ImportiRigaIva ImportiRiga(TDM& dm, const ValutaLibro& libro, const QString& valutaRiga,
                            double imponibile, double iva, double nonded) {
   ImportiRigaIva r;
+  // The non-deductible share is whole minus deductible, both already in the book's currency:
+  // taking a converted amount from one still in the line's currency mixed the two, and left
+  // a cent of rounding on a fully deductible line.
   r.T = InValutaLibro(dm, valutaRiga, libro, imponibile, libro.modo);
   const double dt = InValutaLibro(dm, valutaRiga, libro, imponibile * (100 - nonded) / 100, libro.modo);
-  r.TN = InValutaLibro(dm, valutaRiga, libro, imponibile - dt, QStringLiteral("V"));
+  r.TN = r.T - dt;
   r.V = InValutaLibro(dm, valutaRiga, libro, iva, libro.modo);
   const double dv = InValutaLibro(dm, valutaRiga, libro, iva * (100 - nonded) / 100, libro.modo);
-  r.VN = InValutaLibro(dm, valutaRiga, libro, iva - dv, QStringLiteral("V"));
+  r.VN = r.V - dv;
   return r;
 }
 
