@@ -1,8 +1,8 @@
 // A wholesaler's list of 100,000 generated lines over the 27 partitions, in one run, for each
 // format (`--formato N`: 3 ElettroVeneta, 500 Cambielli, 100 ANGAISA AN6, 101 AN7, 11 Sonepar,
 // 16 Fabbi, 18 L'Elettrica, 14 Marchiol, 1, 10, 12, 13 and 17 Marini Pandolfi, 2 Finpolo,
-// 15 Elfi, 4 MEF, 501 the Cambielli workbook, 800 the price schedule, 1000 the generic workbook
-// through a layout; all of them, one after the other, without it;
+// 15 Elfi, 4 MEF, 501 the Cambielli workbook, 800 the price schedule, 1000 and 2000 the generic
+// workbook and text through a layout; all of them, one after the other, without it;
 // `--senza-memoria` skips step 5):
 //   1. the reader alone (no database): at least 500,000 lines per second;
 //   2. a bare prepared INSERT of the same rows into a fresh group's 27 tables (for the ANGAISA
@@ -17,8 +17,8 @@
 //   5. the real Molvrade for 1,000,000 lines into the same group of that database: under five
 //      minutes, its peak memory (its own high-water mark, VmHWM) within 20 % of step 4's (the
 //      file is streamed, never held).
-// Steps 4 and 5 need the program to find its own layout, so the generic workbook (1000) stops
-// at step 3.
+// Steps 4 and 5 need the program to find its own layout, so the generic formats (1000, 2000)
+// stop at step 3.
 // This process's attachments get the importer's page cache (preparaFirebirdCarichi), so that
 // each bare insert is measured as the importer's load runs. Exit 1 when a step fails or a
 // target is missed.
@@ -78,6 +78,9 @@ struct Formato {
   bool (*scrivi)(const QString& file, int righe) = nullptr;
   // The generic readers' layout.
   orv::TracciatoImportazione (*tracciato)() = nullptr;
+  // What identification answers when it is not the format's code: a text of a layout of its
+  // own is not identified, the user picks the generic text for it.
+  int identificato = -1;
 };
 
 // Article i's brand and code, the same in every format.
@@ -126,6 +129,19 @@ QByteArray scontiFamiglia() {
     s += con(con(con(con(QByteArray(66, ' '), 4, "F1"), 12, siglaDi(k).toLatin1() + "001"), 18, "001000"), 24,
              "000500") + "\r\n";
   return s;
+}
+
+// Format 2000's default layout: a Metel-like line.
+QByteArray rigaMetel(int i, const QString& sigla, const QString& codice) {
+  QByteArray r(141, ' ');
+  r = con(r, 1, sigla.toLatin1());
+  r = con(r, 4, codice.toLatin1());
+  r = con(r, 20, "8001234567890");
+  r = con(r, 33, descrizioneDi(i).toLatin1());
+  r = con(r, 109, cifre(1000 + i % 1000, 11));
+  r = con(r, 120, "000001");
+  r = con(r, 129, "PZ");
+  return con(r, 134, "20240301");
 }
 
 // MEF: a folder of the brands (tab00.DBF) and the articles (MAMG0.DBF).
@@ -326,6 +342,14 @@ const Formato kFormati[] = {
        t.Imposta("GRUPPO", "MIOXLS");
        return t;
      }},
+    {orv::formato::TestoGenerico, "Testo generico", "GENERICO.TXT", "MIOTXT", false, nullptr, rigaMetel, nullptr,
+     nullptr, nullptr, nullptr,
+     [] {
+       orv::TracciatoImportazione t = orv::TracciatoImportazione::TestoPredefinito();
+       t.Imposta("GRUPPO", "MIOTXT");
+       return t;
+     },
+     orv::formato::NonIdentificato},
 };
 
 // The list file of the format (with its header line when it has one); `righe` article lines.
@@ -463,7 +487,7 @@ int misura(const Formato& formato, const QString& programma, const QString& prog
   const QString file = QDir(programma).filePath(QStringLiteral("dati/") + QString::fromLatin1(formato.file));
   QDir().mkpath(QFileInfo(file).absolutePath());
   if (!scriviListino(formato, file, kRighe)) return -1;
-  if (orv::Identifica(file, dm.CartellaTemporanea) != formato.codice) {
+  if (orv::Identifica(file, dm.CartellaTemporanea) != (formato.identificato >= 0 ? formato.identificato : formato.codice)) {
     std::fprintf(stderr, "%s: file non identificato\n", formato.nome);
     return -1;
   }

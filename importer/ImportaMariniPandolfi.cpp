@@ -245,7 +245,8 @@ bool ImportaListinoMP2::Apri() {
 LettoreListino::Esito ImportaListinoMP2::Leggi(RigaListino& r) {
   const TracciatoFisso& t = Tracciato();
   if (const Esito e = Prossima(linea_, t, t.campi()[PNetto].fine()); e != Esito::Riga) return e;
-  const QString linea = linea_.toUpper();
+  // ASCII upper-cased by hand: the full Unicode rules only for a line that needs them.
+  const QString linea = campo::Testo(linea_);
   if (linea.size() >= 10 && linea.at(9) == u'#') return Esito::Saltata;
 
   double listino = campo::Decimale(t.valore(linea, PListino));
@@ -301,7 +302,8 @@ bool ImportaListinoMP4::Apri() { return ApriListino(QString::fromLatin1(Cartella
 LettoreListino::Esito ImportaListinoMP4::Leggi(RigaListino& r) {
   const TracciatoFisso& t = Tracciato();
   if (const Esito e = Prossima(linea_, t, t.campi()[QNetto].fine()); e != Esito::Riga) return e;
-  const QString linea = linea_.toUpper();
+  // ASCII upper-cased by hand: the full Unicode rules only for a line that needs them.
+  const QString linea = campo::Testo(linea_);
   if (linea.size() >= 10 && linea.at(9) == u'#') return Esito::Saltata;
 
   double listino = cinqueDecimali(t.valore(linea, QListino));

@@ -27,8 +27,46 @@ QString formatoDataOra(const QDateTime& d) {
   return d.isValid() ? d.toString("dd/MM/yyyy hh:mm:ss") : QString();
 }
 
+namespace {
+
+// An ASCII date read by hand, as the patterns below read it; nullopt when it is not one of
+// them. A price list reads a date on every line, and the patterns were a fifth of its reading.
+std::optional<std::optional<QDate>> dataAscii(QStringView t) {
+  int parti[3] = {0, 0, 0}, cifre[3] = {0, 0, 0}, p = 0;
+  for (const QChar q : t) {
+    const char16_t c = q.unicode();
+    if (c >= 0x80) return std::nullopt;  // other digits: the patterns decide
+    if (c >= u'0' && c <= u'9') {
+      if (++cifre[p] > 8) return std::optional<QDate>();
+      parti[p] = parti[p] * 10 + (c - u'0');
+    } else if ((c == u'/' || c == u'.' || c == u'-') && p < 2 && cifre[p] > 0) {
+      ++p;
+    } else {
+      return std::optional<QDate>();
+    }
+  }
+  int giorno, mese, anno;
+  if (p == 0 && cifre[0] == 8) {
+    giorno = parti[0] / 1000000;
+    mese = parti[0] / 10000 % 100;
+    anno = parti[0] % 10000;
+  } else if (p == 2 && cifre[0] <= 2 && cifre[1] <= 2 && (cifre[2] == 2 || cifre[2] == 4)) {
+    giorno = parti[0];
+    mese = parti[1];
+    anno = parti[2];
+    if (cifre[2] == 2) anno += anno < 50 ? 2000 : 1900;
+  } else {
+    return std::optional<QDate>();
+  }
+  const QDate d(anno, mese, giorno);
+  return d.isValid() ? std::optional<QDate>(d) : std::optional<QDate>();
+}
+
+}  // namespace
+
 std::optional<QDate> leggiData(const QString& testo) {
   const QString t = testo.trimmed();
+  if (const auto d = dataAscii(t)) return *d;
   static const QRegularExpression separata(R"(^(\d{1,2})[/.\-](\d{1,2})[/.\-](\d{2}|\d{4})$)");
   static const QRegularExpression compatta(R"(^(\d{2})(\d{2})(\d{4})$)");
   auto m = separata.match(t);

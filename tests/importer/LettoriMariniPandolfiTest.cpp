@@ -131,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMP{"Mp2Data", F10, mp2("BTI", "C1", "1,00"), "BTIC1", "DATAVAR", QDate(2024, 3, 15)},
         CasoMP{"Mp2DataNonData", F10, mp2("BTI", "C1", "1,00", "", "", "1", "xx/03/2024"), "BTIC1", "ULTAGGIORNAMENTO", QDate(2024, 3, 5)},
         CasoMP{"Mp2Maiuscolo", F10, mp2("bti", "c1", "1,00"), "BTIC1", "PRODUTTORE", "BTICINO"},
+        // A letter beyond ASCII in a list of the regional code page: upper-cased too, the columns kept.
+        CasoMP{"Mp2MaiuscoloAccentato", F12, conCampo(mp2("bti", "c1", "1,00"), 28, "\xe8"), "BTIC1", "DESCRIZIONE",
+               QString::fromUtf8("C\u00c8VO C1")},
+        CasoMP{"Mp2AccentatoPrezzo", F12, conCampo(mp2("bti", "c1", "1,00"), 28, "\xe8"), "BTIC1", "PRZPUBBLICO", 1.0},
         // Format 17: five implied decimals, the net price standing for a missing one.
         CasoMP{"Mp4Listino", F17, mp4("COM", "T1", "2500000"), "COMT1", "PRZPUBBLICO", 25.0},
         CasoMP{"Mp4NettoZero", F17, mp4("COM", "T1", "2500000"), "COMT1", "PRZNETTISSIMO", 25.0},

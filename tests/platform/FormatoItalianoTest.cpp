@@ -90,4 +90,32 @@ TEST(FormatoItaliano, LeggiData) {
   EXPECT_FALSE(orv::leggiData("x").has_value());
 }
 
+struct CasoData {
+  const char* testo;
+  std::optional<QDate> attesa;
+};
+void PrintTo(const CasoData& c, std::ostream* os) { *os << '"' << c.testo << '"'; }
+class DateScritte : public ::testing::TestWithParam<CasoData> {};
+
+TEST_P(DateScritte, LeFormeAmmesseESoloQuelle) {
+  EXPECT_EQ(orv::leggiData(QString::fromUtf8(GetParam().testo)), GetParam().attesa);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, DateScritte,
+    ::testing::Values(CasoData{"5.3.24", QDate(2024, 3, 5)}, CasoData{"05-03-1999", QDate(1999, 3, 5)},
+                      CasoData{"5/3-24", QDate(2024, 3, 5)},  // the two separators may differ
+                      CasoData{"1/1/49", QDate(2049, 1, 1)}, CasoData{"1/1/50", QDate(1950, 1, 1)},
+                      CasoData{" 05/03/2024 ", QDate(2024, 3, 5)}, CasoData{"29022024", QDate(2024, 2, 29)},
+                      CasoData{"29022023", std::nullopt}, CasoData{"00000000", std::nullopt},
+                      CasoData{"0503202", std::nullopt}, CasoData{"050320245", std::nullopt},
+                      CasoData{"05/03/", std::nullopt}, CasoData{"05/03/2024/", std::nullopt},
+                      CasoData{"005/03/2024", std::nullopt}, CasoData{"05/003/2024", std::nullopt},
+                      CasoData{"05/03/202", std::nullopt}, CasoData{"/03/2024", std::nullopt},
+                      CasoData{"05//2024", std::nullopt}, CasoData{"05 03 2024", std::nullopt},
+                      CasoData{"+5/3/24", std::nullopt}, CasoData{"", std::nullopt},
+                      CasoData{"99999999999999999999", std::nullopt},
+                      CasoData{"\xd9\xa0\xd9\xa5/\xd9\xa0\xd9\xa3/\xd9\xa2\xd9\xa0\xd9\xa2\xd9\xa4", std::nullopt},
+                      CasoData{"05/03/2024\xc2\xa0", QDate(2024, 3, 5)}));
+
 }  // namespace
