@@ -61,4 +61,12 @@ CopioneModale::Passo RispostaMessaggio(int indice) {
           [indice](QWidget* w) { PremiIn(w, QStringLiteral("Pulsante%1").arg(indice)); }};
 }
 
+void SulModale(std::function<void(QWidget*)> azione) {
+  QTimer::singleShot(0, [azione] {
+    QWidget* w = QApplication::activeModalWidget();
+    ASSERT_NE(w, nullptr);
+    azione(w);
+  });
+}
+
 }  // namespace orv::test

@@ -38,5 +38,8 @@ void ScriviIn(QWidget* finestra, const QString& casella, const QString& testo);
 void PremiIn(QWidget* finestra, const QString& pulsante);
 // The step that presses button `indice` (0 the first) of the next message dialog.
 CopioneModale::Passo RispostaMessaggio(int indice);
+// Runs `azione` on the modal window on top once the event loop shows it (a single window; a
+// sequence of them is a `CopioneModale`).
+void SulModale(std::function<void(QWidget*)> azione);
 
 }  // namespace orv::test

@@ -28,20 +28,14 @@
 #include "platform/dataset/MemTable.h"
 #include "platform/griglia/GrigliaOrv.h"
 #include "tests/accounting/books/LibriContabili.h"
+#include "tests/support/CopioneModale.h"
 
 namespace orv::contabilita {
 namespace {
 
 using test::Fattura;
+using test::SulModale;
 
-// Runs `azione` on the modal window on top once the event loop shows it.
-void sulModale(std::function<void(QWidget*)> azione) {
-  QTimer::singleShot(0, [azione] {
-    QWidget* w = QApplication::activeModalWidget();
-    ASSERT_NE(w, nullptr);
-    azione(w);
-  });
-}
 
 void clicca(QWidget* w, const QString& testo) {
   for (QPushButton* b : w->findChildren<QPushButton*>())
@@ -126,12 +120,12 @@ TEST_F(FinestreComunicazioni, Ivp18MensileDalMenuRiportaMentreSiScriveEScriveIlF
   Fattura(*dm, 2, QDate(2024, 4, 10), 3, "F1", {{"22", 22, 250, 55}}, "Fornitore");
   TFLudrafin& f = apri(2024);
   bool vista = false;
-  sulModale([&](QWidget* w) {
+  SulModale([&](QWidget* w) {
     auto* intervallo = qobject_cast<TFIntLiqPerIVA*>(w);
     ASSERT_NE(intervallo, nullptr) << w->metaObject()->className();
     QTest::mouseClick(intervallo->Mensile, Qt::LeftButton, {}, QPoint(6, intervallo->Mensile->height() / 2));
     intervallo->ComboBox1->setCurrentIndex(1);
-    sulModale([&](QWidget* w2) {
+    SulModale([&](QWidget* w2) {
       auto* l = qobject_cast<TFLiquidazionePeriodicaTrimestrale*>(w2);
       ASSERT_NE(l, nullptr) << w2->metaObject()->className();
       vista = true;
@@ -168,8 +162,8 @@ TEST_F(FinestreComunicazioni, Ivp18MensileDalMenuRiportaMentreSiScriveEScriveIlF
 TEST_F(FinestreComunicazioni, Ivp18RifiutatoResta) {
   TFLudrafin& f = apri(2024);
   bool rifiutata = false;
-  sulModale([&](QWidget* w) {
-    sulModale([&](QWidget* w2) {
+  SulModale([&](QWidget* w) {
+    SulModale([&](QWidget* w2) {
       auto* l = qobject_cast<TFLiquidazionePeriodicaTrimestrale*>(w2);
       ASSERT_NE(l, nullptr);
       scrivi(l->edtCFDichiarante, "RSSMRA80A01F205X");  // no role: the schema refuses it
@@ -193,12 +187,12 @@ TEST_F(FinestreComunicazioni, SpesometroDalMenuBloccaLeRigheConProblemiPoiScrive
   Fattura(*dm, 3, QDate(2019, 1, 12), 3, "F1", {{"22", 22, 100, 22}}, "Fornitore");
   TFLudrafin& f = apri(2019);
   bool vista = false;
-  sulModale([&](QWidget* w) {
+  SulModale([&](QWidget* w) {
     auto* intervallo = qobject_cast<TFIntSpesometro2017*>(w);
     ASSERT_NE(intervallo, nullptr) << w->metaObject()->className();
     EXPECT_EQ(intervallo->ComboBox1->count(), 4);
     intervallo->ComboBox1->setCurrentIndex(0);
-    sulModale([&](QWidget* w2) {
+    SulModale([&](QWidget* w2) {
       auto* s = qobject_cast<TFSpesometro2017*>(w2);
       ASSERT_NE(s, nullptr) << w2->metaObject()->className();
       vista = true;
@@ -228,7 +222,7 @@ TEST_F(FinestreComunicazioni, SpesometroDalMenuBloccaLeRigheConProblemiPoiScrive
 TEST_F(FinestreComunicazioni, ControlloNonChiuseInAnteprima) {
   test::Giroconto(*dm, 2, QDate(2024, 3, 1), 0, "1101-0001", "4001-0001", 10.005);
   TFLudrafin& f = apri(2024);
-  sulModale([](QWidget* w) { clicca(w, "OK"); });  // the print settings
+  SulModale([](QWidget* w) { clicca(w, "OK"); });  // the print settings
   f.azione("actControlloRegistrazioniNonChiuse")->trigger();
   TWAnte* a = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())

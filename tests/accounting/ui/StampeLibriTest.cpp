@@ -24,20 +24,14 @@
 #include "accounting/ui/TWAnte.h"
 #include "platform/Interazione.h"
 #include "tests/accounting/books/LibriContabili.h"
+#include "tests/support/CopioneModale.h"
 
 namespace orv::contabilita {
 namespace {
 
 using test::Fattura;
+using test::SulModale;
 
-// Runs `azione` on the modal window on top once the event loop shows it.
-void sulModale(std::function<void(QWidget*)> azione) {
-  QTimer::singleShot(0, [azione] {
-    QWidget* w = QApplication::activeModalWidget();
-    ASSERT_NE(w, nullptr);
-    azione(w);
-  });
-}
 
 // A click on a check box's or radio button's mark (the middle of a stretched one is blank).
 void spunta(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
@@ -119,7 +113,7 @@ TEST_F(FinestreLibri, SceltaIntervalloDelRegistro) {
   EXPECT_EQ(io.messaggi.last().testo, "Scegliere l'intervallo prima.");
 
   // OK: the preview with its settings, the book's page before the stored one.
-  sulModale([](QWidget* m) {
+  SulModale([](QWidget* m) {
     auto* imp = qobject_cast<TFImpStampa*>(m);
     ASSERT_NE(imp, nullptr);
     EXPECT_EQ(imp->P5->value(), 7);
@@ -136,7 +130,7 @@ TEST_F(FinestreLibri, SceltaIntervalloDelRegistro) {
 TEST_F(FinestreLibri, ImpostazioniAnnullateNessunaAnteprima) {
   TFIntIVA w(*dm, impostazioni.path());
   w.show();
-  sulModale([](QWidget* m) { static_cast<QDialog*>(m)->reject(); });
+  SulModale([](QWidget* m) { static_cast<QDialog*>(m)->reject(); });
   QTest::mouseClick(w.OK, Qt::LeftButton);
   EXPECT_EQ(w.result(), QDialog::Rejected);
   EXPECT_EQ(w.WAnte, nullptr);
@@ -165,12 +159,12 @@ TEST_F(FinestreLibri, RegistroBollatoDalMenu) {
   dm->WriteStringIniFile("Stampe", "Pagina_LibroIVA_10", "12");
   TFLudrafin& f = apri();
   io.risposte = {PrimoPulsante};  // "Stai eseguendo una procedura che prevede la stampa del bollato."
-  sulModale([](QWidget* m) {
+  SulModale([](QWidget* m) {
     auto* w = qobject_cast<TFIntIVA*>(m);
     ASSERT_NE(w, nullptr);
     spunta(w->Mensile);
     w->ComboBox1->setCurrentIndex(1);
-    sulModale([](QWidget* imp) { confermaImpostazioni(imp); });
+    SulModale([](QWidget* imp) { confermaImpostazioni(imp); });
     QTest::mouseClick(w->OK, Qt::LeftButton);
   });
   f.vociLibriIva(true)[0]->trigger();
@@ -188,12 +182,12 @@ TEST_F(FinestreLibri, RegistroBollatoDalMenu) {
 TEST_F(FinestreLibri, RegistroConIntervalloNonNumerico) {
   Fattura(*dm, 2, QDate(2024, 2, 10), 1, "7", {{"22", 22, 100, 22}});
   TFLudrafin& f = apri();
-  sulModale([](QWidget* m) {
+  SulModale([](QWidget* m) {
     auto* w = qobject_cast<TFIntIVA*>(m);
     ASSERT_NE(w, nullptr);
     w->ComboBox1->setEditText("");
     QTest::keyClicks(w->ComboBox1->lineEdit(), "xx");
-    sulModale([](QWidget* imp) { confermaImpostazioni(imp); });
+    SulModale([](QWidget* imp) { confermaImpostazioni(imp); });
     QTest::mouseClick(w->OK, Qt::LeftButton);
   });
   f.vociLibriIva(false)[0]->trigger();
@@ -218,7 +212,7 @@ TEST_P(Cancellazioni, BollatoDelGiornale) {
   TFLudrafin& f = apri();
   io.risposte = c.risposte;
   bool aperta = false;
-  sulModale([&](QWidget* m) {
+  SulModale([&](QWidget* m) {
     auto* w = qobject_cast<TADeleteBollatoGiornale*>(m);
     ASSERT_NE(w, nullptr);
     aperta = true;
@@ -266,7 +260,7 @@ TEST_F(FinestreLibri, PartiteAperteDelPiano) {
   EXPECT_FALSE(pdc.BitBtn6->isEnabled());
   pdc.TreeView1->setCurrentItem(sottoconto);
   ASSERT_TRUE(pdc.BitBtn6->isEnabled());
-  sulModale(confermaImpostazioni);
+  SulModale(confermaImpostazioni);
   QTest::mouseClick(pdc.BitBtn6, Qt::LeftButton);
   TWAnte* a = anteprimaAperta();
   ASSERT_NE(a, nullptr) << io.testi().join(" | ").toStdString();
