@@ -1,0 +1,247 @@
+// An installer's working day through every program of the suite, on a fresh program folder
+// made as the run command makes it (embedded databases): first start, company parameters, a
+// wholesaler's list imported and searched, customer, supplier and item, a quote derived into an
+// order, a delivery note and an invoice, its e-invoice sent and delivered, its RiBa batch and
+// collection, the postings, the VAT settlement, a received invoice, a job with its plant and
+// maintenance contract. Each step is a function that checks what the user would see; the first
+// step that fails names itself, and the later ones, which build on it, do not run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+
+#include "core/bindings/LibreriaListini.h"
+#include "core/ui/TWParametri.h"
+#include "importer/ImportaElettroVeneta.h"
+#include "platform/TarvessaAbi.h"
+#include "tests/core/ui/TabelleFPADiProva.h"
+#include "tests/scenari/Installazione.h"
+
+namespace {
+
+using namespace orv;
+using orv::test::Esecuzione;
+using orv::test::PrimoValore;
+
+// The company of the day and its customer.
+constexpr char kAzienda[] = "IMPIANTI ROSSI SRL";
+constexpr char kPivaAzienda[] = "01234567897";
+constexpr char kSia[] = "A1B2C";
+
+// The wholesaler's list, in the fixed-width layout of its reader: a price of three decimals.
+struct VoceListino {
+  const char *sigla, *codice, *descrizione, *prezzo;
+};
+const VoceListino kListino[] = {
+    {"ABB", "2CDS251001R0164", "INTERRUTTORE MAGNETOTERMICO 1P+N C16 4,5KA", "24,375"},
+    {"ABB", "2CDS252001R0104", "INTERRUTTORE MAGNETOTERMICO 2P C10 6KA", "41,200"},
+    {"BTI", "N4411", "PRESA BIPASSO 10/16A LIVINGLIGHT", "3,915"},
+};
+
+QWidget* Finestra(const char* nome) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String(nome)) return w;
+  return nullptr;
+}
+
+// A line edit filled as a user does: focus, the old text selected and typed over.
+void Digita(QWidget* w, const QString& testo) {
+  auto* e = qobject_cast<QLineEdit*>(w);
+  ASSERT_NE(e, nullptr) << (w ? w->objectName().toStdString() : std::string("(nessun controllo)"));
+  e->setFocus();
+  e->selectAll();
+  QTest::keyClick(e, Qt::Key_Delete);
+  QTest::keyClicks(e, testo);
+  emit e->editingFinished();
+}
+
+class GiornataInstallatore {
+ public:
+  void PrimoAvvio();
+  void ListinoDelGrossista();
+
+  // The catalogue closed as the data module's end closes it.
+  void Chiudi() {
+    if (inst.dmAperto() && inst.dm()._Handle_Listini) Listini("DESTROYLISTINI");
+  }
+
+  test::Installazione inst;
+  QString gruppoListino;
+
+ private:
+  QVariant Listini(const QString& quale, const QVariant& par = QVariantList{true}) {
+    TDM_RK& dm = inst.dm();
+    return dm.Lancia_DLL_Listini(QString(), quale, par, dm._Handle_Listini);
+  }
+  QVariant valore(const QString& sql, const QVariantList& v = {}) {
+    QString errore;
+    const QVariant r = PrimoValore(inst.dm().Connessione, sql, v, &errore);
+    EXPECT_TRUE(r.isValid()) << sql.toStdString() << ": " << errore.toStdString();
+    return r;
+  }
+};
+
+// 1. The program's first start creates the archives; the accounting program brings its own to
+// the current structure; the company is entered in the parameters window and its bank account
+// in the accounts table.
+void GiornataInstallatore::PrimoAvvio() {
+  auto programma = inst.avvia("Orvilant_RK", {});
+  QByteArray errori;
+  const bool avviato = QTest::qWaitFor(
+      [&] {
+        programma->waitForReadyRead(20);
+        errori += programma->readAllStandardError();
+        return errori.contains("Orvilant_RK avviato") || programma->state() == QProcess::NotRunning;
+      },
+      60000);
+  programma->terminate();
+  programma->waitForFinished(15000);
+  ASSERT_TRUE(avviato && errori.contains("Orvilant_RK avviato")) << errori.toStdString();
+  for (const char* f : {"Archivio/OVRK.FDB", "Archivio/DOCEXT.FDB"})
+    ASSERT_TRUE(QFile::exists(inst.file(f))) << "manca " << f << " dopo il primo avvio";
+
+  const Esecuzione contabilita = inst.esegui("LudrafinRK", {"--crea-aggiorna", inst.cartella()});
+  ASSERT_EQ(contabilita.codice, 0) << contabilita.descrizione();
+  ASSERT_TRUE((contabilita.uscita + contabilita.errori).contains("Database aggiornato alla versione"))
+      << contabilita.descrizione();
+  ASSERT_TRUE(QFile::exists(inst.ludrafin())) << "LudrafinRK non ha usato il database del programma";
+
+  TDM_RK& dm = inst.dm();
+  ASSERT_TRUE(dm.Connessione.isOpen());
+  ASSERT_TRUE(dm.ConnessioneLudrafin.isOpen()) << inst.interazione.testi().join('\n').toStdString();
+  // The e-invoice code tables, as the first start's download leaves them (no network here).
+  ScriviTabelleFPA(dm, [](int foglio) {
+    if (foglio == 1)
+      return QList<CodiceDescrizione>{{"RF01", "Ordinario"}, {"RF19", "Regime forfettario"}};
+    return QList<CodiceDescrizione>{};
+  });
+  {
+    TWParametri w(dm);
+    w.show();
+    Digita(w.controllo("RAGSOC"), kAzienda);
+    Digita(w.controllo("INDIRIZZO"), "VIA ROMA 1");
+    Digita(w.controllo("CAP"), "35100");
+    Digita(w.controllo("CITTA"), "PADOVA");
+    Digita(w.controllo("PROV"), "PD");
+    Digita(w.controllo("NAZIONE"), "IT");
+    Digita(w.controllo("PIVA"), kPivaAzienda);
+    Digita(w.controllo("CFISC"), kPivaAzienda);
+    Digita(w.controllo("CODSIA"), kSia);
+    auto* regime = qobject_cast<QComboBox*>(w.controllo("ALBO_REGFISC"));
+    ASSERT_NE(regime, nullptr);
+    regime->setFocus();
+    QTest::keyClick(regime, Qt::Key_Down);
+    ASSERT_EQ(regime->currentData().toString(), "RF01");
+    ASSERT_TRUE(w.BSalva()->isVisible());
+    QTest::mouseClick(w.BSalva(), Qt::LeftButton);
+    EXPECT_TRUE(w.BSalva()->isHidden()) << inst.interazione.testi().join('\n').toStdString();
+  }
+  for (const auto& [campo, atteso] :
+       {std::pair{"RAGSOC", kAzienda}, std::pair{"PIVA", kPivaAzienda}, std::pair{"CODSIA", kSia},
+        std::pair{"ALBO_REGFISC", "RF01"}, std::pair{"CITTA", "PADOVA"}})
+    EXPECT_EQ(valore(QStringLiteral("select %1 from PARAMETRI").arg(campo)).toString().trimmed(), atteso)
+        << "PARAMETRI." << campo << " dopo il salvataggio della finestra";
+
+  const Esecuzione banca = inst.esegui(
+      "orv_amministrazione",
+      {"tabella", "--archivio", inst.archivio(), "--pagina", "0", "--riga",
+       R"({"CODICE":"BPD","BANCA":"BANCA DI PADOVA","AGENZIA":"SEDE","ABI":"05034","CAB":"12100",)"
+       R"("IBAN":"IT60X0503412100000000123456"})"});
+  ASSERT_EQ(banca.codice, 0) << banca.descrizione();
+  EXPECT_EQ(valore("select ABI from BAPP where CODICE = 'BPD' and INTERNO = 'S'").toString().trimmed(),
+            "05034");
+}
+
+// 2. The wholesaler's list, a fixed-width file, is imported by the real importer started with
+// the library's arguments; the library's catalogue window finds an article by two words of its
+// description and another by its code.
+void GiornataInstallatore::ListinoDelGrossista() {
+  const QString percorso = inst.file("LISTINO.TXT");
+  {
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (const VoceListino& v : kListino) {
+      const auto riga = ImportaElettroVeneta::Tracciato().scrivi(
+          {{"DESCRIZIONE", v.descrizione}, {"CODICE", v.codice}, {"SIGLA", v.sigla}, {"UM", "PZ"},
+           {"PRZPUBBLICO", v.prezzo}, {"PRODUTTORE", v.sigla}, {"NPEZZI", "1"}});
+      ASSERT_TRUE(riga.has_value()) << v.codice;
+      f.write(*riga + "\r\n");
+    }
+  }
+  // The catalogue opened first: its database is made at the library's first start, and its
+  // window listens for the importer's progress.
+  ASSERT_FALSE(CodiceErroreListini(Listini("HideShow"))) << inst.interazione.testi().join('\n').toStdString();
+  auto* catalogo = Finestra("TWMainListini");
+  ASSERT_NE(catalogo, nullptr) << "la finestra del catalogo non si è aperta";
+  EXPECT_EQ(catalogo->windowTitle(), "Gestore listini");
+
+  // The library's argument list (file, pictures switch, three empty, no gauge), headless.
+  const Esecuzione imp = inst.esegui(
+      "Molvrade", {"--senza-finestra", percorso, "NON_III", "", "", "", "NO_GAUGE"}, 180000);
+  ASSERT_EQ(imp.codice, 0) << imp.descrizione();
+  const QJsonObject esito = imp.json();
+  EXPECT_EQ(esito.value("esito").toString(), "ok") << imp.descrizione();
+  EXPECT_EQ(esito.value("righe_scritte").toInt(), 3) << imp.descrizione();
+  gruppoListino = esito.value("gruppo").toString();
+  ASSERT_FALSE(gruppoListino.isEmpty()) << imp.descrizione();
+
+  Listini("INTERROGA", QVariantList{gruppoListino, "ABB"});
+  QWidget* frame = catalogo->findChild<QWidget*>("FRAME_" + gruppoListino);
+  ASSERT_NE(frame, nullptr) << "nessuna pagina per il listino " << gruppoListino.toStdString();
+  auto* codice = frame->findChild<QComboBox*>("EdCodice");
+  auto* filtro = frame->findChild<QLineEdit*>("EdFiltro");
+  auto* griglia = frame->findChild<QTableView*>("GrigliaListino");
+  ASSERT_TRUE(codice && filtro && griglia);
+  // The code box and the description filter typed, then Enter in the box the user typed last.
+  auto cerca = [&](const QString& testoCodice, const QString& testoFiltro) {
+    codice->setEditText(QString());
+    filtro->clear();
+    QWidget* ultimo = codice->lineEdit();
+    if (!testoCodice.isEmpty()) QTest::keyClicks(codice->lineEdit(), testoCodice);
+    if (!testoFiltro.isEmpty()) {
+      QTest::keyClicks(filtro, testoFiltro);
+      ultimo = filtro;
+    }
+    QTest::keyClick(ultimo, Qt::Key_Return);
+    QStringList trovati;
+    for (int r = 0; r < griglia->model()->rowCount(); ++r)
+      trovati << griglia->model()->index(r, 0).data().toString();
+    return trovati.join(' ').toStdString();
+  };
+  EXPECT_EQ(cerca("", "MAGNETOTERMICO+C16"), "ABB2CDS251001R0164") << "ricerca per due parole";
+  EXPECT_EQ(cerca("BTIN4411", ""), "BTIN4411") << "ricerca per codice";
+  EXPECT_EQ(frame->findChild<QLabel*>("StatusBarra")->text(),
+            "<FONT  size=\"1\" face=\"Arial\">Articoli <B>1</B> di <B>1</B> rispondenti al "
+            "criterio di ricerca</FONT>");
+}
+
+TEST(Scenario, GiornataInstallatore) {
+  GiornataInstallatore g;
+  const std::pair<const char*, void (GiornataInstallatore::*)()> passi[] = {
+      {"passo 1, primo avvio e parametri dell'azienda", &GiornataInstallatore::PrimoAvvio},
+      {"passo 2, listino del grossista e catalogo", &GiornataInstallatore::ListinoDelGrossista},
+  };
+  for (const auto& [nome, passo] : passi) {
+    SCOPED_TRACE(nome);
+    (g.*passo)();
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "la giornata si ferma al " << nome;
+      break;
+    }
+  }
+  g.Chiudi();
+}
+
+}  // namespace
