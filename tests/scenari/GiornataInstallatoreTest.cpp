@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -17,6 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QDropEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -25,9 +29,15 @@
 #include "core/bindings/LibreriaListini.h"
 #include "core/ui/TWParametri.h"
 #include "importer/ImportaElettroVeneta.h"
+#include "masterdata/ui/TWArticoli_RK.h"
+#include "masterdata/ui/TWArticolo_RK.h"
+#include "masterdata/ui/TWSoggetto_RK.h"
 #include "platform/TarvessaAbi.h"
 #include "tests/core/ui/TabelleFPADiProva.h"
 #include "tests/scenari/Installazione.h"
+
+// Texts printed as texts in a failure.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -41,6 +51,7 @@ constexpr char kPivaAzienda[] = "01234567897";
 constexpr char kSia[] = "A1B2C";
 
 // The wholesaler's list, in the fixed-width layout of its reader: a price of three decimals.
+// The installer's discount is 40% on every article.
 struct VoceListino {
   const char *sigla, *codice, *descrizione, *prezzo;
 };
@@ -49,6 +60,16 @@ const VoceListino kListino[] = {
     {"ABB", "2CDS252001R0104", "INTERRUTTORE MAGNETOTERMICO 2P C10 6KA", "41,200"},
     {"BTI", "N4411", "PRESA BIPASSO 10/16A LIVINGLIGHT", "3,915"},
 };
+constexpr char kArticolo[] = "ABB2CDS251001R0164";
+// Its list price 24.375 less 40% is 14.625; a 30% markup on it gives 19.0125 (prices keep five
+// decimals).
+constexpr double kPrezzoArticolo = 19.0125;
+
+// The customer and the supplier of the day.
+constexpr char kCliente[] = "ELETTRO BIANCHI SNC";
+constexpr char kPivaCliente[] = "04567890126";
+constexpr char kFornitore[] = "GROSSISTA ELETTRICO SPA";
+constexpr char kPivaFornitore[] = "09876543217";
 
 QWidget* Finestra(const char* nome) {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -56,11 +77,23 @@ QWidget* Finestra(const char* nome) {
   return nullptr;
 }
 
+// A drop of that text on the widget, as a drag from another window ends.
+void Rilascia(QWidget* bersaglio, const QString& testo) {
+  QMimeData dati;
+  dati.setText(testo);
+  const QPoint p = bersaglio->rect().center();
+  QDragEnterEvent entra(p, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bersaglio, &entra);
+  QDropEvent cade(QPointF(p), Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bersaglio, &cade);
+}
+
 // A line edit filled as a user does: focus, the old text selected and typed over.
 void Digita(QWidget* w, const QString& testo) {
   auto* e = qobject_cast<QLineEdit*>(w);
   ASSERT_NE(e, nullptr) << (w ? w->objectName().toStdString() : std::string("(nessun controllo)"));
   e->setFocus();
+  QApplication::processEvents();
   e->selectAll();
   QTest::keyClick(e, Qt::Key_Delete);
   QTest::keyClicks(e, testo);
@@ -71,6 +104,7 @@ class GiornataInstallatore {
  public:
   void PrimoAvvio();
   void ListinoDelGrossista();
+  void AnagraficheEArticolo();
 
   // The catalogue closed as the data module's end closes it.
   void Chiudi() {
@@ -79,6 +113,7 @@ class GiornataInstallatore {
 
   test::Installazione inst;
   QString gruppoListino;
+  qint64 cliente = 0, fornitore = 0, articolo = 0;
 
  private:
   QVariant Listini(const QString& quale, const QVariant& par = QVariantList{true}) {
@@ -175,7 +210,7 @@ void GiornataInstallatore::ListinoDelGrossista() {
     for (const VoceListino& v : kListino) {
       const auto riga = ImportaElettroVeneta::Tracciato().scrivi(
           {{"DESCRIZIONE", v.descrizione}, {"CODICE", v.codice}, {"SIGLA", v.sigla}, {"UM", "PZ"},
-           {"PRZPUBBLICO", v.prezzo}, {"PRODUTTORE", v.sigla}, {"NPEZZI", "1"}});
+           {"PRZPUBBLICO", v.prezzo}, {"SC1", "40"}, {"PRODUTTORE", v.sigla}, {"NPEZZI", "1"}});
       ASSERT_TRUE(riga.has_value()) << v.codice;
       f.write(*riga + "\r\n");
     }
@@ -227,11 +262,96 @@ void GiornataInstallatore::ListinoDelGrossista() {
             "criterio di ricerca</FONT>");
 }
 
+// 3. The subject card enters the customer (a mistyped VAT number is pointed out, then
+// mended) and the supplier; the article picked from the catalogue is dropped on the items list
+// and the item card gives it a 30% markup on its net cost.
+void GiornataInstallatore::AnagraficheEArticolo() {
+  TDM_RK& dm = inst.dm();
+  const auto nuovo = [&](const QString& tipo, const QStringList& campi) -> qint64 {
+    TWSoggetto_RK w(dm, 0, tipo);
+    w.show();
+    EXPECT_EQ(w.windowTitle(), "Nuovo " + tipo);
+    for (int i = 0; i + 1 < campi.size(); i += 2) {
+      Digita(w.Editor(campi[i]), campi[i + 1]);
+      if (::testing::Test::HasFatalFailure()) return 0;
+    }
+    QTest::mouseClick(w.BSalva(), Qt::LeftButton);
+    EXPECT_FALSE(w.BSalva()->isVisible()) << tipo.toStdString() << " non salvato: "
+                                          << inst.interazione.testi().join('\n').toStdString();
+    return w.scheda().Soggetto();
+  };
+  const QStringList indirizzo{"INDIRIZZO", "VIA DANTE 5", "CAP", "35010", "CITTA", "VIGONZA",
+                              "PROV", "PD"};
+  inst.interazione.messaggi.clear();
+  // One digit wrong: saved, with the warning a user reads.
+  cliente = nuovo("CLIENTE", QStringList{"RAGSOC", kCliente, "PIVA", "04567890127", "CFISC",
+                                         "04567890127"} + indirizzo);
+  ASSERT_GT(cliente, 0);
+  EXPECT_TRUE(inst.interazione.testi().contains("Possibile incongruenza nell'inserimento della PARTITA IVA."))
+      << "partita IVA errata non segnalata: " << inst.interazione.testi().join('\n').toStdString();
+  {
+    TWSoggetto_RK w(dm, cliente, "CLIENTE");
+    w.show();
+    QTest::mouseClick(w.BloccaSblocca(), Qt::LeftButton);
+    Digita(w.Editor("PIVA"), kPivaCliente);
+    Digita(w.Editor("CFISC"), kPivaCliente);
+    inst.interazione.messaggi.clear();
+    QTest::mouseClick(w.BSalva(), Qt::LeftButton);
+    EXPECT_FALSE(w.BSalva()->isVisible());
+    EXPECT_EQ(inst.interazione.testi().join('\n'), "") << "partita IVA corretta segnalata";
+  }
+  EXPECT_EQ(valore("select PIVA from SOGGETTI where PROGRESSIVO = ?", {cliente}).toString().trimmed(),
+            kPivaCliente);
+  fornitore = nuovo("FORNITORE", QStringList{"RAGSOC", kFornitore, "PIVA", kPivaFornitore} + indirizzo);
+  ASSERT_GT(fornitore, 0);
+  EXPECT_EQ(valore("select TIPOSOGG from SOGGETTI where PROGRESSIVO = ?", {fornitore}).toString().trimmed(), "F");
+
+  // The article as the library hands it over, dropped on the items list.
+  const QVariant xml = RispostaListini(
+      Listini("ESTRAIARTICOLO", QVariantList{gruppoListino, QString(), kArticolo, "CODICE", QString()}));
+  ASSERT_TRUE(xml.toString().contains(kArticolo)) << xml.toString().toStdString();
+  {
+    TWArticoli_RK elenco(dm, false);
+    elenco.show();
+    auto* griglia = elenco.findChild<QTableView*>("GView");
+    ASSERT_NE(griglia, nullptr);
+    Rilascia(griglia->viewport(), xml.toString());
+  }
+  articolo = valore("select first 1 PROGRESSIVO from ARTICOLI where CODCOMPOSTO containing ?",
+                    {"2CDS251001R0164"}).toLongLong();
+  ASSERT_GT(articolo, 0) << "l'articolo lasciato sull'elenco non è diventato un articolo";
+  EXPECT_DOUBLE_EQ(valore("select COSTOLORDO from ARTICOLI where PROGRESSIVO = ?", {articolo}).toDouble(), 24.375);
+  EXPECT_DOUBLE_EQ(valore("select COSTONETTO from ARTICOLI where PROGRESSIVO = ?", {articolo}).toDouble(), 14.625);
+  {
+    TWArticolo_RK w(dm, articolo, 0);
+    w.show();
+    QTest::mouseClick(w.BloccaSblocca(), Qt::LeftButton);
+    QRadioButton* base = nullptr;
+    for (QRadioButton* r : w.findChildren<QRadioButton*>())
+      if (r->text() == "RICARICA PARTENDO DAL NETTO BASE") base = r;
+    ASSERT_NE(base, nullptr);
+    // Its own markups, not the price policy's table.
+    auto* proprio = w.Casella("SCOLLEGA");
+    ASSERT_NE(proprio, nullptr);
+    QTest::mouseClick(proprio, Qt::LeftButton, {}, QPoint(6, proprio->height() / 2));
+    QTest::mouseClick(base, Qt::LeftButton, {}, QPoint(6, base->height() / 2));
+    Digita(w.Editor("RICARICO1"), "30");
+    QTest::mouseClick(w.BCalcolaPrezzi(), Qt::LeftButton);
+    EXPECT_EQ(w.Editor("PV1")->text(), "19,0125") << "prezzo mostrato dalla scheda";
+    QTest::mouseClick(w.BSalva(), Qt::LeftButton);
+    EXPECT_FALSE(w.BSalva()->isVisible()) << inst.interazione.testi().join('\n').toStdString();
+  }
+  EXPECT_DOUBLE_EQ(valore("select PV1 from ARTICOLI where PROGRESSIVO = ?", {articolo}).toDouble(),
+                   kPrezzoArticolo)
+      << "prezzo di vendita dell'articolo dopo il ricarico";
+}
+
 TEST(Scenario, GiornataInstallatore) {
   GiornataInstallatore g;
   const std::pair<const char*, void (GiornataInstallatore::*)()> passi[] = {
       {"passo 1, primo avvio e parametri dell'azienda", &GiornataInstallatore::PrimoAvvio},
       {"passo 2, listino del grossista e catalogo", &GiornataInstallatore::ListinoDelGrossista},
+      {"passo 3, cliente, fornitore e articolo dal listino", &GiornataInstallatore::AnagraficheEArticolo},
   };
   for (const auto& [nome, passo] : passi) {
     SCOPED_TRACE(nome);
