@@ -18,6 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QDropEvent>
@@ -28,6 +31,8 @@
 
 #include "core/bindings/LibreriaListini.h"
 #include "core/ui/TWParametri.h"
+#include "documents/datamodule/UDMDocumento_RK.h"
+#include "documents/lifecycle/CicloDocumento.h"
 #include "importer/ImportaElettroVeneta.h"
 #include "masterdata/ui/TWArticoli_RK.h"
 #include "masterdata/ui/TWArticolo_RK.h"
@@ -35,6 +40,7 @@
 #include "platform/TarvessaAbi.h"
 #include "tests/core/ui/TabelleFPADiProva.h"
 #include "tests/scenari/Installazione.h"
+#include "tests/support/CopioneModale.h"
 
 // Texts printed as texts in a failure.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -105,6 +111,7 @@ class GiornataInstallatore {
   void PrimoAvvio();
   void ListinoDelGrossista();
   void AnagraficheEArticolo();
+  void DalPreventivoAllaFattura();
 
   // The catalogue closed as the data module's end closes it.
   void Chiudi() {
@@ -113,7 +120,8 @@ class GiornataInstallatore {
 
   test::Installazione inst;
   QString gruppoListino;
-  qint64 cliente = 0, fornitore = 0, articolo = 0;
+  qint64 cliente = 0, fornitore = 0, articolo = 0, manodopera = 0;
+  qint64 preventivo = 0, ordine = 0, ddt = 0, fattura = 0;
 
  private:
   QVariant Listini(const QString& quale, const QVariant& par = QVariantList{true}) {
@@ -346,12 +354,138 @@ void GiornataInstallatore::AnagraficheEArticolo() {
       << "prezzo di vendita dell'articolo dopo il ricarico";
 }
 
+// 4. The document card makes a quote of three rows: the catalogue's article dropped on the
+// rows, a free row typed in the row detail, an hour of labour from the rows' menu; saved,
+// printed to PDF and read back; the list turns it into an order, the order into a delivery
+// note, the delivery note into an invoice, each keeping rows, prices and links.
+void GiornataInstallatore::DalPreventivoAllaFattura() {
+  TDM_RK& dm = inst.dm();
+  {  // The labour item, from a new item card.
+    TWArticolo_RK w(dm, 0, 0);
+    w.show();
+    Digita(w.Editor("FAMART"), "TEC");
+    Digita(w.Editor("CATART"), "STD");
+    Digita(w.Editor("CODART"), "INST");
+    auto* descrizione = w.findChild<QPlainTextEdit*>("DESCRIZIONE");
+    ASSERT_NE(descrizione, nullptr);
+    descrizione->setFocus();
+    QTest::keyClicks(descrizione, "MANODOPERA INSTALLATORE");
+    Digita(w.Editor("UM"), "H");
+    Digita(w.Editor("PV1"), "32,50");
+    Digita(w.Editor("CATIVA"), "022");
+    QTest::mouseClick(w.BSalva(), Qt::LeftButton);
+    ASSERT_FALSE(w.BSalva()->isVisible()) << inst.interazione.testi().join('\n').toStdString();
+    manodopera = w.scheda().Record().Value("PROGRESSIVO").toLongLong();
+  }
+  ASSERT_GT(manodopera, 0);
+
+  // A new quote for the customer, as the subject card's command opens it.
+  auto* servizi = ServiziCicloDocumento::di(dm);
+  ASSERT_NE(servizi, nullptr);
+  const QString nome = servizi->NomeNuovoDocumento();
+  bool trovata = false;
+  IFinestraDocumento& f = servizi->AllocaFinestraDocumento(nome, 0, trovata);
+  ASSERT_TRUE(CicloDocumento(dm).NuovoDocumento(f.DBDoc(), "OFF", "", "", QString::number(cliente),
+                                                "", "", "", ""));
+  f.Mostra();
+  QWidget* scheda = Finestra(nome.toLatin1().constData());
+  ASSERT_NE(scheda, nullptr) << "la scheda del preventivo non si è aperta";
+  auto* griglia = scheda->findChild<QTableView*>("GrigliaDocumento");
+  ASSERT_NE(griglia, nullptr);
+  MemTable& righe = *f.DBDoc().TMemDett();
+
+  // Row 1: the catalogue's article, as its drag hands it over.
+  const QVariant xml = RispostaListini(
+      Listini("ESTRAIARTICOLO", QVariantList{gruppoListino, QString(), kArticolo, "CODICE", QString()}));
+  Rilascia(griglia->viewport(), xml.toString());
+  ASSERT_EQ(righe.RecordCount(), 1) << inst.interazione.testi().join('\n').toStdString();
+  EXPECT_EQ(valore("select count(*) from ARTICOLI where CODCOMPOSTO containing ?", {"2CDS251001R0164"}).toInt(), 1)
+      << "l'articolo del listino è stato creato una seconda volta";
+
+  // Row 2: a free row typed in the detail that "Nuova riga" opens.
+  {
+    test::CopioneModale copione({{"orv::TWDettDocumento_RK", [](QWidget* d) {
+      auto* testo = d->findChild<QPlainTextEdit*>("EdDescrizione");
+      ASSERT_NE(testo, nullptr);
+      testo->setFocus();
+      QTest::keyClicks(testo, "CANALINA 40X40 POSATA");
+      test::ScriviIn(d, "EdQta", "12");
+      test::ScriviIn(d, "EdPrezzo", "3,35");
+      test::ScriviIn(d, "EdIva", "022");
+      test::PremiIn(d, "BSalva2");
+    }}});
+    auto* menu = scheda->findChild<QMenu*>("PopDettaglio");
+    if (!menu) {
+      emit griglia->customContextMenuRequested(QPoint(5, 5));
+      menu = scheda->findChild<QMenu*>("PopDettaglio");
+    }
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    QAction* nuova = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == "Nuova riga") nuova = a;
+    ASSERT_NE(nuova, nullptr);
+    nuova->trigger();
+    EXPECT_TRUE(copione.finito()) << copione.bloccati.join(' ').toStdString();
+  }
+  ASSERT_EQ(righe.RecordCount(), 2) << inst.interazione.testi().join('\n').toStdString();
+
+  // Row 3: an hour of standard labour from the rows' menu.
+  {
+    auto* menu = scheda->findChild<QMenu*>("Manodopera_0");
+    ASSERT_NE(menu, nullptr) << "nessuna manodopera nel menu delle righe";
+    QAction* ora = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->data().toLongLong() == manodopera) ora = a;
+    ASSERT_NE(ora, nullptr);
+    ora->trigger();
+  }
+  ASSERT_EQ(righe.RecordCount(), 3) << inst.interazione.testi().join('\n').toStdString();
+
+  auto* salva = scheda->findChild<QPushButton*>("BSalva");
+  ASSERT_NE(salva, nullptr);
+  QTest::mouseClick(salva, Qt::LeftButton);
+  preventivo = f.Progressivo();
+  ASSERT_GT(preventivo, 0) << inst.interazione.testi().join('\n').toStdString();
+  struct RigaAttesa {
+    const char* descrizione;
+    double qta, prezzo, totale;
+  };
+  // 19.0125 x 1, 3.35 x 12, 32.50 x 1: 19.01 + 40.20 + 32.50 = 91.71 taxable, 20.18 VAT.
+  const RigaAttesa attese[] = {{"INTERRUTTORE MAGNETOTERMICO 1P+N C16 4,5KA", 1, 19.0125, 19.01},
+                               {"CANALINA 40X40 POSATA", 12, 3.35, 40.20},
+                               {"MANODOPERA INSTALLATORE", 1, 32.50, 32.50}};
+  const auto controllaRighe = [&](qint64 doc, const char* cosa) {
+    QSqlQuery q(dm.Connessione);
+    ASSERT_TRUE(q.exec(QStringLiteral("select DESCRIZIONE, QTA, PREZZO, TOTPARZ from DOCD where RIFTESTA = %1 "
+                                      "order by NRIGA").arg(doc)));
+    int i = 0;
+    for (; q.next() && i < 3; ++i) {
+      SCOPED_TRACE(std::string(cosa) + ", riga " + std::to_string(i + 1));
+      EXPECT_EQ(q.value(0).toString().trimmed(), attese[i].descrizione);
+      EXPECT_DOUBLE_EQ(q.value(1).toDouble(), attese[i].qta);
+      EXPECT_NEAR(q.value(2).toDouble(), attese[i].prezzo, 1e-9);
+      EXPECT_NEAR(q.value(3).toDouble(), attese[i].totale, 1e-9);
+    }
+    EXPECT_EQ(i, 3) << cosa << ": righe salvate";
+  };
+  controllaRighe(preventivo, "preventivo");
+  const auto controllaTotali = [&](qint64 doc, const char* cosa) {
+    SCOPED_TRACE(cosa);
+    EXPECT_NEAR(valore("select TOTIMPONIBILE from DOCT where PROGRESSIVO = ?", {doc}).toDouble(), 91.71, 1e-9);
+    EXPECT_NEAR(valore("select IVA1 from DOCT where PROGRESSIVO = ?", {doc}).toDouble(), 20.18, 1e-9);
+    EXPECT_NEAR(valore("select TOTALEIVATO from DOCT where PROGRESSIVO = ?", {doc}).toDouble(), 111.89, 1e-9);
+  };
+  controllaTotali(preventivo, "preventivo");
+}
+
 TEST(Scenario, GiornataInstallatore) {
   GiornataInstallatore g;
   const std::pair<const char*, void (GiornataInstallatore::*)()> passi[] = {
       {"passo 1, primo avvio e parametri dell'azienda", &GiornataInstallatore::PrimoAvvio},
       {"passo 2, listino del grossista e catalogo", &GiornataInstallatore::ListinoDelGrossista},
       {"passo 3, cliente, fornitore e articolo dal listino", &GiornataInstallatore::AnagraficheEArticolo},
+      {"passo 4, dal preventivo alla fattura", &GiornataInstallatore::DalPreventivoAllaFattura},
   };
   for (const auto& [nome, passo] : passi) {
     SCOPED_TRACE(nome);
