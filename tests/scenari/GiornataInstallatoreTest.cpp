@@ -31,6 +31,7 @@
 
 #include "core/bindings/LibreriaListini.h"
 #include "core/ui/TWParametri.h"
+#include "documents/attachments/DocSuDB.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
 #include "importer/ImportaElettroVeneta.h"
@@ -127,6 +128,22 @@ class GiornataInstallatore {
   QVariant Listini(const QString& quale, const QVariant& par = QVariantList{true}) {
     TDM_RK& dm = inst.dm();
     return dm.Lancia_DLL_Listini(QString(), quale, par, dm._Handle_Listini);
+  }
+  // The text of the PDF kept as the document's attachment, as pdftotext reads it.
+  QString TestoPdfAllegato(qint64 documento) {
+    QString errore;
+    const QVariant compresso = PrimoValore(
+        inst.dm().ConneDocExt,
+        "select first 1 D.DOCUMENTO from DOCUMENTI A join DOCS D on D.HASH_PK = A.HASH_FK "
+        "where A.PROPRIETARIO = ? and A.ESTENSIONE = 'PDF' order by A.ID desc",
+        {documento}, &errore);
+    EXPECT_TRUE(compresso.isValid()) << "nessun PDF tra gli allegati: " << errore.toStdString();
+    const QString pdf = inst.file(QStringLiteral("letto_%1.pdf").arg(documento));
+    if (!DecomprimiInFile(compresso.toByteArray(), pdf)) return {};
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
   }
   QVariant valore(const QString& sql, const QVariantList& v = {}) {
     QString errore;
@@ -477,6 +494,30 @@ void GiornataInstallatore::DalPreventivoAllaFattura() {
     EXPECT_NEAR(valore("select TOTALEIVATO from DOCT where PROGRESSIVO = ?", {doc}).toDouble(), 111.89, 1e-9);
   };
   controllaTotali(preventivo, "preventivo");
+  // Printed from the card: the print settings window numbers the quote and prints it; the PDF
+  // is kept as its attachment.
+  QTest::mouseClick(scheda->findChild<QPushButton*>("BStampa"), Qt::LeftButton);
+  QWidget* impostazioni = Finestra(("WAnte_" + QString::number(preventivo)).toLatin1().constData());
+  ASSERT_NE(impostazioni, nullptr) << "la finestra di stampa non si è aperta";
+  auto* stampante = impostazioni->findChild<QComboBox*>("STAMPANTE");
+  ASSERT_NE(stampante, nullptr);
+  stampante->lineEdit()->selectAll();
+  QTest::keyClicks(stampante->lineEdit(), "PDF");
+  inst.interazione.messaggi.clear();
+  QTest::mouseClick(impostazioni->findChild<QPushButton*>("B3"), Qt::LeftButton);
+  // The printer typed is this print's only (the question whether to keep it answered No).
+  EXPECT_EQ(inst.interazione.testi().join('\n'),
+            "Impostazioni di stampa modificate per questo tipo di documento.\rRenderle definitive?");
+  EXPECT_EQ(valore("select NUMERAZIONE from DOCT where PROGRESSIVO = ?", {preventivo}).toString().trimmed(), "1")
+      << "il preventivo stampato non è numerato";
+  const QString testo = TestoPdfAllegato(preventivo);
+  for (const char* atteso : {kCliente, "VIA DANTE 5", "INTERRUTTORE MAGNETOTERMICO 1P+N C16 4,5KA",
+                             "CANALINA 40X40 POSATA", "MANODOPERA INSTALLATORE", "19,01", "40,20",
+                             "32,50", "91,71", "20,18", "111,89"})
+    EXPECT_TRUE(testo.contains(QString::fromUtf8(atteso)))
+        << "il PDF del preventivo non riporta \"" << atteso << "\":\n" << testo.toStdString();
+  scheda->close();
+  QApplication::processEvents();
 }
 
 TEST(Scenario, GiornataInstallatore) {

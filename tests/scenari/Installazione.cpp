@@ -47,6 +47,8 @@ bool daPortare(const QFileInfo& f) {
 }  // namespace
 
 QJsonObject Esecuzione::json() const {
+  const QJsonDocument intero = QJsonDocument::fromJson(uscita);
+  if (intero.isObject()) return intero.object();
   const QList<QByteArray> righe = uscita.trimmed().split('\n');
   return QJsonDocument::fromJson(righe.isEmpty() ? QByteArray() : righe.last()).object();
 }

@@ -21,7 +21,7 @@ namespace orv::test {
 struct Esecuzione {
   int codice = -1;
   QByteArray uscita, errori;
-  QJsonObject json() const;  // the last line of the output read as one JSON object
+  QJsonObject json() const;  // the output, or its last line, read as one JSON object
   std::string descrizione() const;  // code and both streams, for a failure message
 };
 
