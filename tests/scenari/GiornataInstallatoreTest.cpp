@@ -475,7 +475,7 @@ void GiornataInstallatore::DalPreventivoAllaFattura() {
   const auto controllaRighe = [&](qint64 doc, const char* cosa) {
     QSqlQuery q(dm.Connessione);
     ASSERT_TRUE(q.exec(QStringLiteral("select DESCRIZIONE, QTA, PREZZO, TOTPARZ from DOCD where RIFTESTA = %1 "
-                                      "order by NRIGA").arg(doc)));
+                                      "and QTA <> 0 order by NRIGA").arg(doc)));
     int i = 0;
     for (; q.next() && i < 3; ++i) {
       SCOPED_TRACE(std::string(cosa) + ", riga " + std::to_string(i + 1));
@@ -485,6 +485,7 @@ void GiornataInstallatore::DalPreventivoAllaFattura() {
       EXPECT_NEAR(q.value(3).toDouble(), attese[i].totale, 1e-9);
     }
     EXPECT_EQ(i, 3) << cosa << ": righe salvate";
+    EXPECT_FALSE(q.next()) << cosa << ": una riga in più, " << q.value(0).toString().toStdString();
   };
   controllaRighe(preventivo, "preventivo");
   const auto controllaTotali = [&](qint64 doc, const char* cosa) {
@@ -518,6 +519,50 @@ void GiornataInstallatore::DalPreventivoAllaFattura() {
         << "il PDF del preventivo non riporta \"" << atteso << "\":\n" << testo.toStdString();
   scheda->close();
   QApplication::processEvents();
+
+  // The list derives each document from the one before; the stock moves once, at the note.
+  const auto giacenza = [&] {
+    return valore("select GIAC from ARTICOLI where PROGRESSIVO = ?", {articolo}).toDouble();
+  };
+  const double giacenzaIniziale = giacenza();
+  const auto deriva = [&](qint64 da, const char* tipo) -> qint64 {
+    const Esecuzione e = inst.esegui(
+        "orv_documento",
+        {"--cartella-programma", inst.cartella(), inst.archivio(), "elenco",
+         QStringLiteral(R"({"anno": "", "seleziona": [%1], "comando": {"nome": "deriva", "tipo": "%2", )"
+                        R"("opzioni": {"CBAccorpaVoci": false}}})")
+             .arg(da)
+             .arg(QLatin1String(tipo))});
+    EXPECT_EQ(e.codice, 0) << tipo << ": " << e.descrizione();
+    const QJsonArray documenti = e.json().value("esito").toObject().value("documenti").toArray();
+    EXPECT_EQ(documenti.size(), 1) << tipo << ": " << e.descrizione();
+    const qint64 id = documenti.isEmpty() ? 0 : documenti[0].toInteger();
+    if (id > 0) {
+      controllaRighe(id, tipo);
+      controllaTotali(id, tipo);
+      EXPECT_EQ(valore("select TIPODOC from DOCT where PROGRESSIVO = ?", {id}).toString().trimmed(), tipo);
+      EXPECT_EQ(valore("select FILIDESTDOC from DOCT where PROGRESSIVO = ?", {id}).toLongLong(), cliente)
+          << tipo << ": intestatario";
+      EXPECT_EQ(valore("select DESTINAZIONE_T from DEST_TESTA where ORIGINE_T = ?", {da}).toString(),
+                QStringLiteral("%1_%2|").arg(QLatin1String(tipo)).arg(id))
+          << tipo << ": collegamento al documento d'origine";
+      const QString origine = valore("select T.DESCRIZIONE from DOCT D join TIPODOCEM T on T.CODICE = D.TIPODOC "
+                                     "where D.PROGRESSIVO = ?", {da}).toString().trimmed();
+      EXPECT_EQ(valore("select count(*) from DOCD where RIFTESTA = ? and DESCRIZIONE starting with ?",
+                       {id, "Rif.to " + origine + " nr. "}).toInt(), 1)
+          << tipo << ": riga di riferimento a " << origine.toStdString();
+    }
+    return id;
+  };
+  ordine = deriva(preventivo, "ODC");
+  ASSERT_GT(ordine, 0);
+  EXPECT_DOUBLE_EQ(giacenza(), giacenzaIniziale) << "l'ordine ha mosso il magazzino";
+  ddt = deriva(ordine, "DDT");
+  ASSERT_GT(ddt, 0);
+  EXPECT_DOUBLE_EQ(giacenza(), giacenzaIniziale - 1) << "il DDT non ha scaricato l'articolo";
+  fattura = deriva(ddt, "FAT");
+  ASSERT_GT(fattura, 0);
+  EXPECT_DOUBLE_EQ(giacenza(), giacenzaIniziale - 1) << "la fattura ha scaricato di nuovo l'articolo";
 }
 
 TEST(Scenario, GiornataInstallatore) {
