@@ -58,7 +58,11 @@ std::string Esecuzione::descrizione() const {
          errori.toStdString();
 }
 
-Installazione::Installazione(const QByteArray& generale) {
+Installazione::Installazione(const QByteArray& generale)
+    : runtimePrecedente_(qgetenv("XDG_RUNTIME_DIR")) {
+  // The windows of this process and the children meet in one private runtime folder (the
+  // programs' channels and single-instance locks), apart from any other run on the machine.
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
   const QDir bin(QStringLiteral(ORV_BIN_DIR));
   for (const QFileInfo& f : bin.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
     if (!daPortare(f)) continue;
@@ -77,7 +81,10 @@ Installazione::Installazione(const QByteArray& generale) {
   cfg.write(generale);
 }
 
-Installazione::~Installazione() { chiudiDm(); }
+Installazione::~Installazione() {
+  chiudiDm();
+  qputenv("XDG_RUNTIME_DIR", runtimePrecedente_);
+}
 
 QString Installazione::file(const QString& nome) const { return QDir(cartella()).filePath(nome); }
 

@@ -56,6 +56,7 @@ class Installazione {
 
  private:
   QTemporaryDir cartella_, casa_, runtime_;
+  QByteArray runtimePrecedente_;
   std::unique_ptr<TDM_RK> dm_;
 };
 
