@@ -125,11 +125,14 @@ QString ImportaTXT::posizione(const Campo& c) const {
 }
 
 QString ImportaTXT::testo(const Campo& c) const {
-  if (c.dallaRiga && c.dove.dal <= linea_.size())
-    // ASCII upper-cased by hand, any other text by the full rules.
-    if (const QStringView v = QStringView(linea_).mid(c.dove.dal - 1, c.dove.lunghezza).trimmed(); !v.isEmpty())
-      return campo::Testo(v).left(c.lunghezza).trimmed();
-  return c.testo;
+  if (!c.dallaRiga || c.dove.dal > linea_.size()) return c.testo;
+  const QStringView v = QStringView(linea_).mid(c.dove.dal - 1, c.dove.lunghezza).trimmed();
+  if (v.isEmpty()) return c.testo;
+  // ASCII upper-cased by hand, any other text by the full rules; cut to the column's size, and
+  // only then can blanks be left at its end.
+  QString t = campo::Testo(v);
+  if (t.size() > c.lunghezza) t = t.left(c.lunghezza).trimmed();
+  return t;
 }
 
 double ImportaTXT::numero(const Campo& c) const {
