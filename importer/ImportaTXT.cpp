@@ -91,31 +91,27 @@ ImportaTXT::Campo ImportaTXT::campoTesto(const QString& nome, int lunghezza) con
 
 ImportaTXT::Campo ImportaTXT::campoNumero(const QString& nome) const {
   Campo c = campo(nome);
-  const QString s = t_->Valore(nome), p = t_->Valore(TracciatoImportazione::Predefinito(nome));
-  if (!s.isEmpty() && s.contains(u'"')) c.numero = TracciatoImportazione::MioStrToFloat(TracciatoImportazione::Interno(s), c.formato);
-  if (!s.isEmpty() && !c.numero) c.numero = TracciatoImportazione::MioStrToFloat(s, c.formato);
-  if (!c.numero && !p.isEmpty()) c.numero = TracciatoImportazione::MioStrToFloat(TracciatoImportazione::Interno(p), c.formato);
+  const auto leggi = [&c](const QString& v) { return TracciatoImportazione::MioStrToFloat(v, c.formato); };
+  c.numero = sostituto(nome, leggi);
+  if (const QString p = t_->Valore(TracciatoImportazione::Predefinito(nome)); !c.numero && !p.isEmpty())
+    c.numero = leggi(TracciatoImportazione::Interno(p));
   return c;
 }
 
 ImportaTXT::Campo ImportaTXT::campoIntero(const QString& nome) const {
   Campo c = campo(nome);
-  const QString s = t_->Valore(nome), p = t_->Valore(TracciatoImportazione::Predefinito(nome));
-  if (!s.isEmpty() && s.contains(u'"')) c.intero = TracciatoImportazione::Intero(TracciatoImportazione::Interno(s));
-  if (!s.isEmpty() && !c.intero) c.intero = TracciatoImportazione::Intero(s);
-  if (!c.intero && !p.isEmpty()) c.intero = TracciatoImportazione::Intero(TracciatoImportazione::Interno(p));
+  c.intero = sostituto(nome, &TracciatoImportazione::Intero);
+  if (const QString p = t_->Valore(TracciatoImportazione::Predefinito(nome)); !c.intero && !p.isEmpty())
+    c.intero = TracciatoImportazione::Intero(TracciatoImportazione::Interno(p));
   return c;
 }
 
 ImportaTXT::Campo ImportaTXT::campoData(const QString& nome) const {
   Campo c = campo(nome);
-  const QString s = t_->Valore(nome), p = t_->Valore(TracciatoImportazione::Predefinito(nome));
-  if (!s.isEmpty() && s.contains(u'"')) c.data = TracciatoImportazione::MioStrToData(TracciatoImportazione::Interno(s), c.formato);
-  if (!s.isEmpty() && !c.data) c.data = TracciatoImportazione::MioStrToData(s, c.formato);
-  if (!c.data) {
-    if (p.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0) c.data = contesto_.oggi;
-    else if (!p.isEmpty()) c.data = leggiData(TracciatoImportazione::Interno(p));
-  }
+  c.data = sostituto(nome, [&c](const QString& v) { return TracciatoImportazione::MioStrToData(v, c.formato); });
+  const QString p = t_->Valore(TracciatoImportazione::Predefinito(nome));
+  if (!c.data && p.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0) c.data = contesto_.oggi;
+  else if (!c.data && !p.isEmpty()) c.data = leggiData(TracciatoImportazione::Interno(p));
   return c;
 }
 

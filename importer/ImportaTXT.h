@@ -43,6 +43,16 @@ class ImportaTXT : public LettoreTestoListino {
     std::optional<QDate> data;
   };
   Campo campo(const QString& nome) const;
+  // The value a setting that is no place on the line stands for: its text in quotes, else the
+  // setting itself, read by `leggi`.
+  template <typename Leggi>
+  auto sostituto(const QString& nome, Leggi leggi) const {
+    const QString s = t_->Valore(nome);
+    decltype(leggi(s)) v;
+    if (s.contains(u'"')) v = leggi(TracciatoImportazione::Interno(s));
+    if (!s.isEmpty() && !v) v = leggi(s);
+    return v;
+  }
   Campo campoTesto(const QString& nome, int lunghezza) const;
   Campo campoNumero(const QString& nome) const;
   Campo campoIntero(const QString& nome) const;
