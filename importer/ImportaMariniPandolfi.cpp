@@ -59,6 +59,13 @@ void articoloDaLinea(RigaListino& r, const TracciatoFisso& t, const QString& lin
   famiglie(r, campo::Caso(t.valore(linea, c.famsco)), campo::Caso(t.valore(linea, c.famstat)));
 }
 
+// A date kept as the number yyyymmdd, read as the text it prints: eight digits by hand, the
+// other forms through the general reading.
+QDate dataNumerica(qint64 n) {
+  if (n >= 10000000 && n <= 99999999) return QDate(int(n / 10000), int(n / 100 % 100), int(n % 100));
+  return CalcolaDataAAAMMGG(QString::number(n));
+}
+
 // One date for the update, the change and the start of validity.
 void dateRiga(RigaListino& r, const QDate& data) {
   r[col::ULTAGGIORNAMENTO] = data;
@@ -192,7 +199,7 @@ LettoreListino::Esito ImportaListinoMP3::Leggi(RigaListino& r) {
   const double listino = numero(listino_), netto = numero(netto_), nettissimo = numero(nettissimo_);
   const int pezzi = int(std::nearbyint(numero(pezzi_)));  // halves to the even neighbour
   const double sconto = 0 - Scostamento(listino, netto), extra = 0 - Scostamento(netto, nettissimo);
-  QDate data = CalcolaDataAAAMMGG(QString::number(qint64(numero(data_))));
+  QDate data = dataNumerica(qint64(numero(data_)));
   if (!data.isValid()) data = contesto_.oggi;
 
   Predefinite(r);
