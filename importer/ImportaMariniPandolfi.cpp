@@ -153,9 +153,9 @@ LettoreListino::Esito ImportaListinoMP::Leggi(RigaListino& r) {
   const TracciatoFisso& t = Tracciato();
   if (const Esito e = Prossima(linea, t, t.campi()[MUm].fine()); e != Esito::Riga) return e;
   const QString sigla = campo::Caso(campo::Grezzo(t, linea, MSigla));
-  bool ok = false;
-  const double prezzo = t.valore(linea, MPrezzo).toString().toDouble(&ok);
-  if (!ok) return ErroreRiga(riga_, nome_, QStringLiteral("il prezzo di listino non è un numero"));
+  const auto letto = campo::Numero(t.valore(linea, MPrezzo));
+  if (!letto) return ErroreRiga(riga_, nome_, QStringLiteral("il prezzo di listino non è un numero"));
+  const double prezzo = *letto;
   const auto pezzi = campo::Intero(t.valore(linea, MPezzi));
   if (!pezzi) return ErroreRiga(riga_, nome_, QStringLiteral("il numero di pezzi non è un numero intero"));
   const auto parte = [&](int i) { return campo::Intero(t.valore(linea, i)); };
