@@ -293,7 +293,9 @@ TEST_P(TestoGenericoFinestra, ApreLaFinestraDelTestoECarica) {
   EXPECT_TRUE(copione.bloccati.isEmpty()) << copione.bloccati.join(" / ").toStdString();
   // The window reads a text file: the zip's entry, unpacked, never the archive.
   EXPECT_EQ(QFileInfo(aperto).fileName(), "OFFERTA.TXT");
-  if (!c.zip) EXPECT_EQ(aperto, listino);
+  if (!c.zip) {
+    EXPECT_EQ(aperto, listino);
+  }
   EXPECT_EQ(origine, "predefinito");
   EXPECT_EQ(anteprima, (QStringList{"TXT", "LISTINI_TXT", "4-16"}));
   ASSERT_TRUE(w.UltimoEsito().ok) << w.UltimoEsito().messaggio.toStdString();
@@ -333,7 +335,9 @@ TEST(IdentificaDaImportare, TestoSconosciutoEGenerico) {
     const QString p = scrivi(QString::fromLatin1(c.nome), c.dati);
     EXPECT_EQ(orv::IdentificaDaImportare(p, lis), c.atteso) << c.nome;
     // Identification itself is unchanged: the generic code is the importer's own choice.
-    if (c.atteso == orv::formato::TestoGenerico) EXPECT_EQ(orv::Identifica(p, lis), orv::formato::NonIdentificato);
+    if (c.atteso == orv::formato::TestoGenerico) {
+      EXPECT_EQ(orv::Identifica(p, lis), orv::formato::NonIdentificato);
+    }
   }
 }
 
