@@ -95,11 +95,20 @@ void TWXLS::ResizeGrid() {
   QHeaderView* numeri = Griglia00->verticalHeader();
   intestazione->setFixedHeight(Scala(20));
   numeri->setFixedWidth(Scala(50));
-  // The preview keeps no sheet measures: the workbook's standard cell (64 by 20 pixels at 96
-  // pixels per inch), or 64 by 18 with no workbook.
-  for (QHeaderView* h : {intestazione, numeri}) h->setMinimumSectionSize(1);
-  intestazione->setDefaultSectionSize(Scala(64));
-  numeri->setDefaultSectionSize(Scala(Xls00 ? 20 : 18));
+  for (QHeaderView* h : {intestazione, numeri}) h->setMinimumSectionSize(0);
+  if (!Xls00) {
+    intestazione->setDefaultSectionSize(Scala(64));
+    numeri->setDefaultSectionSize(Scala(18));
+    return;
+  }
+  // The grid shows the first sheet: its own widths and heights (a legacy .xls keeps none, so
+  // the spreadsheet's standard cell).
+  const MisureFoglio misure = Xls00->Info().misure.value(0);
+  // Column and row 0 are none of the sheet's: its defaults.
+  intestazione->setDefaultSectionSize(Scala(misure.pixelColonna(0)));
+  numeri->setDefaultSectionSize(Scala(misure.pixelRiga(0)));
+  for (int c = 0; c < Griglia00->columnCount(); ++c) Griglia00->setColumnWidth(c, Scala(misure.pixelColonna(c + 1)));
+  for (int r = 0; r < Griglia00->rowCount(); ++r) Griglia00->setRowHeight(r, Scala(misure.pixelRiga(r + 1)));
 }
 
 void TWXLS::AdattaAllaScala() {

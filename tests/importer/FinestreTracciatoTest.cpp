@@ -25,6 +25,7 @@
 #include "platform/Excel.h"
 #include "platform/Interazione.h"
 #include "tests/importer/LettoriGrossisti.h"
+#include "tests/support/XlsxAMano.h"
 
 namespace {
 
@@ -318,6 +319,16 @@ TEST_P(ScalaFinestre, DisegnateAiPixelPerPollice) {
   EXPECT_EQ(x.Griglia00->rowHeight(1), scala(20));
   EXPECT_GE(x.width(), scala(801));
   EXPECT_GE(x.height(), scala(539));
+  // A sheet with its own measures: column B 145 pixels and row 1 40 at 96 per inch.
+  const QString misurato = QDir(lavoro.filePath("in")).filePath("Misure.xlsx");
+  ASSERT_TRUE(orv::test::scriviXlsx(misurato, {{"Listino", "<row r=\"1\" ht=\"30\"><c r=\"B1\"><v>1</v></c></row>"}}, {}, {},
+                                    "<xf numFmtId=\"0\"/>", false,
+                                    {"<cols><col min=\"2\" max=\"2\" width=\"20.7109375\"/></cols>"}));
+  orv::TWXLS m(dm, misurato);
+  m.ImpostaPixelPerPollice(ppi);
+  EXPECT_EQ(m.Griglia00->columnWidth(1), scala(145));
+  EXPECT_EQ(m.Griglia00->columnWidth(0), scala(64));
+  EXPECT_EQ(m.Griglia00->rowHeight(0), scala(40));
 
   orv::TWtxt t(dm, testo());
   const int d96 = t.Anteprima_TXTFile->dimcarattere();
