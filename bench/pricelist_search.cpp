@@ -338,3 +338,9 @@ int main(int argc, char** argv) {
 // reactivation 31.7 s of which 5.2 s the word-index rebuild; the three-word search 61.4 ms
 // (132 rows) against 1832.5 ms for one counting pass over the 27 tables; code prefix 2.0 ms,
 // barcode 14.8 ms.
+// The user's path, same run (load 10-19): Molvrade --senza-finestra imports the 1,000,000
+// articles as an ElettroVeneta list in 136.3 s on the database as the program creates it
+// (forced writes on), the word index rebuilt once after its commit, nothing left among the new
+// rows; right after it the three-word search takes 80.8 ms (130 rows: the record's 45
+// characters cut some descriptions), code prefix 3.3 ms, barcode 17.2 ms; the word table it left
+// is the one a full rebuild (5.4 s) writes.
