@@ -89,12 +89,20 @@ void ImportaFinpoloElfi::importaSconti(const QString& file) {
     s.sc[4] = ScontoComposto(centesimi(t.valore(linea, S5)), centesimi(t.valore(linea, S6)),
                              centesimi(t.valore(linea, S7)), 0, 0, 0);
     s.nettissimo = centesimi(netto.valore(linea, 0));
+    s.totale = ScontoComposto(s.sc[0], s.sc[1], s.sc[2], s.sc[3], s.sc[4], 0);
+    s.totaleArrotondato = arrotondato(s.totale, 2);
+    for (int i = 0; i < 5; ++i) s.arrotondati[i] = arrotondato(s.sc[i], 2);
     // A later line of the same key replaces the earlier one.
     perFamiglia_.insert(t.valore(linea, SSigla).toString() + t.valore(linea, SFamiglia).toString(), s);
     // A line without a machine code gives no article its price.
     if (const QString macchina = t.valore(linea, SMacchina).toString(); !macchina.isEmpty())
       perMacchina_.insert(macchina, s);
   }
+}
+
+const QString& ImportaFinpoloElfi::chiaveFamiglia(QStringView sigla, QStringView famiglia) {
+  chiave_.resize(0);
+  return chiave_.append(sigla).append(famiglia);
 }
 
 LettoreListino::Esito ImportaFinpoloElfi::Leggi(RigaListino& r) {
@@ -125,13 +133,11 @@ LettoreListino::Esito ImportaFinpoloElfi::Leggi(RigaListino& r) {
     netto = m->nettissimo;
     completa(listino, netto);
     nettissimo = netto;
-  } else if (const auto f = perFamiglia_.constFind(t.valore(linea, ASiglaSconti).toString() +
-                                                   t.valore(linea, AFamiglia).toString());
+  } else if (const auto f = perFamiglia_.constFind(chiaveFamiglia(t.valore(linea, ASiglaSconti), t.valore(linea, AFamiglia)));
              f != perFamiglia_.cend()) {
-    const double totale = ScontoComposto(f->sc[0], f->sc[1], f->sc[2], f->sc[3], f->sc[4], 0);
-    nettissimo = arrotondato(netto * (100 - totale) / 100, 5);
-    for (int i = 0; i < 5; ++i) extra[i] = arrotondato(f->sc[i], 2);
-    sceacc = arrotondato(totale, 2);
+    nettissimo = arrotondato(netto * (100 - f->totale) / 100, 5);
+    for (int i = 0; i < 5; ++i) extra[i] = f->arrotondati[i];
+    sceacc = f->totaleArrotondato;
   }
   const double sconto = arrotondato(0 - Scostamento(listino, netto), 2);
 

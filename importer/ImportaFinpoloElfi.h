@@ -28,6 +28,10 @@ class ImportaFinpoloElfi : public LettoreTestoListino {
   struct Sconti {
     double sc[5] = {0, 0, 0, 0, 0};
     double nettissimo = 0;
+    // What every article of the family takes, worked out once: the five combined and each
+    // rounded to cents.
+    double totale = 0, totaleArrotondato = 0;
+    double arrotondati[5] = {0, 0, 0, 0, 0};
   };
 
  private:
@@ -36,6 +40,9 @@ class ImportaFinpoloElfi : public LettoreTestoListino {
   QHash<QString, Sconti> perFamiglia_;   // brand code of the discount table + family code
   QHash<QString, Sconti> perMacchina_;   // article machine code
   QHash<QString, QString> produttori_;
+  // The family look-up's key, its room kept from line to line.
+  const QString& chiaveFamiglia(QStringView sigla, QStringView famiglia);
+  QString chiave_;
 };
 
 }  // namespace orv

@@ -33,6 +33,22 @@ bool ImportaTXT::Apri() {
   QString motivo;
   gruppo_ = listino::NormalizzaGruppo(t_->Valore(QStringLiteral("GRUPPO")).trimmed(), &motivo);
   if (gruppo_.isEmpty()) return Fallisci(motivo);
+  // The layout read once, not again for every line.
+  const std::pair<CampoTesto, std::pair<const char*, int>> testi[] = {
+      {Sigla, {"SIGLA", 5}},          {Codice, {"CODICE", 16}},          {Codice2, {"CODICE2", 50}},
+      {Ean, {"EAN13", 13}},           {Descrizione, {"DESCRIZIONE", 100}}, {Um, {"UM", 3}},
+      {CodFamsco, {"COD_FAMSCO", 18}}, {DesFamsco, {"DES_FAMSCO", 70}},   {CodFamstat, {"COD_FAMSTAT", 18}},
+      {DesFamstat, {"DES_FAMSTAT", 70}}, {Produttore, {"PRODUTTORE", 70}}, {Valuta, {"VALUTA", 3}}};
+  for (const auto& [indice, nome] : testi) testi_[indice] = campoTesto(QString::fromLatin1(nome.first), nome.second);
+  listino_ = campoNumero(QStringLiteral("PRZPUBBLICO"));
+  nettoBase_ = campoNumero(QStringLiteral("NETTOBASE"));
+  nettissimo_ = campoNumero(QStringLiteral("NETTISSIMO"));
+  for (int i = 0; i < 5; ++i) {
+    base_[size_t(i)] = campoNumero(QStringLiteral("BASE%1").arg(i + 1));
+    extra_[size_t(i)] = campoNumero(QStringLiteral("EXTRA%1").arg(i + 1));
+  }
+  pezzi_ = campoIntero(QStringLiteral("NPEZZI"));
+  dataAgg_ = campoData(QStringLiteral("DATAULTAGG"));
   if (listino::PrefissoGruppo(gruppo_) == QLatin1String(listino::PrefissoMetel))
     return Fallisci(QStringLiteral("Il gruppo %1 è riservato ai listini Metel.").arg(gruppo_));
   // Checked before any table is touched, and before the question.
@@ -54,99 +70,113 @@ bool ImportaTXT::Apri() {
   return true;
 }
 
-QString ImportaTXT::posizione(const QString& impostazione) const {
-  const TracciatoImportazione::DalAl p = TracciatoImportazione::EstraiDalAl(impostazione);
-  if (!p.valido || p.dal > linea_.size()) return {};
-  return linea_.mid(p.dal - 1, p.lunghezza).trimmed();
+ImportaTXT::Campo ImportaTXT::campo(const QString& nome) const {
+  Campo c;
+  c.dove = TracciatoImportazione::EstraiDalAl(t_->Valore(nome));
+  c.dallaRiga = !t_->Valore(nome).isEmpty() && c.dove.valido;
+  c.formato = t_->Valore(TracciatoImportazione::FormatoDi(nome));
+  return c;
 }
 
-QString ImportaTXT::testo(const QString& campo, int lunghezza) const {
-  const QString s = t_->Valore(campo);
-  QString v;
-  if (!s.isEmpty()) {
-    v = posizione(s);
-    if (v.isEmpty() && s.contains(u'"')) v = TracciatoImportazione::Interno(s);
-  }
-  v = v.toUpper().left(lunghezza).trimmed();
-  const QString p = t_->Valore(TracciatoImportazione::Predefinito(campo));
-  if (v.isEmpty() && !p.isEmpty()) v = TracciatoImportazione::Interno(p).toUpper().left(lunghezza).trimmed();
-  return v.isNull() ? QString(QLatin1String("")) : v;
+ImportaTXT::Campo ImportaTXT::campoTesto(const QString& nome, int lunghezza) const {
+  Campo c = campo(nome);
+  c.lunghezza = lunghezza;
+  const QString s = t_->Valore(nome);
+  if (s.contains(u'"')) c.testo = TracciatoImportazione::Interno(s).toUpper().left(lunghezza).trimmed();
+  const QString p = t_->Valore(TracciatoImportazione::Predefinito(nome));
+  if (c.testo.isEmpty() && !p.isEmpty()) c.testo = TracciatoImportazione::Interno(p).toUpper().left(lunghezza).trimmed();
+  if (c.testo.isNull()) c.testo = QString(QLatin1String(""));
+  return c;
 }
 
-double ImportaTXT::numero(const QString& campo) const {
-  const QString formato = t_->Valore(TracciatoImportazione::FormatoDi(campo));
-  const QString p = t_->Valore(TracciatoImportazione::Predefinito(campo));
-  std::optional<double> predefinito;
-  if (!p.isEmpty()) predefinito = TracciatoImportazione::MioStrToFloat(TracciatoImportazione::Interno(p), formato);
-  const QString s = t_->Valore(campo);
-  std::optional<double> v;
-  if (!s.isEmpty()) {
-    if (TracciatoImportazione::EstraiDalAl(s).valido) v = TracciatoImportazione::MioStrToFloat(posizione(s), formato);
-    if (!v && s.contains(u'"')) v = TracciatoImportazione::MioStrToFloat(TracciatoImportazione::Interno(s), formato);
-    if (!v) v = TracciatoImportazione::MioStrToFloat(s, formato);
-  }
-  return v ? *v : predefinito.value_or(0);
+ImportaTXT::Campo ImportaTXT::campoNumero(const QString& nome) const {
+  Campo c = campo(nome);
+  const auto leggi = [&c](const QString& v) { return TracciatoImportazione::MioStrToFloat(v, c.formato); };
+  c.numero = sostituto(nome, leggi);
+  if (const QString p = t_->Valore(TracciatoImportazione::Predefinito(nome)); !c.numero && !p.isEmpty())
+    c.numero = leggi(TracciatoImportazione::Interno(p));
+  return c;
 }
 
-qint64 ImportaTXT::intero(const QString& campo) const {
-  const QString p = t_->Valore(TracciatoImportazione::Predefinito(campo));
-  std::optional<qint64> predefinito;
-  if (!p.isEmpty()) predefinito = TracciatoImportazione::Intero(TracciatoImportazione::Interno(p));
-  const QString s = t_->Valore(campo);
-  std::optional<qint64> v;
-  if (!s.isEmpty()) {
-    if (TracciatoImportazione::EstraiDalAl(s).valido) v = TracciatoImportazione::Intero(posizione(s));
-    if (!v && s.contains(u'"')) v = TracciatoImportazione::Intero(TracciatoImportazione::Interno(s));
-    if (!v) v = TracciatoImportazione::Intero(s);
-  }
-  return v ? *v : predefinito.value_or(0);
+ImportaTXT::Campo ImportaTXT::campoIntero(const QString& nome) const {
+  Campo c = campo(nome);
+  c.intero = sostituto(nome, &TracciatoImportazione::Intero);
+  if (const QString p = t_->Valore(TracciatoImportazione::Predefinito(nome)); !c.intero && !p.isEmpty())
+    c.intero = TracciatoImportazione::Intero(TracciatoImportazione::Interno(p));
+  return c;
 }
 
-QDate ImportaTXT::data(const QString& campo) const {
-  const QString formato = t_->Valore(TracciatoImportazione::FormatoDi(campo));
-  const QString p = t_->Valore(TracciatoImportazione::Predefinito(campo));
-  std::optional<QDate> predefinito;
-  if (p.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0) predefinito = contesto_.oggi;
-  else if (!p.isEmpty()) predefinito = leggiData(TracciatoImportazione::Interno(p));
-  const QString s = t_->Valore(campo);
-  std::optional<QDate> v;
-  if (!s.isEmpty()) {
-    if (TracciatoImportazione::EstraiDalAl(s).valido) v = TracciatoImportazione::MioStrToData(posizione(s), formato);
-    if (!v && s.contains(u'"')) v = TracciatoImportazione::MioStrToData(TracciatoImportazione::Interno(s), formato);
-    if (!v) v = TracciatoImportazione::MioStrToData(s, formato);
-  }
-  return v ? *v : predefinito.value_or(contesto_.oggi);
+ImportaTXT::Campo ImportaTXT::campoData(const QString& nome) const {
+  Campo c = campo(nome);
+  c.data = sostituto(nome, [&c](const QString& v) { return TracciatoImportazione::MioStrToData(v, c.formato); });
+  const QString p = t_->Valore(TracciatoImportazione::Predefinito(nome));
+  if (!c.data && p.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0) c.data = contesto_.oggi;
+  else if (!c.data && !p.isEmpty()) c.data = leggiData(TracciatoImportazione::Interno(p));
+  return c;
+}
+
+QString ImportaTXT::posizione(const Campo& c) const {
+  if (!c.dallaRiga || c.dove.dal > linea_.size()) return {};
+  return linea_.mid(c.dove.dal - 1, c.dove.lunghezza).trimmed();
+}
+
+QString ImportaTXT::testo(const Campo& c) const {
+  if (!c.dallaRiga || c.dove.dal > linea_.size()) return c.testo;
+  const QStringView v = QStringView(linea_).mid(c.dove.dal - 1, c.dove.lunghezza).trimmed();
+  if (v.isEmpty()) return c.testo;
+  // ASCII upper-cased by hand, any other text by the full rules; cut to the column's size, and
+  // only then can blanks be left at its end.
+  QString t = campo::Testo(v);
+  if (t.size() > c.lunghezza) t = t.left(c.lunghezza).trimmed();
+  return t;
+}
+
+double ImportaTXT::numero(const Campo& c) const {
+  if (c.dallaRiga)
+    if (const auto v = TracciatoImportazione::MioStrToFloat(posizione(c), c.formato)) return *v;
+  return c.numero.value_or(0);
+}
+
+qint64 ImportaTXT::intero(const Campo& c) const {
+  if (c.dallaRiga)
+    if (const auto v = TracciatoImportazione::Intero(posizione(c))) return *v;
+  return c.intero.value_or(0);
+}
+
+QDate ImportaTXT::data(const Campo& c) const {
+  if (c.dallaRiga)
+    if (const auto v = TracciatoImportazione::MioStrToData(posizione(c), c.formato)) return *v;
+  return c.data.value_or(contesto_.oggi);
 }
 
 LettoreListino::Esito ImportaTXT::Leggi(RigaListino& r) {
   static const TracciatoFisso senzaTracciato({}, 0);
   if (const Esito e = Prossima(linea_, senzaTracciato, 0); e != Esito::Riga) return e;
-  const QString sigla = testo(QStringLiteral("SIGLA"), 5);
-  const QString codice = testo(QStringLiteral("CODICE"), 16);
+  const QString sigla = testo(testi_[Sigla]);
+  const QString codice = testo(testi_[Codice]);
   if (sigla.isEmpty() || codice.isEmpty()) return Esito::Saltata;
 
   Predefinite(r);
-  double l = numero(QStringLiteral("PRZPUBBLICO")), b = numero(QStringLiteral("NETTOBASE")),
-         n = numero(QStringLiteral("NETTISSIMO"));
+  double l = numero(listino_), b = numero(nettoBase_), n = numero(nettissimo_);
   double sc[5], sce[5];
-  for (int i = 0; i < 5; ++i) {
-    sc[i] = numero(QStringLiteral("BASE%1").arg(i + 1));
-    sce[i] = numero(QStringLiteral("EXTRA%1").arg(i + 1));
+  for (size_t i = 0; i < 5; ++i) {
+    sc[i] = numero(base_[i]);
+    sce[i] = numero(extra_[i]);
   }
   const double s = ScontoComposto(sc[0], sc[1], sc[2], sc[3], sc[4], 0);
   const double e = ScontoComposto(sce[0], sce[1], sce[2], sce[3], sce[4], 0);
   TracciatoImportazione::RegolePrezzi(l, b, n, s, e);
-  const qint64 pezzi = intero(QStringLiteral("NPEZZI"));
-  QDate d = data(QStringLiteral("DATAULTAGG"));
+  const qint64 pezzi = intero(pezzi_);
+  QDate d = data(dataAgg_);
   if (d < kPrimaData) d = contesto_.oggi;
 
   r[col::SIGLACODICE] = sigla + codice;
   r[col::SIGLA] = sigla;
   r[col::CODICE] = codice;
-  r[col::CODICE2] = testo(QStringLiteral("CODICE2"), 50);
-  r[col::EAN] = testo(QStringLiteral("EAN13"), 13);
-  r[col::DESCRIZIONE] = testo(QStringLiteral("DESCRIZIONE"), 100);
-  r[col::UM] = testo(QStringLiteral("UM"), 3);
+  r[col::CODICE2] = testo(testi_[Codice2]);
+  r[col::EAN] = testo(testi_[Ean]);
+  r[col::DESCRIZIONE] = testo(testi_[Descrizione]);
+  r[col::UM] = testo(testi_[Um]);
   r[col::NPEZZI] = pezzi == 0 ? 1 : pezzi;
   r[col::PRZPUBBLICO] = l;
   const col::Colonna base[] = {col::SC1, col::SC2, col::SC3, col::SC4, col::SC5};
@@ -162,12 +192,12 @@ LettoreListino::Esito ImportaTXT::Leggi(RigaListino& r) {
   r[col::ULTAGGIORNAMENTO] = d;
   r[col::DATAVAR] = d;
   r[col::DATADECOR] = d;
-  r[col::COD_FAMSCO] = testo(QStringLiteral("COD_FAMSCO"), 18);
-  r[col::FAMSCO] = testo(QStringLiteral("DES_FAMSCO"), 70);
-  r[col::COD_FAMSTAT] = testo(QStringLiteral("COD_FAMSTAT"), 18);
-  r[col::FAMSTAT] = testo(QStringLiteral("DES_FAMSTAT"), 70);
-  r[col::PRODUTTORE] = testo(QStringLiteral("PRODUTTORE"), 70);
-  r[col::VALUTA] = testo(QStringLiteral("VALUTA"), 3);
+  r[col::COD_FAMSCO] = testo(testi_[CodFamsco]);
+  r[col::FAMSCO] = testo(testi_[DesFamsco]);
+  r[col::COD_FAMSTAT] = testo(testi_[CodFamstat]);
+  r[col::FAMSTAT] = testo(testi_[DesFamstat]);
+  r[col::PRODUTTORE] = testo(testi_[Produttore]);
+  r[col::VALUTA] = testo(testi_[Valuta]);
   return Esito::Riga;
 }
 

@@ -3,6 +3,7 @@
 // article, each field from its start-length position, constant or default, numbers and the date
 // in the layout's reading formats. A group already loaded is replaced, merged or left alone as
 // the user answers; the layout is kept in the group's catalogue rows under the file's name.
+#include <array>
 #include <memory>
 
 #include "importer/LettoreTestoListino.h"
@@ -29,13 +30,45 @@ class ImportaTXT : public LettoreTestoListino {
   Esito Leggi(RigaListino& riga) override;
 
  private:
-  // The characters of a valid position of the current line, trimmed; empty otherwise.
-  QString posizione(const QString& impostazione) const;
-  QString testo(const QString& campo, int lunghezza) const;
-  double numero(const QString& campo) const;
-  qint64 intero(const QString& campo) const;
-  QDate data(const QString& campo) const;
+  // A field of the layout, read once at opening: its start-length on the line, and what stands
+  // for it when the line holds nothing there (the constant typed, then the default).
+  struct Campo {
+    bool dallaRiga = false;
+    TracciatoImportazione::DalAl dove;
+    QString formato;
+    int lunghezza = 0;  // of a text
+    QString testo;
+    std::optional<double> numero;
+    std::optional<qint64> intero;
+    std::optional<QDate> data;
+  };
+  Campo campo(const QString& nome) const;
+  // The value a setting that is no place on the line stands for: its text in quotes, else the
+  // setting itself, read by `leggi`.
+  template <typename Leggi>
+  auto sostituto(const QString& nome, Leggi leggi) const {
+    const QString s = t_->Valore(nome);
+    decltype(leggi(s)) v;
+    if (s.contains(u'"')) v = leggi(TracciatoImportazione::Interno(s));
+    if (!s.isEmpty() && !v) v = leggi(s);
+    return v;
+  }
+  Campo campoTesto(const QString& nome, int lunghezza) const;
+  Campo campoNumero(const QString& nome) const;
+  Campo campoIntero(const QString& nome) const;
+  Campo campoData(const QString& nome) const;
+  // The characters of the field's place on the current line, trimmed; empty when it has none.
+  QString posizione(const Campo& c) const;
+  QString testo(const Campo& c) const;
+  double numero(const Campo& c) const;
+  qint64 intero(const Campo& c) const;
+  QDate data(const Campo& c) const;
 
+  enum CampoTesto { Sigla, Codice, Codice2, Ean, Descrizione, Um, CodFamsco, DesFamsco, CodFamstat,
+                    DesFamstat, Produttore, Valuta, NumeroTesti };
+  std::array<Campo, NumeroTesti> testi_;
+  Campo listino_, nettoBase_, nettissimo_, pezzi_, dataAgg_;
+  std::array<Campo, 5> base_, extra_;
   std::shared_ptr<const TracciatoImportazione> t_;
   QString gruppo_;
   bool sostituisce_ = true;

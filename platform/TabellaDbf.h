@@ -3,7 +3,9 @@
 // shapelib): fields by position or by name (any case), of kinds C, N, F, D and L; deleted
 // records skipped; texts decoded as UTF-8 when valid, else Windows-1252. A file that is no dBase
 // table, or whose header promises more records than the file holds, is refused at opening.
+#include <QByteArray>
 #include <QDate>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -48,9 +50,19 @@ class TabellaDbf {
 
  private:
   bool valido(int campo) const { return dbf_ && campo >= 0 && campo < NumeroCampi() && record_ >= 0; }
+  // The current record's bytes, its deletion mark first; none when it cannot be read.
+  const char* tupla() const;
+  // The field's bytes without the blanks around them.
+  QByteArrayView senzaBianchi(int campo) const;
+
   void* dbf_ = nullptr;  // DBFHandle, kept out of the header
   int record_ = -1;
   QList<int> inizio_, larghezza_;  // each field's place in the record
+  // The records are read a block at a time: the library would seek and read for each one.
+  QFile file_;
+  int intestazione_ = 0, lunghezza_ = 0;
+  QByteArray blocco_;
+  int primoDelBlocco_ = 0, nelBlocco_ = 0;
 };
 
 }  // namespace orv

@@ -239,6 +239,35 @@ TEST_F(ImportazioniGeneriche, TestoFormatiDelTracciato) {
   EXPECT_EQ(valore("MIOTXT", "ABCK1", "VALUTA").toString(), "EUR");
 }
 
+// Lines that leave a field to its default (cut short, blank), a constant typed as a bare
+// number, and a description beyond ASCII upper-cased by the full rules (ß becomes SS).
+TEST_F(ImportazioniGeneriche, TestoRigheCorteVuoteEAccenti) {
+  TracciatoImportazione t = testo();
+  t.Imposta("PRZPUBBLICO_V", "\"5\"");
+  t.Imposta("UM_V", "\"nr\"");
+  t.Imposta("NPEZZI", "3");
+  t.Imposta("VALUTA_V", "\"eur\"");
+  QString accenti = QString::fromLatin1(metel("abc", "k1", "00000000100"));
+  accenti.replace(32, 21, QStringLiteral("perché straße").leftJustified(21));
+  const orv::EsitoCaricamento e = importa(
+      TXT, file({accenti.toUtf8(), metel("ABC", "K2", "00000000100").left(40), metel("ABC", "K3", "          ")}, "L.TXT"),
+      t);
+  ASSERT_TRUE(e.ok) << e.messaggio.toStdString();
+  EXPECT_EQ(tutte("MIOTXT"), 3);
+  EXPECT_EQ(valore("MIOTXT", "ABCK1", "DESCRIZIONE").toString(), "PERCHÉ STRASSE");
+  EXPECT_DOUBLE_EQ(valore("MIOTXT", "ABCK1", "PRZPUBBLICO").toDouble(), 1.0);
+  EXPECT_EQ(valore("MIOTXT", "ABCK1", "UM").toString(), "PZ");
+  EXPECT_EQ(valore("MIOTXT", "ABCK1", "VALUTA").toString(), "EUR");
+  // Cut before the price, the unit and the date: their defaults (the price's in its format, N2),
+  // today for the date.
+  EXPECT_EQ(valore("MIOTXT", "ABCK2", "DESCRIZIONE").toString(), "INTERRUT");
+  EXPECT_DOUBLE_EQ(valore("MIOTXT", "ABCK2", "PRZPUBBLICO").toDouble(), 0.05);
+  EXPECT_EQ(valore("MIOTXT", "ABCK2", "UM").toString(), "NR");
+  EXPECT_EQ(valore("MIOTXT", "ABCK2", "ULTAGGIORNAMENTO").toDate(), QDate(2024, 3, 5));
+  EXPECT_DOUBLE_EQ(valore("MIOTXT", "ABCK3", "PRZPUBBLICO").toDouble(), 0.05);
+  for (const char* sc : {"ABCK1", "ABCK2", "ABCK3"}) EXPECT_EQ(valore("MIOTXT", sc, "NPEZZI").toInt(), 3) << sc;
+}
+
 TEST_F(ImportazioniGeneriche, TestoGruppoGiaCaricatoSiSostituisceOFonde) {
   ASSERT_TRUE(importa(TXT, file({metel("ABC", "A", "00000000100"), metel("ABC", "B", "00000000200")}, "L.TXT"), testo()).ok);
   // Yes: replaced.

@@ -63,6 +63,69 @@ TEST_F(TabellaDbf, CampiPerPosizioneEPerNome) {
   EXPECT_EQ(t.Testo(9), "");
 }
 
+// A value as the file holds it, and what each reading makes of it: the forms a peer writes
+// (padded, signed, blank, starred, cut short) read alike whatever path the reading takes.
+struct CasoValore {
+  const char* nome;
+  QByteArray numero;  // the N field's 12 bytes, padded with blanks on the right
+  std::optional<double> atteso;
+  QByteArray data;  // the D field's 8 bytes
+  std::optional<QDate> dataAttesa;
+  QByteArray testo;  // the C field's 10 bytes
+  const char* testoAtteso;
+};
+class DbfValori : public TabellaDbf, public ::testing::WithParamInterface<CasoValore> {};
+
+TEST_P(DbfValori, LettiComeScritti) {
+  const CasoValore& c = GetParam();
+  const QString f = percorso("V.DBF");
+  ASSERT_TRUE(orv::test::scriviDbf(f, {{"N", 'N', 12, 3}, {"D", 'D', 8}, {"C", 'C', 10}},
+                                   {{1.0, QDate(2024, 1, 1), "X"}, {2.0, QDate(2024, 1, 2), "Y"}}));
+  // The second record's bytes replaced by the case's (the first stays as written).
+  QFile file(f);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray b = file.readAll();
+  const int intestazione = uchar(b[8]) | uchar(b[9]) << 8, lunghezza = uchar(b[10]) | uchar(b[11]) << 8;
+  const QByteArray record = " " + c.numero.leftJustified(12, ' ', true) + c.data.leftJustified(8, ' ', true) +
+                            c.testo.leftJustified(10, ' ', true);
+  ASSERT_EQ(record.size(), lunghezza);
+  b.replace(intestazione + lunghezza, lunghezza, record);
+  file.seek(0);
+  file.write(b);
+  file.close();
+
+  orv::TabellaDbf t;
+  ASSERT_TRUE(t.Apri(f));
+  ASSERT_TRUE(t.Prossimo());
+  EXPECT_EQ(t.Numero(0), std::optional<double>(1.0));
+  ASSERT_TRUE(t.Prossimo());
+  const std::optional<double> n = t.Numero(0);
+  ASSERT_EQ(n.has_value(), c.atteso.has_value()) << n.value_or(-1);
+  if (n) EXPECT_EQ(*n, *c.atteso);
+  EXPECT_EQ(t.Data(1), c.dataAttesa);
+  EXPECT_EQ(t.Testo(2), QString::fromUtf8(c.testoAtteso));
+  EXPECT_FALSE(t.Prossimo());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, DbfValori,
+    ::testing::Values(
+        CasoValore{"Allineati", "      12.500", 12.5, "20240315", QDate(2024, 3, 15), "ABC", "ABC"},
+        CasoValore{"Negativo", "      -3.250", -3.25, "19991231", QDate(1999, 12, 31), "  AB", "  AB"},
+        CasoValore{"PiuASinistra", "+4", 4.0, "00010101", QDate(1, 1, 1), QByteArray("caff\xe8"), "caffè"},
+        CasoValore{"ZeriDavanti", "00000012.125", 12.125, "20240230", std::nullopt, "caffè", "caffè"},
+        CasoValore{"Decimo", "0.1", 0.1, "00000000", std::nullopt, "a b ", "a b"},
+        CasoValore{"Vuoto", "", std::nullopt, "", std::nullopt, "", ""},
+        CasoValore{"Asterischi", "************", std::nullopt, "2024031", std::nullopt, "x", "x"},
+        CasoValore{"Esponente", "1e3", 1000.0, "2024-3-1", std::nullopt, "Q", "Q"},
+        CasoValore{"Virgola", "12,5", std::nullopt, "20240101", QDate(2024, 1, 1), "Q", "Q"},
+        CasoValore{"SoloPunto", ".5", 0.5, "20241301", std::nullopt, "Q", "Q"},
+        CasoValore{"PuntoInFondo", "5.", 5.0, "20240100", std::nullopt, "Q", "Q"},
+        CasoValore{"SoloSegno", "-", std::nullopt, "20240101", QDate(2024, 1, 1), "Q", "Q"},
+        CasoValore{"Spezzato", "  1 2", std::nullopt, "20240101", QDate(2024, 1, 1), "Q", "Q"},
+        CasoValore{"Lungo", "12345678.123", 12345678.123, "20240101", QDate(2024, 1, 1), "Q", "Q"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
 struct CasoGuasto {
   const char* nome;
   std::function<QByteArray(QByteArray)> guasta;  // from a good table's bytes
