@@ -132,7 +132,9 @@ TWArticolo_RK::TWArticolo_RK(TDM_RK& dm, qint64 articolo, qint64 clone_di, QWidg
   connect(&scheda_, &SchedaArticolo::ricaricato, this, &TWArticolo_RK::Aggiorna);
 }
 
-TWArticolo_RK::~TWArticolo_RK() = default;
+TWArticolo_RK::~TWArticolo_RK() {
+  for (const QMetaObject::Connection& c : fuoco_) disconnect(c);
+}
 
 TFrameDistinta_RK* TWArticolo_RK::FDistinta() const { return fDistinta_; }
 TFrameAlternativi_RK* TWArticolo_RK::FAlternativi() const { return fAlternativi_; }
@@ -176,7 +178,7 @@ QComboBox* TWArticolo_RK::Elenco(QGridLayout* g, int riga, int colonna, const QS
   connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, campo] { Lascia(campo); });
   connect(c, &QComboBox::textActivated, this, [this, campo] { Lascia(campo); });
   // Entering the list fills its proposals.
-  connect(qApp, &QApplication::focusChanged, c, [this, c, campo](QWidget*, QWidget* ora) {
+  fuoco_ << connect(qApp, &QApplication::focusChanged, c, [this, c, campo](QWidget*, QWidget* ora) {
     if (ora != c && ora != c->lineEdit()) return;
     const QString testo = c->currentText();
     const QStringList proposte = scheda_.Proposte(campo);
@@ -352,7 +354,7 @@ QWidget* TWArticolo_RK::PaginaDettagli() {
   note_->setMaximumHeight(60);
   (new QVBoxLayout(gNote))->addWidget(note_);
   lay->addWidget(gNote);
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* prima, QWidget*) {
+  fuoco_ << connect(qApp, &QApplication::focusChanged, this, [this](QWidget* prima, QWidget*) {
     if (prima == descrizione_ && descrizione_->toPlainText() != scheda_.Record().Value("DESCRIZIONE").toString())
       scheda_.ImpostaCampo("DESCRIZIONE", descrizione_->toPlainText());
     if (prima == note_ && note_->toPlainText() != scheda_.Record().Value("NOTE").toString())

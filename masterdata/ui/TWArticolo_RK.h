@@ -117,6 +117,9 @@ class TWArticolo_RK : public QWidget {
   QPointer<TFrameConnessioni_RK> fConnessioni_;
   QPointer<QWidget> fDocExt_, fMovMag_, fOrdini_;
   QHash<int, QWidget*> perNumero_;
+  // The application's focus signal reaches into the members: cut before they go, as a card
+  // deleted while shown changes the focus from inside QWidget's destructor.
+  QList<QMetaObject::Connection> fuoco_;
 };
 
 // The item card as the opener of the data module's item cards (VisualizzaSchedaArticolo).

@@ -115,7 +115,9 @@ TWSoggetto_RK::TWSoggetto_RK(TDM_RK& dm, qint64 soggetto, const QString& tipo, Q
   });
 }
 
-TWSoggetto_RK::~TWSoggetto_RK() = default;
+TWSoggetto_RK::~TWSoggetto_RK() {
+  for (const QMetaObject::Connection& c : fuoco_) disconnect(c);
+}
 
 QGroupBox* TWSoggetto_RK::Pannello(const QString& caption) const {
   for (QGroupBox* g : pannelli_)
@@ -323,7 +325,7 @@ QWidget* TWSoggetto_RK::PaginaPrincipale() {
   note_ = new QPlainTextEdit(p);
   note_->setObjectName(QStringLiteral("NOTE"));
   p->findChild<QWidget*>(QStringLiteral("corpo"))->layout()->addWidget(note_);
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* prima, QWidget*) {
+  fuoco_ << connect(qApp, &QApplication::focusChanged, this, [this](QWidget* prima, QWidget*) {
     if (prima == note_ && note_->toPlainText() != scheda_.Record().Value("NOTE").toString())
       scheda_.ImpostaCampo(QStringLiteral("NOTE"), note_->toPlainText());
   });

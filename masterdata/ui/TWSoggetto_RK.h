@@ -112,6 +112,9 @@ class TWSoggetto_RK : public QWidget {
   QHash<int, QWidget*> perTag_;
   QHash<int, QPointer<QWidget>> frame_;
   QPointer<TFrameCondizioniParticolariCliente_RK> fCondizioni_;
+  // The application's focus signal reaches into the members: cut before they go, as a card
+  // deleted while shown changes the focus from inside QWidget's destructor.
+  QList<QMetaObject::Connection> fuoco_;
 };
 
 }  // namespace orv

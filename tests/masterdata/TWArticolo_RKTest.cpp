@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -328,6 +329,32 @@ TEST_F(Finestra, AlberoCaricatoUnLivelloAllaVolta) {
   EXPECT_TRUE(f.Menu()->isEmpty());
   f.InitAlbero(1);
   EXPECT_TRUE(f.Menu()->isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A card deleted while shown, the focus in its description (the program's end with cards open):
+// QWidget's destructor hides it and the focus moves out, after the card's members are gone;
+// the card's handler of the application's focus signal must not run then.
+TEST_F(Finestra, CancellataMentreMostrataColFuocoNellaDescrizione) {
+  const qint64 id = Articolo("TEC", "STD", "OP1", "PV1", {12.5});
+  for (int volta = 0; volta < 3; ++volta) {
+    auto* w = Apri(id);
+    w->activateWindow();
+    auto* descrizione = w->findChild<QPlainTextEdit*>("DESCRIZIONE");
+    ASSERT_NE(descrizione, nullptr);
+    descrizione->setFocus();
+    QApplication::processEvents();
+    w->Editor("CODART")->setFocus();  // the handler runs while the card lives
+    QApplication::processEvents();
+    descrizione->setFocus();
+    QApplication::processEvents();
+    delete w;
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 
 }  // namespace

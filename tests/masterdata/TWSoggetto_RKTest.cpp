@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -417,6 +418,26 @@ TEST_F(FinestraSoggetto, SelettoreSuSoggettoConDueIndirizzi) {
   const QString xml = dm.RisultatoModale.toString();
   EXPECT_TRUE(xml.contains(QString("<PROGRESSIVO>%1</PROGRESSIVO>").arg(due)));
   EXPECT_TRUE(xml.contains("<PAG>P1</PAG>"));
+}
+
+}  // namespace
+
+namespace {
+
+// A card deleted while shown with the focus in its notes (the program's end with cards open):
+// the focus leaves the notes inside QWidget's destructor, when the card's members are gone.
+TEST_F(FinestraSoggetto, CancellataMentreMostrataColFuocoNelleNote) {
+  TWSoggetto_RK* w = Apri(0);
+  Digita(w->Editor("RAGSOC"), "rossi");
+  w->activateWindow();
+  auto* note = w->findChild<QPlainTextEdit*>("NOTE");
+  ASSERT_NE(note, nullptr);
+  note->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(note, "da richiamare");
+  delete w;
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 
 }  // namespace
