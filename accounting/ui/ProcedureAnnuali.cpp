@@ -80,21 +80,10 @@ Scelta scegli(TFLudrafin& f, bool opzioni, bool codici) {
 
 // Builds the print into the preview and shows it; a refusal or the database's words are told.
 void stampa(TWAnte* anteprima, const QString& titolo, const std::function<void(StampaTesto&)>& lavoro) {
-  if (!anteprima) return;
-  try {
-    const Attesa attesa;
-    lavoro(anteprima->Stampa());
-  } catch (const RifiutoStampa& e) {
-    delete anteprima;
-    MostraRifiuto(e);
-    return;
-  } catch (const ErroreDatabase& e) {
-    delete anteprima;
-    InterazioneAttiva().Messaggio(e.testo(), TMErrore, QStringLiteral("OK"));
-    return;
-  }
-  anteprima->setWindowTitle(titolo);
-  anteprima->Mostra();
+  MostraInAnteprima(anteprima, titolo, [&lavoro](StampaTesto& s) {
+    lavoro(s);
+    return true;
+  });
 }
 
 void bilancio(TFLudrafin& f, const QString& EP, bool analitico, int analisi) {

@@ -338,15 +338,13 @@ class Registro {
         }
         if (barra) barra->Avanza();
         if (i + 1 < righe.size() && righe[i + 1].data.month() != mese_) {
-          s_.ChiudiPaginaAsterisco();
-          StampaRiepilogoIVA();
+          chiudiMese();
           riepilogo_.Azzera();
           mese_ = righe[i + 1].data.month();
           intestazioneColonne();
         }
       }
-      s_.ChiudiPaginaAsterisco();
-      StampaRiepilogoIVA();
+      chiudiMese();
       if (barra) barra->Chiudi();
     }
     if (r_.Liquidazione)
@@ -377,10 +375,19 @@ class Registro {
       InterazioneAttiva().Messaggio("Elenco scritture con anomalia:\r" + elenco, TMAvviso, QStringLiteral("OK"));
   }
 
-  void fineRiga() {
-    if (!s_.ControlloFinePagina()) return;
+  // A full page turns only when another line of the register follows: a month ending on the
+  // page's last line goes on to its summary, not to a page of headers and asterisks.
+  void fineRiga() { piena_ = s_.ControlloFinePagina(); }
+  void giraSePiena() {
+    if (!piena_) return;
+    piena_ = false;
     s_.StampaMargineInferiore();
     intestazioneColonne();
+  }
+  void chiudiMese() {
+    piena_ = false;
+    s_.ChiudiPaginaAsterisco();
+    StampaRiepilogoIVA();
   }
 
   void intestazioneColonne() {
@@ -397,6 +404,7 @@ class Registro {
   }
 
   void rigaFattura(const RigaRegistro& r, int numero, int segno) {
+    giraSePiena();
     Riga l;
     l.sinistra(QString::number(numero), 10) << ' ';
     l.destra(formatoData(r.data), 10) << ' ';
@@ -412,6 +420,7 @@ class Registro {
   }
 
   void rigaIva(const RigaFatt& f, const ImportiRigaIva& im, int segno) {
+    giraSePiena();
     const int d = decimaliValuta(f.valuta);
     Riga l;
     l.spazi(12).destra(f.descrizione, 40) << ' ';
@@ -470,6 +479,7 @@ class Registro {
   ValutaLibro valuta_;
   int anno_;
   int mese_ = 1;
+  bool piena_ = false;  // the last register line filled its page
   QString descr_;
   RiepilogoIva riepilogo_;
   QHash<quint64, QString> percentuali_;

@@ -3,6 +3,8 @@
 // sections and summaries, the settlement's result lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -152,6 +154,47 @@ TEST_F(LibriIva, TrimestreTreSezioniConRiepilogoETitoloDelMese) {
   EXPECT_EQ(righeCon("-61,00"), 1) << "the invoice line of the credit note";
   EXPECT_EQ(s.Righe().size() % s.StampaP3, 0) << "every page is whole";
 }
+
+// Pages of 20 usable lines: ten of headers, then two per invoice of one VAT line, so five
+// invoices fill a page exactly. Every page holds a register line or a summary; a month ending
+// on its page's last line goes on to its summary with no page of headers and asterisks between.
+struct CasoPagine {
+  const char* nome;
+  int gennaio, febbraio;  // invoices of each month
+  int pagine;
+  friend void PrintTo(const CasoPagine& c, std::ostream* os) { *os << c.nome; }
+};
+
+class PagineRegistro : public LibriIva, public ::testing::WithParamInterface<CasoPagine> {};
+
+TEST_P(PagineRegistro, NessunaPaginaSoloDiIntestazioni) {
+  const CasoPagine& c = GetParam();
+  qint64 nreg = 2;
+  for (int i = 0; i < c.gennaio; ++i, ++nreg) Fattura(*dm, nreg, QDate(2024, 1, 10), 1, "G" + QString::number(i), {{"22", 22, 100, 22}});
+  for (int i = 0; i < c.febbraio; ++i, ++nreg) Fattura(*dm, nreg, QDate(2024, 2, 10), 1, "F" + QString::number(i), {{"22", 22, 100, 22}});
+  s.StampaP3 = 24;
+  s.StampaP4 = 4;
+  ASSERT_TRUE(registro(10, "T", 1, false).prodotto);
+  ASSERT_EQ(s.Righe().size() % s.StampaP3, 0) << "every page is whole";
+  EXPECT_EQ(s.Righe().size() / s.StampaP3, c.pagine);
+  EXPECT_EQ(s.NumeroPagina, c.pagine + 1) << "the page a final print would store";
+  static const QRegularExpression contenuto("^\\s+\\d+ \\d\\d/\\d\\d/\\d{4} |TOTALI RIEPILOGO");
+  for (int p = 0; p < c.pagine; ++p) {
+    const QStringList pagina = s.Righe().mid(p * s.StampaP3, s.StampaP3);
+    EXPECT_TRUE(std::any_of(pagina.cbegin(), pagina.cend(), [](const QString& r) { return contenuto.match(r).hasMatch(); }))
+        << "page " << p + 1 << ":\n" << pagina.join('\n').toStdString();
+  }
+  EXPECT_EQ(righeCon("TOTALI RIEPILOGO"), c.febbraio > 0 ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabella, PagineRegistro,
+    ::testing::Values(CasoPagine{"MeseCheNonRiempie", 4, 0, 2},
+                      CasoPagine{"MeseCheRiempieLaPaginaSeguitoDaUnAltro", 5, 1, 4},
+                      CasoPagine{"UltimoMeseCheRiempieLaPagina", 1, 5, 4},
+                      CasoPagine{"DueMesiCheRiempionoDuePagine", 10, 5, 5},
+                      CasoPagine{"PaginaGirataDentroIlMese", 6, 0, 3}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(LibriIva, CodiciAZeroDaAccorpareFannoUnaRigaNonSoggetto) {
   Fattura(*dm, 2, QDate(2024, 1, 10), 1, "1", {{"N1", 0, 100, 0}, {"N2", 0, 40, 0}, {"22", 22, 10, 2.2}});
