@@ -28,29 +28,6 @@
 
 namespace {
 
-const char* const kConti[][3] = {{"1001", "0001", "0001"}, {"2001", "0001", "0001"},
-                                 {"4001", "0001", "0001"}};
-
-// The accounting database of the run: its chart and the account roles the posting needs.
-bool PreparaContabilita(const QString& cartella) {
-  if (orv::bench::creaLudrafin(cartella).isEmpty()) return false;
-  orv::contabilita::TDM tdm(cartella);
-  tdm.AfterCreate();
-  tdm.LoadIniFile();
-  for (const auto& c : kConti)
-    tdm.ExecSql("INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, CEPP, DESCR) VALUES (?, ?, ?, 'P', 'CONTO')",
-                {c[0], c[1], c[2]});
-  for (const char* r : {"Corrispettivi", "IVA_Acquisti", "IVA_Differita", "Effetti_Attivi",
-                        "Effetti_Insoluti", "Cassa", "Banca_Default", "Ritenuta_Subita",
-                        "Ritenuta_Da_Versare"})
-    tdm.WriteStringIniFile("Conti", r, "");
-  tdm.WriteStringIniFile("Conti", "Crediti_Clienti", "1001-0001");
-  tdm.WriteStringIniFile("Conti", "Debiti_Fornitori", "3001-0001");
-  tdm.WriteStringIniFile("Conti", "IVA_Vendite", "2001-0001-0001");
-  tdm.SaveIniFile();
-  return true;
-}
-
 // Milliseconds of the transfer of every first-note row; -1 on failure.
 double Trasferimento(const QString& cartella, const QString& archivio, int n) {
   orv::TDM_RK dm(nullptr, cartella);
@@ -149,7 +126,7 @@ int main(int argc, char** argv) {
   }
   // The bridge opens the accounting database named beside it: every round keeps the folders
   // and gets fresh copies of the files.
-  if (!PreparaContabilita(dir.path()) || orv::bench::creaLudrafin(diretta.path()).isEmpty()) return 2;
+  if (orv::bench::preparaContabilita(dir.path()).isEmpty() || orv::bench::creaLudrafin(diretta.path()).isEmpty()) return 2;
   const QString contabile = modelli.filePath("LUDRAFIN.FDB"), principale = modelli.filePath("OVRK.FDB");
   const QString archivio = dir.filePath("OVRK.FDB");
   if (!orv::bench::creaDatabase(archivio)) return 2;

@@ -3,12 +3,14 @@
 // Targets: code prefix under 50 ms, barcode under 50 ms, three description words under 300 ms
 // (medians of five). Then the user's path: the same articles as a wholesaler's list imported by
 // the real Molvrade (headless) into the same database, and the three searches at once on the
-// group it wrote, with the word index as the import leaves it.
+// group it wrote, with the word index as the import leaves it; that word table must be the one
+// a full rebuild then writes.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -52,6 +54,39 @@ QString sigla(QRandomGenerator& g) {
   s += primi.at(int(g.bounded(10 + 26)));
   for (int i = 0; i < 2; ++i) s += primi.at(10 + int(g.bounded(26)));
   return s;
+}
+
+// The word table's content as a digest that neither the order of its rows nor the batches a
+// long list's rebuild writes a word in can change: the number of distinct words, the sum of
+// their counts, and a sum of one hash per (word, partition letter, code) entry. -1 words when
+// it could not be read.
+struct ContenutoParole {
+  qint64 parole = -1, occorrenze = 0;
+  quint64 impronta = 0;
+  bool operator==(const ContenutoParole&) const = default;
+};
+
+ContenutoParole contenutoParole(QSqlDatabase& db, const QString& prefisso) {
+  ContenutoParole c;
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral("select PAROLA, NUMERO, CODICI from %1").arg(orv::parole::TabellaParole(prefisso))))
+    return c;
+  QSet<QByteArray> parole;
+  while (q.next()) {
+    const QByteArray parola = q.value(0).toString().toUtf8();
+    parole.insert(parola);
+    c.occorrenze += q.value(1).toLongLong();
+    // Each entry: the partition letter, the code's length, the code.
+    const QByteArray codici = q.value(2).toByteArray();
+    for (qsizetype i = 0; i + 2 <= codici.size();) {
+      const qsizetype lunga = 2 + quint8(codici[i + 1]);
+      c.impronta += qHash(parola + '\0' + codici.mid(i, lunga), size_t(20261228));
+      i += lunga;
+    }
+  }
+  c.parole = q.lastError().isValid() ? -1 : parole.size();
+  return c;
 }
 
 }  // namespace
@@ -265,6 +300,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dopo l'importazione una ricerca non ha trovato l'articolo scelto\n");
     return 1;
   }
+  // The word table the import left against the one a full rebuild writes from the partitions.
+  const QString prefissoGruppo = orv::listino::PrefissoGruppo(gruppo);
+  const ContenutoParole lasciato = contenutoParole(db, prefissoGruppo);
+  if (!dm.RicostruisciIndiceParole(prefissoGruppo)) {
+    std::fprintf(stderr, "ricostruzione dell'indice delle parole: %s\n", qPrintable(dm.UltimoErrore()));
+    return 1;
+  }
+  const ContenutoParole ricostruito = contenutoParole(db, prefissoGruppo);
+  std::printf("  tabella delle parole dopo l'importazione: %lld parole, %lld presenze; dopo una "
+              "ricostruzione completa (%.1f s): %lld parole, %lld presenze  %s\n",
+              lasciato.parole, lasciato.occorrenze, dm.SecondiRicostruzioneParole(), ricostruito.parole,
+              ricostruito.occorrenze, lasciato == ricostruito ? "uguali" : "DIVERSE");
+  if (lasciato.parole <= 0 || !(lasciato == ricostruito)) {
+    std::fprintf(stderr, "la tabella delle parole dopo l'importazione non e' quella di una ricostruzione\n");
+    return 1;
+  }
   return 0;
 }
 
@@ -287,3 +338,9 @@ int main(int argc, char** argv) {
 // reactivation 31.7 s of which 5.2 s the word-index rebuild; the three-word search 61.4 ms
 // (132 rows) against 1832.5 ms for one counting pass over the 27 tables; code prefix 2.0 ms,
 // barcode 14.8 ms.
+// The user's path, same run (load 10-19): Molvrade --senza-finestra imports the 1,000,000
+// articles as an ElettroVeneta list in 136.3 s on the database as the program creates it
+// (forced writes on), the word index rebuilt once after its commit, nothing left among the new
+// rows; right after it the three-word search takes 80.8 ms (130 rows: the record's 45
+// characters cut some descriptions), code prefix 3.3 ms, barcode 17.2 ms; the word table it left
+// is the one a full rebuild (5.4 s) writes.

@@ -83,9 +83,11 @@ int TDMDocumento_RK::RigaEstrema(MemTable& righe, bool massima) {
 
 bool TDMDocumento_RK::NotaRighe(DataSet& d, bool modifica) {
   // Through the index on NRIGA, two reads of one row each: a row's cost stays the same however
-  // long the document grows.
+  // long the document grows. The kit check after the post reads a row's components through the
+  // one on RIGAPADRE.
   MemTable& righe = Righe(d);
   righe.AggiungiIndice(QStringLiteral("NRIGA"));
+  righe.AggiungiIndice(QStringLiteral("RIGAPADRE"));
   const QVariantList r = letture_.Riga(
       righe,
       QStringLiteral("select (select NRIGA from DATASET where NRIGA>=0 order by NRIGA desc limit 1), "

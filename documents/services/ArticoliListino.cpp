@@ -50,9 +50,11 @@ QList<QVariantList> Leggi(const QSqlDatabase& db, const QString& sql, const QVar
     throw ErroreDati(QStringLiteral("Impossibile leggere le conversioni dei codici: ") +
                      TestoErrore(q.lastError()));
   QList<QVariantList> righe;
+  // The count once: each record() of the driver reads the catalogue for every column.
+  const int colonne = q.record().count();
   while (q.next()) {
     QVariantList r;
-    for (int i = 0; i < q.record().count(); ++i) r << q.value(i);
+    for (int i = 0; i < colonne; ++i) r << q.value(i);
     righe << r;
   }
   return righe;

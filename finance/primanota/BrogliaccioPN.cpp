@@ -189,13 +189,17 @@ bool BrogliaccioPN::Query(QString* errore) {
       dm_.ConnessioneLudrafin.isOpen() &&
       master.prepare(QStringLiteral("select first 1 MASTER_ID from REGISTRAZIONI where NREG=? and "
                                     "DATA=? order by NRIGA"));
+  // The statement's columns once: the driver answers each record() and each value by name with
+  // catalogue reads of every column, which on a month of rows cost more than the rows.
+  const QSqlRecord r = q.record();
+  QList<int> testi;
+  for (const char* c : {"OP1", "OP2", "OP3", "TIPODOC", "SUBTIPO", "VALIDATO", "CCINTERESSATO",
+                        "RIFCONTABILITA", "RAGSOC"})
+    testi << r.indexOf(QLatin1String(c));
   while (ok && q.next()) {
     TPN.Append();
-    const QSqlRecord r = q.record();
     for (int i = 0; i < r.count(); ++i) TPN.SetValue(r.fieldName(i), q.value(i));
-    for (const char* c : {"OP1", "OP2", "OP3", "TIPODOC", "SUBTIPO", "VALIDATO", "CCINTERESSATO",
-                          "RIFCONTABILITA", "RAGSOC"})
-      TPN.SetValue(QLatin1String(c), q.value(QLatin1String(c)).toString().trimmed());
+    for (const int i : testi) TPN.SetValue(r.fieldName(i), q.value(i).toString().trimmed());
     qint64 id = 0;
     qint64 nreg = 0;
     if (conContabilita && T(TPN, "RIFCONTABILITA") != QLatin1String("FORZATA") &&

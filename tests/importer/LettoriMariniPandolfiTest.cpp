@@ -105,6 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Format 1: five implied decimals, pieces rounded half to even, the maker of the brand file.
         CasoMP{"Mp1Prezzo", F1, mp1("ABC", "X1"), "ABCX1", "PRZPUBBLICO", 12.345},
+        // The price as C writes it: a sign, a point or an exponent read as before (stored to five
+        // decimals).
+        CasoMP{"Mp1PrezzoNegativo", F1, conCampo(mp1("ABC", "X1"), 109, "   -1234500"), "ABCX1", "PRZPUBBLICO", -12.345},
+        CasoMP{"Mp1PrezzoPiu", F1, conCampo(mp1("ABC", "X1"), 109, "   +1234500"), "ABCX1", "PRZPUBBLICO", 12.345},
+        CasoMP{"Mp1PrezzoPunto", F1, conCampo(mp1("ABC", "X1"), 109, "  1234500.5"), "ABCX1", "PRZPUBBLICO", 12.34501},
+        CasoMP{"Mp1PrezzoEsponente", F1, conCampo(mp1("ABC", "X1"), 109, "   1.2345e6"), "ABCX1", "PRZPUBBLICO", 12.345},
         CasoMP{"Mp1NettoUgualeListino", F1, mp1("ABC", "X1"), "ABCX1", "PRZNETTISSIMO", 12.345},
         CasoMP{"Mp1Pezzi150", F1, mp1("ABC", "X1", "1234500", "000150"), "ABCX1", "NPEZZI", 2},
         CasoMP{"Mp1Pezzi250", F1, mp1("ABC", "X1", "1234500", "000250"), "ABCX1", "NPEZZI", 2},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <functional>
 
 #include "tests/documents/SupportoDocumenti.h"
 
@@ -53,6 +54,70 @@ TEST_F(DocumentoInMemoria, MenoUnoSenzaIServiziVaInFondoMaiSullaPrimaRiga) {
   ASSERT_TRUE(a.Riga({{"NRIGA", -1}}));
   EXPECT_EQ(a.NumeriRiga(), QList<int>({10, 20}));
 }
+
+// A new row's number comes from the rows as they are now, not as they were when the document
+// was opened or last grew: after a deletion, a renumbering or a move, the next row still follows
+// the last row and -1 still goes before the first.
+struct CasoNumeroDopoModifica {
+  const char* nome;
+  std::function<void(MemTable&)> modifica;
+  int nriga;  // the number asked for the new row: 0 the next, -1 before the first
+  QList<int> attesi;
+};
+void PrintTo(const CasoNumeroDopoModifica& c, std::ostream* os) { *os << c.nome; }
+
+class NumeroDopoModifica : public ::testing::TestWithParam<CasoNumeroDopoModifica> {
+ protected:
+  Ambiente a{false};
+};
+
+TEST_P(NumeroDopoModifica, LaNuovaRigaSegueLeRigheAttuali) {
+  const CasoNumeroDopoModifica& c = GetParam();
+  a.RegistraServizi();
+  a.Nuovo({{"TIPODOC", "OFF"}});
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(a.Riga({}));
+  ASSERT_EQ(a.NumeriRiga(), QList<int>({10, 20, 30}));
+  c.modifica(a.righe());
+  ASSERT_TRUE(a.Riga(c.nriga == 0 ? Campi{} : Campi{{"NRIGA", c.nriga}}));
+  EXPECT_EQ(a.NumeriRiga(), c.attesi);
+}
+
+void Sposta(MemTable& r, int da, int a) {
+  ASSERT_TRUE(r.Locate("NRIGA", da));
+  ASSERT_TRUE(r.Edit());
+  r.SetValue("NRIGA", a);
+  ASSERT_TRUE(r.Post());
+}
+
+void Cancella(MemTable& r, int nriga) {
+  ASSERT_TRUE(r.Locate("NRIGA", nriga));
+  ASSERT_TRUE(r.Delete());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modifiche, NumeroDopoModifica,
+    ::testing::Values(
+        CasoNumeroDopoModifica{"UltimaCancellata", [](MemTable& r) { Cancella(r, 30); }, 0,
+                               {10, 20, 30}},
+        CasoNumeroDopoModifica{"UltimaSpostataIndietro", [](MemTable& r) { Sposta(r, 30, 15); },
+                               0, {10, 15, 20, 30}},
+        CasoNumeroDopoModifica{"PrimaSpostataInFondo", [](MemTable& r) { Sposta(r, 10, 50); }, 0,
+                               {20, 30, 50, 60}},
+        CasoNumeroDopoModifica{"UnaModificataSenzaCambiarNumero",
+                               [](MemTable& r) {
+                                 ASSERT_TRUE(r.Locate("NRIGA", 20));
+                                 ASSERT_TRUE(r.Edit());
+                                 r.SetValue("DESCRIZIONE", "altra");
+                                 ASSERT_TRUE(r.Post());
+                               },
+                               0, {10, 20, 30, 40}},
+        CasoNumeroDopoModifica{"PrimaCancellataPoiInTesta", [](MemTable& r) { Cancella(r, 10); },
+                               -1, {19, 20, 30}},
+        CasoNumeroDopoModifica{"TutteCancellate",
+                               [](MemTable& r) {
+                                 for (int n : {10, 20, 30}) Cancella(r, n);
+                               },
+                               0, {10}}));
 
 TEST_F(DocumentoInMemoria, UnaRigaNuovaPrendeIValoriDellaTesta) {
   a.Nuovo({{"TIPODOC", "FAT"},
