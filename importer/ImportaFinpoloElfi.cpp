@@ -133,7 +133,8 @@ LettoreListino::Esito ImportaFinpoloElfi::Leggi(RigaListino& r) {
     netto = m->nettissimo;
     completa(listino, netto);
     nettissimo = netto;
-  } else if (const auto f = perFamiglia_.constFind(chiaveFamiglia(t.valore(linea, ASiglaSconti), t.valore(linea, AFamiglia)));
+  } else if (const auto f =
+                 perFamiglia_.constFind(chiaveFamiglia(t.valore(linea, ASiglaSconti), t.valore(linea, AFamiglia)));
              f != perFamiglia_.cend()) {
     nettissimo = arrotondato(netto * (100 - f->totale) / 100, 5);
     for (int i = 0; i < 5; ++i) extra[i] = f->arrotondati[i];

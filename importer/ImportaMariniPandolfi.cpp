@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 #include "importer/CaricatoreListino.h"
@@ -45,18 +46,42 @@ struct CampiArticolo {
   int sigla, codice, codice2, descrizione, produttore, um, famsco, famstat;
 };
 
+// The line of the upper-case text formats with its texts upper-cased. An ASCII line, the common
+// case, is left as read and each stored field upper-cased by hand; a line beyond ASCII is
+// upper-cased whole by the full rules first (a letter may grow, and the fields after it move).
+struct LineaMaiuscola {
+  explicit LineaMaiuscola(const QString& letta)
+      : ascii(std::all_of(letta.cbegin(), letta.cend(), [](QChar c) { return c.unicode() < 0x80; })),
+        maiuscola(ascii ? QString() : letta.toUpper()),
+        linea(ascii ? letta : maiuscola) {}
+  // A stored text of the line.
+  QString testo(QStringView v) const { return ascii ? campo::Testo(v) : campo::Caso(v); }
+
+  const bool ascii;
+  const QString maiuscola;
+  const QString& linea;  // where the fields stand; numbers and dates read alike in either case
+};
+
 // The article's code (brand and code together), texts and families, as the line writes them.
-void articoloDaLinea(RigaListino& r, const TracciatoFisso& t, const QString& linea, const CampiArticolo& c) {
-  const QString sigla = campo::Caso(campo::Grezzo(t, linea, c.sigla));
-  const QString codice = campo::Caso(t.valore(linea, c.codice));
+void articoloDaLinea(RigaListino& r, const TracciatoFisso& t, const LineaMaiuscola& m, const CampiArticolo& c) {
+  const QString& linea = m.linea;
+  const QString sigla = m.testo(campo::Grezzo(t, linea, c.sigla));
+  const QString codice = m.testo(t.valore(linea, c.codice));
   r[col::SIGLACODICE] = sigla + codice;
   r[col::SIGLA] = sigla;
   r[col::CODICE] = codice;
-  r[col::CODICE2] = campo::Caso(t.valore(linea, c.codice2));
-  r[col::DESCRIZIONE] = campo::Caso(t.valore(linea, c.descrizione));
-  r[col::PRODUTTORE] = campo::Caso(campo::Grezzo(t, linea, c.produttore));
-  r[col::UM] = campo::Caso(t.valore(linea, c.um));
-  famiglie(r, campo::Caso(t.valore(linea, c.famsco)), campo::Caso(t.valore(linea, c.famstat)));
+  r[col::CODICE2] = m.testo(t.valore(linea, c.codice2));
+  r[col::DESCRIZIONE] = m.testo(t.valore(linea, c.descrizione));
+  r[col::PRODUTTORE] = m.testo(campo::Grezzo(t, linea, c.produttore));
+  r[col::UM] = m.testo(t.valore(linea, c.um));
+  famiglie(r, m.testo(t.valore(linea, c.famsco)), m.testo(t.valore(linea, c.famstat)));
+}
+
+// A date kept as the number yyyymmdd, read as the text it prints: eight digits by hand, the
+// other forms through the general reading.
+QDate dataNumerica(qint64 n) {
+  if (n >= 10000000 && n <= 99999999) return QDate(int(n / 10000), int(n / 100 % 100), int(n % 100));
+  return CalcolaDataAAAMMGG(QString::number(n));
 }
 
 // One date for the update, the change and the start of validity.
@@ -128,9 +153,9 @@ LettoreListino::Esito ImportaListinoMP::Leggi(RigaListino& r) {
   const TracciatoFisso& t = Tracciato();
   if (const Esito e = Prossima(linea, t, t.campi()[MUm].fine()); e != Esito::Riga) return e;
   const QString sigla = campo::Caso(campo::Grezzo(t, linea, MSigla));
-  bool ok = false;
-  const double prezzo = t.valore(linea, MPrezzo).toString().toDouble(&ok);
-  if (!ok) return ErroreRiga(riga_, nome_, QStringLiteral("il prezzo di listino non è un numero"));
+  const auto letto = campo::Numero(t.valore(linea, MPrezzo));
+  if (!letto) return ErroreRiga(riga_, nome_, QStringLiteral("il prezzo di listino non è un numero"));
+  const double prezzo = *letto;
   const auto pezzi = campo::Intero(t.valore(linea, MPezzi));
   if (!pezzi) return ErroreRiga(riga_, nome_, QStringLiteral("il numero di pezzi non è un numero intero"));
   const auto parte = [&](int i) { return campo::Intero(t.valore(linea, i)); };
@@ -192,7 +217,7 @@ LettoreListino::Esito ImportaListinoMP3::Leggi(RigaListino& r) {
   const double listino = numero(listino_), netto = numero(netto_), nettissimo = numero(nettissimo_);
   const int pezzi = int(std::nearbyint(numero(pezzi_)));  // halves to the even neighbour
   const double sconto = 0 - Scostamento(listino, netto), extra = 0 - Scostamento(netto, nettissimo);
-  QDate data = CalcolaDataAAAMMGG(QString::number(qint64(numero(data_))));
+  QDate data = dataNumerica(qint64(numero(data_)));
   if (!data.isValid()) data = contesto_.oggi;
 
   Predefinite(r);
@@ -245,8 +270,8 @@ bool ImportaListinoMP2::Apri() {
 LettoreListino::Esito ImportaListinoMP2::Leggi(RigaListino& r) {
   const TracciatoFisso& t = Tracciato();
   if (const Esito e = Prossima(linea_, t, t.campi()[PNetto].fine()); e != Esito::Riga) return e;
-  // ASCII upper-cased by hand: the full Unicode rules only for a line that needs them.
-  const QString linea = campo::Testo(linea_);
+  const LineaMaiuscola maiuscola(linea_);
+  const QString& linea = maiuscola.linea;
   if (linea.size() >= 10 && linea.at(9) == u'#') return Esito::Saltata;
 
   double listino = campo::Decimale(t.valore(linea, PListino));
@@ -266,7 +291,7 @@ LettoreListino::Esito ImportaListinoMP2::Leggi(RigaListino& r) {
   const QDate data = leggiData(t.valore(linea, PData).toString()).value_or(contesto_.oggi);
 
   Predefinite(r);
-  articoloDaLinea(r, t, linea, {PSigla, PCodice, PCodice2, PDescrizione, PProduttore, PUm,
+  articoloDaLinea(r, t, maiuscola, {PSigla, PCodice, PCodice2, PDescrizione, PProduttore, PUm,
                                PFamsco, PFamstat});
   r[col::NPEZZI] = pezzi;
   r[col::PRZPUBBLICO] = listino;
@@ -302,8 +327,8 @@ bool ImportaListinoMP4::Apri() { return ApriListino(QString::fromLatin1(Cartella
 LettoreListino::Esito ImportaListinoMP4::Leggi(RigaListino& r) {
   const TracciatoFisso& t = Tracciato();
   if (const Esito e = Prossima(linea_, t, t.campi()[QNetto].fine()); e != Esito::Riga) return e;
-  // ASCII upper-cased by hand: the full Unicode rules only for a line that needs them.
-  const QString linea = campo::Testo(linea_);
+  const LineaMaiuscola maiuscola(linea_);
+  const QString& linea = maiuscola.linea;
   if (linea.size() >= 10 && linea.at(9) == u'#') return Esito::Saltata;
 
   double listino = cinqueDecimali(t.valore(linea, QListino));
@@ -316,7 +341,7 @@ LettoreListino::Esito ImportaListinoMP4::Leggi(RigaListino& r) {
   if (!data.isValid()) data = contesto_.oggi;
 
   Predefinite(r);
-  articoloDaLinea(r, t, linea, {QSigla, QCodice, QCodice2, QDescrizione, QProduttore, QUm,
+  articoloDaLinea(r, t, maiuscola, {QSigla, QCodice, QCodice2, QDescrizione, QProduttore, QUm,
                                QFamsco, QFamstat});
   r[col::PRZPUBBLICO] = listino;
   r[col::SC1] = sconto;

@@ -1,21 +1,11 @@
 #include "importer/ImportaPrezziarioXLS.h"
 
 #include "core/util/Arrotondamenti.h"
+#include "importer/UDMMolvrade.h"
+#include "platform/dataset/MemTable.h"
 #include "pricelist/data/UFunzioniUtili.h"
 
 namespace orv {
-
-const QStringList& ImportaPrezziarioXLS::Intestazioni() {
-  static const QStringList nomi = {
-      "LIV_0",       "LIV_0_DESCR", "LIV_1",       "LIV_1_DESCR",    "LIV_2",           "LIV_2_DESCR",
-      "LIV_3",       "LIV_3_DESCR", "LIV_4",       "LIV_4_DESCR",    "LIV_5",           "LIV_5_DESCR",
-      "ART_BLO",     "CODICE",      "ORDINAMENTO", "DESCRIZIONE",    "DESCRIZIONE2",    "DESCRIZIONE3",
-      "UM",          "TEMPO",       "LISTINO",     "SIGLA",          "PRODUTTORE",      "METEL",
-      "CODLIS",      "PRZLIS",      "SCONTOB",     "SCONTOE",        "PRZNETTO",        "DATAULTAGG",
-      "COD_FAMSCO",  "DES_FAMSCO",  "ALTRO_1",     "ALTRO_2",        "MARCA",           "MODELLO",
-      "CARATTERISTICA", "CARATTERISTICA2", "CARATTERISTICA3", "VARIE1"};
-  return nomi;
-}
 
 bool ImportaPrezziarioXLS::Apri() {
   if (!ApriCartella()) return false;
@@ -28,15 +18,27 @@ bool ImportaPrezziarioXLS::Apri() {
   xls_->SelezionaFoglio(foglio);
 
   // Every header of row 3 counts, the last column's too; a later one replaces an earlier one.
+  // The map is the data module's, one record, "0" for a header no column has; it stays there
+  // until the next run.
+  MemTable& mappa = contesto_.dm->TMemIDXImportXLS;
+  mappa.Close();
+  if (!mappa.Open() || !mappa.Append())
+    return Fallisci(QStringLiteral("Impossibile preparare la mappa delle colonne: %1").arg(mappa.UltimoErrore()));
+  for (int k = 0; k < mappa.FieldCount(); ++k) mappa.SetValue(k, QStringLiteral("0"));
   riga_ = RigaIntestazioni;
   int trovate = 0;
   for (int c = 1; c <= xls_->ColCount(); ++c) {
-    const QString t = Testo(c, 0).toUpper();
-    if (!t.isEmpty() && Intestazioni().contains(t)) {
-      colonne_.insert(t, c);
+    const QString t = Testo(c, 0);
+    if (!t.isEmpty() && mappa.HasField(t)) {
+      mappa.SetValue(t, QString::number(c));
       ++trovate;
     }
   }
+  if (!mappa.Post())
+    return Fallisci(QStringLiteral("Impossibile preparare la mappa delle colonne: %1").arg(mappa.UltimoErrore()));
+  colonne_.clear();
+  for (int k = 0; k < mappa.FieldCount(); ++k)
+    colonne_.insert(mappa.Field(k).Nome, mappa.Value(k).toInt());
   if (trovate <= 2)
     return Fallisci(QStringLiteral("Il foglio LIBRERIA non ha le intestazioni delle colonne nella riga %1.")
                         .arg(RigaIntestazioni));

@@ -39,7 +39,8 @@ bool ImportaTXT::Apri() {
       {Ean, {"EAN13", 13}},           {Descrizione, {"DESCRIZIONE", 100}}, {Um, {"UM", 3}},
       {CodFamsco, {"COD_FAMSCO", 18}}, {DesFamsco, {"DES_FAMSCO", 70}},   {CodFamstat, {"COD_FAMSTAT", 18}},
       {DesFamstat, {"DES_FAMSTAT", 70}}, {Produttore, {"PRODUTTORE", 70}}, {Valuta, {"VALUTA", 3}}};
-  for (const auto& [indice, nome] : testi) testi_[indice] = campoTesto(QString::fromLatin1(nome.first), nome.second);
+  for (const auto& [indice, nome] : testi)
+    testi_[indice] = campoTesto(QString::fromLatin1(nome.first), nome.second);
   listino_ = campoNumero(QStringLiteral("PRZPUBBLICO"));
   nettoBase_ = campoNumero(QStringLiteral("NETTOBASE"));
   nettissimo_ = campoNumero(QStringLiteral("NETTISSIMO"));
@@ -84,7 +85,8 @@ ImportaTXT::Campo ImportaTXT::campoTesto(const QString& nome, int lunghezza) con
   const QString s = t_->Valore(nome);
   if (s.contains(u'"')) c.testo = TracciatoImportazione::Interno(s).toUpper().left(lunghezza).trimmed();
   const QString p = t_->Valore(TracciatoImportazione::Predefinito(nome));
-  if (c.testo.isEmpty() && !p.isEmpty()) c.testo = TracciatoImportazione::Interno(p).toUpper().left(lunghezza).trimmed();
+  if (c.testo.isEmpty() && !p.isEmpty())
+    c.testo = TracciatoImportazione::Interno(p).toUpper().left(lunghezza).trimmed();
   if (c.testo.isNull()) c.testo = QString(QLatin1String(""));
   return c;
 }

@@ -49,7 +49,7 @@ void ImportazioneMolvrade::Avvia() {
   dm_.NO_Gauge = argomenti_.NoGauge();
   if (EsisteDaImportare(NomeFile)) {
     Ext = EstensioneListino(NomeFile);
-    TipoIdentificato = Identifica(NomeFile, dm_.CartellaTemporanea, interazione_);
+    TipoIdentificato = IdentificaDaImportare(NomeFile, dm_.CartellaTemporanea, interazione_);
   }
 }
 
@@ -78,7 +78,7 @@ int ImportazioneMolvrade::IdentificaFile(const QString& nome) {
   NomeFile = nome;
   Anteprima = {};
   Ext = EstensioneListino(NomeFile);
-  TipoIdentificato = Identifica(NomeFile, dm_.CartellaTemporanea, interazione_);
+  TipoIdentificato = IdentificaDaImportare(NomeFile, dm_.CartellaTemporanea, interazione_);
   if ((TipoIdentificato == formato::ExcelGenerico || TipoIdentificato == formato::TestoGenerico) &&
       Ext == QLatin1String(".ZIP")) {
     QString riga, riga2;

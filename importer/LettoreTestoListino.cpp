@@ -163,6 +163,15 @@ std::optional<qint64> Intero64(QStringView v) {
   return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
+std::optional<double> Numero(QStringView v) {
+  // Digits alone, the common case, read by hand: such a whole number is a double exactly (a
+  // negative zero is left to Qt, which keeps its sign).
+  if (const auto n = cifreSemplici(v, 15); n && !(*n == 0 && v.startsWith(u'-'))) return double(*n);
+  bool ok = false;
+  const double d = v.toString().toDouble(&ok);
+  return ok ? std::optional<double>(d) : std::nullopt;
+}
+
 double Decimale(QStringView v) {
   if (v.isEmpty()) return 0.0;
   const auto n = leggiNumeroRegionale(v);

@@ -50,6 +50,8 @@ QString Caso(QStringView v);
 // A whole number, or none (one beyond 32 bits is none).
 std::optional<int> Intero(QStringView v);
 std::optional<qint64> Intero64(QStringView v);
+// A number as C writes it ("12", "-3.5", "1e3"), or none.
+std::optional<double> Numero(QStringView v);
 // An Italian number ("12,50"; digits only too), 0 when it is not one.
 double Decimale(QStringView v);
 // The field as the line holds it, not trimmed; what remains of it past the end of a short line.

@@ -141,6 +141,17 @@ int Identifica(const QString& percorso, const QString& cartellaTemporanea,
   return identificaZip(percorso, maiuscolo, nome, cartellaTemporanea, interazione);
 }
 
+int IdentificaDaImportare(const QString& percorso, const QString& cartellaTemporanea,
+                          Interazione* interazione) {
+  const int codice = Identifica(percorso, cartellaTemporanea, interazione);
+  if (codice != formato::NonIdentificato || EstensioneListino(percorso) != QLatin1String(".TXT")) return codice;
+  TTextStream testo(percorso);
+  if (!testo.isOpen() || testo.Eof()) return codice;
+  QString riga;
+  testo.ReadLn(riga);
+  return riga.trimmed().isEmpty() ? codice : formato::TestoGenerico;
+}
+
 int ProcessaFileTXT(const QString& percorso) { return processaTesto(percorso, percorso); }
 
 int Is_Cambielli2(const QString& percorso) {

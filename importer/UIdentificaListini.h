@@ -43,6 +43,11 @@ inline constexpr int TestoGenerico = 2000;
 // process's when none) and identification goes on with the names read.
 int Identifica(const QString& percorso, const QString& cartellaTemporanea,
                Interazione* interazione = nullptr);
+// What the importer loads a file or folder as: Identifica's code, except that a ".TXT" file no
+// probe recognises is a generic text list (2000) when its first line is not blank (the text
+// import ends at the first blank line, so such a file has nothing to load).
+int IdentificaDaImportare(const QString& percorso, const QString& cartellaTemporanea,
+                          Interazione* interazione = nullptr);
 // The text probes on the first two lines of a text file (the names P_ARTI.TXT, LISELE.TXT and
 // an ANGAISA path first). A file that cannot be read is not identified.
 int ProcessaFileTXT(const QString& percorso);

@@ -235,13 +235,20 @@ bool leggiRiferimento(QStringView ref, int& riga, int& colonna) {
 
 // Streams one sheet's cells to `lettore`; `fermato` tells that the reader asked to stop.
 bool leggiFoglioXlsx(QIODevice& sorgente, int numeroFoglio, StringheCondivise& stringhe,
-                     const QList<int>& stili, const InfoCartellaLetta& info,
+                     const QList<int>& stili, InfoCartellaLetta& info,
                      const LettoreCelle& lettore, bool& fermato, QString* errore) {
   QXmlStreamReader r(&sorgente);
   int riga = 0;
   int colonna = 0;
   CellaLetta cella;
   cella.foglio = numeroFoglio;
+  if (info.misure.size() < numeroFoglio) info.misure.resize(numeroFoglio);
+  MisureFoglio& misure = info.misure[numeroFoglio - 1];
+  auto numero = [](QStringView v) {
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && d >= 0 ? std::optional<double>(d) : std::nullopt;
+  };
   while (!r.atEnd()) {
     r.readNext();
     if (!r.isStartElement()) continue;
@@ -250,6 +257,16 @@ bool leggiFoglioXlsx(QIODevice& sorgente, int numeroFoglio, StringheCondivise& s
       riga = n > 0 ? n : riga + 1;
       if (riga > kMaxRighe) return fallisci(errore, QStringLiteral("Foglio troppo grande."));
       colonna = 0;
+      if (r.attributes().value("hidden") == u"1") misure.altezze.insert(riga, 0);
+      else if (const auto ht = numero(r.attributes().value("ht"))) misure.altezze.insert(riga, *ht);
+    } else if (r.name() == u"sheetFormatPr") {
+      misure.larghezzaPredefinita = numero(r.attributes().value("defaultColWidth"));
+      if (const auto ht = numero(r.attributes().value("defaultRowHeight"))) misure.altezzaPredefinita = *ht;
+    } else if (r.name() == u"col") {
+      const QXmlStreamAttributes a = r.attributes();
+      const int da = a.value("min").toInt(), fino = std::min(a.value("max").toInt(), kMaxColonne);
+      const auto larghezza = a.value("hidden") == u"1" ? std::optional<double>(0) : numero(a.value("width"));
+      if (da >= 1 && fino >= da && larghezza) misure.colonne.append({da, fino, *larghezza});
     } else if (r.name() == u"c") {
       const QXmlStreamAttributes a = r.attributes();
       int rr = 0;
@@ -753,6 +770,21 @@ bool leggiCelleExcel(const QString& percorso, int foglio, const LettoreCelle& le
     case FormatoExcel::Sconosciuto: break;
   }
   return fallisci(errore, QStringLiteral("Il file %1 non è una cartella Excel.").arg(percorso));
+}
+
+int MisureFoglio::pixelColonna(int colonna) const {
+  // The last description of a column counts.
+  std::optional<double> larghezza = larghezzaPredefinita;
+  for (const Colonne& c : colonne)
+    if (colonna >= c.da && colonna <= c.a) larghezza = c.larghezza;
+  if (!larghezza) return 64;
+  if (*larghezza <= 0) return 0;
+  // The spreadsheet's rounding of a width in characters of a 7-pixel digit.
+  return static_cast<int>((256.0 * *larghezza + std::trunc(128.0 / 7)) / 256.0 * 7);
+}
+
+int MisureFoglio::pixelRiga(int riga) const {
+  return static_cast<int>(std::lround(altezze.value(riga, altezzaPredefinita) * 96.0 / 72.0));
 }
 
 QString testoMostrato(const CellaLetta& cella, const InfoCartellaLetta& info) {

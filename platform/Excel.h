@@ -3,11 +3,14 @@
 // A workbook is held in memory as sheets of typed cells: QString, double, bool, QDate,
 // QDateTime or QTime; an empty cell is an invalid QVariant.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 #include <functional>
+#include <optional>
 
 namespace orv {
 
@@ -31,11 +34,32 @@ struct CellaLetta {
   bool formula = false;  // the value is the formula's last result
 };
 
+// The measures of a sheet as an .xlsx keeps them (a legacy .xls gives none, so the defaults):
+// column widths in the file's units (characters of the standard font's digit, padding included),
+// row heights in points.
+struct MisureFoglio {
+  struct Colonne {
+    int da = 0, a = 0;  // from 1, both included
+    double larghezza = 0;
+  };
+  std::optional<double> larghezzaPredefinita;  // the sheet's defaultColWidth
+  double altezzaPredefinita = 15;              // points
+  QVector<Colonne> colonne;
+  QHash<int, double> altezze;                  // row → points
+  // In pixels at 96 pixels per inch, as the spreadsheet draws them with its standard font
+  // (a digit 7 pixels wide): 64 by 20 for a sheet that says nothing.
+  int pixelColonna(int colonna) const;
+  int pixelRiga(int riga) const;
+};
+
 struct InfoCartellaLetta {
   FormatoExcel formato = FormatoExcel::Sconosciuto;
   QStringList fogli;  // sheet names, in order
   QStringList formati{QStringLiteral("General")};  // number format codes; 0 is General
   bool data1904 = false;
+  // Per sheet read (sheet n at n - 1), filled as it is read: the rows' heights as far as the
+  // reading went.
+  QVector<MisureFoglio> misure;
   bool formatoData(int indice) const;
 };
 

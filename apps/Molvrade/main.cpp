@@ -301,7 +301,7 @@ int conFinestra(int argc, char** argv) {
   QStringList argomenti = QCoreApplication::arguments().mid(1);
   const QString nomeFile = argomenti.value(0).trimmed();
   if (nomeFile.isEmpty() || !orv::EsisteDaImportare(nomeFile)) return 0;
-  if (orv::Identifica(nomeFile, dm.CartellaTemporanea) == orv::formato::NonIdentificato) return 0;
+  if (orv::IdentificaDaImportare(nomeFile, dm.CartellaTemporanea) == orv::formato::NonIdentificato) return 0;
 
   orv::ImportazioneMolvrade imp(dm, orv::ArgomentiMolvrade::Da(argomenti));
   orv::TWMolvrade finestra(imp);

@@ -262,10 +262,12 @@ bool CopiaRecord(DataSet& destinazione, DataSet& origine, bool cancellaOrigine, 
 QString TrasferisciQueryInDataSet(const QString& sql, const QSqlDatabase& db,
                                   DataSet& destinazione, const QString& posizioneFinale,
                                   const QVariant& valori, const QVariant& tipi,
-                                  const QString& caption, Avanzamento* barra, int massimo) {
+                                  const QString& caption, Avanzamento* barra, int massimo,
+                                  StruttureLetture* strutture) {
   if (!destinazione.Active() && !destinazione.Open()) return destinazione.UltimoErrore();
   QueryDataSet query(db);
   query.SetSQL(sql);
+  query.UsaStrutture(strutture);
   query.MaxRows = massimo < 0 ? 0 : massimo;
   if (valori.metaType().id() == QMetaType::QVariantList) {
     const QVariantList v = valori.toList();

@@ -13,6 +13,7 @@ namespace orv {
 class Avanzamento;
 class DataSet;
 class MemTable;
+class StruttureLetture;
 
 // Copies the target's field `indice` from the source's field of the same name (case-blind),
 // or from "V_" + name; calculated target fields are left alone; never fails.
@@ -22,11 +23,13 @@ void CopiaCampo(DataSet& destinazione, const DataSet& origine, int indice);
 bool CopiaRecord(DataSet& destinazione, DataSet& origine, bool cancellaOrigine, bool posta,
                  int numeroRiga);
 // Appends up to `massimo` rows (-1 every row) of a typed query to the target; "FIRST" or
-// "LAST" positions it afterwards. "OK" or the text of the error that stopped it.
+// "LAST" positions it afterwards. "OK" or the text of the error that stopped it. The query's
+// columns come from `strutture` when given (see QueryDataSet::UsaStrutture).
 QString TrasferisciQueryInDataSet(const QString& sql, const QSqlDatabase& db,
                                   DataSet& destinazione, const QString& posizioneFinale,
                                   const QVariant& valori, const QVariant& tipi,
-                                  const QString& caption, Avanzamento* barra, int massimo);
+                                  const QString& caption, Avanzamento* barra, int massimo,
+                                  StruttureLetture* strutture = nullptr);
 // Appends to the target the rows of a local query over the source; errors are swallowed.
 void FiltraMemTable(MemTable& origine, MemTable& destinazione, const QString& sql,
                     bool svuotaDestinazione);

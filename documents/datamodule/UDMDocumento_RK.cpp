@@ -6,6 +6,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Arrotondamenti.h"
 #include "core/util/CopiaDataSet.h"
+#include "documents/datamodule/StruttureDocumenti.h"
 #include "documents/datamodule/StruttureDocumento.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
@@ -215,6 +216,7 @@ bool TDMDocumento_RK::CaricaTabella(MemTable& tabella, const QString& sql,
                                     const QString& caption) {
   QueryDataSet query(connessione());
   query.SetSQL(sql);
+  query.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
   for (int k = 0; k < valori.size(); ++k)
     query.SetParametro("P" + QString::number(k), ValorePerTipo(valori[k], tipi.value(k).toInt()));
   tabella.Close();
@@ -458,7 +460,8 @@ bool TDMDocumento_RK::CaricaDocumento(qint64 progressivo, MemTable& Testa, MemTa
   };
   for (const Copia& c : copie) {
     const QString esito = TrasferisciQueryInDataSet(c.sql, db, *c.tabella, "FIRST", id, tipoId,
-                                                    c.caption, nullptr, -1);
+                                                    c.caption, nullptr, -1,
+                                                    &dm_.servizio<StruttureDocumenti>());
     if (esito != QLatin1String("OK")) {
       errore_ = esito;
       fine();

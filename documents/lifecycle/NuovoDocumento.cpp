@@ -7,6 +7,7 @@
 
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Query.h"
+#include "documents/datamodule/StruttureDocumenti.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
 #include "documents/lifecycle/SoggettoInTesta.h"
@@ -104,6 +105,7 @@ bool CicloDocumento::NuovoDocumento(TDMDocumento_RK& DBDoc, const QString& tipo_
   const qint64 idCliente = cliente.trimmed().toLongLong();
   if (idCliente != 0) {
     QueryDataSet s(db);
+    s.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
     if (LeggiSoggetto(s, idCliente, id_cli)) {
       dm_.RisultatoModale = dm_.FromTabellaToXML(s, QStringLiteral("SOGGETTI"), 1);
       FromXMLSoggettiToDocumento(DBDoc, 1, dm_.RisultatoModale);
@@ -128,6 +130,7 @@ bool CicloDocumento::NuovoDocumento(TDMDocumento_RK& DBDoc, const QString& tipo_
     }
   } else {
     QueryDataSet s(db);
+    s.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
     if (LeggiSoggetto(s, idDest, id_cli2))
       FromXMLSoggettiToDocumento(DBDoc, 2, dm_.FromTabellaToXML(s, QStringLiteral("SOGGETTI"), 1));
   }
@@ -140,6 +143,7 @@ bool CicloDocumento::NuovoDocumento(TDMDocumento_RK& DBDoc, const QString& tipo_
   // 11.
   {
     QueryDataSet s(db);
+    s.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
     s.SetSQL(QStringLiteral("select RIFSCHEDASCONTO from SOGGETTI where PROGRESSIVO=:P0"));
     s.SetParametro("P0", testa.Value("FILIDESTDOC").toLongLong());
     if (s.Open() && s.RecordCount() > 0 && !s.Value(0).toString().trimmed().isEmpty())

@@ -7,6 +7,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "core/datamodule/ServiziDM.h"
 #include "core/util/Query.h"
+#include "documents/datamodule/StruttureDocumenti.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
 #include "finance/derivati/RaccoltaMessaggi.h"
@@ -242,6 +243,7 @@ class Creazione {
     const LetturaInTransazione lettura(dm_.Connessione);
     // The source's rows in one read, copied from it as they come.
     QueryDataSet q(dm_.Connessione);
+    q.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
     q.SetSQL(TDMDocumento_RK::SqlRigheDaImportare(QStringLiteral("where D.RIFTESTA=:P0 order by D.NRIGA")));
     q.SetParametro("P0", id);
     if (!q.Open()) throw ErroreDati(q.UltimoErrore());

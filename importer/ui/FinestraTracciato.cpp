@@ -1,5 +1,6 @@
 #include "importer/ui/FinestraTracciato.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -135,6 +136,28 @@ void FinestraTracciato::Carica(TracciatoImportazione tracciato) {
 void FinestraTracciato::mostra() {
   for (auto it = edit_.cbegin(); it != edit_.cend(); ++it)
     if (it.value()->text() != tracciato_.Valore(it.key())) it.value()->setText(tracciato_.Valore(it.key()));
+}
+
+qreal FinestraTracciato::PixelPerPollice() const { return ppi_.value_or(qreal(logicalDpiX())); }
+
+void FinestraTracciato::ImpostaPixelPerPollice(qreal ppi) {
+  ppi_ = ppi;
+  AdattaAllaScala();
+}
+
+void FinestraTracciato::ImpostaDimensioniProgetto(QSize progetto) {
+  progetto_ = progetto;
+  AdattaAllaScala();
+}
+
+void FinestraTracciato::AdattaAllaScala() {
+  if (progetto_.isValid()) resize(Scala(progetto_.width()), Scala(progetto_.height()));
+}
+
+bool FinestraTracciato::event(QEvent* evento) {
+  // Moved to a screen of other pixels per inch: drawn again for it.
+  if (evento->type() == QEvent::ScreenChangeInternal && !ppi_) AdattaAllaScala();
+  return QDialog::event(evento);
 }
 
 void FinestraTracciato::DopoRegistrazione() {

@@ -5,6 +5,7 @@
 // TracciatoImportazione's; this only shows them.
 #include <QDialog>
 #include <QHash>
+#include <optional>
 
 #include "importer/TracciatoImportazione.h"
 
@@ -30,6 +31,14 @@ class FinestraTracciato : public QDialog {
   QLineEdit* Edit(const QString& campo) const { return edit_.value(campo); }
   QLabel* Etichetta(const QString& impostazione) const { return etichette_.value(impostazione); }
 
+  // The windows are designed at 96 pixels per inch and drawn at their screen's; a set value
+  // replaces the screen's (the window is redrawn at once).
+  qreal PixelPerPollice() const;
+  void ImpostaPixelPerPollice(qreal ppi);
+  // A design measure in pixels at the window's scale, to the nearest pixel.
+  int Scala(int pixel) const { return ScalaPixel(pixel, PixelPerPollice()); }
+  static int ScalaPixel(int pixel, qreal ppi) { return qRound(pixel * ppi / 96.0); }
+
   QLineEdit *EdFormato = nullptr, *EdGruppo = nullptr, *EdRs = nullptr;
   QPushButton* BImporta = nullptr;
   QString NomeFile;
@@ -44,6 +53,10 @@ class FinestraTracciato : public QDialog {
   void ImpostaCampo(const QString& campo, const QString& valore);
   // After every post: the colours and the import button.
   virtual void DopoRegistrazione();
+  // The design size, then what each window draws in pixels, at the window's scale.
+  void ImpostaDimensioniProgetto(QSize progetto);
+  virtual void AdattaAllaScala();
+  bool event(QEvent* evento) override;
   // The row widgets of a layout row, for a window adding its own.
   QGridLayout* righe_ = nullptr;
   int rigaDi(const QString& impostazione) const { return riga_.value(impostazione); }
@@ -61,6 +74,8 @@ class FinestraTracciato : public QDialog {
   QHash<QString, QLineEdit*> edit_;
   QHash<QString, QLabel*> etichette_;
   QHash<QString, int> riga_, colonna_;
+  std::optional<qreal> ppi_;
+  QSize progetto_;
 };
 
 // The caption of a field's row.

@@ -33,7 +33,6 @@ TWXLS::TWXLS(TDMMolvrade& dm, const QString& nomeFile, QWidget* parent)
     : FinestraTracciato(dm, nomeFile, TipoTracciato::XLS, parent) {
   setObjectName(QStringLiteral("WXLS"));
   setWindowTitle(QStringLiteral("Importazione foglio Excel"));
-  resize(801, 539);
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(4, 4, 4, 4);
   v->addWidget(CreaAnteprima());
@@ -42,7 +41,6 @@ TWXLS::TWXLS(TDMMolvrade& dm, const QString& nomeFile, QWidget* parent)
   Griglia00->setObjectName(QStringLiteral("Griglia00"));
   Griglia00->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Griglia00->setWordWrap(false);
-  Griglia00->verticalHeader()->setDefaultSectionSize(20);
   Griglia00->viewport()->installEventFilter(this);
   v->addWidget(Griglia00, 1);
   Tabs00 = new QTabBar;
@@ -56,6 +54,7 @@ TWXLS::TWXLS(TDMMolvrade& dm, const QString& nomeFile, QWidget* parent)
       e->installEventFilter(this);
     }
   FormShow();
+  ImpostaDimensioniProgetto({801, 539});
   // The import reads the first sheet only, so the grid shows it whatever tab is picked.
   connect(Tabs00, &QTabBar::currentChanged, this, [this](int) { FillGrid(1); });
 }
@@ -87,7 +86,34 @@ void TWXLS::FillGrid(int nfoglio) {
   for (int r = 1; r <= righe; ++r)
     for (int c = 1; c <= colonne; ++c)
       if (const QString t = celle->GetValue(r, c); !t.isEmpty()) Griglia00->setItem(r - 1, c - 1, new QTableWidgetItem(t));
+  ResizeGrid();
   Griglia00->setUpdatesEnabled(true);
+}
+
+void TWXLS::ResizeGrid() {
+  QHeaderView* intestazione = Griglia00->horizontalHeader();
+  QHeaderView* numeri = Griglia00->verticalHeader();
+  intestazione->setFixedHeight(Scala(20));
+  numeri->setFixedWidth(Scala(50));
+  for (QHeaderView* h : {intestazione, numeri}) h->setMinimumSectionSize(0);
+  if (!Xls00) {
+    intestazione->setDefaultSectionSize(Scala(64));
+    numeri->setDefaultSectionSize(Scala(18));
+    return;
+  }
+  // The grid shows the first sheet: its own widths and heights (a legacy .xls keeps none, so
+  // the spreadsheet's standard cell).
+  const MisureFoglio misure = Xls00->Info().misure.value(0);
+  // Column and row 0 are none of the sheet's: its defaults.
+  intestazione->setDefaultSectionSize(Scala(misure.pixelColonna(0)));
+  numeri->setDefaultSectionSize(Scala(misure.pixelRiga(0)));
+  for (int c = 0; c < Griglia00->columnCount(); ++c) Griglia00->setColumnWidth(c, Scala(misure.pixelColonna(c + 1)));
+  for (int r = 0; r < Griglia00->rowCount(); ++r) Griglia00->setRowHeight(r, Scala(misure.pixelRiga(r + 1)));
+}
+
+void TWXLS::AdattaAllaScala() {
+  FinestraTracciato::AdattaAllaScala();
+  ResizeGrid();
 }
 
 bool TWXLS::eventFilter(QObject* oggetto, QEvent* evento) {

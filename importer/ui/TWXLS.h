@@ -25,10 +25,13 @@ class TWXLS : public FinestraTracciato {
   QTabBar* Tabs00 = nullptr;
   // The sheet column being dragged, -1 when none.
   int DragFrom = -1;
+  // The fixed row and column and the cells' sizes, at the window's scale.
+  void ResizeGrid();
 
  protected:
   bool eventFilter(QObject* oggetto, QEvent* evento) override;
   void DopoRegistrazione() override;
+  void AdattaAllaScala() override;
 
  private:
   void FormShow();

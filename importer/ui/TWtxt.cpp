@@ -27,11 +27,11 @@
 namespace orv {
 namespace {
 
-QFont fissa() {
+QFont fissa(qreal ppi) {
   QFont f(QStringLiteral("Courier New"));
   f.setStyleHint(QFont::Monospace);
   f.setFixedPitch(true);
-  f.setPointSize(10);
+  f.setPixelSize(std::max(1, qRound(AnteprimaTesto::PuntiCarattere * ppi / 72.0)));
   return f;
 }
 
@@ -50,14 +50,25 @@ QString righello(int caratteri) {
 
 AnteprimaTesto::AnteprimaTesto(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Anteprima_TXTFile"));
-  setFont(fissa());
-  const QFontMetrics m(font());
-  dim_ = std::max(1, m.horizontalAdvance(u'0'));
-  altezzaRiga_ = m.height();
+  ImpostaScala(logicalDpiY());
   setAutoFillBackground(true);
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::white);
   setPalette(p);
+}
+
+void AnteprimaTesto::ImpostaScala(qreal ppi) {
+  setFont(fissa(ppi));
+  // The width of one character is measured, not assumed.
+  const QFontMetrics m(font());
+  dim_ = std::max(1, m.horizontalAdvance(u'0'));
+  altezzaRiga_ = m.height();
+  altezzaRighello_ = FinestraTracciato::ScalaPixel(AltezzaRighello, ppi);
+  altezzaMargine_ = FinestraTracciato::ScalaPixel(AltezzaMargine, ppi);
+  larghezzaMargine_ = std::max(1, FinestraTracciato::ScalaPixel(LarghezzaMargine, ppi));
+  updateGeometry();
+  resize(sizeHint());
+  update();
 }
 
 void AnteprimaTesto::ImpostaTesto(const QStringList& righe) {
@@ -70,7 +81,7 @@ void AnteprimaTesto::ImpostaTesto(const QStringList& righe) {
 QSize AnteprimaTesto::sizeHint() const {
   qsizetype larga = 120;
   for (const QString& r : righe_) larga = std::max(larga, r.size() + 10);
-  return {int(larga) * dim_ + 10, AltezzaMargine + int(righe_.size()) * altezzaRiga_ + 10};
+  return {int(larga) * dim_ + 10, altezzaMargine_ + int(righe_.size()) * altezzaRiga_ + 10};
 }
 
 void AnteprimaTesto::ImpostaMargine(int quale, int x) {
@@ -82,30 +93,31 @@ void AnteprimaTesto::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(font());
   const QFontMetrics m(font());
-  p.fillRect(0, 0, width(), AltezzaRighello, QColor(236, 236, 236));
+  p.fillRect(0, 0, width(), altezzaRighello_, QColor(236, 236, 236));
   p.setPen(Qt::black);
   p.drawText(0, m.ascent() + 2, righello(width() / dim_));
-  int y = AltezzaMargine;
+  int y = altezzaMargine_;
   for (const QString& r : righe_) {
     p.drawText(0, y + m.ascent(), r);
     y += altezzaRiga_;
   }
-  // The markers over the ruler, the guide lines over the text.
+  // The markers over the ruler (their top 20 design pixels above it), the guide lines over the text.
   const QColor colori[2] = {QColor(139, 0, 0), Qt::black};
+  const int piede = altezzaMargine_ - altezzaRighello_;
   for (int i = 0; i < 2; ++i) {
-    p.fillRect(margini_[i], 0, LarghezzaMargine, AltezzaMargine - 20, colori[i]);
+    p.fillRect(margini_[i], 0, larghezzaMargine_, piede, colori[i]);
     p.setPen(QPen(colori[i], 1));
-    p.drawLine(margini_[i] + 2, AltezzaMargine - 20, margini_[i] + 2, height());
+    p.drawLine(margini_[i] + larghezzaMargine_ / 2, piede, margini_[i] + larghezzaMargine_ / 2, height());
   }
 }
 
 void AnteprimaTesto::mousePressEvent(QMouseEvent* e) {
   const int x = int(e->position().x());
   trascinato_ = -1;
-  if (e->position().y() > AltezzaMargine - 20) return;
+  if (e->position().y() > altezzaMargine_ - altezzaRighello_) return;
   // The nearer marker under the pointer; the second wins on a tie, as it lies on top.
   for (int i : {1, 0})
-    if (x >= margini_[i] - 2 && x <= margini_[i] + LarghezzaMargine + 2) {
+    if (x >= margini_[i] - 2 && x <= margini_[i] + larghezzaMargine_ + 2) {
       trascinato_ = i;
       break;
     }
@@ -113,13 +125,13 @@ void AnteprimaTesto::mousePressEvent(QMouseEvent* e) {
 
 void AnteprimaTesto::mouseMoveEvent(QMouseEvent* e) {
   if (trascinato_ < 0) return;
-  ImpostaMargine(trascinato_, std::max(0, int(e->position().x()) - LarghezzaMargine / 2));
+  ImpostaMargine(trascinato_, std::max(0, int(e->position().x()) - larghezzaMargine_ / 2));
 }
 
 void AnteprimaTesto::mouseReleaseEvent(QMouseEvent* e) {
   if (trascinato_ < 0) return;
   const int quale = trascinato_;
-  ImpostaMargine(quale, std::max(0, int(e->position().x()) - LarghezzaMargine / 2));
+  ImpostaMargine(quale, std::max(0, int(e->position().x()) - larghezzaMargine_ / 2));
   trascinato_ = -1;
   emit margineRilasciato(quale);
 }
@@ -130,7 +142,6 @@ TWtxt::TWtxt(TDMMolvrade& dm, const QString& nomeFile, QWidget* parent)
     : FinestraTracciato(dm, nomeFile, TipoTracciato::TXT, parent) {
   setObjectName(QStringLiteral("WTxt"));
   setWindowTitle(QStringLiteral("Importazione files di testo"));
-  resize(944, 588);
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(4, 4, 4, 4);
   auto* alto = new QHBoxLayout;
@@ -180,6 +191,7 @@ TWtxt::TWtxt(TDMMolvrade& dm, const QString& nomeFile, QWidget* parent)
   v->addWidget(scorri, 1);
   v->addWidget(BImporta, 0, Qt::AlignRight);
   FormShow();
+  ImpostaDimensioniProgetto({944, 588});
 }
 
 TWtxt::~TWtxt() = default;
@@ -217,8 +229,21 @@ void TWtxt::SelezionaCampo(int posizione) {
       b->setEnabled(scelto);
   }
   campo_selezionato = posizione;
-  const auto p = TracciatoImportazione::PosizioneDigitata(tracciato_.Valore(impostazioni[posizione]));
+  posizionaMargini();
+}
+
+void TWtxt::posizionaMargini() {
+  if (campo_selezionato < 0) return;
+  const QString& c = TracciatoImportazione::Impostazioni(TipoTracciato::TXT)[campo_selezionato];
+  const auto p = TracciatoImportazione::PosizioneDigitata(tracciato_.Valore(c));
   FromCelleToMargini(p ? p->first : 1, p ? p->second : 0);
+}
+
+void TWtxt::AdattaAllaScala() {
+  FinestraTracciato::AdattaAllaScala();
+  // A character of another width: the markers go back on the selected field's characters.
+  Anteprima_TXTFile->ImpostaScala(PixelPerPollice());
+  posizionaMargini();
 }
 
 int TWtxt::Aggancia(int x, int dim) {

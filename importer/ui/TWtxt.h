@@ -23,7 +23,11 @@ class AnteprimaTesto : public QWidget {
   // The left positions of the two markers, in pixels from the text's left edge.
   int Margine(int quale) const { return margini_[quale]; }
   void ImpostaMargine(int quale, int x);
-  static constexpr int AltezzaRighello = 20, AltezzaMargine = 60, LarghezzaMargine = 5;
+  // The design measures at 96 pixels per inch; drawn at the scale set, with the font's points
+  // at that scale (so the character width follows it).
+  static constexpr int AltezzaRighello = 20, AltezzaMargine = 60, LarghezzaMargine = 5, PuntiCarattere = 10;
+  void ImpostaScala(qreal ppi);
+  int LarghezzaMargineScalata() const { return larghezzaMargine_; }
   QSize sizeHint() const override;
 
  signals:
@@ -39,6 +43,7 @@ class AnteprimaTesto : public QWidget {
  private:
   QStringList righe_;
   int dim_ = 8, altezzaRiga_ = 16;
+  int altezzaRighello_ = AltezzaRighello, altezzaMargine_ = AltezzaMargine, larghezzaMargine_ = LarghezzaMargine;
   int margini_[2] = {0, 0};
   int trascinato_ = -1;
 };
@@ -76,9 +81,12 @@ class TWtxt : public FinestraTracciato {
  protected:
   bool eventFilter(QObject* oggetto, QEvent* evento) override;
   void DopoRegistrazione() override;
+  void AdattaAllaScala() override;
 
  private:
   void FormShow();
+  // The markers on the selected field's setting (start 1, length 0 when it is no position).
+  void posizionaMargini();
   void assesta(int quale);
   QHash<QString, QComboBox*> formati_;
 };

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "platform/SorveglianzaConnessione.h"
+#include "platform/dataset/StruttureLetture.h"
 #include "platform/dataset/ValoriLetti.h"
 
 namespace orv {
@@ -73,20 +74,28 @@ bool QueryDataSet::Open() {
     SegnalaErroreDb(q.driver());
     return false;
   }
-  const QSqlRecord rec = q.record();
-  campi_.clear();
-  for (int i = 0; i < rec.count(); ++i) {
-    CampoDataSet c;
-    c.Nome = rec.fieldName(i);
-    c.Tipo = ColonnaBlobTesto(rec, i, db_) ? TipoDato::Memo : TipoDaRecord(rec.field(i));
-    c.Dimensione = rec.field(i).length();
-    c.Decimali = qMax(0, rec.field(i).precision());
-    campi_.push_back(c);
+  const QString chiave =
+      strutture_ ? db_.connectionName() + u'\n' + db_.databaseName() + u'\n' + sql_ : QString();
+  const StruttureLetture::Struttura* nota = strutture_ ? strutture_->Trova(chiave) : nullptr;
+  StruttureLetture::Struttura letta;
+  if (!nota) {
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+      CampoDataSet c;
+      c.Nome = rec.fieldName(i);
+      c.Tipo = ColonnaBlobTesto(rec, i, db_) ? TipoDato::Memo : TipoDaRecord(rec.field(i));
+      c.Dimensione = rec.field(i).length();
+      c.Decimali = qMax(0, rec.field(i).precision());
+      letta.campi.push_back(c);
+    }
+    letta.charFisse = ColonneCharFisse(rec, db_);
+    nota = strutture_ ? &strutture_->Metti(chiave, std::move(letta)) : &letta;
   }
+  campi_ = nota->campi;
   CampiCambiati();
   righe_.clear();
-  const int n = rec.count();
-  const QVector<bool> charFisse = ColonneCharFisse(rec, db_);
+  const int n = static_cast<int>(campi_.size());
+  const QVector<bool> charFisse = nota->charFisse;
   QVector<bool> memo(n, false);
   for (int i = 0; i < n; ++i) memo[i] = campi_[i].Tipo == TipoDato::Memo;
   while ((MaxRows <= 0 || righe_.size() < MaxRows) && q.next()) {

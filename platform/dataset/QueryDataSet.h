@@ -8,6 +8,8 @@
 
 namespace orv {
 
+class StruttureLetture;
+
 class QueryDataSet : public DataSet {
   Q_OBJECT
  public:
@@ -20,6 +22,9 @@ class QueryDataSet : public DataSet {
   void PulisciParametri() { parametri_.clear(); }
   // 0 or less: every row.
   int MaxRows = 0;
+  // The columns of each statement taken from (and kept in) `strutture` instead of the driver;
+  // null: read each time.
+  void UsaStrutture(StruttureLetture* strutture) { strutture_ = strutture; }
 
   bool Open() override;
   void Close() override;
@@ -47,6 +52,7 @@ class QueryDataSet : public DataSet {
   QString sql_;
   QVector<QPair<QString, QVariant>> parametri_;
   QVector<QVector<QVariant>> righe_;
+  StruttureLetture* strutture_ = nullptr;
 };
 
 }  // namespace orv

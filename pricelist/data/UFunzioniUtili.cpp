@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlError>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -26,10 +27,25 @@ namespace orv {
 
 // --- prices, discounts and rounding ---------------------------------------------------------
 
+namespace {
+// 10 to the power, as std::pow gives it; the common powers worked out once (every price of a
+// list is rounded).
+double potenzaDi10(int esponente) {
+  constexpr int kMassimo = 12;
+  static const auto potenze = [] {
+    std::array<double, 2 * kMassimo + 1> p{};
+    for (int e = -kMassimo; e <= kMassimo; ++e) p[size_t(e + kMassimo)] = std::pow(10.0, e);
+    return p;
+  }();
+  return esponente >= -kMassimo && esponente <= kMassimo ? potenze[size_t(esponente + kMassimo)]
+                                                          : std::pow(10.0, esponente);
+}
+}  // namespace
+
 void RoundMioListini(double& valore, int decimali, const QString& modo) {
   constexpr double tolleranza = 1e-7;
   double x = valore;
-  if (decimali != 0) x *= std::pow(10.0, decimali);
+  if (decimali != 0) x *= potenzaDi10(decimali);
   // Fractions keep the sign of the value.
   const double intero = std::trunc(x);
   double frazione = x - intero;
@@ -47,7 +63,7 @@ void RoundMioListini(double& valore, int decimali, const QString& modo) {
     else if (modo == QLatin1String("e")) x = intero;
     else if (modo == QLatin1String("v") && sopra) x = -std::trunc(std::fabs(x) + 0.5);
   }
-  if (decimali != 0) x *= std::pow(10.0, -decimali);
+  if (decimali != 0) x *= potenzaDi10(-decimali);
   valore = x;
 }
 

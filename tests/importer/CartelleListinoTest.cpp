@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMap>
 #include <QSqlQuery>
 
 #include "importer/CaricatoreListino.h"
@@ -225,6 +226,33 @@ TEST_F(CartelleListino, PrezziarioLeggeAncheLUltimaColonna) {
   const orv::EsitoCaricamento e = carica(PZ, cartella("PREZZIARIO.XLS", {{"LIBRERIA", righe}}), "PREZZIARIO");
   ASSERT_TRUE(e.ok) << e.messaggio.toStdString();
   EXPECT_DOUBLE_EQ(valore("PREZZ1", "BTIZ9", "PRZPUBBLICO").toDouble(), 5.0);
+}
+
+// The data module keeps where each header was found: the column as text, "0" for a header no
+// column has, one record that the next run replaces; headers compared without case, not trimmed.
+TEST_F(CartelleListino, PrezziarioMappaDelleColonneNelModuloDati) {
+  auto mappa = [this] {
+    QMap<QString, QString> m;
+    for (const char* c : {"LIV_0_DESCR", "SIGLA", "CODLIS", "PRZLIS", "SCONTOB", "LIV_1", "VARIE1"})
+      m.insert(c, dm.TMemIDXImportXLS.Value(c).toString());
+    return m;
+  };
+  const Righe prima = {{}, {}, {"LIV_0_DESCR", "sigla", "Codlis", " PRZLIS", "VARIE1", "SCONTOB", "SIGLA"},
+                       {}, {"PREZZ1", "XXX", "A1", 9.0, "v", 5.0, "BTI"}};
+  ASSERT_TRUE(carica(PZ, cartella("PREZZIARIO.XLS", {{"LIBRERIA", prima}}), "PREZZIARIO").ok);
+  ASSERT_EQ(dm.TMemIDXImportXLS.RecordCount(), 1);
+  EXPECT_EQ(mappa(), (QMap<QString, QString>{{"LIV_0_DESCR", "1"}, {"SIGLA", "7"}, {"CODLIS", "3"}, {"PRZLIS", "0"},
+                                             {"SCONTOB", "6"}, {"LIV_1", "0"}, {"VARIE1", "5"}}));
+  // The later SIGLA column is the one read; the blank-led price header is none.
+  EXPECT_DOUBLE_EQ(valore("PREZZ1", "BTIA1", "PRZPUBBLICO").toDouble(), 0.0);
+  EXPECT_EQ(tutte("PREZZ1"), 1);
+
+  const Righe seconda = {{}, {}, {"SIGLA", "CODLIS", "LIV_0_DESCR", "PRZLIS"}, {}, {"BTI", "A2", "PREZZ1", 4.0}};
+  ASSERT_TRUE(carica(PZ, cartella("PREZZIARIO.XLS", {{"LIBRERIA", seconda}}), "PREZZIARIO").ok);
+  ASSERT_EQ(dm.TMemIDXImportXLS.RecordCount(), 1);
+  EXPECT_EQ(mappa(), (QMap<QString, QString>{{"LIV_0_DESCR", "3"}, {"SIGLA", "1"}, {"CODLIS", "2"}, {"PRZLIS", "4"},
+                                             {"SCONTOB", "0"}, {"LIV_1", "0"}, {"VARIE1", "0"}}));
+  EXPECT_DOUBLE_EQ(valore("PREZZ1", "BTIA2", "PRZPUBBLICO").toDouble(), 4.0);
 }
 
 struct CasoGuastoPZ {

@@ -18,7 +18,10 @@
 #include "importer/LoghiGrossisti.h"
 #include "importer/UDMMolvrade.h"
 #include "importer/ui/TWMolvrade.h"
+#include "importer/ui/TWtxt.h"
 #include "platform/Interazione.h"
+#include "tests/importer/LettoriGrossisti.h"
+#include "tests/support/CopioneModale.h"
 #include "tests/support/pricelist/ListiniSupport.h"
 
 namespace {
@@ -142,7 +145,7 @@ TEST_F(FinestraMolvrade, PrimaMostraAnteprimaEStatoIniziale) {
 }
 
 TEST_F(FinestraMolvrade, NonIdentificataSiChiudeDopoUnSecondo) {
-  const auto imp = importazione({scrivi("IGNOTO.TXT", "niente\r\n")});
+  const auto imp = importazione({scrivi("IGNOTO.DAT", "niente\r\n")});
   orv::TWMolvrade w(*imp);
   w.show();
   EXPECT_TRUE(w.Timer1.isActive());
@@ -151,7 +154,7 @@ TEST_F(FinestraMolvrade, NonIdentificataSiChiudeDopoUnSecondo) {
 }
 
 TEST_F(FinestraMolvrade, TreFileLasciatiSulLogoContaIlPrimo) {
-  const auto imp = importazione({scrivi("IGNOTO.TXT", "niente\r\n")});
+  const auto imp = importazione({scrivi("IGNOTO.DAT", "niente\r\n")});
   orv::TWMolvrade w(*imp);
   w.show();  // nothing identified: the window would close in a second
   w.Timer1.stop();
@@ -167,7 +170,7 @@ TEST_F(FinestraMolvrade, TreFileLasciatiSulLogoContaIlPrimo) {
 
   // One that nothing recognises: the box, the fields cleared.
   QMimeData ignoto;
-  ignoto.setUrls({QUrl::fromLocalFile(dir.filePath("IGNOTO.TXT"))});
+  ignoto.setUrls({QUrl::fromLocalFile(dir.filePath("IGNOTO.DAT"))});
   lascia(w, ignoto);
   ASSERT_EQ(interazione.messaggi.size(), 1);
   EXPECT_EQ(interazione.messaggi.first().testo, "Non riconosciuto.");
@@ -226,6 +229,116 @@ TEST(FinestraMolvradeImporta, OkImportaCaricaEChiude) {
   EXPECT_EQ(messaggi.first(), "avvio");
   EXPECT_EQ(messaggi[1], "EV2+1+2+1 di 2");
   EXPECT_EQ(messaggi.last(), "EV2+-1+-1+-1 di -1");
+}
+
+// A text list that no wholesaler's format recognises reaches the text layout window however it
+// comes: named at the start, dropped on the logo, or as the one entry of a dropped zip (the
+// window gets the unpacked entry). "OK - IMPORTA" there loads it with the default layout.
+struct CasoTestoGenerico {
+  const char* nome;
+  bool zip;        // the text inside a zip of one entry
+  bool lasciato;   // dropped on the logo of a window started on something unidentified
+};
+void PrintTo(const CasoTestoGenerico& c, std::ostream* os) { *os << c.nome; }
+
+class TestoGenericoFinestra : public orv::test::LettoriGrossisti,
+                              public ::testing::WithParamInterface<CasoTestoGenerico> {
+ protected:
+  // A line of the default text layout: brand 1-3, code 4-16, description 33-43, price 109-11
+  // with two decimals, pieces 120-6, unit 129-3, date 134-8.
+  static QByteArray riga(const QByteArray& codice, const QByteArray& prezzo) {
+    QByteArray r(141, ' ');
+    r.replace(0, 3, "ABC");
+    r.replace(3, codice.size(), codice);
+    r.replace(32, 11, "PRESA 16A  ");
+    r.replace(108, 11, prezzo);
+    r.replace(119, 6, "000001");
+    r.replace(128, 2, "PZ");
+    r.replace(133, 8, "20240105");
+    return r;
+  }
+};
+
+TEST_P(TestoGenericoFinestra, ApreLaFinestraDelTestoECarica) {
+  const CasoTestoGenerico& c = GetParam();
+  const QByteArray dati = riga("K1", "00000001050") + "\r\n" + riga("K2", "00000002000") + "\r\n";
+  const QString listino = c.zip ? zip({{"OFFERTA.TXT", dati}}, "OFFERTA.ZIP") : file({dati.chopped(2)}, "OFFERTA.TXT");
+  const QString avvio = c.lasciato ? file({"niente"}, "IGNOTO.DAT") : listino;
+  orv::ImportazioneMolvrade imp(dm, orv::ArgomentiMolvrade::Da({avvio, "NON_III", "", "", "", "NO_GAUGE"}));
+  imp.oggi = QDate(2024, 3, 5);
+  imp.inviaAvvio = {};
+  imp.inviaAvanzamento = {};
+  orv::InterazioneRegistrata detto;
+  const orv::InterazioneTemporanea conDetto(detto);
+  orv::TWMolvrade w(imp);
+  QString aperto, origine;
+  QStringList anteprima;
+  orv::test::CopioneModale copione({{"WTxt", [&](QWidget* m) {
+                                       auto* t = qobject_cast<orv::TWtxt*>(m);
+                                       ASSERT_NE(t, nullptr);
+                                       aperto = t->NomeFile;
+                                       origine = t->Origine();
+                                       anteprima = {t->EdFormato->text(), t->EdGruppo->text(), t->Edit("CODICE")->text()};
+                                       orv::test::PremiIn(m, "BImporta");
+                                     }}});
+  w.show();
+  if (c.lasciato) {
+    ASSERT_TRUE(w.Timer1.isActive());  // nothing identified: it would close in a second
+    w.Timer1.stop();
+    QMimeData dati;
+    dati.setUrls({QUrl::fromLocalFile(listino)});
+    lascia(w, dati);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return copione.finito() && !w.isVisible(); }, 10000));
+  EXPECT_TRUE(copione.bloccati.isEmpty()) << copione.bloccati.join(" / ").toStdString();
+  // The window reads a text file: the zip's entry, unpacked, never the archive.
+  EXPECT_EQ(QFileInfo(aperto).fileName(), "OFFERTA.TXT");
+  if (!c.zip) {
+    EXPECT_EQ(aperto, listino);
+  }
+  EXPECT_EQ(origine, "predefinito");
+  EXPECT_EQ(anteprima, (QStringList{"TXT", "LISTINI_TXT", "4-16"}));
+  ASSERT_TRUE(w.UltimoEsito().ok) << w.UltimoEsito().messaggio.toStdString();
+  EXPECT_EQ(w.UltimoEsito().codice, orv::formato::TestoGenerico);
+  const QString gruppo = w.UltimoEsito().gruppo;
+  EXPECT_EQ(tutte(gruppo), 2);
+  EXPECT_DOUBLE_EQ(valore(gruppo, "ABCK1", "PRZPUBBLICO").toDouble(), 10.5);
+  EXPECT_EQ(valore(gruppo, "ABCK2", "UM").toString().trimmed(), "PZ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Vie, TestoGenericoFinestra,
+                         ::testing::Values(CasoTestoGenerico{"AllAvvio", false, false},
+                                           CasoTestoGenerico{"LasciatoSulLogo", false, true},
+                                           CasoTestoGenerico{"ZipLasciatoSulLogo", true, true}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// A plain text is a generic list only when there is something to read: its first line not blank.
+TEST(IdentificaDaImportare, TestoSconosciutoEGenerico) {
+  QTemporaryDir dir;
+  auto scrivi = [&](const QString& nome, const QByteArray& dati) {
+    QFile f(dir.filePath(nome));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(dati);
+    return dir.filePath(nome);
+  };
+  const QString lis = dir.filePath("LIS");
+  const struct {
+    const char* nome;
+    QByteArray dati;
+    int atteso;
+  } casi[] = {{"qualsiasi.txt", "qualcosa\r\n", orv::formato::TestoGenerico},
+              {"VUOTO.TXT", "", orv::formato::NonIdentificato},
+              {"PRIMARIGABIANCA.TXT", "   \r\nABC123\r\n", orv::formato::NonIdentificato},
+              {"P_ARTI.TXT", "x\r\n", orv::formato::CometParti},
+              {"ALTRO.DAT", "qualcosa\r\n", orv::formato::NonIdentificato}};
+  for (const auto& c : casi) {
+    const QString p = scrivi(QString::fromLatin1(c.nome), c.dati);
+    EXPECT_EQ(orv::IdentificaDaImportare(p, lis), c.atteso) << c.nome;
+    // Identification itself is unchanged: the generic code is the importer's own choice.
+    if (c.atteso == orv::formato::TestoGenerico) {
+      EXPECT_EQ(orv::Identifica(p, lis), orv::formato::NonIdentificato);
+    }
+  }
 }
 
 }  // namespace

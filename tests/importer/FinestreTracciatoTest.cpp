@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +25,7 @@
 #include "platform/Excel.h"
 #include "platform/Interazione.h"
 #include "tests/importer/LettoriGrossisti.h"
+#include "tests/support/XlsxAMano.h"
 
 namespace {
 
@@ -295,5 +298,65 @@ TEST_F(FinestraTesto, AzzeraSalvaECarica) {
   EXPECT_EQ(detto.messaggi[0].testo,
             "Il file selezionato non esiste oppure non è un file valido.\rMantenere comunque il nome di file selezionato?");
 }
+
+// --- scale ----------------------------------------------------------------------------------
+
+// Both windows are designed at 96 pixels per inch and drawn at their screen's: the sheet grid's
+// fixed row and column and its cells, the text preview's font (so its measured character
+// width), markers and ruler, and the design size of each window.
+class ScalaFinestre : public FinestraTesto, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ScalaFinestre, DisegnateAiPixelPerPollice) {
+  const int ppi = GetParam();
+  auto scala = [ppi](int px) { return qRound(px * ppi / 96.0); };
+
+  orv::TWXLS x(dm, foglio("Offerta.xlsx", 4));
+  x.ImpostaPixelPerPollice(ppi);
+  x.show();
+  EXPECT_EQ(x.Griglia00->horizontalHeader()->height(), scala(20));
+  EXPECT_EQ(x.Griglia00->verticalHeader()->width(), scala(50));
+  EXPECT_EQ(x.Griglia00->columnWidth(2), scala(64));
+  EXPECT_EQ(x.Griglia00->rowHeight(1), scala(20));
+  EXPECT_GE(x.width(), scala(801));
+  EXPECT_GE(x.height(), scala(539));
+  // A sheet with its own measures: column B 145 pixels and row 1 40 at 96 per inch.
+  const QString misurato = QDir(lavoro.filePath("in")).filePath("Misure.xlsx");
+  ASSERT_TRUE(orv::test::scriviXlsx(misurato, {{"Listino", "<row r=\"1\" ht=\"30\"><c r=\"B1\"><v>1</v></c></row>"}}, {}, {},
+                                    "<xf numFmtId=\"0\"/>", false,
+                                    {"<cols><col min=\"2\" max=\"2\" width=\"20.7109375\"/></cols>"}));
+  orv::TWXLS m(dm, misurato);
+  m.ImpostaPixelPerPollice(ppi);
+  EXPECT_EQ(m.Griglia00->columnWidth(1), scala(145));
+  EXPECT_EQ(m.Griglia00->columnWidth(0), scala(64));
+  EXPECT_EQ(m.Griglia00->rowHeight(0), scala(40));
+
+  orv::TWtxt t(dm, testo());
+  const int d96 = t.Anteprima_TXTFile->dimcarattere();
+  t.ImpostaPixelPerPollice(ppi);
+  t.show();
+  QTest::mouseClick(t.Etichetta("CODICE"), Qt::LeftButton);
+  orv::AnteprimaTesto* a = t.Anteprima_TXTFile;
+  const int d = a->dimcarattere();
+  // The font's points at this scale: a character about as much wider, measured.
+  EXPECT_NEAR(d, d96 * ppi / qreal(a->logicalDpiY()), 1.5);
+  EXPECT_EQ(a->Margine(0), 3 * d);
+  EXPECT_EQ(a->Margine(1), 19 * d);
+  EXPECT_EQ(a->LarghezzaMargineScalata(), scala(5));
+  // What is drawn: the dark red marker as wide as the scale makes it, down to the ruler's foot,
+  // and the guide line below it over the text.
+  const QImage img = a->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb rosso = QColor(139, 0, 0).rgb();
+  int larghi = 0;
+  for (int px = 0; px < img.width(); ++px) larghi += img.pixel(px, 1) == rosso;
+  EXPECT_EQ(larghi, scala(5));
+  EXPECT_EQ(img.pixel(a->Margine(0), scala(40) - 1), rosso);
+  EXPECT_NE(img.pixel(a->Margine(0), scala(40) + 1), rosso);
+  EXPECT_EQ(img.pixel(a->Margine(0) + scala(5) / 2, scala(60) + 3), rosso);
+  // Moving a marker still gives character positions at this scale.
+  sposta(t, 1, 22 * d);
+  EXPECT_EQ(t.Edit("CODICE")->text(), "4-19");
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelPerPollice, ScalaFinestre, ::testing::Values(96, 144, 192));
 
 }  // namespace

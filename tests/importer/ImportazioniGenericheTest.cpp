@@ -249,9 +249,9 @@ TEST_F(ImportazioniGeneriche, TestoRigheCorteVuoteEAccenti) {
   t.Imposta("VALUTA_V", "\"eur\"");
   QString accenti = QString::fromLatin1(metel("abc", "k1", "00000000100"));
   accenti.replace(32, 21, QStringLiteral("perché straße").leftJustified(21));
-  const orv::EsitoCaricamento e = importa(
-      TXT, file({accenti.toUtf8(), metel("ABC", "K2", "00000000100").left(40), metel("ABC", "K3", "          ")}, "L.TXT"),
-      t);
+  const QString f =
+      file({accenti.toUtf8(), metel("ABC", "K2", "00000000100").left(40), metel("ABC", "K3", "          ")}, "L.TXT");
+  const orv::EsitoCaricamento e = importa(TXT, f, t);
   ASSERT_TRUE(e.ok) << e.messaggio.toStdString();
   EXPECT_EQ(tutte("MIOTXT"), 3);
   EXPECT_EQ(valore("MIOTXT", "ABCK1", "DESCRIZIONE").toString(), "PERCHÉ STRASSE");

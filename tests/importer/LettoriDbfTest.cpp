@@ -122,6 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoDbf{"PartiPezziZero", P13, parti(conParti([](ArticoloParti& a) { a.pezzi = 0.0; })), "COMX100", "NPEZZI", 1},
         CasoDbf{"PartiData", P13, parti({}), "COMX100", "DATAVAR", QDate(2024, 3, 15)},
         CasoDbf{"PartiDataZero", P13, parti(conParti([](ArticoloParti& a) { a.data = 0.0; })), "COMX100", "ULTAGGIORNAMENTO", QDate(2024, 3, 5)},
+        // Seven digits read as the text they print: year, month, then a one-digit day.
+        CasoDbf{"PartiDataSetteCifre", P13, parti(conParti([](ArticoloParti& a) { a.data = 2024031.0; })), "COMX100", "DATAVAR", QDate(2024, 3, 1)},
+        CasoDbf{"PartiDataGiornoZero", P13, parti(conParti([](ArticoloParti& a) { a.data = 20240300.0; })), "COMX100", "DATAVAR", QDate(2024, 3, 5)},
+        CasoDbf{"PartiDataMeseTredici", P13, parti(conParti([](ArticoloParti& a) { a.data = 20241301.0; })), "COMX100", "DATAVAR", QDate(2024, 3, 5)},
         CasoDbf{"PartiDescrizione", P13, parti({}), "COMX100", "DESCRIZIONE", "Cavo"},
         CasoDbf{"PartiProduttore", P13, parti({}), "COMX100", "PRODUTTORE", "Comet Srl"},
         CasoDbf{"PartiCodice2", P13, parti({}), "COMX100", "CODICE2", "P123"}),

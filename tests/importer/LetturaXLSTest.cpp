@@ -192,6 +192,38 @@ TEST(ApriXLS, CartelleGenerateELegacy) {
   EXPECT_EQ(dm.GetValoreCella(xls.get(), 2, 4, 0.0, 3, 1), QVariant(12.3));
 }
 
+// The preview keeps the first sheet's measures as the file gives them, in the spreadsheet's
+// pixels at 96 per inch: widths in characters of a 7-pixel digit, heights in points, hidden
+// ones 0, the rest the sheet's defaults (64 by 20 when it says nothing, as a legacy .xls).
+TEST(ApriXLS, MisureDelFoglioInPixel) {
+  const QString p = QDir(cartellaDati()).filePath("misure.xlsx");
+  const QByteArray prima =
+      "<sheetFormatPr defaultRowHeight=\"12.75\"/><cols><col min=\"2\" max=\"2\" width=\"20.7109375\" customWidth=\"1\"/>"
+      "<col min=\"3\" max=\"5\" width=\"9.140625\"/><col min=\"6\" max=\"6\" width=\"4\" hidden=\"1\"/></cols>";
+  const QByteArray righe = "<row r=\"1\" ht=\"30\" customHeight=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                           "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
+                           "<row r=\"3\" hidden=\"1\"><c r=\"A3\"><v>3</v></c></row>";
+  ASSERT_TRUE(orv::test::scriviXlsx(p, {{"Dati", righe}}, {}, {}, "<xf numFmtId=\"0\"/>", false, {prima}));
+  TDMMolvrade dm(cartellaDati());
+  std::unique_ptr<CartellaXLS> xls;
+  ASSERT_TRUE(dm.ApriXLS(p, xls, nullptr, true));
+  ASSERT_EQ(xls->Info().misure.size(), 1);
+  const orv::MisureFoglio& m = xls->Info().misure[0];
+  const struct {
+    int colonna, larghezza;
+  } colonne[] = {{1, 64}, {2, 145}, {3, 64}, {5, 64}, {6, 0}, {7, 64}};
+  for (const auto& c : colonne) EXPECT_EQ(m.pixelColonna(c.colonna), c.larghezza) << "colonna " << c.colonna;
+  const struct {
+    int riga, altezza;
+  } righeAttese[] = {{1, 40}, {2, 17}, {3, 0}, {40, 17}};
+  for (const auto& r : righeAttese) EXPECT_EQ(m.pixelRiga(r.riga), r.altezza) << "riga " << r.riga;
+
+  // What a sheet that says nothing (and a legacy .xls) draws.
+  const orv::MisureFoglio nulla;
+  EXPECT_EQ(nulla.pixelColonna(3), 64);
+  EXPECT_EQ(nulla.pixelRiga(3), 20);
+}
+
 TEST(SparseCellArray, OrdinataEUltimoValoreVince) {
   orv::TSparseCellArray a;
   EXPECT_EQ(a.RowCount(), 0);

@@ -181,7 +181,7 @@ TEST_F(ProgrammaMolvrade, FinestraInAnteprimaUnaSolaCopiaNonIdentificatoEsce) {
   ferma(*prima);
   EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(" / ").toStdString();
 
-  const QString ignoto = file({"qualcosa"}, "IGNOTO.TXT");
+  const QString ignoto = file({"qualcosa"}, "IGNOTO.DAT");
   QElapsedTimer t;
   t.start();
   auto terza = avvia({ignoto, "NON_III", "", "", "", "NO_GAUGE"});

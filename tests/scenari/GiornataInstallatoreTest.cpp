@@ -13,19 +13,25 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QDomDocument>
 #include <QDropEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -42,6 +48,7 @@
 #include "tests/core/ui/TabelleFPADiProva.h"
 #include "tests/scenari/Installazione.h"
 #include "tests/support/CopioneModale.h"
+#include "tests/support/ServerHttpLocale.h"
 
 // Texts printed as texts in a failure.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -75,6 +82,7 @@ constexpr double kPrezzoArticolo = 19.0125;
 // The customer and the supplier of the day.
 constexpr char kCliente[] = "ELETTRO BIANCHI SNC";
 constexpr char kPivaCliente[] = "04567890126";
+constexpr char kCodiceUnivoco[] = "M5UXCR1";
 constexpr char kFornitore[] = "GROSSISTA ELETTRICO SPA";
 constexpr char kPivaFornitore[] = "09876543217";
 
@@ -95,6 +103,15 @@ void Rilascia(QWidget* bersaglio, const QString& testo) {
   QApplication::sendEvent(bersaglio, &cade);
 }
 
+// The entry of a drop-down list whose code is `codice`, chosen as a click in its list does.
+void Scegli(QComboBox* c, const QString& codice) {
+  ASSERT_NE(c, nullptr);
+  const int i = c->findData(codice);
+  ASSERT_GE(i, 0) << c->objectName().toStdString() << " non offre " << codice.toStdString();
+  c->setCurrentIndex(i);
+  emit c->activated(i);
+}
+
 // A line edit filled as a user does: focus, the old text selected and typed over.
 void Digita(QWidget* w, const QString& testo) {
   auto* e = qobject_cast<QLineEdit*>(w);
@@ -107,12 +124,43 @@ void Digita(QWidget* w, const QString& testo) {
   emit e->editingFinished();
 }
 
+// What libxml2 says of the text against the official FatturaPA schema (empty: valid). The
+// reference copy beside the project when it is there, else the project's own copy of it; the
+// signature schema it imports is taken from the same folder, offline.
+QString ValidaFatturaPA(const QByteArray& xml) {
+  QString cartella = QStringLiteral(ORV_SORGENTI "/../shared/refdata/fatturapa/xsd");
+  if (!QFileInfo::exists(cartella + "/Schema_del_file_xml_FatturaPA_v1.2.2.xsd"))
+    cartella = QStringLiteral(ORV_SORGENTI "/einvoice/xsd");
+  QTemporaryDir dir;
+  QFile catalogo(dir.filePath("catalog.xml"));
+  if (!catalogo.open(QIODevice::WriteOnly)) return "catalogo non scritto";
+  catalogo.write(
+      "<?xml version=\"1.0\"?>\n<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">\n"
+      "<system systemId=\"http://www.w3.org/TR/2002/REC-xmldsig-core-20020212/xmldsig-core-schema.xsd\" "
+      "uri=\"file://" + QFile::encodeName(cartella) + "/xmldsig-core-schema.xsd\"/>\n</catalog>\n");
+  catalogo.close();
+  QFile f(dir.filePath("fattura.xml"));
+  if (!f.open(QIODevice::WriteOnly)) return "fattura non scritta";
+  f.write(xml);
+  f.close();
+  QProcess lint;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XML_CATALOG_FILES", catalogo.fileName());
+  lint.setProcessEnvironment(env);
+  lint.start("xmllint", {"--nonet", "--noout", "--schema",
+                         cartella + "/Schema_del_file_xml_FatturaPA_v1.2.2.xsd", f.fileName()});
+  if (!lint.waitForFinished(30000)) return "xmllint non eseguito";
+  return lint.exitCode() == 0 ? QString() : QString::fromUtf8(lint.readAllStandardError());
+}
+
 class GiornataInstallatore {
  public:
   void PrimoAvvio();
   void ListinoDelGrossista();
   void AnagraficheEArticolo();
   void DalPreventivoAllaFattura();
+  void FatturaElettronica();
+  void RibaEIncasso();
 
   // The catalogue closed as the data module's end closes it.
   void Chiudi() {
@@ -120,9 +168,11 @@ class GiornataInstallatore {
   }
 
   test::Installazione inst;
+  test::ServerHttpLocale servizio;  // the e-invoicing service, on the loopback
   QString gruppoListino;
   qint64 cliente = 0, fornitore = 0, articolo = 0, manodopera = 0;
   qint64 preventivo = 0, ordine = 0, ddt = 0, fattura = 0;
+  QDate scadenza;  // the invoice's one deadline
 
  private:
   QVariant Listini(const QString& quale, const QVariant& par = QVariantList{true}) {
@@ -199,6 +249,9 @@ void GiornataInstallatore::PrimoAvvio() {
     Digita(w.controllo("PIVA"), kPivaAzienda);
     Digita(w.controllo("CFISC"), kPivaAzienda);
     Digita(w.controllo("CODSIA"), kSia);
+    Digita(w.controllo("FPA_URL"), servizio.url(QString()));
+    Digita(w.controllo("FPA_UTENTE"), "rossi");
+    Digita(w.controllo("FPA_PWD"), "segreta");
     auto* regime = qobject_cast<QComboBox*>(w.controllo("ALBO_REGFISC"));
     ASSERT_NE(regime, nullptr);
     regime->setFocus();
@@ -222,6 +275,25 @@ void GiornataInstallatore::PrimoAvvio() {
   ASSERT_EQ(banca.codice, 0) << banca.descrizione();
   EXPECT_EQ(valore("select ABI from BAPP where CODICE = 'BPD' and INTERNO = 'S'").toString().trimmed(),
             "05034");
+  // The customer's bank, in the table of the customers' banks.
+  const Esecuzione bancaCliente = inst.esegui(
+      "orv_amministrazione",
+      {"tabella", "--archivio", inst.archivio(), "--pagina", "1", "--riga",
+       R"({"CODICE":"CRV","BANCA":"CASSA RURALE DI VIGONZA","AGENZIA":"VIGONZA","ABI":"08728","CAB":"62830"})"});
+  ASSERT_EQ(bancaCliente.codice, 0) << bancaCliente.descrizione();
+  // The invoices go out as electronic invoices: their type's e-invoice kind, in the document
+  // types' table (a new installation leaves it to the installer).
+  const Esecuzione tipo = inst.esegui(
+      "orv_amministrazione",
+      {"tabella", "--archivio", inst.archivio(), "--pagina", "10", "--riga", R"({"CODICE":"FAT","TIPODOCPA":"TD01"})"});
+  ASSERT_EQ(tipo.codice, 0) << tipo.descrizione();
+  EXPECT_EQ(valore("select TIPODOCPA from TIPODOCEM where CODICE = 'FAT'").toString().trimmed(), "TD01");
+  // And the RiBa payments their e-invoice payment method.
+  const Esecuzione riba = inst.esegui(
+      "orv_amministrazione",
+      {"tabella", "--archivio", inst.archivio(), "--pagina", "7", "--riga", R"({"CODICE":"R03","MODALITAPA":"MP12"})"});
+  ASSERT_EQ(riba.codice, 0) << riba.descrizione();
+  EXPECT_EQ(valore("select MODALITAPA from PAGAMENTI where CODICE = 'R03'").toString().trimmed(), "MP12");
 }
 
 // 2. The wholesaler's list, a fixed-width file, is imported by the real importer started with
@@ -320,6 +392,16 @@ void GiornataInstallatore::AnagraficheEArticolo() {
     QTest::mouseClick(w.BloccaSblocca(), Qt::LeftButton);
     Digita(w.Editor("PIVA"), kPivaCliente);
     Digita(w.Editor("CFISC"), kPivaCliente);
+    // The exchange system's address of its invoices, in its panel opened by its caption.
+    QGroupBox* fe = w.Pannello("FATTURAZIONE ELETTRONICA");
+    ASSERT_NE(fe, nullptr);
+    if (!fe->isChecked()) QTest::mouseClick(fe, Qt::LeftButton, {}, QPoint(8, 8));
+    ASSERT_TRUE(fe->isChecked());
+    Digita(w.Editor("IPA"), kCodiceUnivoco);
+    // Paid by RiBa at 30 days, on the customer's bank, collected on the company's account.
+    for (const auto& [campo, codice] : {std::pair{"PAG", "R03"}, std::pair{"BANCA", "CRV"},
+                                        std::pair{"BANCA_INTERNA", "BPD"}})
+      Scegli(w.findChild<QComboBox*>(campo), codice);
     inst.interazione.messaggi.clear();
     QTest::mouseClick(w.BSalva(), Qt::LeftButton);
     EXPECT_FALSE(w.BSalva()->isVisible());
@@ -327,6 +409,9 @@ void GiornataInstallatore::AnagraficheEArticolo() {
   }
   EXPECT_EQ(valore("select PIVA from SOGGETTI where PROGRESSIVO = ?", {cliente}).toString().trimmed(),
             kPivaCliente);
+  EXPECT_EQ(valore("select PAG from SOGGETTI where PROGRESSIVO = ?", {cliente}).toString().trimmed(), "R03");
+  EXPECT_EQ(valore("select IPA from SOGGETTI where PROGRESSIVO = ?", {cliente}).toString().trimmed(), kCodiceUnivoco);
+  EXPECT_EQ(valore("select BANCA from SOGGETTI where PROGRESSIVO = ?", {cliente}).toString().trimmed(), "CRV");
   fornitore = nuovo("FORNITORE", QStringList{"RAGSOC", kFornitore, "PIVA", kPivaFornitore} + indirizzo);
   ASSERT_GT(fornitore, 0);
   EXPECT_EQ(valore("select TIPOSOGG from SOGGETTI where PROGRESSIVO = ?", {fornitore}).toString().trimmed(), "F");
@@ -565,6 +650,192 @@ void GiornataInstallatore::DalPreventivoAllaFattura() {
   EXPECT_DOUBLE_EQ(giacenza(), giacenzaIniziale - 1) << "la fattura ha scaricato di nuovo l'articolo";
 }
 
+// 5. The invoice is numbered and sent from its print window; what reaches the service is a
+// FatturaPA that the official schema accepts and that says what the document says; the
+// service's delivery receipt brings it to the delivered state.
+void GiornataInstallatore::FatturaElettronica() {
+  TDM_RK& dm = inst.dm();
+  servizio.pubblica("/fatture", "40817\n");
+  ServiziCicloDocumento::di(dm)->VisualizzaDocumento(fattura);
+  QWidget* scheda = Finestra(("VisualizzaDocumento_" + QString::number(fattura)).toLatin1().constData());
+  ASSERT_NE(scheda, nullptr) << "la scheda della fattura non si è aperta";
+  QTest::mouseClick(scheda->findChild<QPushButton*>("BStampa"), Qt::LeftButton);
+  QWidget* impostazioni = Finestra(("WAnte_" + QString::number(fattura)).toLatin1().constData());
+  ASSERT_NE(impostazioni, nullptr) << "la finestra di stampa della fattura non si è aperta";
+  inst.interazione.messaggi.clear();
+  QTest::mouseClick(impostazioni->findChild<QPushButton*>("B4"), Qt::LeftButton);  // numbering
+  EXPECT_EQ(valore("select NUMERAZIONE from DOCT where PROGRESSIVO = ?", {fattura}).toString().trimmed(), "1")
+      << inst.interazione.testi().join('\n').toStdString();
+  EXPECT_EQ(valore("select DATAEMISS from DOCT where PROGRESSIVO = ?", {fattura}).toDate(), QDate::currentDate());
+  ASSERT_EQ(dm.Doc_Inviabile_A_SDI(fattura, false), "OK") << "la fattura numerata non si può inviare";
+  QTest::mouseClick(impostazioni->findChild<QPushButton*>("B5"), Qt::LeftButton);  // to the exchange
+  // A refusal is shown as the file of its reasons.
+  QString errori;
+  for (const QString& mostrato : inst.interazione.fileMostrati) {
+    QFile f(mostrato);
+    if (f.open(QIODevice::ReadOnly)) errori += QString::fromUtf8(f.readAll());
+  }
+  ASSERT_EQ(errori, "") << "l'invio della fattura ha dato anomalie";
+  EXPECT_EQ(valore("select FEL_SERIALE from DOCT where PROGRESSIVO = ?", {fattura}).toString().trimmed(), "40817")
+      << inst.interazione.testi().join('\n').toStdString();
+  EXPECT_EQ(valore("select FEL_ULTSTATO from DOCT where PROGRESSIVO = ?", {fattura}).toString().trimmed(), "INVIATA");
+  const auto richieste = servizio.ricevute();
+  ASSERT_EQ(richieste.size(), 1) << "la fattura non ha raggiunto il servizio";
+  const QByteArray xml = richieste[0].corpo;
+  EXPECT_EQ(ValidaFatturaPA(xml), "") << xml.toStdString();
+
+  QDomDocument doc;
+  ASSERT_TRUE(doc.setContent(xml));
+  const auto testo = [&](const QString& percorso, int quale = 0) {
+    QDomElement e = doc.documentElement();
+    const QStringList passi = percorso.split('/');
+    for (int i = 0; i < passi.size() && !e.isNull(); ++i) {
+      if (i + 1 < passi.size()) {
+        e = e.firstChildElement(passi[i]);
+        continue;
+      }
+      e = e.firstChildElement(passi[i]);
+      for (int k = 0; k < quale && !e.isNull(); ++k) e = e.nextSiblingElement(passi[i]);
+    }
+    return e.isNull() ? QStringLiteral("(manca)") : e.text();
+  };
+  struct Campo {
+    const char* percorso;
+    int quale;
+    QString atteso;
+  };
+  const QString oggi = QDate::currentDate().toString(Qt::ISODate);
+  const Campo campi[] = {
+      {"FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/IdFiscaleIVA/IdCodice", 0, kPivaAzienda},
+      {"FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/Anagrafica/Denominazione", 0, kAzienda},
+      {"FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/RegimeFiscale", 0, "RF01"},
+      {"FatturaElettronicaHeader/DatiTrasmissione/CodiceDestinatario", 0, kCodiceUnivoco},
+      {"FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/IdFiscaleIVA/IdCodice", 0, kPivaCliente},
+      {"FatturaElettronicaHeader/CessionarioCommittente/DatiAnagrafici/Anagrafica/Denominazione", 0, kCliente},
+      {"FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/TipoDocumento", 0, "TD01"},
+      {"FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Numero", 0, "1"},
+      {"FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Data", 0, oggi},
+      {"FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/ImportoTotaleDocumento", 0, "111.89"},
+      {"FatturaElettronicaBody/DatiBeniServizi/DatiRiepilogo/AliquotaIVA", 0, "22.00"},
+      {"FatturaElettronicaBody/DatiBeniServizi/DatiRiepilogo/ImponibileImporto", 0, "91.71"},
+      {"FatturaElettronicaBody/DatiBeniServizi/DatiRiepilogo/Imposta", 0, "20.18"},
+      {"FatturaElettronicaBody/DatiPagamento/DettaglioPagamento/ModalitaPagamento", 0, "MP12"},
+      {"FatturaElettronicaBody/DatiPagamento/DettaglioPagamento/ImportoPagamento", 0, "111.89"},
+  };
+  for (const Campo& c : campi)
+    EXPECT_EQ(testo(QString::fromLatin1(c.percorso), c.quale), c.atteso)
+        << "FatturaPA " << c.percorso << " [" << c.quale << "]";
+  // The priced lines (the references to the earlier documents are lines of text at zero).
+  QStringList linee;
+  const QDomElement beni = doc.documentElement().firstChildElement("FatturaElettronicaBody")
+                               .firstChildElement("DatiBeniServizi");
+  for (QDomElement l = beni.firstChildElement("DettaglioLinee"); !l.isNull();
+       l = l.nextSiblingElement("DettaglioLinee"))
+    if (l.firstChildElement("PrezzoTotale").text() != "0.00")
+      linee << l.firstChildElement("Descrizione").text() + " | " + l.firstChildElement("Quantita").text() +
+                   " | " + l.firstChildElement("PrezzoUnitario").text() + " | " +
+                   l.firstChildElement("PrezzoTotale").text();
+  // The writer keeps only its admitted characters in a text: the plus sign goes.
+  EXPECT_EQ(linee.join('\n'),
+            "INTERRUTTORE MAGNETOTERMICO 1PN C16 4,5KA | 1.00 | 19.01250 | 19.01\n"
+            "CANALINA 40X40 POSATA | 12.00 | 3.35000 | 40.20\n"
+            "MANODOPERA INSTALLATORE | 1.00 | 32.50000 | 32.50")
+      << "le linee della FatturaPA e le righe della fattura";
+  scadenza = valore("select min(DATA) from SCADENZE where RIFDOC = ?", {fattura}).toDate();
+  EXPECT_EQ(testo("FatturaElettronicaBody/DatiPagamento/DettaglioPagamento/DataScadenzaPagamento"),
+            scadenza.toString(Qt::ISODate))
+      << "la scadenza della fattura e quella del suo XML";
+
+  // The delivery receipt, as the service hands the exchange system's notifications back.
+  QFile ricevuta(QStringLiteral(ORV_REFDATA "/fatturapa/sdi/official-examples/IT01234567890_11111_RC_001.xml"));
+  ASSERT_TRUE(ricevuta.open(QIODevice::ReadOnly));
+  servizio.pubblica("/fatture/40817/notifiche", ricevuta.readAll().toBase64() + "\n");
+  const Esecuzione stato = inst.esegui(
+      "orv_fattura_elettronica", {"--cartella-programma", inst.cartella(), inst.archivio(), "stato", "40817"});
+  ASSERT_EQ(stato.codice, 0) << stato.descrizione();
+  EXPECT_EQ(valore("select FEL_ULTSTATO from DOCT where PROGRESSIVO = ?", {fattura}).toString().trimmed(), "CONSEGNATA")
+      << stato.descrizione();
+  scheda->close();
+  QApplication::processEvents();
+}
+
+// 6. The invoice's deadline goes into a RiBa batch; the bank file is read back field by field
+// against the layout of the banks' records; the batch is collected and the deadline is paid.
+void GiornataInstallatore::RibaEIncasso() {
+  ASSERT_TRUE(scadenza.isValid()) << "la fattura non ha scadenze";
+  EXPECT_EQ(valore("select count(*) from SCADENZE where RIFDOC = ?", {fattura}).toInt(), 1);
+  EXPECT_NEAR(valore("select IMPORTO from SCADENZE where RIFDOC = ?", {fattura}).toDouble(), 111.89, 1e-9);
+  EXPECT_EQ(scadenza, QDate::currentDate().addMonths(1).addDays(1 - QDate::currentDate().addMonths(1).day())
+                          .addMonths(1).addDays(-1))
+      << "RiBa a 30 giorni fine mese";
+  const qint64 idScadenza = valore("select PROGRESSIVO from SCADENZE where RIFDOC = ?", {fattura}).toLongLong();
+  const auto pagamenti = [&](const QStringList& argomenti) {
+    return inst.esegui("orv_pagamenti", QStringList{"--cartella-programma", inst.cartella(), inst.archivio()} + argomenti);
+  };
+  const QString oggi = QDate::currentDate().toString(Qt::ISODate);
+  Esecuzione e = pagamenti({"distinta", QStringLiteral(R"({"comando":"nuova","data":"%1","DATAPRES":"%1",)"
+                                                       R"("CCINTERESSATO":"BPD","CCINCASSO":"BPD"})").arg(oggi)});
+  ASSERT_EQ(e.codice, 0) << e.descrizione();
+  const QString distinta = e.json().value("distinta").toObject().value("CODICEUNICO").toString();
+  ASSERT_FALSE(distinta.isEmpty()) << e.descrizione();
+  e = pagamenti({"scadenze", QStringLiteral(R"({"seleziona":[%1],"risposte":[100],)"
+                                            R"("comando":{"nome":"includi","distinta":"%2"}})").arg(idScadenza).arg(distinta)});
+  ASSERT_EQ(e.codice, 0) << e.descrizione();
+  EXPECT_EQ(valore("select PAGCONRIBA from SCADENZE where PROGRESSIVO = ?", {idScadenza}).toString().trimmed(), distinta);
+
+  const QString file = inst.file("flusso_riba.txt");
+  e = pagamenti({"flusso", distinta, file});
+  ASSERT_EQ(e.codice, 0) << e.descrizione();
+  EXPECT_EQ(e.json().value("avvisi").toArray().size(), 0) << e.descrizione();
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QList<QByteArray> righe = f.readAll().split('\n');
+  ASSERT_EQ(righe.size(), 10) << "IB, sette record dell'effetto, EF e la fine";
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_TRUE(righe[i].endsWith('\r')) << "record " << i + 1 << " senza CR LF";
+    EXPECT_EQ(righe[i].size(), 121) << "record " << i + 1 << " non di 120 caratteri";
+  }
+  const qint64 idDistinta = valore("select PROGRESSIVO from RIBAT where CODICEUNICO = ?", {distinta}).toLongLong();
+  const QString ddmmyy = QDate::currentDate().toString("ddMMyy");
+  const QString supporto = ("InvioRb-" + distinta).leftJustified(20, ' ', true);
+  struct CampoRiba {
+    int record, da, a;  // the record's line (0 IB ... 8 EF), columns from 1
+    QString atteso;
+  };
+  const CampoRiba campi[] = {
+      {0, 1, 3, " IB"}, {0, 4, 8, kSia}, {0, 9, 13, "05034"}, {0, 14, 19, ddmmyy},
+      {0, 20, 39, supporto}, {0, 114, 114, "E"}, {0, 116, 120, "12100"},
+      {1, 1, 3, " 14"}, {1, 4, 10, "0000001"}, {1, 23, 28, scadenza.toString("ddMMyy")},
+      {1, 29, 33, "30000"}, {1, 34, 46, "0000000011189"}, {1, 47, 47, "-"}, {1, 48, 52, "05034"},
+      {1, 53, 57, "12100"}, {1, 58, 69, "000000123456"}, {1, 70, 74, "08728"}, {1, 75, 79, "62830"},
+      {1, 92, 96, kSia}, {1, 97, 97, "4"},
+      {1, 98, 113, QString::number(cliente).leftJustified(16)}, {1, 120, 120, "E"},
+      {2, 1, 3, " 20"}, {2, 11, 34, QString(kAzienda).leftJustified(24)},
+      {3, 1, 3, " 30"}, {3, 11, 40, QString(kCliente).leftJustified(30)},
+      {3, 71, 86, QString(kPivaCliente).leftJustified(16)},
+      {4, 1, 3, " 40"}, {4, 11, 40, QString("VIA DANTE 5").leftJustified(30)}, {4, 41, 45, "35010"},
+      {4, 46, 70, QString("VIGONZA").leftJustified(22) + " PD"},
+      {4, 71, 120, QString("CASSA RURALE DI VIGONZA VIGONZA").leftJustified(50)},
+      {5, 1, 3, " 50"}, {5, 101, 116, QString(kPivaAzienda).leftJustified(16)},
+      {6, 1, 3, " 51"}, {6, 11, 20, QString::number(idDistinta).rightJustified(10, '0')},
+      {6, 21, 40, QString(kAzienda).leftJustified(20)},
+      {7, 1, 3, " 70"}, {7, 4, 10, "0000001"}, {7, 11, 120, QString(110, ' ')},
+      {8, 1, 3, " EF"}, {8, 4, 8, kSia}, {8, 46, 52, "0000001"}, {8, 53, 67, "000000000011189"},
+      {8, 68, 82, QString(15, '0')}, {8, 83, 89, "0000009"}, {8, 114, 114, "E"}, {8, 115, 120, ddmmyy},
+  };
+  for (const CampoRiba& c : campi) {
+    const QString letto = QString::fromLatin1(righe.value(c.record).mid(c.da - 1, c.a - c.da + 1));
+    EXPECT_EQ(letto, c.atteso) << "flusso RiBa, record " << righe.value(c.record).left(3).toStdString()
+                               << ", colonne " << c.da << "-" << c.a;
+  }
+
+  e = pagamenti({"distinta", QStringLiteral(R"({"comando":"incassa","codice":"%1"})").arg(distinta)});
+  ASSERT_EQ(e.codice, 0) << e.descrizione();
+  EXPECT_TRUE(e.json().value("incassata").toBool()) << e.descrizione();
+  EXPECT_EQ(valore("select STATOPAG from SCADENZE where PROGRESSIVO = ?", {idScadenza}).toString().trimmed(), "T")
+      << "la scadenza incassata non risulta pagata";
+}
+
 TEST(Scenario, GiornataInstallatore) {
   GiornataInstallatore g;
   const std::pair<const char*, void (GiornataInstallatore::*)()> passi[] = {
@@ -572,6 +843,8 @@ TEST(Scenario, GiornataInstallatore) {
       {"passo 2, listino del grossista e catalogo", &GiornataInstallatore::ListinoDelGrossista},
       {"passo 3, cliente, fornitore e articolo dal listino", &GiornataInstallatore::AnagraficheEArticolo},
       {"passo 4, dal preventivo alla fattura", &GiornataInstallatore::DalPreventivoAllaFattura},
+      {"passo 5, fattura elettronica inviata e consegnata", &GiornataInstallatore::FatturaElettronica},
+      {"passo 6, distinta RiBa, flusso e incasso", &GiornataInstallatore::RibaEIncasso},
   };
   for (const auto& [nome, passo] : passi) {
     SCOPED_TRACE(nome);

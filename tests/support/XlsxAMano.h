@@ -25,10 +25,12 @@ inline bool scriviZip(const QString& percorso, const QList<std::pair<QString, QB
 }
 
 // A workbook of the sheets given (name, sheetData content), with shared strings, the styles'
-// cellXfs (the <xf .../> elements) and own number formats (<numFmt .../>).
+// cellXfs (the <xf .../> elements) and own number formats (<numFmt .../>); `primaDeiDati` the
+// XML each sheet holds before its data (<sheetFormatPr/>, <cols>), by sheet.
 inline bool scriviXlsx(const QString& percorso, const QList<std::pair<QString, QByteArray>>& fogli,
                        const QByteArray& stringhe = {}, const QByteArray& formati = {},
-                       const QByteArray& xf = "<xf numFmtId=\"0\"/>", bool data1904 = false) {
+                       const QByteArray& xf = "<xf numFmtId=\"0\"/>", bool data1904 = false,
+                       const QList<QByteArray>& primaDeiDati = {}) {
   const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
   const QByteArray nsR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   QByteArray elencoFogli, relazioni;
@@ -38,7 +40,7 @@ inline bool scriviXlsx(const QString& percorso, const QList<std::pair<QString, Q
     elencoFogli += "<sheet name=\"" + fogli[i].first.toUtf8() + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
     relazioni += "<Relationship Id=\"rId" + n + "\" Type=\"" + nsR + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
     parti.append(std::pair<QString, QByteArray>{"xl/worksheets/sheet" + QString::number(i + 1) + ".xml",
-                  "<?xml version=\"1.0\"?><worksheet " + ns + "><sheetData>" + fogli[i].second +
+                  "<?xml version=\"1.0\"?><worksheet " + ns + ">" + primaDeiDati.value(i) + "<sheetData>" + fogli[i].second +
                       "</sheetData></worksheet>"});
   }
   relazioni += "<Relationship Id=\"rIdS\" Type=\"" + nsR + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";

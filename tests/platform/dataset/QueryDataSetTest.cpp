@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include "platform/dataset/QueryDataSet.h"
+#include "platform/dataset/StruttureLetture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -71,6 +72,64 @@ TEST(QueryDataSetFirebird, CampiPerNomeDopoUnaNuovaApertura) {
     db.close();
   }
   QSqlDatabase::removeDatabase(nome);
+}
+
+// Columns kept by database and statement: the same text on another database reads that one's
+// columns, the kept ones give the same fields and values (CHAR pad removed) as a fresh read, and
+// once forgotten a changed table is read again.
+TEST(QueryDataSetFirebird, StruttureTenutePerDatabaseEIstruzione) {
+  QTemporaryDir dir, altra;
+  const QString nomeA = "qds_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const QString nomeB = "qds_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  {
+    QSqlDatabase a = test::apriDatabase(test::creaDatabaseVuoto(dir.path()), nomeA);
+    QSqlDatabase b = test::apriDatabase(test::creaDatabaseVuoto(altra.path()), nomeB);
+    ASSERT_TRUE(a.isOpen() && b.isOpen());
+    QSqlQuery qa(a), qb(b);
+    ASSERT_TRUE(qa.exec("create table T (ID bigint, P numeric(15,5), S char(5))"));
+    ASSERT_TRUE(qa.exec("insert into T values (1, 1.5, 'ab')"));
+    ASSERT_TRUE(qb.exec("create table T (ID bigint, Q varchar(3))"));
+    ASSERT_TRUE(qb.exec("insert into T values (7, 'xyz')"));
+    StruttureLetture strutture;
+    const QString sql = "select * from T";
+    auto apri = [&](QueryDataSet& ds) {
+      ds.UsaStrutture(&strutture);
+      ds.SetSQL(sql);
+      return ds.Open();
+    };
+    QueryDataSet senza(a);
+    senza.SetSQL(sql);
+    ASSERT_TRUE(senza.Open()) << senza.UltimoErrore().toStdString();
+    for (int volta = 0; volta < 2; ++volta) {
+      QueryDataSet ds(a);
+      ASSERT_TRUE(apri(ds)) << ds.UltimoErrore().toStdString();
+      ASSERT_EQ(ds.FieldCount(), senza.FieldCount());
+      for (int i = 0; i < ds.FieldCount(); ++i) {
+        EXPECT_EQ(ds.Field(i).Nome, senza.Field(i).Nome);
+        EXPECT_EQ(ds.Field(i).Tipo, senza.Field(i).Tipo);
+        EXPECT_EQ(ds.Field(i).Decimali, senza.Field(i).Decimali);
+      }
+      EXPECT_DOUBLE_EQ(ds.Value("P").toDouble(), 1.5);
+      EXPECT_EQ(ds.Value("S").toString(), "ab");
+    }
+    EXPECT_NE(strutture.Trova(a.connectionName() + u'\n' + a.databaseName() + u'\n' + sql), nullptr);
+    QueryDataSet altraBase(b);
+    ASSERT_TRUE(apri(altraBase)) << altraBase.UltimoErrore().toStdString();
+    EXPECT_EQ(altraBase.FieldCount(), 2);
+    EXPECT_EQ(altraBase.Value("Q").toString(), "xyz");
+    EXPECT_EQ(altraBase.FindField("P"), -1);
+
+    ASSERT_TRUE(qa.exec("alter table T add X integer"));
+    strutture.Dimentica();
+    QueryDataSet dopo(a);
+    ASSERT_TRUE(apri(dopo)) << dopo.UltimoErrore().toStdString();
+    EXPECT_EQ(dopo.FieldCount(), 4);
+    EXPECT_GE(dopo.FindField("X"), 0);
+    a.close();
+    b.close();
+  }
+  QSqlDatabase::removeDatabase(nomeA);
+  QSqlDatabase::removeDatabase(nomeB);
 }
 
 }  // namespace
