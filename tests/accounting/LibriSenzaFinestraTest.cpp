@@ -165,5 +165,55 @@ TEST_F(LibriSenzaFinestra, SchedeMastriEPartiteAperte) {
   EXPECT_FALSE(QFileInfo::exists(file("x.txt")));
 }
 
+TEST_F(LibriSenzaFinestra, GiornaleEffettivoContinuaLePagineERifiutaRigheSenzaConto) {
+  Uscita u = esegui({"--stampa", cartella->cartella(), "giornale", file("g1.txt"), "effettiva=S", "--anno", "2024",
+                     "--mesi", "1-1"});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  QJsonObject j = QJsonDocument::fromJson(u.testo).object();
+  EXPECT_EQ(j["prima_pagina"].toInt(), 1);
+  const int successiva = j["pagina_successiva"].toInt();
+  EXPECT_EQ(successiva, j["ultima_pagina"].toInt() + 1);
+  auto dm = cartella->apriTDM();
+  EXPECT_EQ(dm->ReadStringIniFile("Stampe", "Pagina_Giornale", ""), QString::number(successiva));
+
+  // The next final print starts at the stored page.
+  u = esegui({"--stampa", cartella->cartella(), "giornale", file("g2.txt"), "effettiva=S", "--anno", "2024",
+              "--mesi", "2-2"});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  j = QJsonDocument::fromJson(u.testo).object();
+  EXPECT_EQ(j["prima_pagina"].toInt(), successiva);
+  EXPECT_GT(j["bollate"].toInt(), 0);
+
+  // A row whose account is missing: refused, the reason on stderr, no file, no mark.
+  test::Giroconto(*dm, 9, QDate(2024, 3, 20), 97, "1101-0001", "9999-0001", 500);
+  dm.reset();
+  const int bollate = valore("SELECT COUNT(*) FROM REGISTRAZIONI WHERE NREGBOL IS NOT NULL").toInt();
+  u = esegui({"--stampa", cartella->cartella(), "giornale", file("g3.txt"), "effettiva=S", "--anno", "2024",
+              "--mesi", "3-3"});
+  EXPECT_EQ(u.codice, 1);
+  EXPECT_TRUE(u.errori.contains("9999-0001")) << u.errori.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(file("g3.txt")));
+  EXPECT_EQ(valore("SELECT COUNT(*) FROM REGISTRAZIONI WHERE NREGBOL IS NOT NULL").toInt(), bollate);
+}
+
+TEST_F(LibriSenzaFinestra, ResocontoAnnualeDiOgniLibro) {
+  const Uscita u = esegui({"--stampa", cartella->cartella(), "resoconto-iva", file("a.txt"), "--anno", "2024"});
+  ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+  const QJsonObject j = QJsonDocument::fromJson(u.testo).object();
+  EXPECT_FALSE(j.contains("bollate")) << "a summary stamps nothing";
+  QFile t(file("a.txt"));
+  ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+  const QStringList righe = QString::fromUtf8(t.readAll()).split('\n');
+  EXPECT_EQ(j["righe"].toInt(), righe.size() - 1);
+  auto riga = [&righe](const QString& inizio) {
+    for (const QString& r : righe)
+      if (r.trimmed().startsWith(inizio)) return r.simplified();
+    return QString();
+  };
+  EXPECT_TRUE(riga("Denuncia annuale IVA dell'anno 2024").endsWith("Pagina 1"));
+  EXPECT_EQ(riga("IVA VENDITE"), "IVA VENDITE Iva 22% EUR 5.100,00 1.022,00");
+  EXPECT_EQ(riga("TOTALI GENERALI"), "TOTALI GENERALI EUR 5.200,00 1.044,00");
+}
+
 }  // namespace
 }  // namespace orv::contabilita

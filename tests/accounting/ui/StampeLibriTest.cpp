@@ -272,5 +272,20 @@ TEST_F(FinestreLibri, PartiteAperteDelPiano) {
   a->close();
 }
 
+// A year-end print from the menu fills its preview through the shared routine, under its caption.
+TEST_F(FinestreLibri, StampaDiFineAnnoInAnteprima) {
+  test::Giroconto(*dm, 2, QDate(2024, 2, 1), 97, "1101-0001", "4001-0001", 100);
+  TFLudrafin& f = apri();
+  QAction* verifica = f.findChild<QAction*>("actBilancioVerificaSintetico");
+  ASSERT_NE(verifica, nullptr);
+  SulModale(confermaImpostazioni);
+  verifica->trigger();
+  TWAnte* a = anteprimaAperta();
+  ASSERT_NE(a, nullptr) << io.testi().join(" | ").toStdString();
+  EXPECT_EQ(a->windowTitle(), "Bilancio di VERIFICA");
+  EXPECT_FALSE(a->testo()->toPlainText().trimmed().isEmpty());
+  EXPECT_TRUE(io.messaggi.isEmpty()) << io.testi().join(" | ").toStdString();
+}
+
 }  // namespace
 }  // namespace orv::contabilita
