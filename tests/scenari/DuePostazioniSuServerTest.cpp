@@ -1,0 +1,268 @@
+// Two desks of one office on the Firebird server, each with its own program folder: both
+// start on a new server together, each makes its own invoices while the other makes its own,
+// and each enters its invoices in the one accounting database. The invoices' numbers stay
+// unique and consecutive in their series, none is lost, and the journal holds every
+// registration once, balanced, with its own protocol.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+
+#include "accounting/core/TDM.h"
+#include "accounting/core/ErroreDatabase.h"
+#include "tests/scenari/Installazione.h"
+#include "tests/support/ServerFirebird.h"
+
+namespace {
+
+using namespace orv;
+using orv::test::Esecuzione;
+using orv::test::PrimoValore;
+
+constexpr int kFatturePerPostazione = 4;
+constexpr qint64 kClienti[] = {9001, 9002};  // desk A's customer and desk B's
+
+// Every database of the folder on the server: the same files for both desks.
+QByteArray Configurazione(const test::ServerFirebird& server) {
+  QByteArray c = server.generale();
+  for (const auto& [sezione, file] :
+       {std::pair{"ARCHIVIO", "OVRK.FDB"}, std::pair{"DOCEXTOV", "DOCEXT.FDB"},
+        std::pair{"LUDRAFIN", "LUDRAFIN.FDB"}, std::pair{"DOCUMENTI_IMPORTATI", "IMPORTATI.FDB"}})
+    c += "[" + QByteArray(sezione) + "]\nDatabase=" +
+         QFile::encodeName(QDir(server.cartellaDati()).filePath(file)) + "\n";
+  return c;
+}
+
+// The desk's programs run one after another while the other desk's run too: each desk keeps
+// one running and starts its next when it ends. Every run's end, in order, by desk.
+struct Postazione {
+  test::Installazione* inst;
+  QString programma;
+  QList<QStringList> argomenti = {};
+  std::unique_ptr<QProcess> corrente = {};
+  QList<Esecuzione> finiti = {};
+  QByteArray uscita = {}, errori = {};
+};
+
+void InParallelo(QList<Postazione*> postazioni, int ms) {
+  const auto prossimo = [](Postazione& p) {
+    p.uscita.clear();
+    p.errori.clear();
+    p.corrente = p.inst->avvia(p.programma, p.argomenti.takeFirst());
+  };
+  for (Postazione* p : postazioni)
+    if (!p->argomenti.isEmpty()) prossimo(*p);
+  const bool finiti = QTest::qWaitFor(
+      [&] {
+        bool tutti = true;
+        for (Postazione* p : postazioni) {
+          if (!p->corrente) continue;
+          p->corrente->waitForFinished(10);
+          p->uscita += p->corrente->readAllStandardOutput();
+          p->errori += p->corrente->readAllStandardError();
+          if (p->corrente->state() == QProcess::NotRunning) {
+            Esecuzione e;
+            e.codice = p->corrente->exitStatus() == QProcess::NormalExit ? p->corrente->exitCode() : -1;
+            e.uscita = p->uscita;
+            e.errori = p->errori;
+            p->finiti << e;
+            p->corrente.reset();
+            if (!p->argomenti.isEmpty()) prossimo(*p);
+          }
+          tutti = tutti && !p->corrente;
+        }
+        return tutti;
+      },
+      ms);
+  EXPECT_TRUE(finiti) << "le postazioni non hanno finito in " << ms / 1000 << " s";
+  for (Postazione* p : postazioni)
+    if (p->corrente) {
+      p->corrente->kill();
+      p->corrente->waitForFinished(5000);
+    }
+}
+
+TEST(Scenario, DuePostazioniSuServer) {
+  if (!test::ServerFirebird::installato()) GTEST_SKIP() << "/usr/sbin/firebird missing";
+  test::ServerFirebird server(QStringLiteral("masterkey"));
+  QString errore;
+  ASSERT_TRUE(server.avvia(&errore)) << errore.toStdString();
+  const QByteArray configurazione = Configurazione(server);
+  test::Installazione a(configurazione), b(configurazione);
+
+  // Both desks start the main program on the new server at once.
+  {
+    auto pa = a.avvia("Orvilant_RK", {});
+    auto pb = b.avvia("Orvilant_RK", {});
+    QByteArray ea, eb;
+    const bool partite = QTest::qWaitFor(
+        [&] {
+          pa->waitForReadyRead(10);
+          pb->waitForReadyRead(10);
+          ea += pa->readAllStandardError();
+          eb += pb->readAllStandardError();
+          const auto finito = [](QProcess& p, const QByteArray& e) {
+            return e.contains("Orvilant_RK avviato") || p.state() == QProcess::NotRunning;
+          };
+          return finito(*pa, ea) && finito(*pb, eb);
+        },
+        120000);
+    EXPECT_TRUE(partite) << "le postazioni non sono partite entro 120 s";
+    for (QProcess* p : {pa.get(), pb.get()}) {
+      p->terminate();
+      p->waitForFinished(15000);
+    }
+    ASSERT_TRUE(ea.contains("Orvilant_RK avviato")) << "postazione A: " << ea.toStdString();
+    ASSERT_TRUE(eb.contains("Orvilant_RK avviato")) << "postazione B: " << eb.toStdString();
+  }
+  const Esecuzione contabilita = a.esegui("LudrafinRK", {"--crea-aggiorna", a.cartella()});
+  ASSERT_EQ(contabilita.codice, 0) << contabilita.descrizione();
+
+  const QString archivio = QDir(server.cartellaDati()).filePath("OVRK.FDB");
+  const QString ludrafin = QDir(server.cartellaDati()).filePath("LUDRAFIN.FDB");
+  QSqlDatabase db = test::apriDestinazione(server.destinazione(archivio), "due_postazioni");
+  ASSERT_TRUE(db.isOpen());
+  const auto valore = [&db](const QString& sql) {
+    QString e;
+    const QVariant v = PrimoValore(db, sql, {}, &e);
+    EXPECT_TRUE(v.isValid()) << sql.toStdString() << ": " << e.toStdString();
+    return v;
+  };
+  // The office's two customers, one for each desk's invoices.
+  {
+    QSqlQuery q(db);
+    for (int i = 0; i < 2; ++i)
+      ASSERT_TRUE(q.exec(QStringLiteral("insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG, PIVA) "
+                                        "values (%1, 'CLIENTE DELLA POSTAZIONE %2', 'C', '0456789012%3')")
+                             .arg(kClienti[i])
+                             .arg(QChar('A' + i))
+                             .arg(i == 0 ? 6 : 7)))
+          << q.lastError().databaseText().toStdString();
+  }
+  // The accounting's chart of the two customers, revenues and the sales VAT account.
+  {
+    contabilita::TDM dm(a.cartella());
+    dm.AfterCreate();
+    for (const QStringList& c : {QStringList{"1001", "0001", "P", "CLIENTE DELLA POSTAZIONE A"},
+                                 QStringList{"1001", "0002", "P", "CLIENTE DELLA POSTAZIONE B"},
+                                 QStringList{"2001", "0001", "P", "IVA VENDITE"},
+                                 QStringList{"4001", "0001", "E", "RICAVI"}})
+      contabilita::EseguiContabile(dm.Conn(),
+                                   "INSERT INTO PDC (CONTO, SOTTOCONTO, CEPP, DESCR) VALUES (?, ?, ?, ?)",
+                                   {c[0], c[1], c[2], c[3]});
+    contabilita::EseguiContabile(dm.Conn(), "INSERT INTO IVA (CODICEIVA, DESCRIZION, IVA) VALUES ('22', 'Iva 22', 22)");
+    dm.WriteStringIniFile("Conti", "Iva_Vendite", "2001-0001");
+    dm.WriteStringIniFile("Conti", "Protocollo_Automatico", "S");
+    dm.SaveIniFile();
+  }
+
+  // Each desk makes its invoices while the other makes its own.
+  const QString oggi = QDate::currentDate().toString(Qt::ISODate);
+  Postazione pa{&a, "orv_documento"}, pb{&b, "orv_documento"};
+  for (int d = 0; d < 2; ++d) {
+    Postazione& p = d == 0 ? pa : pb;
+    for (int i = 0; i < kFatturePerPostazione; ++i)
+      p.argomenti << QStringList{
+          "--server", server.server(), "--cartella-programma", p.inst->cartella(), archivio, "salva",
+          QStringLiteral(R"({"tipo": "FAT", "cliente": "%1", "testa": {"DATAEMISS": "%2", "REGPN": "N"},)"
+                         R"("righe": [{"DESCRIZIONE": "POSA %3-%4", "QTA": 1, "PREZZO": %5, "CODIVAART": "022"}],)"
+                         R"("numera": {}})")
+              .arg(kClienti[d])
+              .arg(oggi)
+              .arg(QChar('A' + d))
+              .arg(i + 1)
+              .arg(100 + 10 * d + i)};
+  }
+  InParallelo({&pa, &pb}, 240000);
+  QList<int> numeri;
+  for (Postazione* p : {&pa, &pb}) {
+    const char desk = p == &pa ? 'A' : 'B';
+    ASSERT_EQ(p->finiti.size(), kFatturePerPostazione) << "postazione " << desk;
+    for (const Esecuzione& e : p->finiti) {
+      ASSERT_EQ(e.codice, 0) << "postazione " << desk << ": " << e.descrizione();
+      numeri << e.json().value("testa").toObject().value("NUMERO").toInt();
+    }
+  }
+  std::sort(numeri.begin(), numeri.end());
+  QList<int> attesi;
+  for (int n = 1; n <= 2 * kFatturePerPostazione; ++n) attesi << n;
+  EXPECT_EQ(numeri, attesi) << "numeri delle fatture delle due postazioni";
+  EXPECT_EQ(valore("select count(*) from DOCT where TIPODOC = 'FAT'").toInt(), 2 * kFatturePerPostazione);
+  EXPECT_EQ(valore("select count(distinct NUMERO) from DOCT where TIPODOC = 'FAT'").toInt(),
+            2 * kFatturePerPostazione);
+  for (int d = 0; d < 2; ++d)
+    EXPECT_EQ(valore(QStringLiteral("select count(*) from DOCD R join DOCT T on T.PROGRESSIVO = R.RIFTESTA "
+                                    "where T.FILIDESTDOC = %1 and R.DESCRIZIONE starting with 'POSA %2-'")
+                         .arg(kClienti[d])
+                         .arg(QChar('A' + d)))
+                  .toInt(),
+              kFatturePerPostazione)
+        << "righe delle fatture della postazione " << char('A' + d);
+
+  // Each desk enters its own invoices in the accounting database, both at once.
+  Postazione ca{&a, "LudrafinRK"}, cb{&b, "LudrafinRK"};
+  for (int d = 0; d < 2; ++d) {
+    Postazione& c = d == 0 ? ca : cb;
+    for (const Esecuzione& e : (d == 0 ? pa : pb).finiti) {
+      const QJsonObject t = e.json().value("testa").toObject();
+      c.argomenti << QStringList{
+          "--registra", c.inst->cartella(),
+          QStringLiteral(R"({"data":"%1","causale":1,"data_documento":"%1","numero_documento":"%2",)"
+                         R"("controparte":{"conto":"1001-000%3"},)"
+                         R"("righe_iva":[{"codice_iva":"22","imponibile":%4}],"righe":[{"conto":"4001-0001"}]})")
+              .arg(oggi)
+              .arg(t.value("NUMERAZIONE").toString())
+              .arg(d + 1)
+              .arg(t.value("TOTIMPONIBILE").toDouble())};
+    }
+  }
+  InParallelo({&ca, &cb}, 240000);
+  QSet<int> registrazioni;
+  for (Postazione* c : {&ca, &cb}) {
+    const char desk = c == &ca ? 'A' : 'B';
+    ASSERT_EQ(c->finiti.size(), kFatturePerPostazione) << "postazione " << desk;
+    for (const Esecuzione& e : c->finiti) {
+      ASSERT_EQ(e.codice, 0) << "postazione " << desk << ": " << e.descrizione();
+      registrazioni.insert(e.json().value("nreg").toInt());
+    }
+  }
+  EXPECT_EQ(registrazioni.size(), 2 * kFatturePerPostazione) << "numeri di registrazione distinti";
+  QSqlDatabase contabile = test::apriDestinazione(server.destinazione(ludrafin), "due_postazioni_ludrafin");
+  ASSERT_TRUE(contabile.isOpen());
+  QSqlQuery q(contabile);
+  ASSERT_TRUE(q.exec("select NREG, sum(DARE) - sum(AVERE), count(*) from REGISTRAZIONI group by NREG"));
+  int lette = 0;
+  while (q.next()) {
+    ++lette;
+    EXPECT_NEAR(q.value(1).toDouble(), 0, 0.001) << "registrazione " << q.value(0).toInt() << " non quadra";
+    EXPECT_EQ(q.value(2).toInt(), 3) << "registrazione " << q.value(0).toInt();
+  }
+  EXPECT_EQ(lette, 2 * kFatturePerPostazione);
+  ASSERT_TRUE(q.exec("select NREG, min(NPROT), max(NPROT) from REGISTRAZIONI where FATTURA = 'S' group by NREG"));
+  QList<int> protocolli;
+  while (q.next()) {
+    EXPECT_EQ(q.value(1), q.value(2)) << "registrazione " << q.value(0).toInt() << " con due protocolli";
+    protocolli << q.value(1).toString().trimmed().toInt();
+  }
+  std::sort(protocolli.begin(), protocolli.end());
+  EXPECT_EQ(protocolli, attesi) << "protocolli IVA delle fatture delle due postazioni";
+  q = QSqlQuery();
+  contabile.close();
+  contabile = QSqlDatabase();
+  QSqlDatabase::removeDatabase("due_postazioni_ludrafin");
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase("due_postazioni");
+}
+
+}  // namespace
