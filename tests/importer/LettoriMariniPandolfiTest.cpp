@@ -148,6 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMP{"Mp4Sconto", F17, mp4("COM", "T1", "2500000", "2000000"), "COMT1", "SC1", 20.0},
         CasoMP{"Mp4Pezzi", F17, mp4("COM", "T1", "2500000"), "COMT1", "NPEZZI", 1},
         CasoMP{"Mp4OltreIntero", F17, conCampo(mp4("COM", "T1", "0", "100000"), 88, "99999999999"), "COMT1", "PRZPUBBLICO", 0.0},
+        CasoMP{"Mp4Maiuscolo", F17, mp4("com", "t1", "100000"), "COMT1", "DESCRIZIONE", "TUBO T1"},
+        CasoMP{"Mp4MaiuscoloAccentato", F17, conCampo(mp4("com", "t1", "100000"), 31, "\xe8"), "COMT1", "DESCRIZIONE",
+               QString::fromUtf8("T\u00c8BO T1")},
+        CasoMP{"Mp4AccentatoPrezzo", F17, conCampo(mp4("com", "t1", "100000"), 31, "\xe8"), "COMT1", "PRZPUBBLICO", 1.0},
         CasoMP{"Mp4Data", F17, mp4("COM", "T1", "100000"), "COMT1", "DATADECOR", QDate(2024, 3, 15)},
         CasoMP{"Mp4DataNonValida", F17, mp4("COM", "T1", "100000", "0", "20241399"), "COMT1", "ULTAGGIORNAMENTO", QDate(2024, 3, 5)}),
     [](const auto& info) { return std::string(info.param.nome); });

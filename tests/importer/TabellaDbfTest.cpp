@@ -126,6 +126,31 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValore{"Lungo", "12345678.123", 12345678.123, "20240101", QDate(2024, 1, 1), "Q", "Q"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// A table longer than the reader's block of records: every record read in order across the
+// blocks, the deleted ones on either side of a block's edge passed over.
+TEST_F(TabellaDbf, MoltiRecordAttraversoIBlocchi) {
+  const QString f = percorso("M.DBF");
+  QList<QVariantList> record;
+  for (int i = 0; i < 700; ++i)
+    record.append({QStringLiteral("R%1").arg(i), double(i), QDate(2024, 1, 1).addDays(i)});
+  const QList<int> cancellati = {0, 255, 256, 511, 512, 699};
+  ASSERT_TRUE(orv::test::scriviDbf(f, {{"CODICE", 'C', 10}, {"N", 'N', 8, 0}, {"D", 'D', 8}}, record, cancellati));
+  orv::TabellaDbf t;
+  ASSERT_TRUE(t.Apri(f));
+  int letti = 0;
+  for (int i = 0; i < 700; ++i) {
+    if (cancellati.contains(i)) continue;
+    ASSERT_TRUE(t.Prossimo()) << i;
+    EXPECT_EQ(t.Posizione(), i);
+    EXPECT_EQ(t.Testo(0), QStringLiteral("R%1").arg(i));
+    EXPECT_EQ(t.Numero(1), std::optional<double>(i));
+    EXPECT_EQ(t.Data(2), std::optional<QDate>(QDate(2024, 1, 1).addDays(i)));
+    ++letti;
+  }
+  EXPECT_FALSE(t.Prossimo());
+  EXPECT_EQ(letti, 700 - int(cancellati.size()));
+}
+
 struct CasoGuasto {
   const char* nome;
   std::function<QByteArray(QByteArray)> guasta;  // from a good table's bytes
