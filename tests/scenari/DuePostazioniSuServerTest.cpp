@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "accounting/core/TDM.h"
-#include "accounting/core/ErroreDatabase.h"
 #include "tests/scenari/Installazione.h"
 #include "tests/support/ServerFirebird.h"
 
@@ -164,22 +162,9 @@ TEST(Scenario, DuePostazioniSuServer) {
                              .arg(i == 0 ? 6 : 7)))
           << q.lastError().databaseText().toStdString();
   }
-  // The accounting's chart of the two customers, revenues and the sales VAT account.
-  {
-    contabilita::TDM dm(a.cartella());
-    dm.AfterCreate();
-    for (const QStringList& c : {QStringList{"1001", "0001", "P", "CLIENTE DELLA POSTAZIONE A"},
-                                 QStringList{"1001", "0002", "P", "CLIENTE DELLA POSTAZIONE B"},
-                                 QStringList{"2001", "0001", "P", "IVA VENDITE"},
-                                 QStringList{"4001", "0001", "E", "RICAVI"}})
-      contabilita::EseguiContabile(dm.Conn(),
-                                   "INSERT INTO PDC (CONTO, SOTTOCONTO, CEPP, DESCR) VALUES (?, ?, ?, ?)",
-                                   {c[0], c[1], c[2], c[3]});
-    contabilita::EseguiContabile(dm.Conn(), "INSERT INTO IVA (CODICEIVA, DESCRIZION, IVA) VALUES ('22', 'Iva 22', 22)");
-    dm.WriteStringIniFile("Conti", "Iva_Vendite", "2001-0001");
-    dm.WriteStringIniFile("Conti", "Protocollo_Automatico", "S");
-    dm.SaveIniFile();
-  }
+  // The accounting's chart of the two customers.
+  test::PianoDeiContiVendite(a.cartella(), {{"1001", "0001", "P", "CLIENTE DELLA POSTAZIONE A"},
+                                            {"1001", "0002", "P", "CLIENTE DELLA POSTAZIONE B"}});
 
   // Each desk makes its invoices while the other makes its own.
   const QString oggi = QDate::currentDate().toString(Qt::ISODate);
@@ -226,13 +211,8 @@ TEST(Scenario, DuePostazioniSuServer) {
       const QJsonObject t = e.json().value("testa").toObject();
       c.argomenti << QStringList{
           "--registra", c.inst->cartella(),
-          QStringLiteral(R"({"data":"%1","causale":1,"data_documento":"%1","numero_documento":"%2",)"
-                         R"("controparte":{"conto":"1001-000%3"},)"
-                         R"("righe_iva":[{"codice_iva":"22","imponibile":%4}],"righe":[{"conto":"4001-0001"}]})")
-              .arg(oggi)
-              .arg(t.value("NUMERAZIONE").toString())
-              .arg(d + 1)
-              .arg(t.value("TOTIMPONIBILE").toDouble())};
+          test::RegistrazioneVendita(oggi, t.value("NUMERAZIONE").toString(), QStringLiteral("1001-000%1").arg(d + 1),
+                                     t.value("TOTIMPONIBILE").toDouble())};
     }
   }
   InParallelo({&ca, &cb}, 240000);

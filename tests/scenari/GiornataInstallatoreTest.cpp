@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -34,6 +35,8 @@
 #include <QTest>
 #include <functional>
 
+#include "accounting/core/ErroreDatabase.h"
+#include "accounting/core/TDM.h"
 #include "core/bindings/LibreriaListini.h"
 #include "core/ui/TWParametri.h"
 #include "documents/attachments/DocSuDB.h"
@@ -160,6 +163,7 @@ class GiornataInstallatore {
   void DalPreventivoAllaFattura();
   void FatturaElettronica();
   void RibaEIncasso();
+  void Contabilita();
 
   // The catalogue closed as the data module's end closes it.
   void Chiudi() {
@@ -835,6 +839,86 @@ void GiornataInstallatore::RibaEIncasso() {
       << "la scadenza incassata non risulta pagata";
 }
 
+// 7. The invoice and the collection of its deadline are entered in the accounting: each
+// registration balances to the cent on the invoice's total, the customer's account is settled,
+// the sales VAT register printed by the accounting program shows the invoice, and the month's
+// VAT settlement owes its VAT.
+void GiornataInstallatore::Contabilita() {
+  const QDate emessa = valore("select DATAEMISS from DOCT where PROGRESSIVO = ?", {fattura}).toDate();
+  const QString numero = valore("select NUMERAZIONE from DOCT where PROGRESSIVO = ?", {fattura}).toString().trimmed();
+  const double imponibile = valore("select TOTIMPONIBILE from DOCT where PROGRESSIVO = ?", {fattura}).toDouble();
+  const double iva = valore("select IVA1 from DOCT where PROGRESSIVO = ?", {fattura}).toDouble();
+  const double totale = valore("select TOTALEIVATO from DOCT where PROGRESSIVO = ?", {fattura}).toDouble();
+  const double incassato = valore("select sum(IMPORTO) from SCADENZE where RIFDOC = ? and STATOPAG = 'T'", {fattura}).toDouble();
+  ASSERT_TRUE(emessa.isValid()) << "la fattura non ha data";
+  const auto centesimi = [](double x) { return std::llround(x * 100); };
+  ASSERT_EQ(centesimi(incassato), centesimi(totale)) << "incassato " << incassato << " su un totale di " << totale;
+
+  test::PianoDeiContiVendite(inst.cartella(), {{"1001", "0001", "P", kCliente}, {"1101", "0001", "P", "BANCA"}});
+  Esecuzione e = inst.esegui("LudrafinRK", {"--registra", inst.cartella(),
+                                            test::RegistrazioneVendita(emessa.toString(Qt::ISODate), numero,
+                                                                       "1001-0001", imponibile)});
+  ASSERT_EQ(e.codice, 0) << e.descrizione();
+  const int nregFattura = e.json().value("nreg").toInt();
+  const QString oggi = QDate::currentDate().toString(Qt::ISODate);
+  e = inst.esegui("LudrafinRK",
+                  {"--registra", inst.cartella(),
+                   QStringLiteral(R"({"data":"%1","causale":0,"descrizione":"INCASSO RIBA FATTURA %2",)"
+                                  R"("righe":[{"conto":"1101-0001","dare":%3},{"conto":"1001-0001","avere":%3}]})")
+                       .arg(oggi, numero)
+                       .arg(incassato)});
+  ASSERT_EQ(e.codice, 0) << e.descrizione();
+  const int nregIncasso = e.json().value("nreg").toInt();
+  ASSERT_NE(nregFattura, nregIncasso);
+
+  {
+    contabilita::TDM dm(inst.cartella());
+    dm.AfterCreate();
+    const auto somma = [&](const char* colonna, const QString& dove, const QVariantList& v) {
+      return contabilita::ValoreContabile(dm.Conn(), QStringLiteral("select coalesce(sum(%1), 0) from REGISTRAZIONI where %2")
+                                            .arg(QLatin1String(colonna), dove), v)
+          .toDouble();
+    };
+    for (const auto& [nome, nreg] : {std::pair{"fattura", nregFattura}, std::pair{"incasso", nregIncasso}}) {
+      EXPECT_EQ(centesimi(somma("DARE", "NREG = ?", {nreg})), centesimi(totale)) << "dare della registrazione " << nome;
+      EXPECT_EQ(centesimi(somma("AVERE", "NREG = ?", {nreg})), centesimi(totale)) << "avere della registrazione " << nome;
+    }
+    const auto saldo = [&](const char* conto) {
+      return centesimi(somma("DARE", "CONTOSOTTOCONTO = ?", {conto}) - somma("AVERE", "CONTOSOTTOCONTO = ?", {conto}));
+    };
+    EXPECT_EQ(saldo("1001-0001"), 0) << "il conto del cliente non e' chiuso dall'incasso";
+    EXPECT_EQ(saldo("2001-0001"), -centesimi(iva)) << "IVA vendite";
+    EXPECT_EQ(saldo("4001-0001"), -centesimi(imponibile)) << "ricavi";
+    EXPECT_EQ(saldo("1101-0001"), centesimi(totale)) << "banca";
+  }
+
+  const QString mese = QString::number(emessa.month()), anno = QString::number(emessa.year());
+  const QString registro = inst.file("registro_iva_vendite.txt");
+  e = inst.esegui("LudrafinRK", {"--stampa", inst.cartella(), "registro-iva", registro, "libro=10", "tipo=M",
+                                 "intervallo=" + mese, "--anno", anno});
+  ASSERT_EQ(e.codice, 0) << e.descrizione();
+  QFile r(registro);
+  ASSERT_TRUE(r.open(QIODevice::ReadOnly)) << registro.toStdString();
+  const QString testo = QString::fromUtf8(r.readAll());
+  const auto euro = [](double x) { return QRegularExpression::escape(QString::number(x, 'f', 2).replace('.', ',')); };
+  // The invoice's line (protocol, registration and document dates, number, customer, total) and
+  // its VAT line below it (taxable, rate, VAT).
+  const QString data = emessa.toString("dd/MM/yyyy");
+  const QRegularExpression riga(QStringLiteral(R"(\n +1 %1 %1 %2 +%3 +%4 *\r?\n +Iva 22 +EUR +%5 +22 +%6 )")
+                                    .arg(QRegularExpression::escape(data), QRegularExpression::escape(numero),
+                                         QRegularExpression::escape(kCliente), euro(totale), euro(imponibile),
+                                         euro(iva)));
+  EXPECT_TRUE(riga.match(testo).hasMatch()) << "il registro IVA vendite non mostra la fattura " << numero.toStdString()
+                                            << " (" << imponibile << " + " << iva << "):\n" << testo.toStdString();
+
+  e = inst.esegui("LudrafinRK", {"--liquidazione-iva", inst.cartella(), "M", mese, "--anno", anno});
+  ASSERT_EQ(e.codice, 0) << e.descrizione();
+  const QJsonObject liquidazione = e.json();
+  EXPECT_EQ(centesimi(liquidazione.value("IVAVendite").toDouble()), centesimi(iva)) << e.descrizione();
+  EXPECT_EQ(centesimi(liquidazione.value("IVAAcquisti").toDouble()), 0) << e.descrizione();
+  EXPECT_EQ(centesimi(liquidazione.value("DaVersare").toDouble()), centesimi(iva)) << e.descrizione();
+}
+
 TEST(Scenario, GiornataInstallatore) {
   GiornataInstallatore g;
   const std::pair<const char*, void (GiornataInstallatore::*)()> passi[] = {
@@ -844,6 +928,7 @@ TEST(Scenario, GiornataInstallatore) {
       {"passo 4, dal preventivo alla fattura", &GiornataInstallatore::DalPreventivoAllaFattura},
       {"passo 5, fattura elettronica inviata e consegnata", &GiornataInstallatore::FatturaElettronica},
       {"passo 6, distinta RiBa, flusso e incasso", &GiornataInstallatore::RibaEIncasso},
+      {"passo 7, fattura e incasso in contabilita, registro IVA e liquidazione", &GiornataInstallatore::Contabilita},
   };
   for (const auto& [nome, passo] : passi) {
     SCOPED_TRACE(nome);

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <unistd.h>
 
+#include "accounting/core/ErroreDatabase.h"
+#include "accounting/core/TDM.h"
 #include "apps/Orvilant_RK/PagineSoggetto.h"
 #include "apps/Orvilant_RK/ServiziAvvio.h"
 #include "core/ui/FinestreDM_RK.h"
@@ -178,6 +180,32 @@ QVariant PrimoValore(const QSqlDatabase& db, const QString& sql, const QVariantL
     return {};
   }
   return q.value(0);
+}
+
+void PianoDeiContiVendite(const QString& cartella, const QList<QStringList>& conti) {
+  contabilita::TDM dm(cartella);
+  dm.AfterCreate();
+  const QList<QStringList> comuni{{"2001", "0001", "P", "IVA VENDITE"},
+                                  {"2001", "0004", "P", "ERARIO C/IVA"},
+                                  {"4001", "0001", "E", "RICAVI"}};
+  for (const QStringList& c : conti + comuni)
+    contabilita::EseguiContabile(dm.Conn(),
+                                 "INSERT INTO PDC (CONTO, SOTTOCONTO, CEPP, DESCR) VALUES (?, ?, ?, ?)",
+                                 {c[0], c[1], c[2], c[3]});
+  contabilita::EseguiContabile(dm.Conn(), "INSERT INTO IVA (CODICEIVA, DESCRIZION, IVA) VALUES ('22', 'Iva 22', 22)");
+  dm.WriteStringIniFile("Conti", "Iva_Vendite", "2001-0001");
+  dm.WriteStringIniFile("Conti", "Erario_IVA", "2001-0004");
+  dm.WriteStringIniFile("Conti", "Protocollo_Automatico", "S");
+  dm.SaveIniFile();
+}
+
+QString RegistrazioneVendita(const QString& data, const QString& numero, const QString& conto,
+                             double imponibile) {
+  return QStringLiteral(R"({"data":"%1","causale":1,"data_documento":"%1","numero_documento":"%2",)"
+                        R"("controparte":{"conto":"%3"},)"
+                        R"("righe_iva":[{"codice_iva":"22","imponibile":%4}],"righe":[{"conto":"4001-0001"}]})")
+      .arg(data, numero, conto)
+      .arg(imponibile);
 }
 
 }  // namespace orv::test

@@ -64,4 +64,13 @@ class Installazione {
 QVariant PrimoValore(const QSqlDatabase& db, const QString& sql, const QVariantList& valori = {},
                      QString* errore = nullptr);
 
+// The accounting chart a desk posts its sales with: `conti` [conto, sottoconto, P|E, description]
+// beside the sales VAT (2001-0001), the VAT settlement (2001-0004) and the revenues (4001-0001)
+// accounts, the 22% VAT code, and the VAT protocol numbered on entry.
+void PianoDeiContiVendite(const QString& cartella, const QList<QStringList>& conti);
+// The text of `LudrafinRK --registra` for a sales invoice at 22% to `conto`, its taxable on the
+// revenues account.
+QString RegistrazioneVendita(const QString& data, const QString& numero, const QString& conto,
+                             double imponibile);
+
 }  // namespace orv::test
