@@ -164,6 +164,7 @@ class GiornataInstallatore {
   void FatturaElettronica();
   void RibaEIncasso();
   void Contabilita();
+  void FatturaFornitore();
 
   // The catalogue closed as the data module's end closes it.
   void Chiudi() {
@@ -919,6 +920,36 @@ void GiornataInstallatore::Contabilita() {
   EXPECT_EQ(centesimi(liquidazione.value("DaVersare").toDouble()), centesimi(iva)) << e.descrizione();
 }
 
+// 8. A supplier's e-invoice received by the office is imported as a purchase document.
+void GiornataInstallatore::FatturaFornitore() {
+  const QString campione = QStringLiteral(ORV_SORGENTI "/../shared/refdata/fatturapa/samples/official/IT01234567890_FPR01.xml");
+  ASSERT_TRUE(QFileInfo::exists(campione)) << campione.toStdString();
+  // The received invoices' kind on the supplier invoice type, as on the sales one in step 1.
+  const Esecuzione tipo = inst.esegui(
+      "orv_amministrazione",
+      {"tabella", "--archivio", inst.archivio(), "--pagina", "10", "--riga", R"({"CODICE":"RFA","TIPODOCPA":"TD01"})"});
+  ASSERT_EQ(tipo.codice, 0) << tipo.descrizione();
+  // A new supplier coded from the invoice; the first of the 22% VAT codes.
+  const Esecuzione e = inst.esegui("orv_fattura_elettronica", {"--cartella-programma", inst.cartella(), inst.archivio(),
+                                                               "importa", campione, "--risposte", "100,100", "--scelte", "0"});
+  ASSERT_EQ(e.codice, 0) << e.descrizione();
+  const QJsonArray documenti = e.json().value("documenti").toArray();
+  ASSERT_EQ(documenti.size(), 1) << e.descrizione();
+  const qint64 acquisto = documenti.first().toVariant().toLongLong();
+  ASSERT_GT(acquisto, 0) << e.descrizione();
+  EXPECT_EQ(valore("select TIPODOC from DOCT where PROGRESSIVO = ?", {acquisto}).toString().trimmed(), "RFA");
+  const qint64 mittente = valore("select FILIDESTDOC from DOCT where PROGRESSIVO = ?", {acquisto}).toLongLong();
+  EXPECT_EQ(valore("select PIVA from SOGGETTI where PROGRESSIVO = ?", {mittente}).toString().trimmed(), "01234567890");
+  EXPECT_EQ(valore("select TIPOSOGG from SOGGETTI where PROGRESSIVO = ?", {mittente}).toString().trimmed(), "F");
+  EXPECT_NE(mittente, fornitore) << "il mittente e' un altro fornitore da quello del passo 3";
+  EXPECT_NEAR(valore("select TOTIMPONIBILE from DOCT where PROGRESSIVO = ?", {acquisto}).toDouble(), 5.00, 1e-9);
+  EXPECT_NEAR(valore("select IVA1 from DOCT where PROGRESSIVO = ?", {acquisto}).toDouble(), 1.10, 1e-9);
+  EXPECT_NEAR(valore("select TOTALEIVATO from DOCT where PROGRESSIVO = ?", {acquisto}).toDouble(), 6.10, 1e-9);
+  // The invoice's one line of 5.00 kept as the document's row.
+  EXPECT_EQ(valore("select count(*) from DOCD where RIFTESTA = ? and TOTPARZ <> 0", {acquisto}).toInt(), 1);
+  EXPECT_NEAR(valore("select sum(TOTPARZ) from DOCD where RIFTESTA = ?", {acquisto}).toDouble(), 5.00, 1e-9);
+}
+
 TEST(Scenario, GiornataInstallatore) {
   GiornataInstallatore g;
   const std::pair<const char*, void (GiornataInstallatore::*)()> passi[] = {
@@ -929,6 +960,7 @@ TEST(Scenario, GiornataInstallatore) {
       {"passo 5, fattura elettronica inviata e consegnata", &GiornataInstallatore::FatturaElettronica},
       {"passo 6, distinta RiBa, flusso e incasso", &GiornataInstallatore::RibaEIncasso},
       {"passo 7, fattura e incasso in contabilita, registro IVA e liquidazione", &GiornataInstallatore::Contabilita},
+      {"passo 8, fattura elettronica del fornitore tra gli acquisti", &GiornataInstallatore::FatturaFornitore},
   };
   for (const auto& [nome, passo] : passi) {
     SCOPED_TRACE(nome);
