@@ -948,6 +948,40 @@ void GiornataInstallatore::FatturaFornitore() {
   // The invoice's one line of 5.00 kept as the document's row.
   EXPECT_EQ(valore("select count(*) from DOCD where RIFTESTA = ? and TOTPARZ <> 0", {acquisto}).toInt(), 1);
   EXPECT_NEAR(valore("select sum(TOTPARZ) from DOCD where RIFTESTA = ?", {acquisto}).toDouble(), 5.00, 1e-9);
+
+  // Posted as a purchase: balanced on its total, and the month's settlement deducts its VAT.
+  {
+    contabilita::TDM dm(inst.cartella());
+    dm.AfterCreate();
+    for (const QStringList& c : {QStringList{"2001", "0002", "P", "IVA ACQUISTI"}, QStringList{"3001", "0001", "P", "SOCIETA' ALPHA SRL"},
+                                 QStringList{"5001", "0001", "E", "COSTI"}})
+      contabilita::EseguiContabile(dm.Conn(), "INSERT INTO PDC (CONTO, SOTTOCONTO, CEPP, DESCR) VALUES (?, ?, ?, ?)",
+                                   {c[0], c[1], c[2], c[3]});
+    dm.WriteStringIniFile("Conti", "Iva_Acquisti", "2001-0002");
+    dm.SaveIniFile();
+  }
+  const QDate oggi = QDate::currentDate();
+  Esecuzione r = inst.esegui(
+      "LudrafinRK", {"--registra", inst.cartella(),
+                     QStringLiteral(R"({"data":"%1","causale":3,"data_documento":"2014-12-18","numero_documento":"123",)"
+                                    R"("controparte":{"conto":"3001-0001"},"righe_iva":[{"codice_iva":"22","imponibile":5}],)"
+                                    R"("righe":[{"conto":"5001-0001"}]})")
+                         .arg(oggi.toString(Qt::ISODate))});
+  ASSERT_EQ(r.codice, 0) << r.descrizione();
+  const int nreg = r.json().value("nreg").toInt();
+  {
+    contabilita::TDM dm(inst.cartella());
+    dm.AfterCreate();
+    for (const char* lato : {"DARE", "AVERE"})
+      EXPECT_NEAR(contabilita::ValoreContabile(dm.Conn(), QStringLiteral("select sum(%1) from REGISTRAZIONI where NREG = ?")
+                                                              .arg(QLatin1String(lato)), {nreg}).toDouble(), 6.10, 0.001)
+          << lato << " della registrazione d'acquisto";
+  }
+  r = inst.esegui("LudrafinRK", {"--liquidazione-iva", inst.cartella(), "M", QString::number(oggi.month()), "--anno",
+                                 QString::number(oggi.year())});
+  ASSERT_EQ(r.codice, 0) << r.descrizione();
+  EXPECT_NEAR(r.json().value("IVAAcquisti").toDouble(), 1.10, 0.001) << r.descrizione();
+  EXPECT_NEAR(r.json().value("DaVersare").toDouble(), 20.18 - 1.10, 0.001) << r.descrizione();
 }
 
 TEST(Scenario, GiornataInstallatore) {
