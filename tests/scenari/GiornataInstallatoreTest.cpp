@@ -164,7 +164,7 @@ class GiornataInstallatore {
   void FatturaElettronica();
   void RibaEIncasso();
   void Contabilita();
-  void FatturaFornitore();
+  void AcquistiEManutenzione();
 
   // The catalogue closed as the data module's end closes it.
   void Chiudi() {
@@ -920,8 +920,9 @@ void GiornataInstallatore::Contabilita() {
   EXPECT_EQ(centesimi(liquidazione.value("DaVersare").toDouble()), centesimi(iva)) << e.descrizione();
 }
 
-// 8. A supplier's e-invoice received by the office is imported as a purchase document.
-void GiornataInstallatore::FatturaFornitore() {
+// 8. A supplier's e-invoice received by the office is imported as a purchase document and
+// posted; the customer's job gets a plant and a maintenance contract that plans its visits.
+void GiornataInstallatore::AcquistiEManutenzione() {
   const QString campione = QStringLiteral(ORV_SORGENTI "/../shared/refdata/fatturapa/samples/official/IT01234567890_FPR01.xml");
   ASSERT_TRUE(QFileInfo::exists(campione)) << campione.toStdString();
   // The received invoices' kind on the supplier invoice type, as on the sales one in step 1.
@@ -982,6 +983,31 @@ void GiornataInstallatore::FatturaFornitore() {
   ASSERT_EQ(r.codice, 0) << r.descrizione();
   EXPECT_NEAR(r.json().value("IVAAcquisti").toDouble(), 1.10, 0.001) << r.descrizione();
   EXPECT_NEAR(r.json().value("DaVersare").toDouble(), 20.18 - 1.10, 0.001) << r.descrizione();
+
+  // The customer's job, its plant serviced every six months and the year's maintenance contract
+  // that plans the visits.
+  const auto servizi = [&](const QStringList& a) { return inst.esegui("orv_servizi_dm", QStringList{inst.cartella()} + a); };
+  const int anno = oggi.year();
+  r = servizi({"commessa-nuova", QStringLiteral(R"({"cliente":%1,"DESCRIZIONE":"IMPIANTO ELETTRICO BIANCHI"})").arg(cliente)});
+  ASSERT_EQ(r.codice, 0) << r.descrizione();
+  r = servizi({"impianto-salva", QStringLiteral(R"({"id":0,"cliente":%1,"tipo":"IMPIANTO","DESCRIZIONE":"QUADRO GENERALE",)"
+                                                R"("FREQUENZA":"1-6M","DURATA":2})").arg(cliente)});
+  ASSERT_EQ(r.codice, 0) << r.descrizione();
+  const qint64 impianto = r.json().value("ID").toVariant().toLongLong();
+  r = servizi({"contratto-salva", QStringLiteral(R"({"cliente":%1,"CODICE":"MAN-%2","DATA_INIZIO":"%2-01-01",)"
+                                                 R"("DATA_FINE":"%2-12-31","FREQUENZA_FATT":"1-1A"})").arg(cliente).arg(anno)});
+  ASSERT_EQ(r.codice, 0) << r.descrizione();
+  const qint64 contratto = r.json().value("contratto").toObject().value("PROGRESSIVO").toVariant().toLongLong();
+  r = servizi({"impianto-associa", QString::number(contratto), QString::number(impianto)});
+  ASSERT_EQ(r.codice, 0) << r.descrizione();
+  r = servizi({"scadenze-contratto", QString::number(contratto)});
+  ASSERT_EQ(r.codice, 0) << r.descrizione();
+  QStringList visite;
+  for (const QJsonValue& v : r.json().value("righe").toArray())
+    if (v.toObject().value("CATEG_SCAD").toString() == QLatin1String("M"))
+      visite << v.toObject().value("DATA_PREVISTA").toString() + " " + v.toObject().value("DATA_MAX").toString();
+  EXPECT_EQ(visite, QStringList({QStringLiteral("%1-01-01 %1-01-31").arg(anno), QStringLiteral("%1-07-01 %1-07-31").arg(anno)}))
+      << r.descrizione();
 }
 
 TEST(Scenario, GiornataInstallatore) {
@@ -994,7 +1020,7 @@ TEST(Scenario, GiornataInstallatore) {
       {"passo 5, fattura elettronica inviata e consegnata", &GiornataInstallatore::FatturaElettronica},
       {"passo 6, distinta RiBa, flusso e incasso", &GiornataInstallatore::RibaEIncasso},
       {"passo 7, fattura e incasso in contabilita, registro IVA e liquidazione", &GiornataInstallatore::Contabilita},
-      {"passo 8, fattura elettronica del fornitore tra gli acquisti", &GiornataInstallatore::FatturaFornitore},
+      {"passo 8, fattura del fornitore, commessa e contratto di manutenzione", &GiornataInstallatore::AcquistiEManutenzione},
   };
   for (const auto& [nome, passo] : passi) {
     SCOPED_TRACE(nome);
