@@ -27,7 +27,6 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <array>
 #include <cstdio>
@@ -58,7 +57,9 @@
 
 namespace {
 
-constexpr int Clienti = 50, Articoli = 50, RighePerDocumento = 20;
+// A thousand items: each row writes its item's stock, which the stock trigger sums again from
+// every movement of that item, so fewer items would measure mostly that sum.
+constexpr int Clienti = 50, Articoli = 1000, RighePerDocumento = 20;
 // The quotes a user turns into invoices at one go from the list: the windows of a group are
 // closed before the next, as a user closes them.
 constexpr int Gruppo = 50;

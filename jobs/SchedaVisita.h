@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include "core/util/MessaggiScheda.h"
 
 namespace orv {
 
@@ -77,7 +78,5 @@ class SchedaVisita {
   bool caricando_ = false;
 };
 
-inline constexpr char MsgSalvaAnnullaScheda[] =
-    "E' necessario salvare/annullare le modifiche alla scheda.";
 
 }  // namespace orv

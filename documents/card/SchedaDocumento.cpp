@@ -15,6 +15,7 @@
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
+#include "core/util/MessaggiScheda.h"
 
 namespace orv {
 
@@ -299,7 +300,7 @@ bool SchedaDocumento::Accorpa(const TDMDocumento_RK::OpzioniAccorpa& art,
                               const TDMDocumento_RK::OpzioniAccorpa& autom,
                               const TDMDocumento_RK::OpzioniAccorpa& gen) {
   if (!autoEdit_ && !TestaInModifica() && !RigheInModifica()) {
-    interazione().Messaggio(QStringLiteral("Scheda bloccata."), TMInformazione,
+    interazione().Messaggio(QString::fromUtf8(MsgSchedaBloccata), TMInformazione,
                             QStringLiteral("Ok"));
     return false;
   }

@@ -72,7 +72,7 @@ bool ChiusuraRifiutata(TDM_RK& dm, bool modifica, QCloseEvent* e) {
     e->accept();
     return false;
   }
-  dm.interazione().Messaggio(QString::fromUtf8(MsgSalvaAnnullaScheda), TMInformazione,
+  dm.interazione().Messaggio(QString::fromUtf8(MsgSchedaSalvaAnnulla), TMInformazione,
                              QStringLiteral("Ok"));
   e->ignore();
   return true;

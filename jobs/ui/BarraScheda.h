@@ -39,7 +39,7 @@ QWidget* NuovaPaginaScheda(QStackedWidget* pagine, const QString& caption,
 // The history page's placeholder.
 QWidget* PaginaStorico(QWidget* pagina);
 // A card being edited refuses to close with the visit card's message
-// (MsgSalvaAnnullaScheda); true when it was refused.
+// (MsgSchedaSalvaAnnulla); true when it was refused.
 bool ChiusuraRifiutata(TDM_RK& dm, bool modifica, QCloseEvent* e);
 
 }  // namespace orv

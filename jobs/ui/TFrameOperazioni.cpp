@@ -31,6 +31,7 @@
 #include "platform/FormatoItaliano.h"
 #include "jobs/ui/SupportoFinestre.h"
 #include "platform/Interazione.h"
+#include "core/util/MessaggiScheda.h"
 
 namespace orv {
 
@@ -338,7 +339,7 @@ void TFrameOperazioni::Elimina1Click() {
 
 void TFrameOperazioni::ImpostaDurata(int ore, int minuti) {
   if (!modifica_) {
-    dm_.interazione().Messaggio(QStringLiteral("Scheda bloccata."), TMInformazione,
+    dm_.interazione().Messaggio(QString::fromUtf8(MsgSchedaBloccata), TMInformazione,
                                 QStringLiteral("Ok"));
     return;
   }

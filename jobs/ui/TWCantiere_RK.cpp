@@ -408,7 +408,7 @@ void TWCantiere_RK::AllineaDatasource() {
 bool TWCantiere_RK::SalvaDaDatasource(DataSet& d) {
   // Pending edits of the card are the user's to save or drop first; a locked card takes nothing.
   if (modifica_) {
-    dm_.interazione().Messaggio(QString::fromUtf8(MsgSalvaAnnulla), TMInformazione, QStringLiteral("Ok"));
+    dm_.interazione().Messaggio(QString::fromUtf8(MsgSchedaSalvaAnnulla), TMInformazione, QStringLiteral("Ok"));
     return false;
   }
   if (!Libera()) return false;
@@ -874,7 +874,7 @@ void TWCantiere_RK::Voce3Click(qint64 riga) {
 
 void TWCantiere_RK::closeEvent(QCloseEvent* e) {
   if (modifica_) {
-    dm_.interazione().Messaggio(QString::fromUtf8(MsgSalvaAnnulla), TMInformazione, QStringLiteral("Ok"));
+    dm_.interazione().Messaggio(QString::fromUtf8(MsgSchedaSalvaAnnulla), TMInformazione, QStringLiteral("Ok"));
     e->ignore();
     return;
   }

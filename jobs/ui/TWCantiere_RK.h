@@ -14,6 +14,7 @@
 #include "jobs/DatiCommesse.h"
 #include "jobs/TodoCommessa.h"
 #include "masterdata/ui/TFrameCondizioniParticolariCliente_RK.h"
+#include "core/util/MessaggiScheda.h"
 
 class QCheckBox;
 class QComboBox;
@@ -151,7 +152,5 @@ class TWCantiere_RK : public QWidget {
   QPointer<TFrameCondizioniParticolariCliente_RK> condizioni_;
 };
 
-inline constexpr char MsgSchedaBloccata[] = "Scheda bloccata.";
-inline constexpr char MsgSalvaAnnulla[] = "E' necessario salvare/annullare le modifiche alla scheda.";
 
 }  // namespace orv

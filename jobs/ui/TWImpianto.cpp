@@ -39,6 +39,7 @@
 #include "jobs/ui/SupportoFinestre.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
+#include "core/util/MessaggiScheda.h"
 
 namespace orv {
 
@@ -402,7 +403,7 @@ void TWImpianto::BAnnullaClick() {
 
 void TWImpianto::ImpostaDurata(int ore, int minuti) {
   if (bloccata_) {
-    dm_.interazione().Messaggio(QStringLiteral("Scheda bloccata."), TMInformazione,
+    dm_.interazione().Messaggio(QString::fromUtf8(MsgSchedaBloccata), TMInformazione,
                                 QStringLiteral("Ok"));
     return;
   }

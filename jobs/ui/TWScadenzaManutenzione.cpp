@@ -388,7 +388,7 @@ void TWScadenzaManutenzione::BloccaSbloccaClick() {
 
 void TWScadenzaManutenzione::closeEvent(QCloseEvent* e) {
   if (scheda_.InModifica()) {
-    dm_.interazione().Messaggio(QString::fromUtf8(MsgSalvaAnnullaScheda), TMInformazione,
+    dm_.interazione().Messaggio(QString::fromUtf8(MsgSchedaSalvaAnnulla), TMInformazione,
                                 QStringLiteral("Ok"));
     e->ignore();
     return;

@@ -410,7 +410,7 @@ bool SchedaArticolo::BAnnullaClick() {
 
 bool SchedaArticolo::PuoChiudere() {
   if (!ArticoloInModifica()) return true;
-  interazione().Messaggio(QString::fromUtf8(MsgSalvaAnnulla), TMInformazione, QStringLiteral("Ok"));
+  interazione().Messaggio(QString::fromUtf8(MsgSchedaSalvaAnnulla), TMInformazione, QStringLiteral("Ok"));
   return false;
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/dataset/DataSetInCache.h"
 #include "platform/dataset/MemTable.h"
+#include "core/util/MessaggiScheda.h"
 
 namespace orv {
 
@@ -28,8 +29,6 @@ inline constexpr char MsgGruppoRifiuto[] =
 inline constexpr char MsgErroreSalvataggio[] = "Errore generico.\rImpossibile salvare l'articolo.";
 inline constexpr char MsgIdNonOttenuto[] =
     "Impossibile ottenere il progressivo del nuovo articolo.\rImpossibile salvare l'articolo.";
-inline constexpr char MsgSchedaBloccata[] = "Scheda bloccata.";
-inline constexpr char MsgSalvaAnnulla[] = "E' necessario salvare/annullare le modifiche alla scheda.";
 inline constexpr char DomandaManodopera[] =
     "Verranno create voci di manodopera relative ai costi/prezzi per ore straordinarie, "
     "notturne, etc...\rSi desidera procedere?";

@@ -11,6 +11,7 @@
 #include "platform/IstruzioniFb.h"
 #include "platform/TransazioneFb.h"
 #include "platform/dataset/QueryDataSet.h"
+#include "core/util/MessaggiScheda.h"
 
 namespace orv {
 
@@ -20,7 +21,6 @@ const char kServonoListini[] =
     "E' necessario impostare almeno:\run LISTINO DI ORIGINE e \run LISTINO DI DESTINAZIONE.";
 const char kListiniDiversi[] =
     "E' necessario impostare LISTINO DI ORIGINE e LISTINO DI DESTINAZIONE diversi.";
-const char kSalvaOAnnulla[] = "E' necessario salvare/annullare le modifiche alla scheda.";
 const char kMetel[] = "LISTINI_METEL";
 
 const QStringList kCampiTabella = {"ID",       "DALISTINO",    "DASIGLA",      "ALISTINO",
@@ -96,7 +96,7 @@ bool TabelleConversione::Apri() {
 
 bool TabelleConversione::ControllaStatoESalva() {
   if (!Modificato && !InScrittura()) return false;
-  dm_.interazione().Messaggio(QString::fromLatin1(kSalvaOAnnulla), TMInformazione, QStringLiteral("Ok"));
+  dm_.interazione().Messaggio(QString::fromUtf8(MsgSchedaSalvaAnnulla), TMInformazione, QStringLiteral("Ok"));
   return true;
 }
 

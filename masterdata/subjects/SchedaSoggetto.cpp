@@ -494,7 +494,7 @@ bool SchedaSoggetto::Annulla() {
 
 bool SchedaSoggetto::PuoChiudere() {
   if (!InModifica()) return true;
-  interazione().Messaggio(QString::fromUtf8(MsgSoggettoSalvaAnnulla), TMInformazione, QStringLiteral("Ok"));
+  interazione().Messaggio(QString::fromUtf8(MsgSchedaSalvaAnnulla), TMInformazione, QStringLiteral("Ok"));
   return false;
 }
 
@@ -525,7 +525,7 @@ bool SchedaSoggetto::SceltaDaTabella(int tag, const QVariant& codice) {
     sospeso_ = false;
     return impostato && Salva();
   }
-  interazione().Messaggio(QString::fromUtf8(MsgSoggettoBloccato), TMInformazione, QStringLiteral("Ok"));
+  interazione().Messaggio(QString::fromUtf8(MsgSchedaBloccata), TMInformazione, QStringLiteral("Ok"));
   return false;
 }
 

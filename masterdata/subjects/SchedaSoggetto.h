@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/dataset/DataSetInCache.h"
+#include "core/util/MessaggiScheda.h"
 
 namespace orv {
 
@@ -23,9 +24,6 @@ class TFrameTabelleLookup_RK;
 class Interazione;
 
 // Messages of the card, exactly as the user reads them.
-inline constexpr char MsgSoggettoSalvaAnnulla[] =
-    "E' necessario salvare/annullare le modifiche alla scheda.";
-inline constexpr char MsgSoggettoBloccato[] = "Scheda bloccata.";
 inline constexpr char MsgPartitaIvaDubbia[] =
     "Possibile incongruenza nell'inserimento della PARTITA IVA.";
 inline constexpr char MsgCodiceFiscaleDubbio[] =

@@ -57,6 +57,11 @@ struct CasoIndice {
   // What a search of the word finds after the second list: SIGLACODICE in order.
   const char* parola;
   QStringList trovati;
+  // A third list whose file ends in a line cut short before its prices (a truncated file),
+  // after rows that bring a word of their own (`parolaGuasta`): the load fails, and nothing of
+  // it may reach the rows or the word index.
+  QList<QByteArray> guasta;
+  const char* parolaGuasta;
 };
 void PrintTo(const CasoIndice& c, std::ostream* os) { *os << c.nome; }
 
@@ -68,11 +73,12 @@ class IndiceDopoImportazione : public ::testing::TestWithParam<CasoIndice> {
     QDir().mkpath(dm.CartellaTemporanea);
   }
 
-  orv::EsitoCaricamento carica(const CasoIndice& c, const QList<QByteArray>& righe) {
+  // `chiusa`: the file's last line ends with CR LF, as a whole file's does.
+  orv::EsitoCaricamento carica(const CasoIndice& c, const QList<QByteArray>& righe, bool chiusa = true) {
     const QString percorso = lavoro.filePath(QString::fromLatin1(c.file));
     QFile f(percorso);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(righe.join("\r\n") + "\r\n");
+    f.write(righe.join("\r\n") + (chiusa ? "\r\n" : ""));
     f.close();
     EXPECT_EQ(orv::Identifica(percorso, dm.CartellaTemporanea), c.formato);
     orv::ContestoLettore contesto;
@@ -123,6 +129,16 @@ class IndiceDopoImportazione : public ::testing::TestWithParam<CasoIndice> {
     EXPECT_EQ(parole(prefisso), dopoIlCaricamento);
   }
 
+  // SIGLACODICE of the rows a search of `parola` finds in the group, in order.
+  QStringList cerca(const QString& gruppo, const char* parola) {
+    orv::QueryListino q;
+    EXPECT_GE(dm.Listini().PreparaQuery(q, "", gruppo, "", QString::fromLatin1(parola), false, 0, false), 0);
+    QStringList trovati;
+    while (q.query.next()) trovati << q.query.record().value("SIGLACODICE").toString().trimmed();
+    trovati.sort();
+    return trovati;
+  }
+
   orv::test::CartellaListini cartella;
   orv::TDMMolvrade dm{cartella.cartella()};
   QTemporaryDir lavoro;
@@ -140,12 +156,26 @@ TEST_P(IndiceDopoImportazione, ComeUnaRicostruzioneCompleta) {
   controlla(gruppo);
 
   // The library's search goes through the index and finds the rows as they now are.
-  orv::QueryListino q;
-  ASSERT_GE(dm.Listini().PreparaQuery(q, "", gruppo, "", QString::fromLatin1(c.parola), false, 0, false), 0);
-  QStringList trovati;
-  while (q.query.next()) trovati << q.query.record().value("SIGLACODICE").toString().trimmed();
-  trovati.sort();
-  EXPECT_EQ(trovati, c.trovati);
+  EXPECT_EQ(cerca(gruppo, c.parola), c.trovati);
+}
+
+// A load that fails half-way leaves the list as it was, and its word index with it: on, exact,
+// and searched through, without the rows the failed list had written before its broken line.
+TEST_P(IndiceDopoImportazione, UnCaricamentoFallitoLasciaQuelloDiPrima) {
+  const CasoIndice& c = GetParam();
+  const QString gruppo = QString::fromLatin1(c.gruppo);
+  for (const QList<QByteArray>* righe : {&c.prima, &c.seconda}) {
+    const orv::EsitoCaricamento e = carica(c, *righe);
+    ASSERT_TRUE(e.ok) << e.messaggio.toStdString();
+  }
+  const QStringList prima = parole(orv::listino::PrefissoGruppo(gruppo));
+  const orv::EsitoCaricamento e = carica(c, c.guasta, false);
+  ASSERT_FALSE(e.ok);
+  EXPECT_TRUE(e.messaggio.contains("riga troncata")) << e.messaggio.toStdString();
+  controlla(gruppo);
+  EXPECT_EQ(parole(orv::listino::PrefissoGruppo(gruppo)), prima);
+  EXPECT_EQ(cerca(gruppo, c.parola), c.trovati);
+  EXPECT_TRUE(cerca(gruppo, c.parolaGuasta).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,7 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {elettroVeneta("ABB", "X1", "VALVOLA OTTONE 1/2"), elettroVeneta("BTI", "Y2", "PRESA BIANCA")},
                    {elettroVeneta("ABB", "X1", "VALVOLA BRONZO 1/2"), elettroVeneta("9CO", "Z3", "VALVOLA A SFERA")},
                    "VALVOLA",
-                   {"9COZ3", "ABBX1"}},
+                   {"9COZ3", "ABBX1"},
+                   {elettroVeneta("ABB", "X1", "RUBINETTO BRONZO"), elettroVeneta("BTI", "W4", "RUBINETTO"),
+                    elettroVeneta("BTI", "W5", "RUBINETTO").left(50)},
+                   "RUBINETTO"},
         // The list updates by code and keeps the articles it no longer holds.
         CasoIndice{"Angaisa6Aggiorna",
                    orv::formato::Angaisa,
@@ -168,7 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {an6Testata(), an6("IDN ", "V1", "valvola ottone"), an6("IDN ", "V2", "raccordo ottone")},
                    {an6Testata(), an6("IDN ", "V1", "valvola bronzo"), an6("IDN ", "V3", "gomito ottone")},
                    "OTTONE",
-                   {"IDN V2", "IDN V3"}}),
+                   {"IDN V2", "IDN V3"},
+                   {an6Testata(), an6("IDN ", "V1", "rubinetto ottone"), an6("IDN ", "V4", "rubinetto"),
+                    an6("IDN ", "V5", "rubinetto").left(50)},
+                   "RUBINETTO"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace

@@ -213,7 +213,7 @@ TEST_F(Scheda, UnArticoloEsistenteSiApreBloccato) {
   EXPECT_TRUE(s->ArticoloInModifica());
   EXPECT_EQ(s->Collocazione().State(), orv::StatoDataSet::Modifica);
   EXPECT_FALSE(s->PuoChiudere());
-  EXPECT_EQ(Messaggi(), QStringList{orv::MsgSalvaAnnulla});
+  EXPECT_EQ(Messaggi(), QStringList{orv::MsgSchedaSalvaAnnulla});
   EXPECT_TRUE(s->BAnnullaClick());
   EXPECT_FALSE(s->Chiusa());
   EXPECT_EQ(s->Record().Value("DESCRIZIONE").toString(), "");

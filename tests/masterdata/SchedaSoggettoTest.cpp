@@ -215,7 +215,7 @@ TEST_F(SchedaSog, SceltaDallaTabellaDeiPagamenti) {
   const qint64 id = Soggetto("C", "PAGA");
   auto s = Apri(id);
   EXPECT_FALSE(s->SceltaDaTabella(7, "P9"));
-  EXPECT_EQ(Messaggi(), QStringList{orv::MsgSoggettoBloccato});
+  EXPECT_EQ(Messaggi(), QStringList{orv::MsgSchedaBloccata});
   EXPECT_NE(Colonna(id, "PAG").toString(), "P9");
   s->BloccaSblocca();
   ASSERT_TRUE(s->SceltaDaTabella(7, "P9"));
@@ -277,7 +277,7 @@ TEST_F(SchedaSog, NuovoIndirizzoCopiaIlSoggettoESiSalvaDaSolo) {
   ASSERT_TRUE(s->DigitaIndirizzo("INDIRIZZO", "via roma 1"));
   // Closing is refused while the address is unsaved.
   EXPECT_FALSE(s->PuoChiudere());
-  EXPECT_EQ(Messaggi(), QStringList{orv::MsgSoggettoSalvaAnnulla});
+  EXPECT_EQ(Messaggi(), QStringList{orv::MsgSchedaSalvaAnnulla});
   EXPECT_FALSE(s->PuoEntrarePagina(4));
   EXPECT_FALSE(s->PuoEntrarePagina(1));
   ASSERT_TRUE(s->Salva());

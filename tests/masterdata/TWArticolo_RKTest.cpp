@@ -124,7 +124,7 @@ TEST_F(Finestra, BloccataNonSiScriveEChiDiritoNonHaNonSblocca) {
   EXPECT_TRUE(w->BSalva()->isVisible());
   w->close();  // refused with pending edits
   EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(Messaggi().last(), orv::MsgSalvaAnnulla);
+  EXPECT_EQ(Messaggi().last(), orv::MsgSchedaSalvaAnnulla);
   QTest::mouseClick(w->BAnnulla(), Qt::LeftButton);
   EXPECT_EQ(w->Editor("COSTOLORDO")->text(), "10,00");
 

@@ -145,7 +145,7 @@ TEST_F(FinestraSoggetto, IndirizzoNonSalvatoImpedisceLaChiusura) {
   Digita(w->EditorIndirizzo("INDIRIZZO"), "via nuova 3");
   EXPECT_FALSE(w->close());
   EXPECT_TRUE(guardia);
-  EXPECT_EQ(Messaggi(), QStringList{orv::MsgSoggettoSalvaAnnulla});
+  EXPECT_EQ(Messaggi(), QStringList{orv::MsgSchedaSalvaAnnulla});
   // No page change while the address is edited.
   w->RaccoglitorePagine()->setCurrentIndex(0);
   EXPECT_EQ(w->RaccoglitorePagine()->currentIndex(), 1);

@@ -255,7 +255,7 @@ TEST_F(Finestre, SchedaNuovaControlliSalvataggioEPagine) {
   QTest::keyClicks(c->Campo("RIFORDINE"), "ORD-1");
   EXPECT_TRUE(c->InModifica());
   EXPECT_FALSE(c->close());
-  EXPECT_EQ(p.interazione.messaggi.last().testo, MsgSalvaAnnulla);
+  EXPECT_EQ(p.interazione.messaggi.last().testo, MsgSchedaSalvaAnnulla);
   // A new document needs the saved card.
   c->Mandatino1Click(0);
   EXPECT_EQ(p.interazione.messaggi.last().testo, MsgSalvaPrima);
