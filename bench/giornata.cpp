@@ -436,15 +436,6 @@ int main(int argc, char** argv) {
   }
   double soloScrittura = 0;
   {
-    std::vector<std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>> alberi;
-    for (const QString& f : scritti) {
-      QFile file(QDir(cartellaXml).filePath(f));
-      if (!file.open(QIODevice::ReadOnly)) return Fallito("an XML file could not be read");
-      const QByteArray testo = file.readAll();
-      alberi.emplace_back(xmlReadMemory(testo.constData(), int(testo.size()), "fattura.xml", nullptr, XML_PARSE_NONET),
-                          xmlFreeDoc);
-      if (!alberi.back()) return Fallito("an XML file could not be parsed");
-    }
     std::array<Lettura, 2> letture{Lettura{QSqlQuery(dm.Connessione)}, Lettura{QSqlQuery(dm.Connessione)}};
     const char* const tabelle[][2] = {{"DOCT", " where PROGRESSIVO = ?"}, {"DOCD", " where RIFTESTA = ? order by NRIGA"}};
     for (int k = 0; k < 2; ++k) {
@@ -454,13 +445,23 @@ int main(int argc, char** argv) {
       if (!letture[k].q.prepare("select " + Elenco(colonne) + " from " + tabelle[k][0] + tabelle[k][1]))
         return Fallito("the baseline's statements");
     }
+    // Each text parsed outside the time, one at a time: two thousand trees held at once would
+    // be the benchmark's memory, not the program's.
     for (const bool valida : {false, true}) {
-      t.restart();
-      for (int k = 0; k < n; ++k)
-        if (!XmlNudo(letture, fatture[k], alberi[size_t(k)].get(), valida,
-                     QDir(cartellaNuda).filePath(scritti[k])))
+      double secondi = 0;
+      for (int k = 0; k < n; ++k) {
+        QFile file(QDir(cartellaXml).filePath(scritti[k]));
+        if (!file.open(QIODevice::ReadOnly)) return Fallito("an XML file could not be read");
+        const QByteArray testo = file.readAll();
+        const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> albero(
+            xmlReadMemory(testo.constData(), int(testo.size()), "fattura.xml", nullptr, XML_PARSE_NONET), xmlFreeDoc);
+        if (!albero) return Fallito("an XML file could not be parsed");
+        t.restart();
+        if (!XmlNudo(letture, fatture[k], albero.get(), valida, QDir(cartellaNuda).filePath(scritti[k])))
           return Fallito("the baseline's XML");
-      (valida ? fase.base : soloScrittura) = Secondi(t);
+        secondi += Secondi(t);
+      }
+      (valida ? fase.base : soloScrittura) = secondi;
     }
   }
   fasi.push_back(fase);
@@ -553,12 +554,12 @@ int main(int argc, char** argv) {
     QSqlQuery q(tdm.Conn());
     q.setForwardOnly(true);
     // A registration has several rows that carry the invoice flag: its VAT lines count once.
-    if (!q.prepare("SELECT SUM(F.IVA) FROM FATT F WHERE F.ANNOREG = ? AND F.NREG IN (SELECT R.NREG FROM "
-                   "REGISTRAZIONI R WHERE R.DATA BETWEEN ? AND ? AND R.FATTURA = 'S')"))
+    if (!q.prepare("SELECT SUM(F.IVA) FROM (SELECT DISTINCT NREG FROM REGISTRAZIONI WHERE DATA BETWEEN ? AND ? "
+                   "AND FATTURA = 'S') R JOIN FATT F ON F.NREG = R.NREG AND F.ANNOREG = ?"))
       return Fallito("the settlement's SQL sum");
-    q.addBindValue(QString::number(Mese.year()));
     q.addBindValue(Mese);
     q.addBindValue(fine);
+    q.addBindValue(QString::number(Mese.year()));
     if (q.exec() && q.next()) sommaIva = q.value(0).toDouble();
   }
   fase.base = Secondi(t);

@@ -92,6 +92,21 @@ void InParallelo(QList<Postazione*> postazioni, int ms) {
     }
 }
 
+// What each run of the desks printed, desk A's first; a run that failed, or a desk that did
+// not make all of its runs, is a failure naming the desk.
+QList<QJsonObject> Uscite(const QList<Postazione*>& postazioni) {
+  QList<QJsonObject> uscite;
+  for (int d = 0; d < postazioni.size(); ++d) {
+    const char desk = char('A' + d);
+    EXPECT_EQ(postazioni[d]->finiti.size(), kFatturePerPostazione) << "postazione " << desk;
+    for (const Esecuzione& e : postazioni[d]->finiti) {
+      EXPECT_EQ(e.codice, 0) << "postazione " << desk << ": " << e.descrizione();
+      if (e.codice == 0) uscite << e.json();
+    }
+  }
+  return uscite;
+}
+
 TEST(Scenario, DuePostazioniSuServer) {
   if (!test::ServerFirebird::installato()) GTEST_SKIP() << "/usr/sbin/firebird missing";
   test::ServerFirebird server(QStringLiteral("masterkey"));
@@ -185,14 +200,8 @@ TEST(Scenario, DuePostazioniSuServer) {
   }
   InParallelo({&pa, &pb}, 240000);
   QList<int> numeri;
-  for (Postazione* p : {&pa, &pb}) {
-    const char desk = p == &pa ? 'A' : 'B';
-    ASSERT_EQ(p->finiti.size(), kFatturePerPostazione) << "postazione " << desk;
-    for (const Esecuzione& e : p->finiti) {
-      ASSERT_EQ(e.codice, 0) << "postazione " << desk << ": " << e.descrizione();
-      numeri << e.json().value("testa").toObject().value("NUMERO").toInt();
-    }
-  }
+  for (const QJsonObject& o : Uscite({&pa, &pb})) numeri << o.value("testa").toObject().value("NUMERO").toInt();
+  ASSERT_EQ(numeri.size(), 2 * kFatturePerPostazione);
   std::sort(numeri.begin(), numeri.end());
   QList<int> attesi;
   for (int n = 1; n <= 2 * kFatturePerPostazione; ++n) attesi << n;
@@ -228,14 +237,7 @@ TEST(Scenario, DuePostazioniSuServer) {
   }
   InParallelo({&ca, &cb}, 240000);
   QSet<int> registrazioni;
-  for (Postazione* c : {&ca, &cb}) {
-    const char desk = c == &ca ? 'A' : 'B';
-    ASSERT_EQ(c->finiti.size(), kFatturePerPostazione) << "postazione " << desk;
-    for (const Esecuzione& e : c->finiti) {
-      ASSERT_EQ(e.codice, 0) << "postazione " << desk << ": " << e.descrizione();
-      registrazioni.insert(e.json().value("nreg").toInt());
-    }
-  }
+  for (const QJsonObject& o : Uscite({&ca, &cb})) registrazioni.insert(o.value("nreg").toInt());
   EXPECT_EQ(registrazioni.size(), 2 * kFatturePerPostazione) << "numeri di registrazione distinti";
   QSqlDatabase contabile = test::apriDestinazione(server.destinazione(ludrafin), "due_postazioni_ludrafin");
   ASSERT_TRUE(contabile.isOpen());
