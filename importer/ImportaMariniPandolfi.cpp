@@ -46,20 +46,14 @@ struct CampiArticolo {
   int sigla, codice, codice2, descrizione, produttore, um, famsco, famstat;
 };
 
-// The line of the upper-case text formats with its texts upper-cased. An ASCII line, the common
-// case, is left as read and each stored field upper-cased by hand; a line beyond ASCII is
-// upper-cased whole by the full rules first (a letter may grow, and the fields after it move).
+// The line of the upper-case text formats: the fields are cut where the layout puts them and
+// only then upper-cased, so a letter that grows (ß to SS) cannot move the fields after it.
 struct LineaMaiuscola {
-  explicit LineaMaiuscola(const QString& letta)
-      : ascii(std::all_of(letta.cbegin(), letta.cend(), [](QChar c) { return c.unicode() < 0x80; })),
-        maiuscola(ascii ? QString() : letta.toUpper()),
-        linea(ascii ? letta : maiuscola) {}
+  explicit LineaMaiuscola(const QString& letta) : linea(letta) {}
   // A stored text of the line.
-  QString testo(QStringView v) const { return ascii ? campo::Testo(v) : campo::Caso(v); }
+  QString testo(QStringView v) const { return campo::Testo(v); }
 
-  const bool ascii;
-  const QString maiuscola;
-  const QString& linea;  // where the fields stand; numbers and dates read alike in either case
+  const QString& linea;
 };
 
 // The article's code (brand and code together), texts and families, as the line writes them.

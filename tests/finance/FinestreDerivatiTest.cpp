@@ -33,6 +33,7 @@
 #include "masterdata/ui/RegistroPagineArticolo.h"
 #include "platform/griglia/GrigliaOrv.h"
 #include "tests/finance/SupportoDerivati.h"
+#include "tests/support/Rilascio.h"
 
 namespace {
 
@@ -90,11 +91,7 @@ TEST_F(FinestreDerivati, DropDiUnDdtSullIconaDellaFattura) {
     const QModelIndex c = Cella(f->griglia(), e.TDoc, "PROGRESSIVO", 20, campo);
     EXPECT_TRUE(c.isValid());
     v->scrollTo(c);
-    const QPoint punto = v->visualRect(c).center();
-    QDragEnterEvent entra(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(v->viewport(), &entra);
-    QDropEvent rilascio(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(v->viewport(), &rilascio);
+    orv::test::Rilascia(v->viewport(), dati, v->visualRect(c).center());
   };
   rilascia("RAGSOC1");
   EXPECT_EQ(p.valore("select count(*) from DEST_TESTA").toInt(), 0);

@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMP{"Mp2MaiuscoloAccentato", F12, conCampo(mp2("bti", "c1", "1,00"), 28, "\xe8"), "BTIC1", "DESCRIZIONE",
                QString::fromUtf8("C\u00c8VO C1")},
         CasoMP{"Mp2AccentatoPrezzo", F12, conCampo(mp2("bti", "c1", "1,00"), 28, "\xe8"), "BTIC1", "PRZPUBBLICO", 1.0},
+        CasoMP{"Mp2EsseDoppia", F12, conCampo(mp2("bti", "c1", "1,00"), 28, "\xdf"), "BTIC1", "DESCRIZIONE",
+               QString::fromUtf8("CSSVO C1")},
         // Format 17: five implied decimals, the net price standing for a missing one.
         CasoMP{"Mp4Listino", F17, mp4("COM", "T1", "2500000"), "COMT1", "PRZPUBBLICO", 25.0},
         CasoMP{"Mp4NettoZero", F17, mp4("COM", "T1", "2500000"), "COMT1", "PRZNETTISSIMO", 25.0},
@@ -152,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMP{"Mp4MaiuscoloAccentato", F17, conCampo(mp4("com", "t1", "100000"), 31, "\xe8"), "COMT1", "DESCRIZIONE",
                QString::fromUtf8("T\u00c8BO T1")},
         CasoMP{"Mp4AccentatoPrezzo", F17, conCampo(mp4("com", "t1", "100000"), 31, "\xe8"), "COMT1", "PRZPUBBLICO", 1.0},
+        // A letter that grows when upper-cased leaves the fields after it where they stand.
+        CasoMP{"Mp4EsseDoppiaPrezzo", F17, conCampo(mp4("com", "t1", "100000"), 31, "\xdf"), "COMT1", "PRZPUBBLICO", 1.0},
         CasoMP{"Mp4Data", F17, mp4("COM", "T1", "100000"), "COMT1", "DATADECOR", QDate(2024, 3, 15)},
         CasoMP{"Mp4DataNonValida", F17, mp4("COM", "T1", "100000", "0", "20241399"), "COMT1", "ULTAGGIORNAMENTO", QDate(2024, 3, 5)}),
     [](const auto& info) { return std::string(info.param.nome); });

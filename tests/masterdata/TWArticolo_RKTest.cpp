@@ -24,6 +24,7 @@
 #include "masterdata/ui/TWAlberoGruppi_RK.h"
 #include "masterdata/ui/TWArticolo_RK.h"
 #include "tests/masterdata/SupportoSchedaArticolo.h"
+#include "tests/support/Rilascio.h"
 
 namespace {
 
@@ -52,15 +53,7 @@ class Finestra : public orv::test::SuArticoli {
     QTest::keyClicks(e, testo);
     emit e->editingFinished();
   }
-  void Rilascia(QWidget* bersaglio, const QString& testo) {
-    QMimeData dati;
-    dati.setText(testo);
-    const QPoint p = bersaglio->rect().center();
-    QDragEnterEvent entra(p, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(bersaglio, &entra);
-    QDropEvent cade(QPointF(p), Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(bersaglio, &cade);
-  }
+  static void Rilascia(QWidget* bersaglio, const QString& testo) { orv::test::Rilascia(bersaglio, testo); }
 };
 
 TEST_F(Finestra, PartiDiCodiceMarcateESalvataggioSullaSeconda) {

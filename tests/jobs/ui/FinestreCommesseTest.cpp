@@ -36,6 +36,7 @@
 #include "masterdata/ui/TFrameCondizioniParticolariCliente_RK.h"
 #include "masterdata/services/RegistraAnagrafiche.h"
 #include "tests/jobs/SupportoCommesse.h"
+#include "tests/support/Rilascio.h"
 
 namespace {
 
@@ -94,11 +95,7 @@ class Finestre : public ::testing::Test {
   // A drag entering the tree's empty space and dropped there, as the window system delivers it.
   static void Trascina(TFrameAlberoCantieri_RK& f, QMimeData& dati) {
     QWidget* v = f.GrigliaCantieri()->viewport();
-    const QPoint punto(20, v->height() - 10);
-    QDragEnterEvent entra(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(v, &entra);
-    QDropEvent lascia(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(v, &lascia);
+    Rilascia(v, dati, QPoint(20, v->height() - 10));
   }
   std::unique_ptr<TFrameAlberoCantieri_RK> Albero(const QVariantList& parametri) {
     auto f = std::make_unique<TFrameAlberoCantieri_RK>(p.dm());

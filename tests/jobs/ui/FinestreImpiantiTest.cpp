@@ -36,6 +36,7 @@
 #include "masterdata/ui/RegistroPagineArticolo.h"
 #include "schema/defaults/RecordPredefiniti.h"
 #include "tests/jobs/SupportoImpianti.h"
+#include "tests/support/Rilascio.h"
 
 namespace {
 
@@ -59,13 +60,7 @@ QList<W*> Finestre(const QString& nome) {
   return l;
 }
 
-// A drop at that point of a view's viewport, as the window system delivers it.
-void Rilascia(QWidget* v, QMimeData& dati, QPoint punto) {
-  QDragEnterEvent entra(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(v, &entra);
-  QDropEvent lascia(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(v, &lascia);
-}
+using orv::test::Rilascia;
 
 QByteArray Png() {
   QImage i(8, 8, QImage::Format_RGB32);

@@ -28,6 +28,7 @@
 #include "platform/planner/PlannerOrv.h"
 #include "schema/defaults/RecordPredefiniti.h"
 #include "tests/jobs/SupportoCommesse.h"
+#include "tests/support/Rilascio.h"
 
 namespace {
 
@@ -93,10 +94,7 @@ class FinestreManutenzioni : public ::testing::Test {
     const QPoint punto = pl->rettangoloCella(giorno, 7, ora).center();
     ASSERT_FALSE(punto.isNull());
     const std::unique_ptr<QMimeData> dati = f.DatiTrascinamento();
-    QDragEnterEvent entra(punto, Qt::CopyAction, dati.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pl, &entra);
-    QDropEvent lascia(punto, Qt::CopyAction, dati.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pl, &lascia);
+    orv::test::Rilascia(pl, *dati, punto);
   }
   // Selects the list row of that date with a click, as the user picks it.
   static void Scegli(TFrameScadManut& f, const QDate& d) {
