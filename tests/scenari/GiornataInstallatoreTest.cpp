@@ -50,6 +50,7 @@
 #include "tests/core/ui/TabelleFPADiProva.h"
 #include "tests/scenari/Installazione.h"
 #include "tests/support/CopioneModale.h"
+#include "tests/support/Rilascio.h"
 #include "tests/support/ServerHttpLocale.h"
 
 // Texts printed as texts in a failure.
@@ -94,16 +95,7 @@ QWidget* Finestra(const char* nome) {
   return nullptr;
 }
 
-// A drop of that text on the widget, as a drag from another window ends.
-void Rilascia(QWidget* bersaglio, const QString& testo) {
-  QMimeData dati;
-  dati.setText(testo);
-  const QPoint p = bersaglio->rect().center();
-  QDragEnterEvent entra(p, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(bersaglio, &entra);
-  QDropEvent cade(QPointF(p), Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(bersaglio, &cade);
-}
+using orv::test::Rilascia;
 
 // The entry of a drop-down list whose code is `codice`, chosen as a click in its list does.
 void Scegli(QComboBox* c, const QString& codice) {
