@@ -51,6 +51,7 @@
 #include "tests/scenari/Installazione.h"
 #include "tests/support/CopioneModale.h"
 #include "tests/support/Rilascio.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/ServerHttpLocale.h"
 
 // Texts printed as texts in a failure.
@@ -915,7 +916,8 @@ void GiornataInstallatore::Contabilita() {
 // 8. A supplier's e-invoice received by the office is imported as a purchase document and
 // posted; the customer's job gets a plant and a maintenance contract that plans its visits.
 void GiornataInstallatore::AcquistiEManutenzione() {
-  const QString campione = QStringLiteral(ORV_SORGENTI "/../shared/refdata/fatturapa/samples/official/IT01234567890_FPR01.xml");
+  // The project's own copy of the official sample, there on any clone.
+  const QString campione = orv::test::refdata(QStringLiteral("fatturapa/samples/official/IT01234567890_FPR01.xml"));
   ASSERT_TRUE(QFileInfo::exists(campione)) << campione.toStdString();
   // The received invoices' kind on the supplier invoice type, as on the sales one in step 1.
   const Esecuzione tipo = inst.esegui(
