@@ -170,6 +170,31 @@ TEST_F(FinestreAggiornamento, Xq5CaricaIlListinoEUnFiltroTogliLeSpunte) {
   EXPECT_EQ(sigle(w.Griglia()), QStringList{"BTI"});
 }
 
+// A list that fails stops the run: the ticked lists after it are not loaded and show no outcome.
+TEST_F(FinestreAggiornamento, Xq5IlPrimoErroreFermaLaCorsa) {
+  server.pubblica("/DOWNLOADS/XQ5LIS/METEL_F1Y/ELENCO.ZIP",
+                  zip("ELENCO_1.XLS", cartellaDiLavoro({{"SIGLA", "NOME", "DATA"}, {"ABB", "ABB SPA", QDate(2026, 12, 1)},
+                                                        {"BTI", "BTICINO", QDate(2026, 12, 1)}})));
+  QVariantList articolo(52);
+  articolo[0] = "BTI1";
+  articolo[1] = "BTI";
+  articolo[2] = "1";
+  // BTI's file is on the server, ABB's is not.
+  server.pubblica("/DOWNLOADS/XQ5LIS/METEL_F1Y/BTI_FULL_1Y.ZIP",
+                  zip("bti.xlsx", cartellaDiLavoro({{"TESTA"}, articolo})));
+  orv::TWListiniDaAggiornare2 w(*dm, 20, {});
+  w.show();
+  QTest::qWait(300);
+  w.CBAttivati()->click();
+  spunta(w.Griglia(), "ABB");
+  spunta(w.Griglia(), "BTI");
+  QTest::mouseClick(w.BAggiorna(), Qt::LeftButton);
+  EXPECT_EQ(sigle(w.Griglia()), (QStringList{"ABB:N", "BTI"}));
+  EXPECT_EQ(ValoreSql(dm->Connessione(), "select count(*) from ELENCOLIS where SIGLA='BTI'").toInt(), 0);
+  EXPECT_FALSE(w.BInterrompi()->isVisible());
+  EXPECT_TRUE(w.BAggiorna()->isVisible());
+}
+
 class FinestraGrossista : public FinestreAggiornamento {
  protected:
   FinestraGrossista() : FinestreAggiornamento("Dravoni") {}
@@ -213,6 +238,9 @@ TEST_F(FinestraGrossista, RegistroUnaVoltaAlGiornoScontiUnaVoltaPerApertura) {
     spunta(w.Griglia(), "AB");
     EXPECT_EQ(w.LTotSel()->text(), " A video: 2  - Attivati/Gestiti: 0  -  Selezionati: 1  di cui nuovi: 1");
     QTest::mouseClick(w.BAggiorna(), Qt::LeftButton);
+    // The run's interruption and pacing were the window's: the engine holds none of them after it.
+    EXPECT_FALSE(w.Motore().controllo.interrotto);
+    EXPECT_FALSE(w.Motore().controllo.lasciaPassare);
     sconti = richieste("/srv/Dravoni/JO00000.txt");
     EXPECT_GT(sconti, 0);
     EXPECT_EQ(ValoreSql(dm->Connessione(), "select count(*) from LISTINO_DRAVONI_A").toInt(), 1);
