@@ -87,6 +87,20 @@ class FinestreAggiornamento : public ::testing::Test {
     for (const auto& r : server.ricevute()) n += r.percorso == percorso;
     return n;
   }
+  // The outside party's yearly Metel package of ABB and BTI, with the list files of `conFile`.
+  void pubblicaXq5(const QStringList& conFile) {
+    server.pubblica("/DOWNLOADS/XQ5LIS/METEL_F1Y/ELENCO.ZIP",
+                    zip("ELENCO_1.XLS", cartellaDiLavoro({{"SIGLA", "NOME", "DATA"}, {"ABB", "ABB SPA", QDate(2026, 12, 1)},
+                                                          {"BTI", "BTICINO", QDate(2026, 12, 1)}})));
+    for (const QString& sigla : conFile) {
+      QVariantList articolo(52);
+      articolo[0] = sigla + "1";
+      articolo[1] = sigla;
+      articolo[2] = "1";
+      server.pubblica("/DOWNLOADS/XQ5LIS/METEL_F1Y/" + sigla + "_FULL_1Y.ZIP",
+                      zip(sigla.toLower() + ".xlsx", cartellaDiLavoro({{"TESTA"}, articolo})));
+    }
+  }
   template <typename W>
   void apri(W& w) {
     w.show();
@@ -138,15 +152,7 @@ TEST_F(FinestreAggiornamento, MetelUnaMarcaFallitaLasciaLaVistaDeiSelezionati) {
 }
 
 TEST_F(FinestreAggiornamento, Xq5CaricaIlListinoEUnFiltroTogliLeSpunte) {
-  server.pubblica("/DOWNLOADS/XQ5LIS/METEL_F1Y/ELENCO.ZIP",
-                  zip("ELENCO_1.XLS", cartellaDiLavoro({{"SIGLA", "NOME", "DATA"}, {"ABB", "ABB SPA", QDate(2026, 12, 1)},
-                                                        {"BTI", "BTICINO", QDate(2026, 12, 1)}})));
-  QVariantList articolo(52);
-  articolo[0] = "ABB1";
-  articolo[1] = "ABB";
-  articolo[2] = "1";
-  server.pubblica("/DOWNLOADS/XQ5LIS/METEL_F1Y/ABB_FULL_1Y.ZIP",
-                  zip("abb.xlsx", cartellaDiLavoro({{"TESTA"}, articolo})));
+  pubblicaXq5({"ABB"});
   orv::TWListiniDaAggiornare2 w(*dm, 20, {});
   EXPECT_EQ(w.windowTitle(), "Aggiornamento sottoscrizione annuale METEL FULL");
   w.show();
@@ -172,16 +178,7 @@ TEST_F(FinestreAggiornamento, Xq5CaricaIlListinoEUnFiltroTogliLeSpunte) {
 
 // A list that fails stops the run: the ticked lists after it are not loaded and show no outcome.
 TEST_F(FinestreAggiornamento, Xq5IlPrimoErroreFermaLaCorsa) {
-  server.pubblica("/DOWNLOADS/XQ5LIS/METEL_F1Y/ELENCO.ZIP",
-                  zip("ELENCO_1.XLS", cartellaDiLavoro({{"SIGLA", "NOME", "DATA"}, {"ABB", "ABB SPA", QDate(2026, 12, 1)},
-                                                        {"BTI", "BTICINO", QDate(2026, 12, 1)}})));
-  QVariantList articolo(52);
-  articolo[0] = "BTI1";
-  articolo[1] = "BTI";
-  articolo[2] = "1";
-  // BTI's file is on the server, ABB's is not.
-  server.pubblica("/DOWNLOADS/XQ5LIS/METEL_F1Y/BTI_FULL_1Y.ZIP",
-                  zip("bti.xlsx", cartellaDiLavoro({{"TESTA"}, articolo})));
+  pubblicaXq5({"BTI"});  // ABB's file is not on the server
   orv::TWListiniDaAggiornare2 w(*dm, 20, {});
   w.show();
   QTest::qWait(300);
