@@ -2,7 +2,9 @@
 // texts and reminders. The job's beat its parents', which beat the holder's; at each level the
 // document type's beat those of every type.
 #include <QSqlError>
+#include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Arrotondamenti.h"
@@ -40,7 +42,9 @@ QList<qint64> Commesse(const QString& percorso) {
   return c;
 }
 
-// One statement over every level, each value bound.
+// One plain statement over every level, each value bound: a row's priority is the first level
+// it belongs to. Of each item the rows of its best priority, by priority and id. A union of
+// the levels joined to its own grouping said the same at several times the cost of compiling.
 QList<Condizione> Seleziona(const QSqlDatabase& db, const DataSet& testa, Genere genere,
                             QString* errore) {
   QString filtro;
@@ -57,11 +61,8 @@ QList<Condizione> Seleziona(const QSqlDatabase& db, const DataSet& testa, Genere
   QVariantList valori;
   const auto livello = [&](int priorita, const QString& chi, const QVariantList& chiValori,
                            const QString& tipodoc) {
-    livelli << QStringLiteral("Select F.*, %1 as PRIORITA from FORZAVOCI F where %2 and %3 and "
-                              "TIPODOC=? and DAL<=? and AL>=?")
-                   .arg(priorita)
-                   .arg(filtro, chi);
-    valori << chiValori << tipodoc << data << data;
+    livelli << QStringLiteral("when %1 and TIPODOC=? then %2").arg(chi).arg(priorita);
+    valori << chiValori << tipodoc;
   };
   const QList<qint64> commesse = Commesse(testa.Value("COMMESSA").toString());
   for (int k = 0; k < commesse.size(); ++k) {
@@ -77,34 +78,45 @@ QList<Condizione> Seleziona(const QSqlDatabase& db, const DataSet& testa, Genere
     livello(2 * m + 4, QStringLiteral("CLIFOR=-2 and CANTIERE=-2 and COMUNICAZIONE=?"),
             {testa.Value("PAG").toString()}, tipo);
   }
-  const QString u = livelli.join(QStringLiteral(" union "));
+  valori << data << data;
   QSqlQuery q(db);
   q.setForwardOnly(true);
   QList<Condizione> elenco;
-  if (!q.prepare("Select * from (Select ARTICOLO as ART_1, MIN(PRIORITA) as MINPRIO_1 from (" +
-                 u + ") group by ARTICOLO) D1 left join (" + u +
-                 ") D2 on ((D1.ART_1=D2.ARTICOLO) and (D1.MINPRIO_1=D2.PRIORITA)) order by "
-                 "D2.PRIORITA, D2.ID")) {
+  if (!q.prepare("Select * from (Select ID, ARTICOLO, DOVE, COMUNICAZIONE, QTA, PREZZO, SCONTO, "
+                 "case " + livelli.join(' ') + " end as PRIORITA from FORZAVOCI where " + filtro +
+                 " and DAL<=? and AL>=?) where PRIORITA is not null")) {
     if (errore) *errore = TestoErrore(q.lastError());
     return elenco;
   }
-  for (int volta = 0; volta < 2; ++volta)
-    for (const QVariant& v : valori) q.addBindValue(v);
+  for (const QVariant& v : valori) q.addBindValue(v);
   if (!q.exec()) {
     if (errore) *errore = TestoErrore(q.lastError());
     return elenco;
   }
-  while (q.next()) {
+  struct Trovata {
+    int priorita;
     Condizione c;
-    c.id = q.value("ID").toLongLong();
-    c.articolo = q.value("ARTICOLO").toLongLong();
-    c.dove = q.value("DOVE").toString().trimmed();
-    c.testo = q.value("COMUNICAZIONE").toString();
-    c.qta = q.value("QTA").toDouble();
-    c.prezzo = q.value("PREZZO").toDouble();
-    c.sconto = q.value("SCONTO").toDouble();
-    elenco << c;
+  };
+  QList<Trovata> trovate;
+  QHash<qint64, int> migliore;  // the best priority of each item
+  while (q.next()) {
+    Trovata t{q.value(7).toInt(), {}};
+    t.c.id = q.value(0).toLongLong();
+    t.c.articolo = q.value(1).toLongLong();
+    t.c.dove = q.value(2).toString().trimmed();
+    t.c.testo = q.value(3).toString();
+    t.c.qta = q.value(4).toDouble();
+    t.c.prezzo = q.value(5).toDouble();
+    t.c.sconto = q.value(6).toDouble();
+    const auto b = migliore.constFind(t.c.articolo);
+    if (b == migliore.cend() || t.priorita < *b) migliore[t.c.articolo] = t.priorita;
+    trovate << t;
   }
+  std::stable_sort(trovate.begin(), trovate.end(), [](const Trovata& x, const Trovata& y) {
+    return x.priorita != y.priorita ? x.priorita < y.priorita : x.c.id < y.c.id;
+  });
+  for (const Trovata& t : trovate)
+    if (t.priorita == migliore.value(t.c.articolo)) elenco << t.c;
   return elenco;
 }
 
