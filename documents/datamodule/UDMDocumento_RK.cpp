@@ -128,7 +128,30 @@ void TDMDocumento_RK::CreaTabelle() {
 
 MemTable* TDMDocumento_RK::Tabella(const QString& nome) {
   const auto t = tabelle_.find(nome);
-  return t == tabelle_.end() ? nullptr : t->second.get();
+  if (t == tabelle_.end()) return nullptr;
+  if (!daLeggere_.isEmpty())
+    for (const TabellaRicerca& r : TabelleRicerca())
+      if (nome == QLatin1String(r.nome)) {
+        if (daLeggere_.contains(r.quale)) LeggiRicerca(r.quale);
+        break;
+      }
+  return t->second.get();
+}
+
+QueryDataSet* TDMDocumento_RK::QLookBancheCli() {
+  if (daLeggere_.contains(1)) LeggiRicerca(1);
+  return qLookBancheCli_.get();
+}
+
+void TDMDocumento_RK::LeggiRicerca(int quale) {
+  TransazioneFb lettura(connessione());
+  daLeggere_.remove(quale);
+  RicaricaRicerca(quale, QStringLiteral("NOGAUGE"));
+  if (lettura.propria())
+    for (int q : kOrdineRicarica)
+      if (daLeggere_.remove(q)) RicaricaRicerca(q, QStringLiteral("NOGAUGE"));
+  // Nothing was written: the commit only ends the snapshot.
+  lettura.conferma();
 }
 
 void TDMDocumento_RK::CollegaEventi() {
@@ -243,35 +266,43 @@ bool TDMDocumento_RK::CaricaTabella(MemTable& tabella, const QString& sql,
   return true;
 }
 
+void TDMDocumento_RK::RicaricaRicerca(int quale, const QString& caption) {
+  const TabellaRicerca& r = TabelleRicerca().at(quale);
+  if (quale == 1) {
+    qLookBancheCli_->Close();
+    if (!qLookBancheCli_->Open()) errore_ = qLookBancheCli_->UltimoErrore();
+    return;
+  }
+  MemTable& t = *tabelle_.at(QString::fromLatin1(r.nome));
+  if (CaricaTabella(t, r.sql, {}, {}, caption) && quale == 2) t.AggiungiIndice("CODICE");
+}
+
 void TDMDocumento_RK::InitTabelle(int quale) {
   if (quale < -1 || quale > 13) return;
-  auto ricarica = [this](int q, const QString& caption) {
-    const TabellaRicerca& r = TabelleRicerca().at(q);
-    if (q == 1) {
-      qLookBancheCli_->Close();
-      if (!qLookBancheCli_->Open()) errore_ = qLookBancheCli_->UltimoErrore();
-      return;
-    }
-    MemTable& t = *Tabella(r.nome);
-    if (CaricaTabella(t, r.sql, {}, {}, caption) && q == 2) t.AggiungiIndice("CODICE");
-  };
   if (quale >= 0) {
-    ricarica(quale, QString());
+    daLeggere_.remove(quale);
+    RicaricaRicerca(quale, QString());
     return;
   }
   for (const QString& n : TabelleDaChiudere().mid(3)) {
     if (n == QLatin1String("QLookBancheCli"))
       qLookBancheCli_->Close();
-    else if (MemTable* t = Tabella(n))
-      t->Close();
+    else if (const auto t = tabelle_.find(n); t != tabelle_.end())
+      t->second->Close();
   }
-  // One reading transaction for the fourteen tables instead of one each.
+  // Every row looks up its VAT code and agent: those two are read with the head, in its
+  // snapshot, rather than alone at the first row.
   LetturaInTransazione lettura(connessione());
-  for (int q : kOrdineRicarica) ricarica(q, QStringLiteral("NOGAUGE"));
+  for (int q : kOrdineRicarica)
+    if (q == 2 || q == 12)
+      RicaricaRicerca(q, QStringLiteral("NOGAUGE"));
+    else
+      daLeggere_.insert(q);
 }
 
 void TDMDocumento_RK::CloseAllTabelle(bool do_free) {
   DimenticaRicerche();
+  daLeggere_.clear();
   for (const QString& n : TabelleDaChiudere()) {
     if (n == QLatin1String("QLookBancheCli")) {
       if (qLookBancheCli_) qLookBancheCli_->Close();
@@ -304,7 +335,7 @@ QVariantList TDMDocumento_RK::Cerca(const QString& tabella, const QString& chiav
   QVariantList valori(risultati.size());
   if (valore.isNull()) return valori;
   if (tabella == QLatin1String("QLookBancheCli")) {
-    QueryDataSet* q = qLookBancheCli_.get();
+    QueryDataSet* q = QLookBancheCli();
     if (!q || !q->Active()) return valori;
     const int k = q->FindField(chiave);
     if (k < 0) return valori;
