@@ -95,6 +95,9 @@ TDMDocumento_RK::TDMDocumento_RK(TDM_RK& dm, QObject* parent) : QObject(parent),
 TDMDocumento_RK::~TDMDocumento_RK() {
   // The prepared reads use the tables' databases: they go first.
   DimenticaRicerche();
+  // The tables outlive the answers they would forget.
+  for (const auto& [nome, t] : tabelle_)
+    if (t) t->disconnect(this);
 }
 
 QSqlDatabase TDMDocumento_RK::connessione() const { return dm_.Connessione; }
@@ -110,8 +113,18 @@ void TDMDocumento_RK::CreaTabelle() {
                             "TMemCommesse", "TMemContropartitaCliente",
                             "TStampaT",     "TStampaD"};
   for (const QString& n : nomi) tabelle_[n] = std::make_unique<MemTable>();
-  for (const TabellaRicerca& r : TabelleRicerca())
-    if (r.quale != 1) tabelle_[QString::fromLatin1(r.nome)] = std::make_unique<MemTable>();
+  for (const TabellaRicerca& r : TabelleRicerca()) {
+    if (r.quale == 1) continue;
+    auto t = std::make_unique<MemTable>();
+    const MemTable* chiave = t.get();
+    const auto dimentica = [this, chiave] {
+      if (const auto m = risposte_.find(chiave); m != risposte_.end()) m->second.clear();
+    };
+    connect(t.get(), &DataSet::righeCambiate, this, dimentica);
+    connect(t.get(), &DataSet::rigaCambiata, this, dimentica);
+    risposte_[chiave];
+    tabelle_[QString::fromLatin1(r.nome)] = std::move(t);
+  }
   qLookBancheCli_ = std::make_unique<QueryDataSet>(connessione());
   qLookBancheCli_->SetSQL(TabelleRicerca().at(1).sql);
 
@@ -237,6 +250,8 @@ void TDMDocumento_RK::CollegaEventi() {
 bool TDMDocumento_RK::CaricaTabella(MemTable& tabella, const QString& sql,
                                     const QVariantList& valori, const QVariantList& tipi,
                                     const QString& caption) {
+  // Read again, a lookup table answers afresh even while its controls are off.
+  if (const auto m = risposte_.find(&tabella); m != risposte_.end()) m->second.clear();
   QueryDataSet query(connessione());
   query.SetSQL(sql);
   query.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
@@ -312,7 +327,10 @@ void TDMDocumento_RK::CloseAllTabelle(bool do_free) {
     auto t = tabelle_.find(n);
     if (t == tabelle_.end() || !t->second) continue;
     t->second->Close();
-    if (do_free) tabelle_.erase(t);
+    if (!do_free) continue;
+    t->second->disconnect(this);
+    risposte_.erase(t->second.get());
+    tabelle_.erase(t);
   }
 }
 
@@ -351,6 +369,16 @@ QVariantList TDMDocumento_RK::Cerca(const QString& tabella, const QString& chiav
   }
   MemTable* t = Tabella(tabella);
   if (!t || !t->Active() || t->FindField(chiave) < 0) return valori;
+  // Only the lookup tables keep their answers: they change when read again, the caches of the
+  // document while it is edited.
+  QHash<QString, QVariantList>* memoria = nullptr;
+  QString domanda;
+  if (const auto m = risposte_.find(t); m != risposte_.end()) {
+    memoria = &m->second;
+    domanda = chiave + u'\x1f' + QString::number(valore.typeId()) + u'\x1f' + valore.toString() +
+              u'\x1f' + risultati.join(u'\x1f');
+    if (const auto r = memoria->constFind(domanda); r != memoria->cend()) return *r;
+  }
   // One select for all the fields the table stores; the names are the module's own constants.
   QStringList colonne;
   QVector<qsizetype> posti;
@@ -365,6 +393,7 @@ QVariantList TDMDocumento_RK::Cerca(const QString& tabella, const QString& chiav
       *t, "SELECT " + colonne.join(',') + " FROM DATASET WHERE \"" + chiave + "\"=? LIMIT 1",
       {valore});
   for (qsizetype c = 0; c < posti.size(); ++c) valori[posti[c]] = riga.value(c);
+  if (memoria) memoria->insert(domanda, valori);
   return valori;
 }
 

@@ -249,6 +249,9 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   std::unique_ptr<QueryDataSet> qLookBancheCli_;
   // The lookups (by number) closed by InitTabelle(-1) and not read since.
   QSet<int> daLeggere_;
+  // What the lookup tables answered, by table and then key, value and fields: the head and
+  // every row ask the same few many times. A table's answers go whenever its rows change.
+  std::map<const MemTable*, QHash<QString, QVariantList>> risposte_;
   // Local reads and lookups over the memory tables, prepared once; cleared when tables go.
   LettureLocali letture_;
   // The read of an item's links as prepared in the caller's transaction, for the next row.
