@@ -5,6 +5,7 @@
 // of a sent document's last state. Outcomes are texts: "OK" or the anomaly lines; nothing in
 // DOCT changes and nothing is stored when an outcome is not "OK".
 #include <QDateTime>
+#include <optional>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,10 +48,15 @@ class ScambioSDI : public IInvioSDI {
 
  private:
   enum class Modo { Invio, SoloFile };
-  QString Documento(IDocumentoDM& DBDoc, Modo modo, const QString& destinazione);
+  class Lavoro;
+  QString Documento(IDocumentoDM& DBDoc, Modo modo, const QString& destinazione, Lavoro& lavoro);
   QString Lista(const QStringList& L, Modo modo, const QString& destinazione);
+  // The external-documents store ready for the invoice's file, which it then keeps.
+  bool PreparaArchivioAllegati();
+  bool AllegaFile(qint64 id, const QString& file);
 
   TDM_RK& dm_;
+  bool archivioPronto_ = false;  // the store checked during the current command
 };
 
 }  // namespace orv

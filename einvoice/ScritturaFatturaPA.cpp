@@ -504,6 +504,7 @@ void ScritturaFatturaPA::ScriviRitenuta(const QSqlRecord& cliente) {
                            S("RAGSOC1").trimmed().toUpper().startsWith(QLatin1String("CONDOM"));
     QVariant scelta;
     tipo.clear();
+    if (PrimaDiChiedere) PrimaDiChiedere();
     if (dm_.DoDialogs(9, QStringLiteral("Tipo Ritenuta (2.1.1.5.1)"), voci, QVariant(),
                       QVariantList{giuridica ? 1 : 0}, scelta, true) == 1) {
       const int i = scelta.toList().value(0, scelta).toInt();

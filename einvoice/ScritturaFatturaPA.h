@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace orv {
 
@@ -36,6 +37,8 @@ class ScritturaFatturaPA {
   // file name. Anomalies are appended to `Log_Anomalie`.
   void CreaXMLPA(int codifica_art, QString& testo_xml, QString& nome_file, qint64& appo_progr,
                  QStringList& Log_Anomalie);
+  // Called before a choice dialog is shown (the messages go through the interaction).
+  std::function<void()> PrimaDiChiedere;
 
  private:
   void ScriviSezioneXML(const QString& riga, int indent);
