@@ -187,15 +187,20 @@ QString ScambioSDI::Doc_Inviabile_A_SDI(qint64 progressivo, bool ignora_clausola
 }
 
 QString ScambioSDI::Invia_A_SDI_Documento_Singolo(IDocumentoDM& DBDoc) {
-  archivioPronto_ = false;
+  Comando();
   Lavoro lavoro(dm_);
   return Documento(DBDoc, Modo::Invio, QString(), lavoro);
 }
 
 QString ScambioSDI::CreaXml_Documento_Singolo(IDocumentoDM& DBDoc, const QString& destinazione) {
-  archivioPronto_ = false;
+  Comando();
   Lavoro lavoro(dm_);
   return Documento(DBDoc, Modo::SoloFile, destinazione, lavoro);
+}
+
+void ScambioSDI::Comando() {
+  archivioPronto_ = false;
+  colonne_.clear();
 }
 
 bool ScambioSDI::PreparaArchivioAllegati() {
@@ -246,7 +251,7 @@ QString ScambioSDI::Documento(IDocumentoDM& DBDoc, Modo modo, const QString& des
     PrimoValore(dm_.Connessione,
                 QStringLiteral("select CODICE_IN_STAMPA from TIPODOCEM where CODICE=?"),
                 {testa->Value("TIPODOC")}, &codici);
-    ScritturaFatturaPA scrittura(dm_, DBDoc);
+    ScritturaFatturaPA scrittura(dm_, DBDoc, &colonne_);
     scrittura.PrimaDiChiedere = [&lavoro] { lavoro.PrimaDiChiedere(); };
     scrittura.CreaXMLPA(codici.toInt(), xml, nome_file, progressivo, anomalie);
   }
@@ -351,19 +356,22 @@ QString ScambioSDI::CreaXml_DocumentiSelezionati(const QStringList& L,
 }
 
 QString ScambioSDI::Lista(const QStringList& L, Modo modo, const QString& destinazione) {
-  archivioPronto_ = false;
+  Comando();
   QString risultato;
+  // One headless module for the whole list: each load replaces what the previous one held, as
+  // when a card loads its document again.
+  std::optional<TDMDocumento_RK> doc;
   for (const QString& voce : L) {
     const qint64 id = voce.trimmed().toLongLong();
     if (id <= 0) continue;
     Lavoro lavoro(dm_);
-    TDMDocumento_RK doc(dm_);
+    if (!doc) doc.emplace(dm_);
     QString r;
-    if (!doc.CaricaDocumento(id) || !doc.TMemTesta() || doc.TMemTesta()->IsEmpty())
-      r = doc.UltimoErrore().isEmpty() ? QStringLiteral("ERRORE: _GETDOCPA_ errore reperimento ID")
-                                       : doc.UltimoErrore();
+    if (!doc->CaricaDocumento(id) || !doc->TMemTesta() || doc->TMemTesta()->IsEmpty())
+      r = doc->UltimoErrore().isEmpty() ? QStringLiteral("ERRORE: _GETDOCPA_ errore reperimento ID")
+                                        : doc->UltimoErrore();
     else
-      r = Documento(doc, modo, destinazione, lavoro);
+      r = Documento(*doc, modo, destinazione, lavoro);
     if (r != QLatin1String("OK"))
       risultato += QStringLiteral("\rDoc.: ") + QString::number(id) + u'\r' + r + u'\r';
   }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "core/datamodule/ServiziStampa.h"
+#include "einvoice/ScritturaFatturaPA.h"
 
 namespace orv {
 
@@ -55,8 +56,12 @@ class ScambioSDI : public IInvioSDI {
   bool PreparaArchivioAllegati();
   bool AllegaFile(qint64 id, const QString& file);
 
+  // What a command learns once (the store checked, the columns of the writer's lookups),
+  // forgotten when the next one starts.
+  void Comando();
   TDM_RK& dm_;
-  bool archivioPronto_ = false;  // the store checked during the current command
+  bool archivioPronto_ = false;
+  ColonneLetture colonne_;
 };
 
 }  // namespace orv

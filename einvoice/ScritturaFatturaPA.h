@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <map>
 
 namespace orv {
 
@@ -28,9 +29,13 @@ QString NomeFileFatturaPA(const QString& id_fiscale, qint64 progressivo);
 // The causal's text in pieces the schema takes (200 characters each), already filtered.
 QStringList PezziCausale(const QString& causale);
 
+// The columns of the writer's lookups by statement: the driver reads the catalogue for each
+// scaled numeric column at every record(). Kept by whoever writes many invoices in a row.
+using ColonneLetture = std::map<QString, QSqlRecord>;
+
 class ScritturaFatturaPA {
  public:
-  ScritturaFatturaPA(TDM_RK& dm, IDocumentoDM& doc);
+  ScritturaFatturaPA(TDM_RK& dm, IDocumentoDM& doc, ColonneLetture* colonne = nullptr);
 
   // `testo_xml` is emptied and receives the whole text (lines ending in CR LF); `appo_progr` the
   // progressive consumed (0 when none could be had: then no text and no name); `nome_file` the
@@ -71,6 +76,7 @@ class ScritturaFatturaPA {
 
   TDM_RK& dm_;
   IDocumentoDM& doc_;
+  ColonneLetture* colonne_ = nullptr;
   MemTable* testa_ = nullptr;
   QString testo_;
   QStringList* anomalie_ = nullptr;
