@@ -367,6 +367,14 @@ int main(int argc, char** argv) {
   const QString archivio = dir.filePath("OVRK.FDB");
   if (contabile.isEmpty() || !orv::bench::creaModello(archivio, dir.path())) return 2;
   {
+    // CFGDB.txt names the main database, as the program's own does: the external-documents
+    // database (the invoices' XML files) is made beside it, not in the current folder.
+    QFile cfg(dir.filePath("CFGDB.txt"));
+    if (!cfg.open(QIODevice::Append) ||
+        cfg.write("[ARCHIVIO]\r\nDatabase=" + archivio.toUtf8() + "\r\n") < 0)
+      return 2;
+  }
+  {
     QSqlDatabase db = orv::bench::apriDatabase(archivio, "bench_anagrafiche");
     if (!db.isOpen() || !orv::DoRecordPredefiniti(db) || !Anagrafiche(db)) return 2;
     db.close();
