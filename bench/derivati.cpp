@@ -6,11 +6,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 
-#include "bench/DatabaseBench.h"
+#include "bench/ModelloBench.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/RegistraDocumenti.h"
 #include "documents/card/SchedaDocumento.h"
@@ -19,10 +18,7 @@
 #include "finance/elenco/ElencoDocumenti.h"
 #include "jobs/ServiziDocumenti.h"
 #include "masterdata/services/RegistraAnagrafiche.h"
-#include "platform/FbClient.h"
-#include "platform/Interazione.h"
 #include "platform/dataset/QueryDataSet.h"
-#include "schema/defaults/RecordPredefiniti.h"
 
 namespace {
 
@@ -100,19 +96,9 @@ double Deriva(const QString& percorso, QList<QVariantList>& scritte, QStringList
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QTemporaryDir fb, dir;
-  if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
-  orv::InterazioneRegistrata silenziosa;
-  orv::InterazioneTemporanea nessunaFinestra(silenziosa);
-  const QString modello = dir.filePath("MODELLO.FDB");
-  if (!orv::bench::creaDatabase(modello)) return 2;
-  orv::bench::controlloTracciati(modello, dir.path());
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench_modello");
-    if (!orv::bench::apri(db, modello) || !orv::DoRecordPredefiniti(db)) return 2;
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("bench_modello");
+  orv::bench::AvvioSenzaFinestre avvio;
+  const QString modello = avvio.file("MODELLO.FDB");
+  if (!avvio.pronto() || !orv::bench::preparaModello(modello, avvio.cartella.path())) return 2;
   std::printf("load average: %s\n", qPrintable(orv::bench::carico()));
   const QList<int> misure = {orv::bench::Dimensione(200, 10), orv::bench::Dimensione(2000, 40)};
   QList<double> perRiga;
@@ -120,8 +106,8 @@ int main(int argc, char** argv) {
   for (int righe : misure) {
     double derivato = 1e12, nudo = 1e12;
     for (int giro = 0, giri = orv::bench::Dimensione(3, 1); giro < giri; ++giro) {
-      const QString copia = dir.filePath(QStringLiteral("D_%1_%2.FDB").arg(righe).arg(giro));
-      const QString nuda = dir.filePath(QStringLiteral("N_%1_%2.FDB").arg(righe).arg(giro));
+      const QString copia = avvio.file(QStringLiteral("D_%1_%2.FDB").arg(righe).arg(giro));
+      const QString nuda = avvio.file(QStringLiteral("N_%1_%2.FDB").arg(righe).arg(giro));
       QFile::copy(modello, copia);
       QFile::copy(modello, nuda);
       if (!Ordine(copia, righe)) return 1;

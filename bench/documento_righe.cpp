@@ -13,18 +13,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "bench/DatabaseBench.h"
+#include "bench/ModelloBench.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
-#include "platform/FbClient.h"
-#include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
-#include "schema/defaults/RecordPredefiniti.h"
 
 namespace {
 
@@ -115,16 +111,9 @@ Tempi PostaEScrivi(const QString& percorso, int numero, QList<QVariantList>& scr
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QTemporaryDir fb, dir;
-  if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
-  orv::InterazioneRegistrata silenziosa;
-  orv::InterazioneTemporanea nessunaFinestra(silenziosa);
-  const QString modello = dir.filePath("MODELLO.FDB");
-  if (!orv::bench::creaDatabase(modello)) return 2;
-  orv::bench::controlloTracciati(modello, dir.path());
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "bench_modello");
-    if (!orv::bench::apri(db, modello) || !orv::DoRecordPredefiniti(db)) return 2;
+  orv::bench::AvvioSenzaFinestre avvio;
+  const QString modello = avvio.file("MODELLO.FDB");
+  const auto articoli = [](QSqlDatabase& db) {
     QSqlQuery q(db);
     for (int i = 1; i <= Articoli; ++i) {
       q.exec(
@@ -133,9 +122,10 @@ int main(int argc, char** argv) {
                             "'MEF')")
                  .arg(i));
     }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("bench_modello");
+    return true;
+  };
+  if (!avvio.pronto() || !orv::bench::preparaModello(modello, avvio.cartella.path(), articoli))
+    return 2;
 
   struct Misura {
     int righe;
@@ -146,9 +136,9 @@ int main(int argc, char** argv) {
     misure.push_back({numero});
   for (Misura& m : misure) {
     for (int giro = 0, giri = orv::bench::Dimensione(3, 1); giro < giri; ++giro) {
-      const QString copia = dir.filePath(QStringLiteral("DOC_%1_%2.FDB").arg(m.righe).arg(giro));
-      const QString copiaNuda = dir.filePath(QStringLiteral("NUDO_%1_%2.FDB").arg(m.righe).arg(giro));
-      const QString copiaChiave = dir.filePath(QStringLiteral("CHIAVE_%1_%2.FDB").arg(m.righe).arg(giro));
+      const QString copia = avvio.file(QStringLiteral("DOC_%1_%2.FDB").arg(m.righe).arg(giro));
+      const QString copiaNuda = avvio.file(QStringLiteral("NUDO_%1_%2.FDB").arg(m.righe).arg(giro));
+      const QString copiaChiave = avvio.file(QStringLiteral("CHIAVE_%1_%2.FDB").arg(m.righe).arg(giro));
       for (const QString& c : {copia, copiaNuda, copiaChiave}) QFile::copy(modello, c);
       QList<QVariantList> righe;
       QStringList colonne;

@@ -7,11 +7,10 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "bench/DatabaseBench.h"
+#include "bench/ModelloBench.h"
 #include "core/datamodule/TDM_RK.h"
 #include "masterdata/items/ElencoArticoli.h"
 
@@ -49,24 +48,8 @@ double Nudo(orv::TDM_RK& dm, const orv::IstruzioneArticoli& i, int& righe) {
   t.Open();
   QElapsedTimer timer;
   timer.start();
-  QSqlQuery q(dm.Connessione);
-  q.setForwardOnly(true);
-  if (!q.prepare(i.sql)) return -1;
-  for (const QVariant& v : i.valori) q.addBindValue(v);
-  if (!q.exec()) return -1;
-  const QSqlRecord rec = q.record();
-  QVector<int> da(t.FieldCount());
-  for (int k = 0; k < t.FieldCount(); ++k) da[k] = rec.indexOf(t.Field(k).Nome);
-  QVector<QVector<QVariant>> tutte;
-  while (q.next()) {
-    QVector<QVariant> r(t.FieldCount());
-    for (int k = 0; k < t.FieldCount(); ++k)
-      if (da[k] >= 0) r[k] = q.value(da[k]);
-    tutte << r;
-  }
-  t.AggiungiRighe(tutte);
-  righe = t.RecordCount();
-  return timer.nsecsElapsed() / 1e6;
+  righe = orv::bench::letturaNuda(dm.Connessione, t, i.sql, i.valori);
+  return righe < 0 ? -1 : timer.nsecsElapsed() / 1e6;
 }
 
 }  // namespace

@@ -7,11 +7,10 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "bench/DatabaseBench.h"
+#include "bench/ModelloBench.h"
 #include "core/datamodule/TDM_RK.h"
 #include "masterdata/subjects/ElencoSoggetti.h"
 #include "platform/Interazione.h"
@@ -55,24 +54,8 @@ bool Nudo(orv::TDM_RK& dm, const orv::IstruzioneSoggetti& i, bool conIpa, int& r
   orv::MemTable t;
   orv::StrutturaTabellaSoggetti(t, conIpa);
   t.Open();
-  QSqlQuery q(dm.Connessione);
-  q.setForwardOnly(true);
-  if (!q.prepare(i.sql)) return false;
-  for (const QVariant& v : i.valori) q.addBindValue(v);
-  if (!q.exec()) return false;
-  const QSqlRecord rec = q.record();
-  QVector<int> da(t.FieldCount());
-  for (int k = 0; k < t.FieldCount(); ++k) da[k] = rec.indexOf(t.Field(k).Nome);
-  QVector<QVector<QVariant>> tutte;
-  while (q.next()) {
-    QVector<QVariant> r(t.FieldCount());
-    for (int k = 0; k < t.FieldCount(); ++k)
-      if (da[k] >= 0) r[k] = q.value(da[k]);
-    tutte << r;
-  }
-  t.AggiungiRighe(tutte);
-  righe = t.RecordCount();
-  return true;
+  righe = orv::bench::letturaNuda(dm.Connessione, t, i.sql, i.valori);
+  return righe >= 0;
 }
 
 }  // namespace

@@ -7,11 +7,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
-#include "bench/DatabaseBench.h"
+#include "bench/ModelloBench.h"
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
@@ -19,41 +18,39 @@
 #include "einvoice/SchemaFatturaPA.h"
 #include "einvoice/ScritturaFatturaPA.h"
 #include "core/util/ControlliFiscali.h"
-#include "platform/FbClient.h"
-#include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
-#include "schema/defaults/RecordPredefiniti.h"
 
 namespace {
 
-bool Sql(const QSqlDatabase& db, const QString& sql, const orv::ValoriSql& v = {}) {
-  QString errore;
-  if (orv::EseguiControllato(db, sql, v, &errore)) return true;
-  std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(60)), qPrintable(errore));
-  return false;
-}
+using orv::bench::esegui;
 
 // The stored invoices' ids, from the generators as the program draws them.
 bool Prepara(const QSqlDatabase& db, int documenti, QList<qint64>& ids) {
-  bool ok = Sql(db, "update PARAMETRI set RAGSOC='ALFA IMPIANTI SRL', INDIRIZZO='VIA ROMA 1', "
-                    "CAP='38100', CITTA='TRENTO', PROV='TN', NAZIONE='IT', PIVA='01234567890', "
-                    "CFISC='01234567890', ALBO_REGFISC='RF01', FPA_PROGR=0") &&
-            Sql(db, "update TIPODOCEM set TIPODOCPA='TD01' where CODICE in ('FAT', 'RFA')") &&
-            Sql(db, "update ALIVA set ESIGIBILITA='I' where CODICE='022'") &&
-            Sql(db, "delete from ALIVA where CODICE='02S'") &&
-            Sql(db, "insert into SOGGETTI (PROGRESSIVO, IDENTIFICATIVO, TIPOSOGG, RAGSOC, INDIRIZZO, "
-                    "CAP, CITTA, PROV, NAZIONE, PIVA, EMAILCERT, IDPADRE, CANCELLATO) values (?, "
-                    "'ROSSI_5', 'C', 'IDRAULICA ROSSI SRL', 'VIA VERDI 2', '20100', 'MILANO', 'MI', "
-                    "'IT', '09876543210', 'rossi@pec.it', 0, 'N')",
-                {orv::GetNuovoID("SP_GEN_SOGGETTI_ID", db)});
+  bool ok =
+      esegui(db,
+             "update PARAMETRI set RAGSOC='ALFA IMPIANTI SRL', INDIRIZZO='VIA ROMA 1', "
+             "CAP='38100', CITTA='TRENTO', PROV='TN', NAZIONE='IT', PIVA='01234567890', "
+             "CFISC='01234567890', ALBO_REGFISC='RF01', FPA_PROGR=0") &&
+      esegui(db, "update TIPODOCEM set TIPODOCPA='TD01' where CODICE in ('FAT', 'RFA')") &&
+      esegui(db, "update ALIVA set ESIGIBILITA='I' where CODICE='022'") &&
+      esegui(db, "delete from ALIVA where CODICE='02S'") &&
+      esegui(db,
+             "insert into SOGGETTI (PROGRESSIVO, IDENTIFICATIVO, TIPOSOGG, RAGSOC, INDIRIZZO, "
+             "CAP, CITTA, PROV, NAZIONE, PIVA, EMAILCERT, IDPADRE, CANCELLATO) values (?, "
+             "'ROSSI_5', 'C', 'IDRAULICA ROSSI SRL', 'VIA VERDI 2', '20100', 'MILANO', 'MI', "
+             "'IT', '09876543210', 'rossi@pec.it', 0, 'N')",
+             {orv::GetNuovoID("SP_GEN_SOGGETTI_ID", db)});
   orv::TransazioneFb t(db);
-  ok = ok && Sql(db, "select rdb$set_context('USER_TRANSACTION', 'bulkload', '1') from rdb$database");
+  ok = ok &&
+       esegui(db, "select rdb$set_context('USER_TRANSACTION', 'bulkload', '1') from rdb$database");
   for (int d = 1; ok && d <= documenti; ++d) {
     const qint64 id = orv::GetNuovoID("SP_GEN_DOCT_ID", db);
     ids << id;
-    ok = id > 0 && Sql(db,
+    ok = id > 0 &&
+         esegui(
+             db,
              "insert into DOCT (PROGRESSIVO, TIPODOC, NUMERO, SUFFISSO, NUMERAZIONE, DATAEMISS, "
              "ID_CLI, CAUSALE, CODIVA1, ALIVA1, IMPO1, IVA1, TOTALEALORDORITENUTA, "
              "RAGSOC1, INDIRIZZO1, CAP1, CITTA1, PROV1, NAZIONE1, PIVA1, TIPODOC_FLAG) values (?, "
@@ -62,12 +59,13 @@ bool Prepara(const QSqlDatabase& db, int documenti, QList<qint64>& ids) {
              "'VEN')",
              {id, d, QString::number(d)});
     for (int r = 1; ok && r <= 10; ++r)
-      ok = Sql(db,
-               "insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, ARTICOLO, DESCRIZIONE, "
-               "QTA, UM, PREZZO, SCONTO1, SCONTO2, SCONTO3, PREZZONETTO, TOTPARZ, CODIVAART, "
-               "CALCOLALO, STAMPALO) values (gen_id(GEN_DOCD_ID, 1), ?, ?, 'G', 0, ?, 2, 'PZ', 50, "
-               "0, 0, 0, 50, 100, '022', 'S', 'S')",
-               {id, r * 10, QStringLiteral("Voce %1 del documento %2").arg(r).arg(d)});
+      ok = esegui(
+          db,
+          "insert into DOCD (PROGRESSIVO, RIFTESTA, NRIGA, TIPORIGA, ARTICOLO, DESCRIZIONE, "
+          "QTA, UM, PREZZO, SCONTO1, SCONTO2, SCONTO3, PREZZONETTO, TOTPARZ, CODIVAART, "
+          "CALCOLALO, STAMPALO) values (gen_id(GEN_DOCD_ID, 1), ?, ?, 'G', 0, ?, 2, 'PZ', 50, "
+          "0, 0, 0, 50, 100, '022', 'S', 'S')",
+          {id, r * 10, QStringLiteral("Voce %1 del documento %2").arg(r).arg(d)});
   }
   return ok && t.conferma();
 }
@@ -114,23 +112,20 @@ double Secondi(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QTemporaryDir fb, dir;
-  if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
-  orv::InterazioneRegistrata silenziosa;
-  orv::InterazioneTemporanea nessunaFinestra(silenziosa);
-  const QString archivio = dir.filePath("OVRK.FDB");
-  if (!orv::bench::creaDatabase(archivio) ||
-      !orv::ImpostaScrittureForzate(archivio, "SYSDBA", "masterkey", false).ok)
-    return 2;
-  orv::bench::controlloTracciati(archivio, dir.path());
+  orv::bench::AvvioSenzaFinestre avvio;
+  orv::InterazioneRegistrata& silenziosa = avvio.silenziosa;
+  const QString archivio = avvio.file("OVRK.FDB");
   const int n = orv::bench::Dimensione(1000, 10);
+  QList<qint64> ids;
+  if (!avvio.pronto() ||
+      !orv::bench::preparaModello(archivio, avvio.cartella.path(),
+                                  [&](QSqlDatabase& db) { return Prepara(db, n, ids); },
+                                  {.scrittureForzate = false}))
+    return 2;
 
   orv::TDM_RK dm(nullptr);
-  QList<qint64> ids;
   dm.setInterazione(&silenziosa);
-  if (!orv::bench::apri(dm.Connessione, archivio) || !orv::DoRecordPredefiniti(dm.Connessione) ||
-      !Prepara(dm.Connessione, n, ids))
-    return 2;
+  if (!orv::bench::apri(dm.Connessione, archivio)) return 2;
   orv::RegistraServizi(dm);
 
   // Writing and validating, beside loading and validating the same texts.
@@ -162,7 +157,7 @@ int main(int argc, char** argv) {
   // Importing, beside saving the same documents from memory and validating their texts.
   QList<QByteArray> ricevute;
   for (int k = 0; k < n; ++k) ricevute << Ricevuta(k % 20, k + 1);
-  const QString file = dir.filePath("ricevuta.xml");
+  const QString file = avvio.file("ricevuta.xml");
   orv::ImportazioneFatturaPA importa(dm);
   t.restart();
   for (int k = 0; k < n; ++k) {

@@ -4,32 +4,23 @@
 // Targets: the whole import at most 1.5x its baseline; the pre-import alone under 2 s.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 #include "apps/Orvilant_RK/ServiziAvvio.h"
-#include "bench/DatabaseBench.h"
+#include "bench/ModelloBench.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/ControlliFiscali.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
 #include "einvoice/PreventivoXQ5.h"
-#include "platform/FbClient.h"
-#include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
-#include "schema/defaults/RecordPredefiniti.h"
 #include "tests/einvoice/FixturePreventivo.h"
 
 namespace {
 
 namespace t = orv::test;
 
-bool Sql(const QSqlDatabase& db, const QString& sql, const orv::ValoriSql& v = {}) {
-  QString errore;
-  if (orv::EseguiControllato(db, sql, v, &errore)) return true;
-  std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(60)), qPrintable(errore));
-  return false;
-}
+using orv::bench::esegui;
 
 // The choice dialogs answered in order: job code, structure 1, split by amount.
 class Scelte : public orv::IFinestreDM {
@@ -56,31 +47,31 @@ double Secondi(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QTemporaryDir fb, dir;
-  if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
-  orv::InterazioneRegistrata silenziosa;
-  orv::InterazioneTemporanea nessunaFinestra(silenziosa);
-  const QString archivio = dir.filePath("OVRK.FDB");
-  if (!orv::bench::creaDatabase(archivio) ||
-      !orv::ImpostaScrittureForzate(archivio, "SYSDBA", "masterkey", false).ok)
-    return 2;
-  orv::bench::controlloTracciati(archivio, dir.path());
+  orv::bench::AvvioSenzaFinestre avvio;
+  orv::InterazioneRegistrata& silenziosa = avvio.silenziosa;
+  const QString archivio = avvio.file("OVRK.FDB");
   const int commesse = orv::bench::Dimensione(50, 2);
   const int perCommessa = orv::bench::Dimensione(100, 10);
 
+  qint64 cliente = 0;
+  const auto prepara = [&cliente](QSqlDatabase& db) {
+    cliente = orv::GetNuovoID("SP_GEN_SOGGETTI_ID", db);
+    return esegui(db,
+                  "update or insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, NUMERAZIONE) "
+                  "values ('OFF', 'OFFERTA', 'OFF', 'OFF') matching (CODICE)") &&
+           esegui(db,
+                  "insert into SOGGETTI (PROGRESSIVO, IDENTIFICATIVO, TIPOSOGG, RAGSOC, IDPADRE, "
+                  "CANCELLATO) values (?, 'VERDI', 'C', 'VERDI MARIO', 0, 'N')",
+                  {cliente});
+  };
+  if (!avvio.pronto() ||
+      !orv::bench::preparaModello(archivio, avvio.cartella.path(), prepara,
+                                  {.scrittureForzate = false}))
+    return 2;
+
   orv::TDM_RK dm(nullptr);
   dm.setInterazione(&silenziosa);
-  if (!orv::bench::apri(dm.Connessione, archivio) || !orv::DoRecordPredefiniti(dm.Connessione))
-    return 2;
-  const qint64 cliente = orv::GetNuovoID("SP_GEN_SOGGETTI_ID", dm.Connessione);
-  if (!Sql(dm.Connessione,
-           "update or insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, NUMERAZIONE) values "
-           "('OFF', 'OFFERTA', 'OFF', 'OFF') matching (CODICE)") ||
-      !Sql(dm.Connessione,
-           "insert into SOGGETTI (PROGRESSIVO, IDENTIFICATIVO, TIPOSOGG, RAGSOC, IDPADRE, "
-           "CANCELLATO) values (?, 'VERDI', 'C', 'VERDI MARIO', 0, 'N')",
-           {cliente}))
-    return 2;
+  if (!orv::bench::apri(dm.Connessione, archivio)) return 2;
   orv::RegistraServizi(dm);
   dm.registra<orv::IFinestreDM>(std::make_unique<Scelte>());
   dm.registra<orv::ISelezioneSoggetti>(std::make_unique<orv::SoggettoScelto>(dm, cliente));
@@ -106,7 +97,7 @@ int main(int argc, char** argv) {
                            : t::M(capitolo.constData(), "3", "12.50", "8.20", codice.constData()));
     }
   }
-  const QString file = t::ScriviPreventivo(dir.path(), "bench", testa, righe);
+  const QString file = t::ScriviPreventivo(avvio.cartella.path(), "bench", testa, righe);
   {
     // The head with every general cost.
     QFile f(file);

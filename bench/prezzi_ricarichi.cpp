@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "bench/DatabaseBench.h"
+#include "bench/ModelloBench.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/CopiaDataSet.h"
 #include "masterdata/prices/RegistraPrezzi.h"
@@ -127,14 +127,10 @@ int main(int argc, char** argv) {
   const int articoli = orv::bench::Dimensione(10000, 50);
   QTemporaryDir dir;
   const QString modello = dir.filePath("MODELLO.FDB");
-  if (!orv::bench::creaDatabase(modello)) return 2;
-  orv::bench::controlloTracciati(modello, dir.path());
-  {
-    QSqlDatabase db = orv::bench::apriDatabase(modello, "bench_modello");
-    if (!db.isOpen() || !Prepara(db, articoli)) return 2;
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("bench_modello");
+  if (!orv::bench::preparaModello(modello, dir.path(),
+                                  [&](QSqlDatabase& db) { return Prepara(db, articoli); },
+                                  {.recordPredefiniti = false}))
+    return 2;
   const QString a = dir.filePath("RICALCOLO.FDB"), b = dir.filePath("NUDO.FDB");
   QFile::copy(modello, a);
   QFile::copy(modello, b);

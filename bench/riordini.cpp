@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "bench/DatabaseBench.h"
+#include "bench/ModelloBench.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/CopiaDataSet.h"
 #include "masterdata/prices/Riordini.h"
@@ -155,14 +155,10 @@ int main(int argc, char** argv) {
   const int sconti = orv::bench::Dimensione(10000, 30);
   QTemporaryDir dir;
   const QString modello = dir.filePath("MODELLO.FDB");
-  if (!orv::bench::creaDatabase(modello)) return 2;
-  orv::bench::controlloTracciati(modello, dir.path());
-  {
-    QSqlDatabase db = orv::bench::apriDatabase(modello, "bench_modello");
-    if (!db.isOpen() || !Prepara(db, articoli)) return 2;
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("bench_modello");
+  if (!orv::bench::preparaModello(modello, dir.path(),
+                                  [&](QSqlDatabase& db) { return Prepara(db, articoli); },
+                                  {.recordPredefiniti = false}))
+    return 2;
   // Each measure on a fresh copy, the best of three: the machine is shared.
   int copia = 0;
   const auto migliore = [&](const std::function<double(const QString&)>& misura) {

@@ -131,6 +131,13 @@ std::optional<double> leggiImportoDigitato(const QString& testo) {
   return negativo ? -v : v;
 }
 
+double numeroDiValore(const QVariant& v) {
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  if (ok) return d;
+  return leggiImportoDigitato(v.toString().trimmed()).value_or(0);
+}
+
 namespace {
 
 // The plain forms ("-12,50", "7", ",5") without the expression: a mantissa below 2^53 over an

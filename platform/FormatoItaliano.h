@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace orv {
@@ -21,6 +22,9 @@ std::optional<double> leggiNumero(const QString& testo);  // "1.234,56", "1234,5
 // of three digits ("1.250", "1.250.000"), else one point is the decimal point ("12.5",
 // "0.125"). A leading minus is kept. None when it is no number.
 std::optional<double> leggiImportoDigitato(const QString& testo);
+// A value's number: its own when it converts to one (a number, or a text such as "12.5"), else
+// its trimmed text read as an amount typed (leggiImportoDigitato: "1.250,00"); 0 when neither.
+double numeroDiValore(const QVariant& v);
 // Strictly as the regional setting writes a number typed or shown without grouping: "12,5",
 // "-3", "1,5E+3"; a point or any other character makes it no number ("12.5" is none).
 std::optional<double> leggiNumeroRegionale(const QString& testo);

@@ -17,6 +17,17 @@ inline constexpr char NomeLibreria[] = "libDLL_KQ.so";
 // Texts handed to CreaMastrinoEsteso, in the order of the account-creation array.
 inline constexpr int TestiCreaMastrino = 21;
 
+// The elements of ConfigurazioneConti's answer under <Configurazione><Conti>: the account roles
+// the main program reads, then the protocol flag. The accounting settings compare their keys
+// without regard to case, so the key the accounting program stores as "Iva_Vendite" is the
+// answer's IVA_Vendite.
+inline constexpr const char* ElementiConfigurazioneConti[] = {
+    "Crediti_Clienti",  "Debiti_Fornitori",       "Corrispettivi",     "IVA_Vendite",
+    "IVA_Acquisti",     "IVA_Differita",          "Effetti_Attivi",    "Effetti_Insoluti",
+    "Cassa",            "Banca_Default",          "Banche",            "Rimborsi_Spese_Vendita",
+    "Rimborsi_Spese_Acquisti", "Spese_Per_Insoluti", "Spese_Bancarie", "Rimborso_Spese_Insoluti",
+    "Ritenuta_Subita",  "Ritenuta_Da_Versare",    "Protocollo_Automatico"};
+
 using FnInizializzaHandle = void (*)(std::uint32_t finestraApplicazione);
 using FnConfigurazioneConti = void (*)(QString* xml);
 using FnEstraiMastrini = void (*)(const QString* mastro, std::int32_t opzioni, QString* xml);

@@ -80,6 +80,13 @@ bool SelectSola(const QString& sql) {
   return inizio.match(t).hasMatch();
 }
 
+// A settings key under the answer's spelling of its element, when it is one of them.
+QString elementoRisposta(const QString& chiave) {
+  for (const char* e : ElementiConfigurazioneConti)
+    if (chiave.compare(QLatin1String(e), Qt::CaseInsensitive) == 0) return QString::fromLatin1(e);
+  return chiave;
+}
+
 QString xmlRuoli(const IniFile& ini) {
   QString xml;
   QXmlStreamWriter w(&xml);
@@ -89,7 +96,7 @@ QString xmlRuoli(const IniFile& ini) {
   w.writeStartElement(QStringLiteral("Conti"));
   for (const QString& chiave : ini.chiavi(QStringLiteral("Conti")))
     if (nomeValido.match(chiave).hasMatch())
-      w.writeTextElement(chiave, ini.valore(QStringLiteral("Conti"), chiave, QString()));
+      w.writeTextElement(elementoRisposta(chiave), ini.valore(QStringLiteral("Conti"), chiave, QString()));
   w.writeEndElement();
   w.writeEndElement();
   w.writeEndDocument();

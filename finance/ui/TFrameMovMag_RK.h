@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "finance/movimenti/MovimentiMagazzino.h"
-#include "finance/movimenti/TabellaPivot.h"
+#include "platform/dataset/TabellaPivot.h"
 
 class QCheckBox;
 class QChartView;

@@ -32,12 +32,12 @@
 #include "core/ui/TWRicarichi_RK.h"
 #include "finance/ui/ModelloTitoli.h"
 #include "jobs/QueryDati.h"
-#include "jobs/ui/ModelloPivot.h"
 #include "jobs/ui/TFrameAlberoCantieri_RK.h"
 #include "jobs/ui/TWCantiere_RK.h"
 #include "masterdata/services/XMLRecord.h"
 #include "platform/Interazione.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/dataset/TabellaPivot.h"
 #include "platform/griglia/GrigliaOrv.h"
 #include "platform/griglia/Riepilogo.h"
 
@@ -249,7 +249,8 @@ TFrameTotCantieri_RK::TFrameTotCantieri_RK(TDM_RK& dm, QWidget* parent)
   QPushButton* calcolaP = Bottone(QStringLiteral("Calcola"), "BQuery1", pp);
   for (QPushButton* b : {excelP, stampaP, calcolaP}) bp->addWidget(b);
   lp->addLayout(bp);
-  pivot_ = new ModelloPivot(this);
+  pivot_ = new ModelloTabellaPivot(this);
+  pivot_->ImpostaTotali(false, false, true, false);
   pivotVista_ = new QTableView(pp);
   pivotVista_->setModel(pivot_);
   lp->addWidget(pivotVista_);
@@ -299,12 +300,8 @@ TFrameTotCantieri_RK::TFrameTotCantieri_RK(TDM_RK& dm, QWidget* parent)
   connect(stampaP, &QPushButton::clicked, this, [this] { StampaGriglia(1); });
   connect(stampaC, &QPushButton::clicked, this, [this] { StampaGriglia(2); });
   connect(scelte_, &QButtonGroup::idClicked, this, &TFrameTotCantieri_RK::ImpostaFiltroConfronto);
-  const auto rifai = [this] {
-    pivot_->Imposta(t_.get(), righePivot_->currentText(), colonnePivot_->currentText(),
-                    {QStringLiteral("QTA"), QStringLiteral("TOTPREZZORIGA"), QStringLiteral("TOTCOSTORIGA")});
-  };
-  connect(righePivot_, &QComboBox::currentTextChanged, this, rifai);
-  connect(colonnePivot_, &QComboBox::currentTextChanged, this, rifai);
+  connect(righePivot_, &QComboBox::currentTextChanged, this, &TFrameTotCantieri_RK::AggiornaPivot);
+  connect(colonnePivot_, &QComboBox::currentTextChanged, this, &TFrameTotCantieri_RK::AggiornaPivot);
   connect(tipi_, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) {
     const int riga = tipi_->row(i);
     if (riga > 1) return;
@@ -382,8 +379,23 @@ void TFrameTotCantieri_RK::BQuery0Click() {
   dettaglio_->setRaggruppamento({t_->FindField(QStringLiteral("COMMESSA2")),
                                  t_->FindField(QStringLiteral("DOCUMENTO"))});
   dettaglio_->espandiTutto();
-  pivot_->Imposta(t_.get(), righePivot_->currentText(), colonnePivot_->currentText(),
-                  {QStringLiteral("QTA"), QStringLiteral("TOTPREZZORIGA"), QStringLiteral("TOTCOSTORIGA")});
+  AggiornaPivot();
+}
+
+void TFrameTotCantieri_RK::AggiornaPivot() {
+  QList<TabellaPivot> pivot;
+  for (const char* dato : {"QTA", "TOTPREZZORIGA", "TOTCOSTORIGA"}) {
+    TabellaPivot p;
+    p.campiRighe = {righePivot_->currentText()};
+    if (!colonnePivot_->currentText().isEmpty()) p.campiColonne = {colonnePivot_->currentText()};
+    p.campoDati = QLatin1String(dato);
+    if (!p.Calcola(*t_)) {
+      pivot.clear();
+      break;
+    }
+    pivot << p;
+  }
+  pivot_->Imposta(pivot);
 }
 
 void TFrameTotCantieri_RK::AdvGlowButton2Click() {

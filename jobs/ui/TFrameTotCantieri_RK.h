@@ -25,7 +25,7 @@ namespace orv {
 class GrigliaOrv;
 class DataSet;
 class MemTable;
-class ModelloPivot;
+class ModelloTabellaPivot;
 class TDM_RK;
 
 // The export of a dataset through an Excel template, registered by the subsystem that owns it.
@@ -62,7 +62,7 @@ class TFrameTotCantieri_RK : public QWidget {
   GrigliaOrv* Dettaglio() const { return dettaglio_; }
   QTableView* Confronto() const { return confronto_; }
   QSortFilterProxyModel* FiltroConfronto() const { return filtroConfronto_; }
-  ModelloPivot* Pivot() const { return pivot_; }
+  ModelloTabellaPivot* Pivot() const { return pivot_; }
   QComboBox* RighePivot() const { return righePivot_; }
   QTabWidget* Pagine() const { return pagine_; }
   QCheckBox* Sottocommesse() const { return sottocommesse_; }
@@ -78,6 +78,8 @@ class TFrameTotCantieri_RK : public QWidget {
 
  private:
   void Errore(const QString& testo);
+  // The pivot page of the detail's quantities, prices and costs by the chosen fields.
+  void AggiornaPivot();
   QString Titolo(const QString& base, const QString& coda);
 
   TDM_RK& dm_;
@@ -92,7 +94,7 @@ class TFrameTotCantieri_RK : public QWidget {
   QTabWidget* pagine_ = nullptr;
   GrigliaOrv* dettaglio_ = nullptr;
   QTableView* pivotVista_ = nullptr;
-  ModelloPivot* pivot_ = nullptr;
+  ModelloTabellaPivot* pivot_ = nullptr;
   QTableView* confronto_ = nullptr;
   QSortFilterProxyModel* filtroConfronto_ = nullptr;
   QButtonGroup* scelte_ = nullptr;

@@ -33,14 +33,6 @@ class TagFrame {
   int prima_;
 };
 
-double Numero(const QVariant& v) {
-  bool ok = false;
-  const double d = v.toDouble(&ok);
-  if (ok) return d;
-  const auto t = leggiImportoDigitato(v.toString().trimmed());
-  return t ? *t : 0;
-}
-
 }  // namespace
 
 Sconti::Sconti(TDM_RK& dm)
@@ -302,7 +294,7 @@ bool Sconti::ImpostaSconto(int n) {
   if (dm_.DoDialogs(static_cast<int>(TipoDialogs::Numero), QStringLiteral("Sconto %"),
                     InputNumero(FormatoNumero::Decimale), {}, 0, s, true) != 1)
     return false;
-  const double v = Numero(PrimoDellaRisposta(s));
+  const double v = numeroDiValore(PrimoDellaRisposta(s));
   TagFrame tag(t);
   t.EseguiComandoLocale(QStringLiteral("update DATASET set SC%1 = :P0 where SELEZIONATO = 'S'").arg(n),
                         {v}, false);

@@ -55,16 +55,6 @@ void Struttura(MemTable& t) {
   c("IDGLOBALE", TipoDato::Intero64);
 }
 
-// A number of a drag text's field; 0 when it is not one.
-double Numero(const QVariant& v) {
-  if (v.isNull()) return 0;
-  bool ok = false;
-  const double d = v.toDouble(&ok);
-  if (ok) return d;
-  const auto t = leggiImportoDigitato(v.toString().trimmed());
-  return t ? *t : 0;
-}
-
 const char* const kSelTutto = "Seleziona tutto";
 const char* const kSelNessuno = "Deseleziona tutto";
 const char* const kSelInverti = "Inverti selezione";
@@ -307,7 +297,7 @@ bool CondizioniParticolari::ArticoliDaXML(Lista l, const QString& testo) {
     t.SetValue(QStringLiteral("ARTICOLO"), id);
     t.SetValue(QStringLiteral("LookCodiceArticolo"), a.Value("CODCOMPOSTO"));
     t.SetValue(QStringLiteral("COMUNICAZIONE"), a.Value("DESCRIZIONE"));
-    t.SetValue(QStringLiteral("QTA"), l == Fissi ? 1.0 : Numero(letti.Value("_QTASEL")));
+    t.SetValue(QStringLiteral("QTA"), l == Fissi ? 1.0 : numeroDiValore(letti.Value("_QTASEL")));
     t.SetValue(QStringLiteral("PREZZO"), a.Value("COSTOLORDO").toDouble());
     t.SetValue(QStringLiteral("COSTO"), a.Value("COSTONETTISSIMO").toDouble());
     aggiunte = t.Post() || aggiunte;
@@ -324,7 +314,7 @@ bool CondizioniParticolari::RigheDocumentoDaXML(Lista l, const QString& testo) {
   bool aggiunte = false;
   MemTable& t = *liste_[l];
   for (bool r = letti.First(); r && !letti.Eof(); r = letti.Next()) {
-    const qint64 articolo = static_cast<qint64>(Numero(letti.Value("ARTICOLO")));
+    const qint64 articolo = static_cast<qint64>(numeroDiValore(letti.Value("ARTICOLO")));
     if (articolo <= 0) continue;  // a text row carries no item
     t.Append();
     t.SetValue(QStringLiteral("TIPO"), l == Fissi ? QStringLiteral("F") : QStringLiteral("A"));
@@ -332,10 +322,10 @@ bool CondizioniParticolari::RigheDocumentoDaXML(Lista l, const QString& testo) {
     t.SetValue(QStringLiteral("ARTICOLO"), articolo);
     t.SetValue(QStringLiteral("LookCodiceArticolo"), letti.Value("CODCOMPOSTO"));
     t.SetValue(QStringLiteral("COMUNICAZIONE"), letti.Value("DESCRIZIONE"));
-    t.SetValue(QStringLiteral("QTA"), l == Fissi ? 1.0 : Numero(letti.Value("QTA")));
-    t.SetValue(QStringLiteral("PREZZO"), Numero(letti.Value("PREZZO")));
-    t.SetValue(QStringLiteral("SCONTO"), Numero(letti.Value("SCONTO1")));
-    t.SetValue(QStringLiteral("COSTO"), Numero(letti.Value("COSTONETTOUNIT")));
+    t.SetValue(QStringLiteral("QTA"), l == Fissi ? 1.0 : numeroDiValore(letti.Value("QTA")));
+    t.SetValue(QStringLiteral("PREZZO"), numeroDiValore(letti.Value("PREZZO")));
+    t.SetValue(QStringLiteral("SCONTO"), numeroDiValore(letti.Value("SCONTO1")));
+    t.SetValue(QStringLiteral("COSTO"), numeroDiValore(letti.Value("COSTONETTOUNIT")));
     aggiunte = t.Post() || aggiunte;
   }
   return aggiunte;
@@ -474,7 +464,7 @@ bool CondizioniParticolari::Comando(Lista l, const QString& comando) {
     if (dm_.DoDialogs(static_cast<int>(TipoDialogs::Numero), QStringLiteral("Sconto %"),
                       InputNumero(FormatoNumero::Decimale), {}, 0, s, true) != 1)
       return false;
-    const double v = Numero(PrimoDellaRisposta(s));
+    const double v = numeroDiValore(PrimoDellaRisposta(s));
     return suSelezionati("SCONTO", [v](MemTable&) { return v; });
   }
   if (comando == QLatin1String(kTipoDoc)) {

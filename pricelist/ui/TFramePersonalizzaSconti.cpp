@@ -298,7 +298,7 @@ void TFramePersonalizzaSconti::statoPulsanti() {
   for (int c = 0; c < t.FieldCount(); ++c) {
     const QString n = t.Field(c).Nome;
     bool nascosta = n == QLatin1String("ID") || n == QLatin1String("IDSCHEDA") || n == QLatin1String("KEYSCONTI") ||
-                    n.startsWith(QLatin1String("RIC")) && n != QLatin1String("RICACC");
+                    (n.startsWith(QLatin1String("RIC")) && n != QLatin1String("RICACC"));
     if ((n.size() == 3 && n.startsWith(QLatin1String("SC"))) || (n.size() == 4 && n.startsWith(QLatin1String("SCE"))) ||
         n == QLatin1String("SCONTILIS"))
       nascosta = !regole_->Temporanea();

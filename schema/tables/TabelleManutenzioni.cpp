@@ -75,6 +75,8 @@ const QList<Tabella>& TabelleManutenzioni() {
        {
            // A head plant's tree and a contract's visit sources are read by it.
            {OggettoTabella::IndiceSeManca, "IMPIANTI_IDX_CAPOFILAID", "CAPOFILAID", ""},
+           // A customer's plants (tree, contracts, visits) are read by it.
+           {OggettoTabella::IndiceSeManca, "IMPIANTI_IDX_CLIENTE", "CLIENTE", ""},
            {OggettoTabella::ChiavePrimaria, "PK_IMPIANTI", "ID", ""},
            {OggettoTabella::Generatore, "", "ID", ""},
        }},

@@ -124,9 +124,10 @@ class RegistraRifiutata : public Registra, public ::testing::WithParamInterface<
 TEST_P(RegistraRifiutata, NienteScritto) {
   const Uscita u = registra(GetParam().json);
   EXPECT_EQ(u.codice, GetParam().codice) << u.errori.toStdString();
-  if (GetParam().codice == 1)
+  if (GetParam().codice == 1) {
     EXPECT_TRUE(u.json["errore"].toString().contains(QString::fromUtf8(GetParam().errore)))
         << u.json["errore"].toString().toStdString();
+  }
   EXPECT_EQ(valore("SELECT COUNT(*) FROM REGISTRAZIONI").toInt(), 0);
   EXPECT_EQ(valore("SELECT COUNT(*) FROM FATT").toInt(), 0);
 }

@@ -1,8 +1,10 @@
 // The accounting bridge's binding against its stand-in on a real accounting database.
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QVariantList>
 
+#include "accounting/books/entry/Causali.h"
 #include "core/bindings/PonteLudrafin.h"
 #include "core/bindings/RuoliConti.h"
 #include "core/bindings/XMLToDataSet.h"
@@ -113,6 +115,32 @@ TEST_F(PonteLudrafin, IRuoliVengonoDalleImpostazioniContabili) {
   EXPECT_EQ(dm->Cassa, QStringLiteral("0101-0001"));
   EXPECT_TRUE(dm->Banche.isEmpty());
   EXPECT_EQ(dm->Protocollo_Automatico, QStringLiteral("S"));
+}
+
+// The accounting program's own "Configurazione CONTI" window stores some roles under its own
+// spelling ("Iva_Vendite", "Iva_Acquisti", "Iva_Differita"); its settings ignore case, so every
+// role the window holds reaches the main program, each with its own account.
+TEST_F(PonteLudrafin, IRuoliDellaConfigurazioneContiDelProgrammaContabile) {
+  QList<std::tuple<QString, QString, QString>> valori;
+  QHash<QString, QString> perChiave;
+  for (const contabilita::ContoSpeciale& c : contabilita::ContiSpeciali()) {
+    const QString conto = QStringLiteral("0101-%1").arg(valori.size() + 1, 4, 10, QChar(u'0'));
+    valori << std::tuple{QString::fromLatin1(c.sezione), QString::fromLatin1(c.chiave), conto};
+    perChiave.insert(QString::fromLatin1(c.chiave).toUpper(), conto);
+  }
+  cartella.impostaContabilita(valori);
+  EXPECT_EQ(chiama(QStringLiteral("ConfigurazioneConti")).toInt(), 0);
+  int letti = 0;
+  for (const RuoliConti::Ruolo& r : RuoliConti::Ruoli()) {
+    const QString chiave = QString::fromLatin1(r.elemento).toUpper();
+    if (!perChiave.contains(chiave)) {
+      EXPECT_FALSE(r.obbligatorio) << r.elemento << " manca dalla finestra";
+      continue;
+    }
+    EXPECT_EQ((*dm).*r.campo, perChiave.value(chiave)) << r.elemento;
+    ++letti;
+  }
+  EXPECT_EQ(letti, 16);
 }
 
 TEST_F(PonteLudrafin, EstraiSqlDaRigheModificabiliEUnaRispostaVuotaLasciaLaTabella) {

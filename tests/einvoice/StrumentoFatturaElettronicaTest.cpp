@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -17,6 +16,7 @@
 #include "tests/einvoice/FixturePreventivo.h"
 #include "tests/einvoice/SupportoFatturaPA.h"
 #include "tests/support/ServerHttpLocale.h"
+#include "tests/support/Strumento.h"
 #include "tests/support/TestSupport.h"
 
 namespace orv::test {
@@ -24,11 +24,7 @@ namespace {
 
 const QString kProgramma = QStringLiteral(ORV_BIN_DIR "/orv_fattura_elettronica");
 
-struct Uscita {
-  int codice = -1;
-  QJsonObject json;
-  QString errori;
-};
+using Uscita = EsitoStrumento;
 
 class StrumentoFE : public ::testing::Test {
  protected:
@@ -37,17 +33,11 @@ class StrumentoFE : public ::testing::Test {
     a.Fattura();
   }
   Uscita Esegui(const QStringList& argomenti) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("FIREBIRD", cartellaFirebird());
-    env.insert("XDG_DATA_HOME", a.p.utente());
-    p.setProcessEnvironment(env);
-    p.start(kProgramma, QStringList{"--cartella-programma", a.p.cartella(),
-                                    QDir(a.p.cartella()).filePath("Archivio/OVRK.FDB")} +
-                            argomenti);
-    EXPECT_TRUE(p.waitForFinished(180000));
-    return {p.exitCode(), QJsonDocument::fromJson(p.readAllStandardOutput()).object(),
-            QString::fromUtf8(p.readAllStandardError())};
+    return eseguiStrumento(kProgramma,
+                           QStringList{"--cartella-programma", a.p.cartella(),
+                                       QDir(a.p.cartella()).filePath("Archivio/OVRK.FDB")} +
+                               argomenti,
+                           {.utente = a.p.utente()});
   }
   Archivio a{true};
 };

@@ -8,22 +8,18 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "platform/IniFile.h"
 #include "tests/support/pricelist/ListiniSupport.h"
 #include "tests/support/schema/StrutturaCorrente.h"
+#include "tests/support/Strumento.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-struct Esito {
-  int codice = -1;
-  QJsonObject json;
-  QString errori;
-};
+using Esito = orv::test::EsitoStrumento;
 
 class Strumento : public ::testing::Test {
  protected:
@@ -42,18 +38,8 @@ class Strumento : public ::testing::Test {
     orv::test::copiaDatabaseCorrente(QDir(cartella).filePath("Archivio"));
   }
   Esito esegui(const QStringList& argomenti) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("FIREBIRD", orv::test::cartellaFirebird());
-    env.insert("XDG_DATA_HOME", QDir(cartella_).filePath("utente"));
-    p.setProcessEnvironment(env);
-    p.start(programma, QStringList{cartella_} + argomenti);
-    EXPECT_TRUE(p.waitForFinished(180000));
-    Esito e;
-    e.codice = p.exitCode();
-    e.json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    e.errori = QString::fromUtf8(p.readAllStandardError());
-    return e;
+    return orv::test::eseguiStrumento(programma, QStringList{cartella_} + argomenti,
+                                      {.utente = QDir(cartella_).filePath("utente")});
   }
   QString file(const QString& nome, const QByteArray& contenuto) {
     const QString p = QDir(cartella_).filePath(nome);
@@ -64,18 +50,7 @@ class Strumento : public ::testing::Test {
   }
   // A statement on one of the folder's databases while the tool is not running.
   QVariant sql(const QString& database, const QString& testo, const QVariantList& valori = {}) {
-    QVariant v;
-    {
-      QSqlDatabase db = orv::test::apriDatabase(QDir(cartella_).filePath("Archivio/" + database),
-                                                "strumento");
-      QSqlQuery q(db);
-      EXPECT_TRUE(q.prepare(testo)) << testo.toStdString();
-      for (const QVariant& x : valori) q.addBindValue(x);
-      EXPECT_TRUE(q.exec()) << testo.toStdString();
-      if (q.isSelect() && q.next()) v = q.value(0);
-    }
-    QSqlDatabase::removeDatabase("strumento");
-    return v;
+    return orv::test::sqlSuFile(QDir(cartella_).filePath("Archivio/" + database), testo, valori);
   }
 
   const QString programma = QStringLiteral(ORV_BIN_DIR) + "/orv_servizi_dm";
@@ -207,15 +182,11 @@ TEST(StrumentoListini, IlBarcodeDelListinoSovrascriveQuelloEsistente) {
   }
   QSqlDatabase::removeDatabase("strumento_listini");
   auto esegui = [&](const QStringList& argomenti) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("FIREBIRD", orv::test::cartellaFirebird());
-    env.insert("XDG_DATA_HOME", QDir(cartella.cartella()).filePath("utente"));
-    p.setProcessEnvironment(env);
-    p.start(programma, QStringList{cartella.cartella()} + argomenti);
-    EXPECT_TRUE(p.waitForFinished(300000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const Esito e = orv::test::eseguiStrumento(
+        programma, QStringList{cartella.cartella()} + argomenti,
+        {.utente = QDir(cartella.cartella()).filePath("utente"), .attesa = 300000});
+    EXPECT_EQ(e.codice, 0) << e.errori.toStdString();
+    return e.json;
   };
   EXPECT_EQ(esegui({"connessioni", "9", "SONEPAR", "4"}),
             QJsonObject({{"risultato", 0}, {"CODICEEAN13", "1111111111111"}}));

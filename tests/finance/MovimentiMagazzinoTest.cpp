@@ -5,7 +5,7 @@
 
 #include "finance/movimenti/MovimentiMagazzino.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
-#include "finance/movimenti/TabellaPivot.h"
+#include "platform/dataset/TabellaPivot.h"
 #include "tests/finance/SupportoDerivati.h"
 
 namespace {

@@ -8,20 +8,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "tests/support/schema/StrutturaCorrente.h"
+#include "tests/support/Strumento.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-struct Esito {
-  int codice = -1;
-  QJsonDocument json;
-  QByteArray uscita;
-  QString errori;
-};
+using Esito = orv::test::EsitoStrumento;
 
 class StrumentoPagamenti : public ::testing::Test {
  protected:
@@ -33,31 +28,10 @@ class StrumentoPagamenti : public ::testing::Test {
         "'ROSSI SRL', 'Rata 1', 1000, 200, 0, 'N', 'cassa', 'CASSA', 'D')");
   }
   Esito esegui(const QStringList& argomenti) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("FIREBIRD", orv::test::cartellaFirebird());
-    env.insert("XDG_DATA_HOME", dir.filePath("utente"));
-    p.setProcessEnvironment(env);
-    p.start(programma, QStringList{archivio} + argomenti);
-    EXPECT_TRUE(p.waitForFinished(180000));
-    Esito e;
-    e.codice = p.exitCode();
-    e.uscita = p.readAllStandardOutput();
-    e.json = QJsonDocument::fromJson(e.uscita);
-    e.errori = QString::fromUtf8(p.readAllStandardError());
-    return e;
+    return orv::test::eseguiStrumento(programma, QStringList{archivio} + argomenti,
+                                      {.utente = dir.filePath("utente")});
   }
-  QVariant sql(const QString& testo) {
-    QVariant v;
-    {
-      QSqlDatabase db = orv::test::apriDatabase(archivio, "strumento_pagamenti");
-      QSqlQuery q(db);
-      EXPECT_TRUE(q.exec(testo)) << testo.toStdString();
-      if (q.isSelect() && q.next()) v = q.value(0);
-    }
-    QSqlDatabase::removeDatabase("strumento_pagamenti");
-    return v;
-  }
+  QVariant sql(const QString& testo) { return orv::test::sqlSuFile(archivio, testo); }
 
   const QString programma = QStringLiteral(ORV_BIN_DIR) + "/orv_pagamenti";
   QTemporaryDir dir;
@@ -67,7 +41,7 @@ class StrumentoPagamenti : public ::testing::Test {
 TEST_F(StrumentoPagamenti, PropostaNonScriveNulla) {
   const Esito e = esegui({"proposta", "100"});
   ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
-  const QJsonObject pag = e.json.object().value("pagamento").toObject();
+  const QJsonObject pag = e.json.value("pagamento").toObject();
   EXPECT_EQ(pag.value("IMPORTO").toDouble(), 1000.0);
   EXPECT_EQ(pag.value("PRP").toString(), "P");
   EXPECT_EQ(pag.value("DATAPAGRISC").toString(), "2024-11-30");
@@ -77,7 +51,7 @@ TEST_F(StrumentoPagamenti, PropostaNonScriveNulla) {
 TEST_F(StrumentoPagamenti, RegistraConRitenutaEPoiElenca) {
   const Esito e = esegui({"registra", "100", R"({"IMPORTO":"500,00","DATAPAGRISC":"2024-12-10"})"});
   ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
-  const QJsonObject o = e.json.object();
+  const QJsonObject o = e.json;
   EXPECT_EQ(o.value("pagamento").toObject().value("RITENUTA").toDouble(), 100.0);
   EXPECT_EQ(o.value("scadenza").toObject().value("TOTPAGATO").toDouble(), 500.0);
   EXPECT_EQ(o.value("scadenza").toObject().value("STATOPAG").toString(), "P");
@@ -89,8 +63,8 @@ TEST_F(StrumentoPagamenti, RegistraConRitenutaEPoiElenca) {
 
   const Esito l = esegui({"elenco", R"({"dal":"2024-12-01","al":"2024-12-31","importo_da":600,"importo_a":100})"});
   ASSERT_EQ(l.codice, 0) << l.errori.toStdString();
-  ASSERT_EQ(l.json.array().size(), 1);
-  EXPECT_EQ(l.json.array().at(0).toObject().value("IMPORTO_PAGAMENTO").toDouble(), -500.0);
+  ASSERT_EQ(l.documento.array().size(), 1);
+  EXPECT_EQ(l.documento.array().at(0).toObject().value("IMPORTO_PAGAMENTO").toDouble(), -500.0);
 }
 
 struct CasoRifiuto {

@@ -7,9 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include "tests/finance/SupportoContabilizza.h"
+#include "tests/support/Strumento.h"
 #include "tests/support/TestSupport.h"
 
 namespace orv::test {
@@ -19,26 +19,14 @@ const QString programma = QDir(QStringLiteral(ORV_BIN_DIR)).filePath("orv_pagame
 
 class StrumentoPrimaNota : public ::testing::Test, public BaseContabilizza {
  protected:
-  struct Uscita {
-    int codice = -1;
-    QJsonObject json;
-    QString errori;
-  };
+  using Uscita = EsitoStrumento;
+  // A record of the stand-in bridges' calls that the run's environment may name is not the tool's.
   Uscita esegui(const QString& comando, const QString& json) {
-    QProcess pr;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("FIREBIRD", cartellaFirebird());
-    env.insert("XDG_DATA_HOME", QDir(cartella.path()).filePath("utente"));
-    env.remove("ORV_REGISTRO_SOSTITUTI");
-    pr.setProcessEnvironment(env);
-    pr.start(programma, {"--cartella-programma", cartella.path(),
-                         QDir(cartella.path()).filePath("Archivio/OVRK.FDB"), comando, json});
-    EXPECT_TRUE(pr.waitForFinished(180000));
-    Uscita u;
-    u.codice = pr.exitCode();
-    u.json = QJsonDocument::fromJson(pr.readAllStandardOutput()).object();
-    u.errori = QString::fromUtf8(pr.readAllStandardError());
-    return u;
+    return eseguiStrumento(programma,
+                           {"--cartella-programma", cartella.path(),
+                            QDir(cartella.path()).filePath("Archivio/OVRK.FDB"), comando, json},
+                           {.utente = QDir(cartella.path()).filePath("utente"),
+                            .senza = {"ORV_REGISTRO_SOSTITUTI"}});
   }
   QString statoPN(qint64 id) {
     return p->valore("select trim(VALIDATO) || '/' || coalesce(trim(RIFCONTABILITA), '') from PN "

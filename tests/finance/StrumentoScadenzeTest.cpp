@@ -7,20 +7,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "tests/support/Strumento.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/schema/StrutturaCorrente.h"
 
 namespace {
 
-struct Esito {
-  int codice = -1;
-  QJsonObject json;
-  QString errori;
-};
+using Esito = orv::test::EsitoStrumento;
 
 class StrumentoScadenze : public ::testing::Test {
  protected:
@@ -39,30 +34,10 @@ class StrumentoScadenze : public ::testing::Test {
               .arg(100 * i));
   }
   Esito esegui(const QStringList& argomenti) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("FIREBIRD", orv::test::cartellaFirebird());
-    env.insert("XDG_DATA_HOME", dir.filePath("utente"));
-    p.setProcessEnvironment(env);
-    p.start(programma, QStringList{archivio} + argomenti);
-    EXPECT_TRUE(p.waitForFinished(180000));
-    Esito e;
-    e.codice = p.exitCode();
-    e.json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    e.errori = QString::fromUtf8(p.readAllStandardError());
-    return e;
+    return orv::test::eseguiStrumento(programma, QStringList{archivio} + argomenti,
+                                      {.utente = dir.filePath("utente")});
   }
-  QVariant sql(const QString& testo) {
-    QVariant v;
-    {
-      QSqlDatabase db = orv::test::apriDatabase(archivio, "strumento_scadenze");
-      QSqlQuery q(db);
-      EXPECT_TRUE(q.exec(testo)) << testo.toStdString();
-      if (q.isSelect() && q.next()) v = q.value(0);
-    }
-    QSqlDatabase::removeDatabase("strumento_scadenze");
-    return v;
-  }
+  QVariant sql(const QString& testo) { return orv::test::sqlSuFile(archivio, testo); }
 
   const QString programma = QStringLiteral(ORV_BIN_DIR) + "/orv_pagamenti";
   QTemporaryDir dir;

@@ -25,8 +25,8 @@ using orv::test::ValoreSql;
 
 // One article line of the list, as the wholesaler writes it.
 struct Articolo {
-  QString sigla, codice;
-  QString prezzo = "10,000", sc1, netto, pezzi = "1";
+  QString sigla{}, codice{};
+  QString prezzo = "10,000", sc1{}, netto{}, pezzi = "1";
   QString descrizione = "ARTICOLO";
 };
 
@@ -278,7 +278,9 @@ TEST_P(FileGuastoElettroVeneta, RifiutatoIntero) {
             1);
   EXPECT_EQ(catalogo(), catalogoVecchio);
   // The library's window is told the import is over all the same.
-  if (!messaggi.isEmpty()) EXPECT_EQ(messaggi.last(), "ELETTROVENETA+-1+-1+-1 di -1");
+  if (!messaggi.isEmpty()) {
+    EXPECT_EQ(messaggi.last(), "ELETTROVENETA+-1+-1+-1 di -1");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

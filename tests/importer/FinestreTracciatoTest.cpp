@@ -104,7 +104,9 @@ TEST_F(FinestreTracciato, XlsDigitareAvvisaEVirgoletta) {
     EXPECT_EQ(w.Edit(c.campo)->text().toStdString(), c.valore) << c.campo << " " << c.testo;
     EXPECT_EQ(w.Tracciato().Valore(c.campo).toStdString(), c.valore);
     ASSERT_EQ(detto.messaggi.size(), c.avviso ? 1 : 0) << c.campo << " " << c.testo;
-    if (c.avviso) EXPECT_EQ(detto.messaggi[0].testo, TracciatoImportazione::Avviso());
+    if (c.avviso) {
+      EXPECT_EQ(detto.messaggi[0].testo, TracciatoImportazione::Avviso());
+    }
   }
 }
 

@@ -62,9 +62,10 @@ class LettoriDbf : public orv::test::LettoriGrossisti {
   QString cartellaMef(const QList<QVariantList>& articoli, bool conMarche = true) {
     const QString c = lavoro.filePath("in/MEF");
     QDir().mkpath(c);
-    if (conMarche)
+    if (conMarche) {
       EXPECT_TRUE(orv::test::scriviDbf(QDir(c).filePath("tab00.DBF"), {{"ID", 'C', 4}, {"MARCA", 'C', 3}, {"NOME", 'C', 30}},
                                        {{"1", "BTI", "Bticino"}, {"2", "BTI", "Altro nome"}, {"3", "ABB", "Abb Spa"}}));
+    }
     EXPECT_TRUE(orv::test::scriviDbf(QDir(c).filePath("MAMG0.DBF"), kMamg0, articoli));
     return c;
   }

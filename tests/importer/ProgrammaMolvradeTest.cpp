@@ -241,7 +241,9 @@ TEST_P(EntrateSenzaFinestra, UscitaEdEsito) {
         << o["messaggio"].toString().toStdString();
   }
   // Nothing of a refused import reached the database.
-  if (c.uscita != 0) EXPECT_EQ(righe("ELENCOLIS where GRUPPO = 'ELETTROVENETA'"), 0);
+  if (c.uscita != 0) {
+    EXPECT_EQ(righe("ELENCOLIS where GRUPPO = 'ELETTROVENETA'"), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

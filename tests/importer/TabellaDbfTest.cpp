@@ -101,7 +101,9 @@ TEST_P(DbfValori, LettiComeScritti) {
   ASSERT_TRUE(t.Prossimo());
   const std::optional<double> n = t.Numero(0);
   ASSERT_EQ(n.has_value(), c.atteso.has_value()) << n.value_or(-1);
-  if (n) EXPECT_EQ(*n, *c.atteso);
+  if (n) {
+    EXPECT_EQ(*n, *c.atteso);
+  }
   EXPECT_EQ(t.Data(1), c.dataAttesa);
   EXPECT_EQ(t.Testo(2), QString::fromUtf8(c.testoAtteso));
   EXPECT_FALSE(t.Prossimo());

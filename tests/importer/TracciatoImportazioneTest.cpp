@@ -21,7 +21,9 @@ TEST_P(MioStrToFloat, NelFormato) {
   const CasoNumero& c = GetParam();
   const auto v = TracciatoImportazione::MioStrToFloat(c.testo, c.formato);
   ASSERT_EQ(v.has_value(), c.atteso.has_value()) << c.testo << " " << c.formato;
-  if (v) EXPECT_DOUBLE_EQ(*v, *c.atteso) << c.testo << " " << c.formato;
+  if (v) {
+    EXPECT_DOUBLE_EQ(*v, *c.atteso) << c.testo << " " << c.formato;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

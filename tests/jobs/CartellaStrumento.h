@@ -8,21 +8,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "platform/IniFile.h"
+#include "tests/support/Strumento.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/schema/StrutturaCorrente.h"
 
 namespace orv::test {
-
-struct EsitoStrumento {
-  int codice = -1;
-  QJsonObject json;
-  QString errori;
-};
 
 class CartellaStrumento : public ::testing::Test {
  protected:
@@ -35,35 +28,12 @@ class CartellaStrumento : public ::testing::Test {
     orv::test::copiaDatabaseCorrente(QDir(dir.path()).filePath("Archivio"));
   }
   EsitoStrumento esegui(const QStringList& argomenti, const QByteArray& ingresso = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("FIREBIRD", orv::test::cartellaFirebird());
-    env.insert("XDG_DATA_HOME", QDir(dir.path()).filePath("utente"));
-    p.setProcessEnvironment(env);
-    p.start(programma, QStringList{dir.path()} + argomenti);
-    p.write(ingresso);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(180000));
-    EsitoStrumento e;
-    e.codice = p.exitCode();
-    e.json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    e.errori = QString::fromUtf8(p.readAllStandardError());
-    return e;
+    return eseguiStrumento(programma, QStringList{dir.path()} + argomenti,
+                           {.utente = QDir(dir.path()).filePath("utente"), .ingresso = ingresso});
   }
   // A statement on the folder's main database while the tool is not running.
   QVariant sql(const QString& testo, const QVariantList& valori = {}) {
-    QVariant v;
-    {
-      QSqlDatabase db = orv::test::apriDatabase(QDir(dir.path()).filePath("Archivio/OVRK.FDB"),
-                                                "cartella_strumento");
-      QSqlQuery q(db);
-      EXPECT_TRUE(q.prepare(testo)) << testo.toStdString();
-      for (const QVariant& x : valori) q.addBindValue(x);
-      EXPECT_TRUE(q.exec()) << testo.toStdString();
-      if (q.isSelect() && q.next()) v = q.value(0);
-    }
-    QSqlDatabase::removeDatabase("cartella_strumento");
-    return v;
+    return sqlSuFile(QDir(dir.path()).filePath("Archivio/OVRK.FDB"), testo, valori);
   }
 
   const QString programma = QStringLiteral(ORV_BIN_DIR) + "/orv_servizi_dm";

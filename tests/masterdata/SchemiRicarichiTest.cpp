@@ -157,7 +157,9 @@ TEST_P(RicalcoloNulla, NessunArticoloCambia) {
   if (!k.vuoto && !k.nuovo) Schema("*", "*", 50, k.cliente, k.cantiere);
   SchemiRicarichi s(dm);
   s.InitFrame(k.cliente, k.cantiere, 0);
-  if (k.nuovo) ASSERT_TRUE(s.Inserisci());
+  if (k.nuovo) {
+    ASSERT_TRUE(s.Inserisci());
+  }
   ASSERT_EQ(s.TVoci().RecordCount() + (k.nuovo ? 1 : 0), k.vuoto ? 0 : 1);
   EXPECT_EQ(s.Ricalcola(true), 0);
   EXPECT_EQ(s.Ricalcola(false), 0);

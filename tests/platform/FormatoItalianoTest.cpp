@@ -82,6 +82,20 @@ INSTANTIATE_TEST_SUITE_P(Tabella, LeggiImportoDigitato,
                                            CasoNumero{"-", false, 0},
                                            CasoNumero{"abc", false, 0}));
 
+// A dialog's answer or a drag text's field: a number as it is, a text as Qt converts it, else as
+// an amount typed; anything else counts 0.
+TEST(FormatoItaliano, NumeroDiValore) {
+  const std::pair<QVariant, double> casi[] = {
+      {QVariant(12.5), 12.5},        {QVariant(3), 3},
+      {QVariant("12.5"), 12.5},      {QVariant("12,5"), 12.5},
+      {QVariant(" 1.250,00 "), 1250}, {QVariant("-3,5"), -3.5},
+      {QVariant("abc"), 0},          {QVariant(), 0},
+      {QVariant(QString()), 0},      {QVariant(QMetaType(QMetaType::Double)), 0},
+  };
+  for (const auto& [valore, atteso] : casi)
+    EXPECT_DOUBLE_EQ(orv::numeroDiValore(valore), atteso) << valore.toString().toStdString();
+}
+
 TEST(FormatoItaliano, LeggiData) {
   EXPECT_EQ(orv::leggiData("05/03/2024"), QDate(2024, 3, 5));
   EXPECT_EQ(orv::leggiData("5/3/24"), QDate(2024, 3, 5));

@@ -33,8 +33,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
+#include "accounting/books/entry/Causali.h"
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/TDM.h"
 #include "core/bindings/LibreriaListini.h"
@@ -191,6 +193,10 @@ class GiornataInstallatore {
     p.start("pdftotext", {"-layout", pdf, "-"});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+  }
+  // The payments tool on the desk's folder and archive.
+  Esecuzione Pagamenti(const QStringList& argomenti) {
+    return inst.esegui("orv_pagamenti", QStringList{"--cartella-programma", inst.cartella(), inst.archivio()} + argomenti);
   }
   QVariant valore(const QString& sql, const QVariantList& v = {}) {
     QString errore;
@@ -766,22 +772,19 @@ void GiornataInstallatore::RibaEIncasso() {
                           .addMonths(1).addDays(-1))
       << "RiBa a 30 giorni fine mese";
   const qint64 idScadenza = valore("select PROGRESSIVO from SCADENZE where RIFDOC = ?", {fattura}).toLongLong();
-  const auto pagamenti = [&](const QStringList& argomenti) {
-    return inst.esegui("orv_pagamenti", QStringList{"--cartella-programma", inst.cartella(), inst.archivio()} + argomenti);
-  };
   const QString oggi = QDate::currentDate().toString(Qt::ISODate);
-  Esecuzione e = pagamenti({"distinta", QStringLiteral(R"({"comando":"nuova","data":"%1","DATAPRES":"%1",)"
+  Esecuzione e = Pagamenti({"distinta", QStringLiteral(R"({"comando":"nuova","data":"%1","DATAPRES":"%1",)"
                                                        R"("CCINTERESSATO":"BPD","CCINCASSO":"BPD"})").arg(oggi)});
   ASSERT_EQ(e.codice, 0) << e.descrizione();
   const QString distinta = e.json().value("distinta").toObject().value("CODICEUNICO").toString();
   ASSERT_FALSE(distinta.isEmpty()) << e.descrizione();
-  e = pagamenti({"scadenze", QStringLiteral(R"({"seleziona":[%1],"risposte":[100],)"
+  e = Pagamenti({"scadenze", QStringLiteral(R"({"seleziona":[%1],"risposte":[100],)"
                                             R"("comando":{"nome":"includi","distinta":"%2"}})").arg(idScadenza).arg(distinta)});
   ASSERT_EQ(e.codice, 0) << e.descrizione();
   EXPECT_EQ(valore("select PAGCONRIBA from SCADENZE where PROGRESSIVO = ?", {idScadenza}).toString().trimmed(), distinta);
 
   const QString file = inst.file("flusso_riba.txt");
-  e = pagamenti({"flusso", distinta, file});
+  e = Pagamenti({"flusso", distinta, file});
   ASSERT_EQ(e.codice, 0) << e.descrizione();
   EXPECT_EQ(e.json().value("avvisi").toArray().size(), 0) << e.descrizione();
   QFile f(file);
@@ -826,7 +829,7 @@ void GiornataInstallatore::RibaEIncasso() {
                                << ", colonne " << c.da << "-" << c.a;
   }
 
-  e = pagamenti({"distinta", QStringLiteral(R"({"comando":"incassa","codice":"%1"})").arg(distinta)});
+  e = Pagamenti({"distinta", QStringLiteral(R"({"comando":"incassa","codice":"%1"})").arg(distinta)});
   ASSERT_EQ(e.codice, 0) << e.descrizione();
   EXPECT_TRUE(e.json().value("incassata").toBool()) << e.descrizione();
   EXPECT_EQ(valore("select STATOPAG from SCADENZE where PROGRESSIVO = ?", {idScadenza}).toString().trimmed(), "T")
@@ -913,17 +916,20 @@ void GiornataInstallatore::Contabilita() {
   EXPECT_EQ(centesimi(liquidazione.value("DaVersare").toDouble()), centesimi(iva)) << e.descrizione();
 }
 
-// 8. A supplier's e-invoice received by the office is imported as a purchase document and
-// posted; the customer's job gets a plant and a maintenance contract that plans its visits.
+// 8. A supplier's e-invoice received by the office is imported as a purchase document and posted
+// from the first note, as the office posts its documents; the customer's job at its building site
+// gets a plant there and a maintenance contract on that plant, which plans the year's visits.
 void GiornataInstallatore::AcquistiEManutenzione() {
   // The project's own copy of the official sample, there on any clone.
   const QString campione = orv::test::refdata(QStringLiteral("fatturapa/samples/official/IT01234567890_FPR01.xml"));
   ASSERT_TRUE(QFileInfo::exists(campione)) << campione.toStdString();
-  // The received invoices' kind on the supplier invoice type, as on the sales one in step 1.
+  // The received invoices' kind on the supplier invoice type and the accounting causal of its
+  // postings, as on the sales one in step 1.
   const Esecuzione tipo = inst.esegui(
-      "orv_amministrazione",
-      {"tabella", "--archivio", inst.archivio(), "--pagina", "10", "--riga", R"({"CODICE":"RFA","TIPODOCPA":"TD01"})"});
+      "orv_amministrazione", {"tabella", "--archivio", inst.archivio(), "--pagina", "10", "--riga",
+                              R"({"CODICE":"RFA","TIPODOCPA":"TD01","CAUSALECONTABILE":3})"});
   ASSERT_EQ(tipo.codice, 0) << tipo.descrizione();
+  EXPECT_EQ(valore("select CAUSALECONTABILE from TIPODOCEM where CODICE = 'RFA'").toInt(), 3);
   // A new supplier coded from the invoice; the first of the 22% VAT codes.
   const Esecuzione e = inst.esegui("orv_fattura_elettronica", {"--cartella-programma", inst.cartella(), inst.archivio(),
                                                                "importa", campione, "--risposte", "100,100", "--scelte", "0"});
@@ -944,7 +950,9 @@ void GiornataInstallatore::AcquistiEManutenzione() {
   EXPECT_EQ(valore("select count(*) from DOCD where RIFTESTA = ? and TOTPARZ <> 0", {acquisto}).toInt(), 1);
   EXPECT_NEAR(valore("select sum(TOTPARZ) from DOCD where RIFTESTA = ?", {acquisto}).toDouble(), 5.00, 1e-9);
 
-  // Posted as a purchase: balanced on its total, and the month's settlement deducts its VAT.
+  // The accounts a purchase posts on, in the accounting program's chart: the purchase VAT, the
+  // supplier's and the cost account; and its "Configurazione CONTI" filled as the office fills
+  // it, each account on the row of its caption (the sales VAT and the settlement's from step 7).
   {
     contabilita::TDM dm(inst.cartella());
     dm.AfterCreate();
@@ -952,18 +960,57 @@ void GiornataInstallatore::AcquistiEManutenzione() {
                                  QStringList{"5001", "0001", "E", "COSTI"}})
       contabilita::EseguiContabile(dm.Conn(), "INSERT INTO PDC (CONTO, SOTTOCONTO, CEPP, DESCR) VALUES (?, ?, ?, ?)",
                                    {c[0], c[1], c[2], c[3]});
-    dm.WriteStringIniFile("Conti", "Iva_Acquisti", "2001-0002");
+    const std::pair<const char*, const char*> configurazione[] = {
+        {"Crediti V/CLIENTI", "1001-0001"}, {"Debiti V/FORNITORI", "3001-0001"}, {"IVA C/ACQUISTO", "2001-0002"},
+        {"CORRISPETTIVI", "4001-0001"},     {"IVA ESIG. DIFF.", "2001-0001"},    {"CASSA", "1101-0001"},
+        {"EFFETTI ATTIVI", "1001-0001"},    {"BANCA DEFAULT", "1101-0001"},      {"EFFETTI INSOLUTI", "1001-0001"},
+        {"RITENUTA SUBITA", "2001-0004"},   {"RITENUTA DA VERSARE", "2001-0004"}};
+    for (const auto& [etichetta, conto] : configurazione) {
+      const QList<contabilita::ContoSpeciale>& righe = contabilita::ContiSpeciali();
+      const auto riga = std::find_if(righe.begin(), righe.end(), [&](const contabilita::ContoSpeciale& c) {
+        return QLatin1String(c.etichetta) == QLatin1String(etichetta);
+      });
+      ASSERT_NE(riga, righe.end()) << "nessuna riga \"" << etichetta << "\" nella configurazione dei conti";
+      dm.WriteStringIniFile(QString::fromLatin1(riga->sezione), QString::fromLatin1(riga->chiave), QString::fromLatin1(conto));
+    }
     dm.SaveIniFile();
   }
+  // The imported invoice opened on its card: registered today, its row on the cost account (the
+  // supplier coded by the import has no purchase counterpart for the rows to take), saved.
   const QDate oggi = QDate::currentDate();
+  const int rigaCosto = valore("select NRIGA from DOCD where RIFTESTA = ? and TOTPARZ <> 0", {acquisto}).toInt();
   Esecuzione r = inst.esegui(
-      "LudrafinRK", {"--registra", inst.cartella(),
-                     QStringLiteral(R"({"data":"%1","causale":3,"data_documento":"2014-12-18","numero_documento":"123",)"
-                                    R"("controparte":{"conto":"3001-0001"},"righe_iva":[{"codice_iva":"22","imponibile":5}],)"
-                                    R"("righe":[{"conto":"5001-0001"}]})")
-                         .arg(oggi.toString(Qt::ISODate))});
+      "orv_documento", {"--cartella-programma", inst.cartella(), inst.archivio(), "scheda",
+                        QStringLiteral(R"({"carica":%1,"azioni":[{"sblocca":true},{"digita":["DATACREAZ","%2"]},)"
+                                       R"({"riga":{"modifica":%3,"CONTABILITA":"5001-0001"}},{"salva":true}]})")
+                            .arg(acquisto).arg(oggi.toString("dd/MM/yyyy")).arg(rigaCosto)});
   ASSERT_EQ(r.codice, 0) << r.descrizione();
-  const int nreg = r.json().value("nreg").toInt();
+  EXPECT_EQ(r.json().value("esiti").toArray(), (QJsonArray{true, true, true, true})) << r.descrizione();
+  EXPECT_EQ(valore("select DATACREAZ from DOCT where PROGRESSIVO = ?", {acquisto}).toDate(), oggi);
+  EXPECT_EQ(valore("select CONTABILITA from DOCD where RIFTESTA = ? and NRIGA = ?", {acquisto, rigaCosto})
+                .toString().trimmed(), "5001-0001");
+  // The first note's purchase row, made by the document's save.
+  r = Pagamenti({"prima-nota", R"({"periodo":"","anno":"","tipi":"DR"})"});
+  ASSERT_EQ(r.codice, 0) << r.descrizione();
+  qint64 rigaPN = 0;
+  for (const QJsonValue& v : r.json().value("righe").toArray())
+    if (v.toObject().value("RIFDOC").toInteger() == acquisto) {
+      rigaPN = v.toObject().value("PROGRESSIVO").toInteger();
+      EXPECT_NEAR(v.toObject().value("PFC").toDouble(), 6.10, 1e-9) << "totale della riga di prima nota";
+      EXPECT_EQ(v.toObject().value("DATA").toString(), oggi.toString(Qt::ISODate)) << "data della riga di prima nota";
+    }
+  ASSERT_GT(rigaPN, 0) << "l'acquisto importato non e' in prima nota: " << r.descrizione();
+  // "Lancia trasferimento automatico" on it: the supplier coded by the import has no ledger
+  // account yet, so the posting asks for one (Yes) and the chart picker gives the supplier's.
+  r = Pagamenti({"contabilizza", QStringLiteral(R"({"righe":[%1],"risposte":[100],"conti":["3001-0001"]})").arg(rigaPN)});
+  ASSERT_EQ(r.codice, 0) << r.descrizione();
+  const QJsonArray registrazioni = r.json().value("registrazioni").toArray();
+  ASSERT_EQ(registrazioni.size(), 1) << r.descrizione();
+  const int nreg = registrazioni.first().toObject().value("risultato").toInt();
+  ASSERT_GT(nreg, 0) << "l'acquisto non e' stato contabilizzato: " << r.descrizione();
+  EXPECT_EQ(valore("select RIFCONTABILITA from PN where PROGRESSIVO = ?", {rigaPN}).toString().trimmed(),
+            QString::number(nreg))
+      << "la riga di prima nota non rimanda alla registrazione";
   {
     contabilita::TDM dm(inst.cartella());
     dm.AfterCreate();
@@ -971,6 +1018,16 @@ void GiornataInstallatore::AcquistiEManutenzione() {
       EXPECT_NEAR(contabilita::ValoreContabile(dm.Conn(), QStringLiteral("select sum(%1) from REGISTRAZIONI where NREG = ?")
                                                               .arg(QLatin1String(lato)), {nreg}).toDouble(), 6.10, 0.001)
           << lato << " della registrazione d'acquisto";
+    for (const auto& [conto, dare, avere] : {std::tuple{"3001-0001", 0.0, 6.10}, std::tuple{"2001-0002", 1.10, 0.0},
+                                             std::tuple{"5001-0001", 5.00, 0.0}}) {
+      const auto somma = [&](const char* lato) {
+        return contabilita::ValoreContabile(dm.Conn(), QStringLiteral("select coalesce(sum(%1), 0) from REGISTRAZIONI "
+                                                                      "where NREG = ? and CONTOSOTTOCONTO = ?")
+                                                           .arg(QLatin1String(lato)), {nreg, conto}).toDouble();
+      };
+      EXPECT_NEAR(somma("DARE"), dare, 0.001) << "dare del conto " << conto;
+      EXPECT_NEAR(somma("AVERE"), avere, 0.001) << "avere del conto " << conto;
+    }
   }
   r = inst.esegui("LudrafinRK", {"--liquidazione-iva", inst.cartella(), "M", QString::number(oggi.month()), "--anno",
                                  QString::number(oggi.year())});
@@ -978,28 +1035,88 @@ void GiornataInstallatore::AcquistiEManutenzione() {
   EXPECT_NEAR(r.json().value("IVAAcquisti").toDouble(), 1.10, 0.001) << r.descrizione();
   EXPECT_NEAR(r.json().value("DaVersare").toDouble(), 20.18 - 1.10, 0.001) << r.descrizione();
 
-  // The customer's job, its plant serviced every six months and the year's maintenance contract
-  // that plans the visits.
+  // The customer's building site, a new address on its card.
+  r = inst.esegui("orv_anagrafiche",
+                  {"--cartella-programma", inst.cartella(), inst.archivio(), "soggetto",
+                   QStringLiteral(R"({"carica":%1,"azioni":[{"sblocca":true},{"indirizzo":{"comando":0,"campi":)"
+                                  R"({"TIPOINDIRIZZO":"CANTIERE","INDIRIZZO":"VIA PO 3","CAP":"35010","CITTA":"VIGONZA",)"
+                                  R"("PROV":"PD"}}},{"salva":true}]})").arg(cliente)});
+  ASSERT_EQ(r.codice, 0) << r.descrizione();
+  EXPECT_EQ(r.json().value("esiti").toArray(), (QJsonArray{true, true, true})) << r.descrizione();
+  qint64 cantiere = 0;
+  for (const QJsonValue& v : r.json().value("indirizzi").toArray())
+    if (v.toObject().value("INDIRIZZO").toString() == QLatin1String("VIA PO 3"))
+      cantiere = v.toObject().value("PROGRESSIVO").toInteger();
+  ASSERT_GT(cantiere, 0) << "l'indirizzo del cantiere non e' sulla scheda del cliente: " << r.descrizione();
+  EXPECT_EQ(valore("select IDPADRE from SOGGETTI where PROGRESSIVO = ?", {cantiere}).toLongLong(), cliente);
+
+  // The job at the site, its plant serviced every six months there and the year's maintenance
+  // contract on that plant.
   const auto servizi = [&](const QStringList& a) { return inst.esegui("orv_servizi_dm", QStringList{inst.cartella()} + a); };
   const int anno = oggi.year();
-  r = servizi({"commessa-nuova", QStringLiteral(R"({"cliente":%1,"DESCRIZIONE":"IMPIANTO ELETTRICO BIANCHI"})").arg(cliente)});
+  r = servizi({"commessa-nuova", QStringLiteral(R"({"cliente":%1,"DESCRIZIONE":"IMPIANTO ELETTRICO BIANCHI",)"
+                                                R"("INDIRIZZOCOMMITTENTE":%2})").arg(cliente).arg(cantiere)});
   ASSERT_EQ(r.codice, 0) << r.descrizione();
+  const qint64 commessa = r.json().value("ID").toInteger();
+  ASSERT_GT(commessa, 0) << r.descrizione();
   r = servizi({"impianto-salva", QStringLiteral(R"({"id":0,"cliente":%1,"tipo":"IMPIANTO","DESCRIZIONE":"QUADRO GENERALE",)"
-                                                R"("FREQUENZA":"1-6M","DURATA":2})").arg(cliente)});
+                                                R"("INDIRIZZO":%2,"FREQUENZA":"1-6M","DURATA":2})").arg(cliente).arg(cantiere)});
   ASSERT_EQ(r.codice, 0) << r.descrizione();
-  const qint64 impianto = r.json().value("ID").toVariant().toLongLong();
-  r = servizi({"contratto-salva", QStringLiteral(R"({"cliente":%1,"CODICE":"MAN-%2","DATA_INIZIO":"%2-01-01",)"
-                                                 R"("DATA_FINE":"%2-12-31","FREQUENZA_FATT":"1-1A"})").arg(cliente).arg(anno)});
+  const qint64 impianto = r.json().value("ID").toInteger();
+  ASSERT_GT(impianto, 0) << r.descrizione();
+  r = servizi({"contratto-salva", QStringLiteral(R"({"cliente":%1,"INDIRIZZO":%3,"CODICE":"MAN-%2","DATA_INIZIO":"%2-01-01",)"
+                                                 R"("DATA_FINE":"%2-12-31","FREQUENZA_FATT":"1-1A"})")
+                                      .arg(cliente).arg(anno).arg(cantiere)});
   ASSERT_EQ(r.codice, 0) << r.descrizione();
-  const qint64 contratto = r.json().value("contratto").toObject().value("PROGRESSIVO").toVariant().toLongLong();
+  const qint64 contratto = r.json().value("contratto").toObject().value("PROGRESSIVO").toInteger();
+  ASSERT_GT(contratto, 0) << r.descrizione();
   r = servizi({"impianto-associa", QString::number(contratto), QString::number(impianto)});
   ASSERT_EQ(r.codice, 0) << r.descrizione();
+  // The plant itself, not a copy: it stands at the contract's customer and site.
+  EXPECT_EQ(r.json().value("collegato").toInteger(), impianto) << r.descrizione();
+
+  // Read back as the trees and lists show them: the customer's job at the site, the site's
+  // plant under the customer, the contract on the plant and the plant under the contract.
+  r = servizi({"commesse", "--soggetto", QString::number(cliente)});
+  ASSERT_EQ(r.codice, 0) << r.descrizione();
+  QList<qint64> commesse;
+  for (const QJsonValue& v : r.json().value("righe").toArray()) commesse << v.toObject().value("ID").toInteger();
+  EXPECT_EQ(commesse, QList<qint64>{commessa}) << "le commesse del cliente: " << r.descrizione();
+  EXPECT_EQ(valore("select COMMITTENTE from CANTIERI where ID = ?", {commessa}).toLongLong(), cliente);
+  EXPECT_EQ(valore("select INDIRIZZOCOMMITTENTE from CANTIERI where ID = ?", {commessa}).toLongLong(), cantiere)
+      << "la commessa non e' al cantiere";
+  const auto righe = [&](const QStringList& a, const char* cosa) {
+    const Esecuzione x = servizi(a);
+    EXPECT_EQ(x.codice, 0) << cosa << ": " << x.descrizione();
+    return x.json().value("righe").toArray();
+  };
+  const QJsonArray impianti = righe({"impianti", "CLIENTE", QString::number(cliente)}, "impianti del cliente");
+  ASSERT_EQ(impianti.size(), 1) << "impianti del cliente";
+  for (const auto& [campo, atteso] : {std::pair{"ID", impianto}, std::pair{"CLIENTE", cliente}, std::pair{"INDIRIZZO", cantiere},
+                                      std::pair{"CONTA_CONTRATTI", qint64(1)}})
+    EXPECT_EQ(impianti.first().toObject().value(campo).toInteger(), atteso) << "impianto del cliente, " << campo;
+  const QJsonArray contratti = righe({"contratti", "IMPIANTO", QString::number(impianto)}, "contratti dell'impianto");
+  ASSERT_EQ(contratti.size(), 1) << "contratti dell'impianto";
+  EXPECT_EQ(contratti.first().toObject().value("PROGRESSIVO").toInteger(), contratto);
+  EXPECT_EQ(contratti.first().toObject().value("CODICE").toString(), QStringLiteral("MAN-%1").arg(anno));
+  EXPECT_EQ(contratti.first().toObject().value("CLIENTE").toInteger(), cliente);
+  const QJsonArray sotto = righe({"impianti", "CONTRATTO", QString::number(contratto)}, "impianti del contratto");
+  ASSERT_EQ(sotto.size(), 1) << "impianti del contratto";
+  EXPECT_EQ(sotto.first().toObject().value("ID").toInteger(), impianto);
+
+  // The year's visits, planned by the contract card's save: one each half year, at the site.
   r = servizi({"scadenze-contratto", QString::number(contratto)});
   ASSERT_EQ(r.codice, 0) << r.descrizione();
   QStringList visite;
-  for (const QJsonValue& v : r.json().value("righe").toArray())
-    if (v.toObject().value("CATEG_SCAD").toString() == QLatin1String("M"))
-      visite << v.toObject().value("DATA_PREVISTA").toString() + " " + v.toObject().value("DATA_MAX").toString();
+  for (const QJsonValue& v : r.json().value("righe").toArray()) {
+    const QJsonObject o = v.toObject();
+    if (o.value("CATEG_SCAD").toString() != QLatin1String("M")) continue;
+    visite << o.value("DATA_PREVISTA").toString() + " " + o.value("DATA_MAX").toString();
+    for (const auto& [campo, atteso] : {std::pair{"ID_IMPIANTO", impianto}, std::pair{"ID_CLIENTE", cliente},
+                                        std::pair{"ID_INDIRIZZO", cantiere}})
+      EXPECT_EQ(o.value(campo).toInteger(), atteso) << "visita del " << o.value("DATA_PREVISTA").toString().toStdString()
+                                                    << ", " << campo;
+  }
   EXPECT_EQ(visite, QStringList({QStringLiteral("%1-01-01 %1-01-31").arg(anno), QStringLiteral("%1-07-01 %1-07-31").arg(anno)}))
       << r.descrizione();
 }

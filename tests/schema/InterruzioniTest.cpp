@@ -248,8 +248,9 @@ TEST_F(ArchivioDanneggiato, TracciatiVuotaConIDatiNonSiAdegua) {
     QSqlQuery q(c);
     ASSERT_TRUE(q.exec("DELETE FROM TRACCIATI"));
     ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM ALIVA") && q.next());
-    if (q.value(0).toInt() == 0)
+    if (q.value(0).toInt() == 0) {
       ASSERT_TRUE(q.exec("INSERT INTO ALIVA (CODICE, DESCALIQUOTA, ALIQUOTA) VALUES ('T1', 'Prova', 1)"));
+    }
     q = QSqlQuery();
     c.close();
   }

@@ -66,6 +66,29 @@ TEST_F(Adeguamento, SecondoAvvioNonEseguePassiNeAggiungeRighe) {
   EXPECT_FALSE(QFile::exists(tracciati->PercorsoLog()));
 }
 
+// A fixed-name index the description gained without a new version reaches a database already at
+// the version, its rows kept, without running the steps.
+TEST_F(Adeguamento, CorrenteRiceveGliIndiciMancanti) {
+  apriCorrente();
+  ASSERT_TRUE(EseguiControllato(db, "DROP INDEX IMPIANTI_IDX_CLIENTE"));
+  ASSERT_TRUE(eseguiSql(db, "INSERT INTO IMPIANTI (ID, CLIENTE, DESCRIZIONE) VALUES (7, 42, 'CALDAIA')"));
+  int eseguiti = 0;
+  QList<Passo> passi = PassiAdeguamento();
+  for (Passo& p : passi) {
+    auto originale = p.esegui;
+    p.esegui = [&eseguiti, originale](TDMTracciati& t) { ++eseguiti; originale(t); };
+  }
+  tracciati->setPassi(passi);
+  EXPECT_FALSE(tracciati->ControlloTracciati());
+  EXPECT_EQ(eseguiti, 0);
+  EXPECT_EQ(tracciati->UltimeAllargate(), 1);
+  EXPECT_TRUE(tracciati->StringListErrori.isEmpty()) << tracciati->StringListErrori.join('\n').toStdString();
+  EXPECT_EQ(valore(db, "SELECT LIST(TRIM(RDB$FIELD_NAME)) FROM RDB$INDEX_SEGMENTS WHERE "
+                       "RDB$INDEX_NAME = 'IMPIANTI_IDX_CLIENTE'").toString(),
+            "CLIENTE");
+  EXPECT_EQ(valore(db, "SELECT DESCRIZIONE FROM IMPIANTI WHERE CLIENTE = 42").toString(), "CALDAIA");
+}
+
 // A creation cut short between the version table and its column: no version, not a damaged
 // file, and the next run completes it.
 TEST_F(Adeguamento, TabellaDelleVersioniSenzaColonnaVaCompletata) {

@@ -6,7 +6,7 @@
 #include "apps/tools/strumento/RichiestaScheda.h"
 #include "core/datamodule/TDM_RK.h"
 #include "finance/movimenti/MovimentiMagazzino.h"
-#include "finance/movimenti/TabellaPivot.h"
+#include "platform/dataset/TabellaPivot.h"
 
 namespace orv::documento {
 

@@ -33,26 +33,6 @@ const char UsoCommesse[] =
     "dello standard input)\n"
     "  manodopera '<JSON>'\n";
 
-qint64 Id(const QString& testo, const char* cosa) {
-  bool ok = false;
-  const qint64 n = testo.toLongLong(&ok);
-  if (!ok)
-    throw ArgomentiErrati{QString::fromLatin1(cosa) + QStringLiteral(" non numerico: ") + testo};
-  return n;
-}
-
-void Quanti(const QString& comando, const QStringList& p, int minimo, int massimo) {
-  if (p.size() < minimo || (massimo >= 0 && p.size() > massimo))
-    throw ArgomentiErrati{QStringLiteral("numero di argomenti errato per ") + comando};
-}
-
-QJsonObject Oggetto(const QString& testo) {
-  QJsonParseError e;
-  const QJsonDocument d = QJsonDocument::fromJson(testo.toUtf8(), &e);
-  if (!d.isObject()) throw ArgomentiErrati{QStringLiteral("JSON non valido: ") + e.errorString()};
-  return d.object();
-}
-
 namespace {
 
 namespace st = orv::strumento;
@@ -70,24 +50,14 @@ const QStringList& ChiaviAlbero() {
   return c;
 }
 
-QJsonValue OppureNull(const QVariant& v);
-
 QJsonObject Riga(const RigaCommessa& r, const QStringList& chiavi) {
   QJsonObject o;
-  for (const QString& k : chiavi) o.insert(k, OppureNull(r.value(k)));
+  for (const QString& k : chiavi) o.insert(k, ValoreONull(r.value(k)));
   return o;
 }
 
 const QStringList kAzioniTask = {"abilita", "disabilita", "eseguito", "non-eseguito", "errore",
                                  "nota"};
-
-// Empty texts and dates print as null.
-QJsonValue OppureNull(const QVariant& v) {
-  if (v.isNull() || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty()) ||
-      (v.metaType().id() == QMetaType::QDate && !v.toDate().isValid()))
-    return QJsonValue::Null;
-  return st::InJson(v);
-}
 
 QJsonObject TaskJson(const QList<TaskDiCommessa>& righe) {
   QJsonArray a;
@@ -95,17 +65,11 @@ QJsonObject TaskJson(const QList<TaskDiCommessa>& righe) {
     a.append(QJsonObject{{"ID", t.id},
                          {"RIF_TASK", t.rif_task},
                          {"STATO", t.stato},
-                         {"QUANDO", OppureNull(t.quando)},
-                         {"CHI", OppureNull(t.chi)},
-                         {"CODICEBARRE", OppureNull(t.codicebarre)},
-                         {"NOTA_STATO", OppureNull(t.nota)}});
+                         {"QUANDO", ValoreONull(t.quando)},
+                         {"CHI", ValoreONull(t.chi)},
+                         {"CODICEBARRE", ValoreONull(t.codicebarre)},
+                         {"NOTA_STATO", ValoreONull(t.nota)}});
   return {{"task", a}};
-}
-
-QJsonArray Ids(const QList<qint64>& ids) {
-  QJsonArray a;
-  for (qint64 id : ids) a.append(id);
-  return a;
 }
 
 // A typed value of a CANTIERI field: dates as yyyy-mm-dd.
@@ -347,9 +311,9 @@ std::optional<QJsonObject> EseguiCommesse(TDM_RK& dm, const QString& c, const QS
                   {d.progressivo});
       if (!q.next()) continue;
       o = {{"PROGRESSIVO", q.value(0).toLongLong()},
-           {"CODICE", OppureNull(q.value(1).toString().trimmed())},
-           {"NUMERAZIONE", OppureNull(q.value(2).toString().trimmed())},
-           {"DATAEMISS", OppureNull(q.value(3))}};
+           {"CODICE", ValoreONull(q.value(1).toString().trimmed())},
+           {"NUMERAZIONE", ValoreONull(q.value(2).toString().trimmed())},
+           {"DATAEMISS", ValoreONull(q.value(3))}};
     }
     QJsonArray righe;
     QueryDati q(db, "select ARTICOLO, QTA from DOCD where RIFTESTA = ? order by NRIGA",

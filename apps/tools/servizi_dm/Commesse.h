@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "apps/tools/servizi_dm/Argomenti.h"
+
 namespace orv {
 class TDM_RK;
 }
@@ -17,16 +19,6 @@ struct OpzioniCommesse {
   bool conSoggetto = false, conPadre = false, conCerca = false, conStati = false,
        conPeriodo = false, conAnno = false, conSu = false;
 };
-
-struct ArgomentiErrati {
-  QString testo;
-};
-
-// The checks every command of the tool shares; each throws ArgomentiErrati.
-qint64 Id(const QString& testo, const char* cosa);
-// From `minimo` to `massimo` arguments (a negative `massimo`: no upper limit).
-void Quanti(const QString& comando, const QStringList& p, int minimo, int massimo);
-QJsonObject Oggetto(const QString& testo);
 
 // Whether the command is one of these.
 bool ComandoCommesse(const QString& comando);

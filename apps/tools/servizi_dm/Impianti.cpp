@@ -94,12 +94,10 @@ QVariant DaJson(const QJsonValue& v, bool data) {
   return v.toString();
 }
 
-// Empty texts as null; the scaled decimals of the database without the noise of binary reals.
+// The scaled decimals of the database without the noise of binary reals.
 QJsonValue Valore(const QVariant& v) {
-  if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
-    return QJsonValue::Null;
-  if (v.typeId() == QMetaType::Double) return std::round(v.toDouble() * 1e6) / 1e6;
-  return st::InJson(v);
+  if (v.typeId() == QMetaType::Double && !v.isNull()) return std::round(v.toDouble() * 1e6) / 1e6;
+  return ValoreONull(v);
 }
 
 QJsonObject Json(const QVariantMap& r, const QStringList& soloCampi = {}) {
@@ -113,12 +111,6 @@ template <class Righe>
 QJsonArray Elenco(const Righe& righe, const QStringList& soloCampi = {}) {
   QJsonArray a;
   for (const auto& r : righe) a.append(Json(r, soloCampi));
-  return a;
-}
-
-QJsonArray Ids(const QList<qint64>& ids) {
-  QJsonArray a;
-  for (qint64 id : ids) a.append(id);
   return a;
 }
 

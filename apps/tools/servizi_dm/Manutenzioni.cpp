@@ -50,13 +50,6 @@ QDateTime Ora(const QString& testo) {
   return t;
 }
 
-QJsonDocument Documento(const QString& testo) {
-  QJsonParseError e;
-  const QJsonDocument d = QJsonDocument::fromJson(testo.toUtf8(), &e);
-  if (d.isNull()) throw ArgomentiErrati{QStringLiteral("JSON non valido: ") + e.errorString()};
-  return d;
-}
-
 // The job totals' filter from its JSON keys.
 FiltroTotali Filtro(const QString& testo) {
   const QJsonDocument d = Documento(testo);
@@ -112,13 +105,6 @@ QJsonObject AppuntamentoJson(const Appuntamento& a) {
           {"ICONA_URGENTE", a.iconaUrgente}};
 }
 
-// Empty texts print as null, as the other commands print them.
-QJsonValue Valore(const QVariant& v) {
-  if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
-    return QJsonValue::Null;
-  return st::InJson(v);
-}
-
 // The contract's SCADMANUT rows with every column the generators write.
 QJsonArray RigheContratto(const QSqlDatabase& db, qint64 contratto) {
   QueryDati q(db,
@@ -135,7 +121,7 @@ QJsonArray RigheContratto(const QSqlDatabase& db, qint64 contratto) {
     for (int i = 0; i < r.count(); ++i) {
       QVariant v = q.value(i);
       if (r.fieldName(i) == QLatin1String("DURATA_PREV")) v = v.toDouble();
-      o.insert(r.fieldName(i), Valore(v));
+      o.insert(r.fieldName(i), ValoreONull(v));
     }
     a.append(o);
   }
@@ -208,7 +194,7 @@ std::optional<QJsonObject> EseguiManutenzioni(TDM_RK& dm, const QString& c, cons
     if (!contratto.Post()) throw ErroreDati(contratto.UltimoErrore());
     QueryDati letto(db, "select PROXFATT from CONTRATTI where PROGRESSIVO = ?", {id});
     const QVariant prossima = letto.next() ? letto.value(0) : QVariant();
-    return QJsonObject{{"PROXFATT", Valore(prossima)}, {"righe", RigheContratto(db, id)}};
+    return QJsonObject{{"PROXFATT", ValoreONull(prossima)}, {"righe", RigheContratto(db, id)}};
   }
   if (c == QLatin1String("planner-assegna")) {
     PlannerManutenzioni planner(db);
@@ -279,7 +265,7 @@ std::optional<QJsonObject> EseguiManutenzioni(TDM_RK& dm, const QString& c, cons
         if (nome == QLatin1String("ORE") || nome == QLatin1String("MINUTI") ||
             nome == QLatin1String("HHMMSTR") || nome.startsWith(QLatin1String("GIORNI_")))
           continue;
-        o.insert(nome, Valore(lette.ValoreRiga(r, k)));
+        o.insert(nome, ValoreONull(lette.ValoreRiga(r, k)));
       }
       a.append(o);
     }

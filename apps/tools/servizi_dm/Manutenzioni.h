@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "apps/tools/servizi_dm/Commesse.h"
+#include "apps/tools/servizi_dm/Argomenti.h"
 
 namespace orv {
 class TDM_RK;

@@ -94,8 +94,9 @@ TEST_F(LibriIva, StampaBollataNumeraSoloLeNonBollateEScriveTuttoInsieme) {
        {std::tuple{2, 7, QVariant()}, std::tuple{3, 8, QVariant("00008")}, std::tuple{4, 9, QVariant("00009")}}) {
     EXPECT_EQ(valore("SELECT COUNT(*) FROM REGISTRAZIONI WHERE NREG = ? AND IVAREG = ?", {nreg, ivareg}).toInt(), 3)
         << "every row of registration " << nreg;
-    if (nprot.isValid())
+    if (nprot.isValid()) {
       EXPECT_EQ(valore("SELECT MIN(NPROT) FROM REGISTRAZIONI WHERE NREG = ?", {nreg}).toString(), nprot.toString());
+    }
   }
   EXPECT_EQ(valore("SELECT COUNT(*) FROM REGISTRAZIONI WHERE NREG = 5 AND IVAREG IS NOT NULL").toInt(), 0);
   dm->LoadIniFile();

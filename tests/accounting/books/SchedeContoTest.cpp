@@ -75,7 +75,9 @@ TEST_F(Schede, RigheControPartitaEChiusuraIncolonnate) {
     EXPECT_DOUBLE_EQ(dare, 105);
     EXPECT_DOUBLE_EQ(avere, 32) << "both sides of a line count";
     for (const QString& r : s.Righe()) {
-      if (r.startsWith('|')) EXPECT_EQ(r.size(), 131) << r.toStdString();
+      if (r.startsWith('|')) {
+        EXPECT_EQ(r.size(), 131) << r.toStdString();
+      }
     }
     EXPECT_EQ(righeCon("Riporto"), 0) << "a period from January carries nothing";
     const QString prima = rigaCon("Giroconto");
@@ -90,7 +92,9 @@ TEST_F(Schede, RigheControPartitaEChiusuraIncolonnate) {
     EXPECT_EQ(totale.indexOf("105,00"), prima.indexOf("100,00")) << totale.toStdString();
     EXPECT_EQ(rigaCon("Saldo DARE in EUR").size(), 131);
     EXPECT_TRUE(rigaCon("Saldo AVERE").isEmpty());
-    if (saldi) EXPECT_TRUE(sola.endsWith("73,00|")) << sola.toStdString();
+    if (saldi) {
+      EXPECT_TRUE(sola.endsWith("73,00|")) << sola.toStdString();
+    }
   }
   ASSERT_EQ(master.RecordCount(), 2);
   master.First();

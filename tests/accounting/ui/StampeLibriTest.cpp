@@ -228,7 +228,9 @@ TEST_P(Cancellazioni, BollatoDelGiornale) {
   f.azione("actEliminazioneBollatoGIORNALE")->trigger();
   EXPECT_EQ(aperta, c.risposte.size() > 2 || c.risposte.value(1, PrimoPulsante + 1) == PrimoPulsante);
   EXPECT_EQ(valore("SELECT COUNT(*) FROM REGISTRAZIONI WHERE NREGBOL IS NOT NULL").toInt(), c.restano);
-  if (c.detto) EXPECT_EQ(io.messaggi.last().testo, c.detto);
+  if (c.detto) {
+    EXPECT_EQ(io.messaggi.last().testo, c.detto);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,7 +14,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "jobs/ui/ModelloPivot.h"
+#include "platform/dataset/TabellaPivot.h"
 #include "jobs/ui/TFrameTotCantieri_RK.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/griglia/GrigliaOrv.h"

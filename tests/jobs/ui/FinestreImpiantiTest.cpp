@@ -454,9 +454,11 @@ TEST_F(FinestreImpianti, UnaRigaModificataNelPannelloEApplicata) {
   QTest::keyClicks(qta, "2,5");
   EXPECT_TRUE(f->ApplicaModifiche1Click());
   EXPECT_DOUBLE_EQ(p.valore("select QTA from IMPIANTI where ID = 30").toDouble(), 2.5);
-  for (const RigaImpianto& r : f->Righe())
-    if (r.value("ID").toLongLong() == 31)
+  for (const RigaImpianto& r : f->Righe()) {
+    if (r.value("ID").toLongLong() == 31) {
       EXPECT_TRUE(r.value("CODICECOMPLETO").toString().startsWith("TESTA."));
+    }
+  }
 }
 
 TEST_F(FinestreImpianti, AnnullaModificheEUtenteInSolaLettura) {
@@ -578,7 +580,7 @@ TEST_F(FinestreImpianti, CaricamentoConLaFinestraDiAvanzamento) {
 // The columns the header's menu offers, ticked or not.
 // A right click on the header, as the window system delivers it.
 void ClicDestro(QHeaderView* h) {
-  QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5));
+  QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), h->viewport()->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(h->viewport(), &e);
 }
 

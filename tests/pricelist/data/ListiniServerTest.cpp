@@ -114,7 +114,9 @@ TEST_P(ListiniSuServer, DuePrimiAvviiInsiemeUnaStrutturaEConfigurazioneIntatta) 
   const QString uscita = QString::fromUtf8(dopo.readAllStandardOutput());
   EXPECT_TRUE(uscita.contains(destinazione("Pexoral.FDB").percorso + " (aperto)")) << uscita.toStdString();
   // Nothing of a server's databases beside the program.
-  if (GetParam()) EXPECT_FALSE(QDir(QDir(prima).filePath("Archivio")).exists());
+  if (GetParam()) {
+    EXPECT_FALSE(QDir(QDir(prima).filePath("Archivio")).exists());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, ListiniSuServer, ::testing::Bool(),

@@ -146,7 +146,9 @@ TEST_P(Avanzamento, IMessaggiDellImportatore) {
   EXPECT_EQ(barra->value(), c.valore);
   EXPECT_EQ(barra->maximum(), c.massimo);
   EXPECT_EQ(barra->isTextVisible(), c.formato != nullptr);
-  if (c.formato) EXPECT_EQ(barra->format(), c.formato);
+  if (c.formato) {
+    EXPECT_EQ(barra->format(), c.formato);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

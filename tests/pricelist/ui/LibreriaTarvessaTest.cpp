@@ -154,9 +154,10 @@ TEST_F(TarvessaVera, LaRicercaDeiDocumentiDaLaStessaRispostaDegliStrumenti) {
     EXPECT_EQ(orv::ListiniToVariant(daLibreria, r1, a1, "EDIL"),
               orv::ListiniToVariant(daStrumenti, r2, a2, "EDIL"));
     EXPECT_EQ(r1.toList().size(), r2.toList().size()) << valore;
-    if (i >= 0)
+    if (i >= 0) {
       EXPECT_EQ(host->LeggiValore(daLibreria, "ARTICOLI", "SIGLACODICE", i, "-"),
                 host->LeggiValore(daStrumenti, "ARTICOLI", "SIGLACODICE", i, "-"));
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-#include "finance/movimenti/TabellaPivot.h"
+#include "platform/dataset/TabellaPivot.h"
 
 #include <QMap>
 
@@ -45,7 +45,7 @@ bool TabellaPivot::Calcola(const DataSet& d, QString* errore) {
     tutteColonne[kc] = true;
   }
   righe = somme.keys();
-  colonne = tutteColonne.keys();
+  colonne = ic.isEmpty() ? QStringList{QString()} : tutteColonne.keys();
   celle = QVector<QVector<double>>(righe.size(), QVector<double>(colonne.size(), 0));
   totaliRighe = QVector<double>(righe.size(), 0);
   totaliColonne = QVector<double>(colonne.size(), 0);
@@ -61,9 +61,11 @@ bool TabellaPivot::Calcola(const DataSet& d, QString* errore) {
   return true;
 }
 
-void ModelloTabellaPivot::Imposta(const TabellaPivot& p) {
+void ModelloTabellaPivot::Imposta(const TabellaPivot& p) { Imposta(QList<TabellaPivot>{p}); }
+
+void ModelloTabellaPivot::Imposta(const QList<TabellaPivot>& pivot) {
   beginResetModel();
-  p_ = p;
+  p_ = pivot.isEmpty() ? QList<TabellaPivot>{TabellaPivot()} : pivot;
   endResetModel();
 }
 
@@ -77,39 +79,59 @@ void ModelloTabellaPivot::ImpostaTotali(bool colonna, bool colonnaGlobali, bool 
 }
 
 int ModelloTabellaPivot::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(p_.righe.size()) + (riga_ ? 1 : 0);
+  return parent.isValid() ? 0 : static_cast<int>(pivot().righe.size()) + (riga_ ? 1 : 0);
 }
 
 int ModelloTabellaPivot::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : 1 + static_cast<int>(p_.colonne.size()) + (colonna_ ? 1 : 0);
+  const int nd = static_cast<int>(p_.size());
+  return parent.isValid() ? 0 : 1 + static_cast<int>(pivot().colonne.size()) * nd + (colonna_ ? nd : 0);
 }
 
 QVariant ModelloTabellaPivot::data(const QModelIndex& i, int ruolo) const {
   if (!i.isValid() || (ruolo != Qt::DisplayRole && ruolo != Qt::TextAlignmentRole)) return {};
-  const int nr = static_cast<int>(p_.righe.size()), nc = static_cast<int>(p_.colonne.size());
-  const bool rigaTotale = i.row() >= nr, colonnaTotale = i.column() > nc;
+  const TabellaPivot& primo = pivot();
+  const int nr = static_cast<int>(primo.righe.size()), nd = static_cast<int>(p_.size());
+  const int valori = static_cast<int>(primo.colonne.size()) * nd;
+  const bool rigaTotale = i.row() >= nr, colonnaTotale = i.column() > valori;
   if (ruolo == Qt::TextAlignmentRole)
     return i.column() == 0 ? QVariant() : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
-  if (i.column() == 0) return rigaTotale ? QStringLiteral("Totale") : p_.righe.value(i.row());
-  double v = 0;
+  if (i.column() == 0) return rigaTotale ? QStringLiteral("Totale") : primo.righe.value(i.row());
+  // Value columns run by column key, then by data field; the total columns by data field.
+  const int v = i.column() - 1, k = colonnaTotale ? v - valori : v % nd, c = v / nd;
+  const TabellaPivot& p = p_[k];
+  double x = 0;
   if (rigaTotale && colonnaTotale) {
     if (!rigaGlobali_ || !colonnaGlobali_) return {};
-    v = p_.totale;
+    x = p.totale;
   } else if (rigaTotale) {
-    v = p_.totaliColonne.value(i.column() - 1);
+    x = p.totaliColonne.value(c);
   } else if (colonnaTotale) {
-    v = p_.totaliRighe.value(i.row());
+    x = p.totaliRighe.value(i.row());
   } else {
-    v = p_.celle.value(i.row()).value(i.column() - 1);
+    x = p.celle.value(i.row()).value(c);
   }
-  return formatoNumero(v, 2);
+  return formatoNumero(x, 2);
 }
 
 QVariant ModelloTabellaPivot::headerData(int s, Qt::Orientation o, int ruolo) const {
   if (ruolo != Qt::DisplayRole || o != Qt::Horizontal) return QAbstractTableModel::headerData(s, o, ruolo);
-  if (s == 0) return p_.campiRighe.join(QStringLiteral(" / "));
-  if (s <= p_.colonne.size()) return p_.colonne.value(s - 1);
-  return QStringLiteral("Totale");
+  const TabellaPivot& primo = pivot();
+  if (s == 0) return primo.campiRighe.join(QStringLiteral(" / "));
+  const int nd = static_cast<int>(p_.size()), valori = static_cast<int>(primo.colonne.size()) * nd;
+  if (s > valori) return nd == 1 ? QStringLiteral("Totale") : QStringLiteral("Totale - ") + p_.value(s - 1 - valori).campoDati;
+  const QString chiave = primo.colonne.value((s - 1) / nd);
+  if (nd == 1) return chiave;
+  const QString& dato = p_[(s - 1) % nd].campoDati;
+  return chiave.isEmpty() ? dato : chiave + QStringLiteral(" - ") + dato;
+}
+
+double ModelloTabellaPivot::Somma(const QString& riga, const QString& colonna, const QString& dato) const {
+  for (const TabellaPivot& p : p_) {
+    if (p.campoDati != dato) continue;
+    const qsizetype r = p.righe.indexOf(riga), c = p.colonne.indexOf(colonna);
+    return r < 0 || c < 0 ? 0 : p.celle[r][c];
+  }
+  return 0;
 }
 
 }  // namespace orv

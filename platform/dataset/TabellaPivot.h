@@ -1,7 +1,8 @@
 #pragma once
 // A pivot of any dataset (several row and column fields, one data field): the distinct values of the row fields down, those of the column
 // fields across, the sum of the data field in each cell, with the totals of rows and columns.
-// The model shows it on Qt's views, with the four totals the pivot's menu switches.
+// The model shows it on Qt's views, with the four totals the pivot's menu switches; several
+// pivots of the same row and column fields (one data field each) stand side by side in it.
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QVector>
@@ -15,8 +16,9 @@ class TabellaPivot {
   QStringList campiRighe, campiColonne;
   QString campoDati;
 
-  // The distinct keys in ascending order (a key joins its fields' values with " / "); false
-  // with the reason for a field the dataset does not have.
+  // The distinct keys in ascending order (a key joins its fields' values with " / "; without
+  // column fields, one empty column key); false with the reason for a field the dataset does
+  // not have.
   bool Calcola(const DataSet& d, QString* errore = nullptr);
 
   QStringList righe, colonne;
@@ -30,7 +32,12 @@ class ModelloTabellaPivot : public QAbstractTableModel {
  public:
   explicit ModelloTabellaPivot(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
   void Imposta(const TabellaPivot& p);
-  const TabellaPivot& pivot() const { return p_; }
+  // Pivots of the same row and column fields, one data field each: a value column per column
+  // key and data field ("key - field", or the field alone for the empty key), and a total column
+  // per data field. An empty list shows an empty pivot.
+  void Imposta(const QList<TabellaPivot>& pivot);
+  // The first data field's pivot.
+  const TabellaPivot& pivot() const { return p_.first(); }
   // "Visualizzazione totali": di colonna (each row's total), di colonna globali (their sum),
   // di riga (each column's total), di riga globali (their sum).
   void ImpostaTotali(bool colonna, bool colonnaGlobali, bool riga, bool rigaGlobali);
@@ -40,8 +47,11 @@ class ModelloTabellaPivot : public QAbstractTableModel {
   QVariant data(const QModelIndex& i, int ruolo = Qt::DisplayRole) const override;
   QVariant headerData(int sezione, Qt::Orientation o, int ruolo = Qt::DisplayRole) const override;
 
+  // The cell of that row key, column key and data field; 0 when one of them is not there.
+  double Somma(const QString& riga, const QString& colonna, const QString& dato) const;
+
  private:
-  TabellaPivot p_;
+  QList<TabellaPivot> p_{TabellaPivot()};
   bool colonna_ = true, colonnaGlobali_ = true, riga_ = true, rigaGlobali_ = true;
 };
 
