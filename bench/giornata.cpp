@@ -1,9 +1,10 @@
 // A busy month of an installer's office, headless, on databases made as the programs make them
 // (forced writes on): 2,000 quotes of 20 rows saved one by one; each turned into an invoice from
-// the document list; the invoices' e-invoice XML written from the list (each numbered, its
-// deadlines made, its text checked against the schema and saved); the month's first note imported
-// and transferred to the accounting program through its bridge; the RiBa batch of the deadlines
-// and its bank file; the month's VAT settlement. Beside each stage, in the same run, a bare
+// the document list, opening in the program's document window (offscreen); the invoices'
+// e-invoice XML written from the list (each numbered, its deadlines made, its text checked
+// against the schema and saved); the month's first note imported and transferred to the
+// accounting program through its bridge; the RiBa batch of the deadlines and its bank file; the
+// month's VAT settlement. Beside each stage, in the same run, a bare
 // baseline of the same work:
 // - documents: a prepared insert of the same heads and rows, one transaction a document, on a
 //   fresh copy of the same database;
@@ -39,7 +40,7 @@
 #include "bench/LudrafinBench.h"
 #include "bench/RibaBench.h"
 #include "core/datamodule/TDM_RK.h"
-#include "documents/card/SchedaDocumento.h"
+#include "documents/ui/TWDocumento_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
 #include "einvoice/SchemaFatturaPA.h"
@@ -133,9 +134,8 @@ qint64 Preventivo(orv::TDM_RK& dm, int k) {
 QList<qint64> Fatture(orv::TDM_RK& dm, const QList<qint64>& ids) {
   QList<qint64> fatture;
   auto* servizi = orv::ServiziCicloDocumento::di(dm);
-  servizi->setFabbricaFinestre([&dm](const QString& n, qint64 id) {
-    return std::unique_ptr<orv::IFinestraDocumento>(orv::CreaSchedaDocumento(dm, n, id));
-  });
+  // The program's own document window for each derived invoice, as the user sees them open.
+  orv::RegistraSchedeDocumento(dm);
   int finestre = 0;
   for (int da = 0; da < ids.size(); da += Gruppo) {
     orv::ElencoDocumenti e(dm);
@@ -209,7 +209,18 @@ bool Leggi(const QSqlDatabase& db, Tabella& t, const QString& dove, const QStrin
   const int g = int(t.colonne.indexOf(gruppo));
   while (q.next()) {
     QVariantList r;
-    for (int c = 0; c < t.colonne.size(); ++c) r << q.value(c);
+    for (int c = 0; c < t.colonne.size(); ++c) {
+      // The driver hands a text BLOB over in a buffer of its reading chunks (some 32 KB for a
+      // line's description): the copy held here keeps only its bytes, else the rows this
+      // baseline holds would be the peak memory printed, not the program's.
+      const QVariant v = q.value(c);
+      if (v.typeId() != QMetaType::QByteArray) {
+        r << v;
+        continue;
+      }
+      const QByteArray b = v.toByteArray();
+      r << QByteArray(b.constData(), b.size());
+    }
     t.perChiave[r.value(g).toLongLong()] << r;
   }
   return true;
@@ -367,6 +378,14 @@ int main(int argc, char** argv) {
   const QString archivio = dir.filePath("OVRK.FDB");
   if (contabile.isEmpty() || !orv::bench::creaModello(archivio, dir.path())) return 2;
   {
+    // CFGDB.txt names the main database, as the program's own does: the external-documents
+    // database (the invoices' XML files) is made beside it, not in the current folder.
+    QFile cfg(dir.filePath("CFGDB.txt"));
+    if (!cfg.open(QIODevice::Append) ||
+        cfg.write("[ARCHIVIO]\r\nDatabase=" + archivio.toUtf8() + "\r\n") < 0)
+      return 2;
+  }
+  {
     QSqlDatabase db = orv::bench::apriDatabase(archivio, "bench_anagrafiche");
     if (!db.isOpen() || !orv::DoRecordPredefiniti(db) || !Anagrafiche(db)) return 2;
     db.close();
@@ -406,6 +425,7 @@ int main(int argc, char** argv) {
   if (!DocumentiDaScrivere(dm.Connessione, "OFF", tabelle) || tabelle[0].perChiave.size() != n)
     return Fallito("the quotes as stored were not read");
   fase.base = InserimentoNudo(copia(modelloArchivio, "PREVENTIVI.FDB"), tabelle);
+  tabelle.clear();  // the copy is held no longer than its baseline
   fasi.push_back(fase);
   Stampa(fase);
 
@@ -416,6 +436,7 @@ int main(int argc, char** argv) {
   fase = {"invoices from the quotes", Secondi(t), 0, "bare insert of heads and rows"};
   if (!DocumentiDaScrivere(dm.Connessione, "FAT", tabelle) || tabelle[0].perChiave.size() != n) return Fallito("the invoices as stored were not read");
   fase.base = InserimentoNudo(copia(modelloArchivio, "FATTURE.FDB"), tabelle);
+  tabelle.clear();
   fasi.push_back(fase);
   Stampa(fase);
 

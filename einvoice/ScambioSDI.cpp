@@ -9,11 +9,13 @@
 #include "core/datamodule/ServiziDocumenti.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/FileCsvExcel.h"
+#include "documents/attachments/DocSuDB.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "einvoice/ScritturaFatturaPA.h"
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/Segreti.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 
 namespace orv {
@@ -34,7 +36,96 @@ QDomElement Figlio(const QDomElement& e, const char* nome) {
   return e.firstChildElement(QString::fromLatin1(nome));
 }
 
+// A desk numbering the same series meanwhile is a conflict for a document's transaction: it
+// starts again, at most this many times, as the numbering does on its own.
+constexpr int kTentativiNumero = 50;
+
+// Values into the head in memory as they are in DOCT, without its defaults and totals.
+void ScriviInTesta(MemTable& testa, const QList<QPair<QString, QVariant>>& valori) {
+  const int tag = testa.Tag;
+  testa.Tag = TDMDocumento_RK::TagCaricamento;
+  if (testa.State() == StatoDataSet::Consultazione) testa.Edit();
+  for (const auto& [campo, valore] : valori) testa.SetValue(campo, valore);
+  testa.Post();
+  testa.Tag = tag;
+}
+
 }  // namespace
+
+// The work of one document on the main connection in one transaction: its load, number and
+// deadlines, the writer's reads and progressive, its state. Each commit reaches the disk, so one
+// for the document instead of one per statement. Whatever shows the user something to answer
+// first commits the work done and goes on in a new transaction: no desk waits on the series' or
+// the parameters' lock while a person reads. Inside a transaction of the caller's it only joins.
+class ScambioSDI::Lavoro : public Interazione {
+ public:
+  explicit Lavoro(TDM_RK& dm) : dm_(dm), sotto_(dm.interazione()) {
+    propria_ = &sotto_ != &InterazioneAttiva();
+    transazione_.emplace(dm.Connessione);
+    dm_.setInterazione(this);
+  }
+  ~Lavoro() override {
+    dm_.setInterazione(propria_ ? &sotto_ : nullptr);
+    transazione_.reset();  // rolls back what was not confirmed
+  }
+  Lavoro(const Lavoro&) = delete;
+  Lavoro& operator=(const Lavoro&) = delete;
+
+  // Keeps the work done and goes on in a new transaction: before the user is asked and
+  // before the service is called.
+  void Intermedio() {
+    if (!transazione_->propria()) return;
+    QString e;
+    if (!transazione_->conferma(&e) && errore_.isEmpty()) errore_ = e;
+    transazione_.emplace(dm_.Connessione);
+  }
+  // Drops the work done and starts again; false inside the caller's transaction.
+  bool Ricomincia() {
+    if (!transazione_->propria()) return false;
+    transazione_->annulla();
+    transazione_.emplace(dm_.Connessione);
+    return transazione_->propria();
+  }
+  void Annulla() { transazione_->annulla(); }
+  // The work kept; false with the engine's words when a commit of it was refused.
+  bool Conferma(QString& errore) {
+    if (!errore_.isEmpty()) {
+      transazione_->annulla();
+      errore = errore_;
+      return false;
+    }
+    return transazione_->conferma(&errore);
+  }
+
+  bool ConSchermo() const override { return sotto_.ConSchermo(); }
+  int Messaggio(const QString& testo, int tipo, const QString& pulsanti,
+                const QString& titolo) override {
+    PrimaDiChiedere();
+    return sotto_.Messaggio(testo, tipo, pulsanti, titolo);
+  }
+  std::unique_ptr<Avanzamento> ApriAvanzamento(const RichiestaAvanzamento& r) override {
+    return sotto_.ApriAvanzamento(r);
+  }
+  bool ChiediValore(const DomandaValore& domanda, QVariant& risultato) override {
+    PrimaDiChiedere();
+    return sotto_.ChiediValore(domanda, risultato);
+  }
+  void MostraFile(const QString& percorso) override { sotto_.MostraFile(percorso); }
+  void IniziaAttesa() override { sotto_.IniziaAttesa(); }
+  void FineAttesa() override { sotto_.FineAttesa(); }
+
+  // Only a person answering makes others wait.
+  void PrimaDiChiedere() {
+    if (sotto_.ConSchermo()) Intermedio();
+  }
+
+ private:
+  TDM_RK& dm_;
+  Interazione& sotto_;
+  bool propria_ = false;  // the main data module had an interaction of its own
+  std::optional<TransazioneFb> transazione_;
+  QString errore_;  // a refused intermediate commit
+};
 
 QString TestoStatoSDI(const QString& codice) {
   const QString inizio = codice.left(4).toUpper();
@@ -106,14 +197,43 @@ QString ScambioSDI::Doc_Inviabile_A_SDI(qint64 progressivo, bool ignora_clausola
 }
 
 QString ScambioSDI::Invia_A_SDI_Documento_Singolo(IDocumentoDM& DBDoc) {
-  return Documento(DBDoc, Modo::Invio, QString());
+  Comando();
+  Lavoro lavoro(dm_);
+  return Documento(DBDoc, Modo::Invio, QString(), lavoro);
 }
 
 QString ScambioSDI::CreaXml_Documento_Singolo(IDocumentoDM& DBDoc, const QString& destinazione) {
-  return Documento(DBDoc, Modo::SoloFile, destinazione);
+  Comando();
+  Lavoro lavoro(dm_);
+  return Documento(DBDoc, Modo::SoloFile, destinazione, lavoro);
 }
 
-QString ScambioSDI::Documento(IDocumentoDM& DBDoc, Modo modo, const QString& destinazione) {
+void ScambioSDI::Comando() {
+  archivioPronto_ = false;
+  colonne_.clear();
+}
+
+bool ScambioSDI::PreparaArchivioAllegati() {
+  // A missing attachment table is made here, committed, once a command: a table made inside the
+  // transaction of a document's attachment could not take its row in that same transaction.
+  if (!archivioPronto_ && dm_.ConnettiDocExt())
+    archivioPronto_ =
+        DocSuDB(dm_.ConneDocExt, QStringLiteral("DOCUMENTI"), dm_.Cartella_Temporanea_Locale)
+            .InitFrameDocSuDBSilenzioso();
+  return archivioPronto_;
+}
+
+bool ScambioSDI::AllegaFile(qint64 id, const QString& file) {
+  // The store's reads of its structure and the attachment in one transaction of their own.
+  std::optional<TransazioneFb> transazione;
+  if (PreparaArchivioAllegati()) transazione.emplace(dm_.ConneDocExt);
+  return dm_.InserisciDocumentoEsternoSuDB(QStringLiteral("FRAMEDOCSUDBSTAMPA"),
+                                           QStringLiteral("DOCUMENTI"), id, file) &&
+         (!transazione || transazione->conferma());
+}
+
+QString ScambioSDI::Documento(IDocumentoDM& DBDoc, Modo modo, const QString& destinazione,
+                              Lavoro& lavoro) {
   MemTable* testa = DBDoc.TMemTesta();
   if (!testa || testa->IsEmpty()) return QStringLiteral("ERRORE: _GETDOCPA_ errore reperimento ID");
   QStringList anomalie;
@@ -121,9 +241,21 @@ QString ScambioSDI::Documento(IDocumentoDM& DBDoc, Modo modo, const QString& des
 
   if (testa->Value("NUMERAZIONE").toString().trimmed().isEmpty() &&
       testa->Value("TIPODOC_FLAG").toString() == QLatin1String("VEN")) {
-    if (!DBDoc.AssegnaNumero(testa->Value("DATAEMISS").toDate(), false) ||
-        !DBDoc.GeneraScadenze(*testa, true))
-      return DBDoc.UltimoErrore() + QStringLiteral("\r\n");
+    const QDate data = testa->Value("DATAEMISS").toDate();
+    QList<QPair<QString, QVariant>> prima;
+    for (const char* c : {"NUMERO", "SUFFISSO", "DATAEMISS", "NUMERAZIONE"})
+      prima.append({QString::fromLatin1(c), testa->Value(QLatin1String(c))});
+    bool numerato = DBDoc.AssegnaNumero(data, false);
+    for (int k = 1; !numerato && k < kTentativiNumero && lavoro.Ricomincia(); ++k)
+      numerato = DBDoc.AssegnaNumero(data, false);
+    // A document whose number or deadlines could not be written leaves nothing of itself, in
+    // the head shown too.
+    if (!numerato || !DBDoc.GeneraScadenze(*testa, true)) {
+      const QString errore = DBDoc.UltimoErrore();
+      lavoro.Annulla();
+      if (numerato) ScriviInTesta(*testa, prima);
+      return errore + QStringLiteral("\r\n");
+    }
   }
   const QString inviabile = Doc_Inviabile_A_SDI(id, false);
   QString xml, nome_file;
@@ -135,8 +267,9 @@ QString ScambioSDI::Documento(IDocumentoDM& DBDoc, Modo modo, const QString& des
     PrimoValore(dm_.Connessione,
                 QStringLiteral("select CODICE_IN_STAMPA from TIPODOCEM where CODICE=?"),
                 {testa->Value("TIPODOC")}, &codici);
-    ScritturaFatturaPA(dm_, DBDoc).CreaXMLPA(codici.toInt(), xml, nome_file, progressivo,
-                                             anomalie);
+    ScritturaFatturaPA scrittura(dm_, DBDoc, &colonne_);
+    scrittura.PrimaDiChiedere = [&lavoro] { lavoro.PrimaDiChiedere(); };
+    scrittura.CreaXMLPA(codici.toInt(), xml, nome_file, progressivo, anomalie);
   }
 
   // The file first: an invoice that could not be kept is neither sent nor marked.
@@ -158,6 +291,8 @@ QString ScambioSDI::Documento(IDocumentoDM& DBDoc, Modo modo, const QString& des
     if (!CredenzialiServizio(url, utente, password, errore)) {
       anomalie << errore;
     } else if (!url.isEmpty()) {
+      // Nobody waits on this document's locks while the service answers.
+      lavoro.Intermedio();
       const QString risposta =
           dm_.Lancia_DLL_FE(QString(), QStringLiteral("FTPASENDDOCUMENT"),
                             QVariantList{url, utente, password, xml})
@@ -179,22 +314,27 @@ QString ScambioSDI::Documento(IDocumentoDM& DBDoc, Modo modo, const QString& des
       }
     }
   }
+  // A refused document keeps its number, its deadlines and the progressive it consumed.
+  const auto conferma = [&lavoro](const QString& esito) {
+    QString errore;
+    return lavoro.Conferma(errore) ? esito : esito + errore + QStringLiteral("\r\n");
+  };
   if (!anomalie.isEmpty()) {
     QString r;
     for (const QString& a : anomalie) r += a + QStringLiteral("\r\n");
-    return r;
+    return conferma(r);
   }
 
-  if (!dm_.InserisciDocumentoEsternoSuDB(QStringLiteral("FRAMEDOCSUDBSTAMPA"),
-                                         QStringLiteral("DOCUMENTI"), id, file))
-    return QStringLiteral("Impossibile salvare il file: ") + file + QStringLiteral("\r\n");
+  if (!AllegaFile(id, file))
+    return conferma(QStringLiteral("Impossibile salvare il file: ") + file + QStringLiteral("\r\n"));
 
   const QString stato = inviato ? QStringLiteral("INVIATA") : QStringLiteral("XML");
   if (modo == Modo::Invio && !inviato) {
     // No service configured: the invoice is made and kept, its state stays as it was.
+    const QString esito = conferma(QString());
     dm_.interazione().Messaggio(QString::fromUtf8(kNonConfigurato), TMInformazione,
                                 QStringLiteral("Ok"));
-    return QStringLiteral("OK");
+    return esito.isEmpty() ? QStringLiteral("OK") : esito;
   }
   QString errore;
   const bool scritto =
@@ -208,16 +348,13 @@ QString ScambioSDI::Documento(IDocumentoDM& DBDoc, Modo modo, const QString& des
                                                  "FEL_DATAULTSTATO=current_date, FEL_PROGRINVIO=? "
                                                  "where PROGRESSIVO=?"),
                                   {stato, progressivo, id}, &errore);
-  if (!scritto) return errore + QStringLiteral("\r\n");
-  const int tag = testa->Tag;
-  testa->Tag = TDMDocumento_RK::TagCaricamento;
-  if (testa->State() == StatoDataSet::Consultazione) testa->Edit();
-  if (inviato) testa->SetValue(QStringLiteral("FEL_SERIALE"), seriale);
-  testa->SetValue(QStringLiteral("FEL_ULTSTATO"), stato);
-  testa->SetValue(QStringLiteral("FEL_DATAULTSTATO"), QDate::currentDate());
-  testa->SetValue(QStringLiteral("FEL_PROGRINVIO"), progressivo);
-  testa->Post();
-  testa->Tag = tag;
+  if (!scritto) return conferma(errore + QStringLiteral("\r\n"));
+  if (!lavoro.Conferma(errore)) return errore + QStringLiteral("\r\n");
+  QList<QPair<QString, QVariant>> valori = {{QStringLiteral("FEL_ULTSTATO"), stato},
+                                            {QStringLiteral("FEL_DATAULTSTATO"), QDate::currentDate()},
+                                            {QStringLiteral("FEL_PROGRINVIO"), progressivo}};
+  if (inviato) valori.prepend({QStringLiteral("FEL_SERIALE"), seriale});
+  ScriviInTesta(*testa, valori);
   return QStringLiteral("OK");
 }
 
@@ -231,17 +368,22 @@ QString ScambioSDI::CreaXml_DocumentiSelezionati(const QStringList& L,
 }
 
 QString ScambioSDI::Lista(const QStringList& L, Modo modo, const QString& destinazione) {
+  Comando();
   QString risultato;
+  // One headless module for the whole list: each load replaces what the previous one held, as
+  // when a card loads its document again.
+  std::optional<TDMDocumento_RK> doc;
   for (const QString& voce : L) {
     const qint64 id = voce.trimmed().toLongLong();
     if (id <= 0) continue;
-    TDMDocumento_RK doc(dm_);
+    Lavoro lavoro(dm_);
+    if (!doc) doc.emplace(dm_);
     QString r;
-    if (!doc.CaricaDocumento(id) || !doc.TMemTesta() || doc.TMemTesta()->IsEmpty())
-      r = doc.UltimoErrore().isEmpty() ? QStringLiteral("ERRORE: _GETDOCPA_ errore reperimento ID")
-                                       : doc.UltimoErrore();
+    if (!doc->CaricaDocumento(id) || !doc->TMemTesta() || doc->TMemTesta()->IsEmpty())
+      r = doc->UltimoErrore().isEmpty() ? QStringLiteral("ERRORE: _GETDOCPA_ errore reperimento ID")
+                                        : doc->UltimoErrore();
     else
-      r = Documento(doc, modo, destinazione);
+      r = Documento(*doc, modo, destinazione, lavoro);
     if (r != QLatin1String("OK"))
       risultato += QStringLiteral("\rDoc.: ") + QString::number(id) + u'\r' + r + u'\r';
   }

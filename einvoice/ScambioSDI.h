@@ -5,11 +5,13 @@
 // of a sent document's last state. Outcomes are texts: "OK" or the anomaly lines; nothing in
 // DOCT changes and nothing is stored when an outcome is not "OK".
 #include <QDateTime>
+#include <optional>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "core/datamodule/ServiziStampa.h"
+#include "einvoice/ScritturaFatturaPA.h"
 
 namespace orv {
 
@@ -47,10 +49,19 @@ class ScambioSDI : public IInvioSDI {
 
  private:
   enum class Modo { Invio, SoloFile };
-  QString Documento(IDocumentoDM& DBDoc, Modo modo, const QString& destinazione);
+  class Lavoro;
+  QString Documento(IDocumentoDM& DBDoc, Modo modo, const QString& destinazione, Lavoro& lavoro);
   QString Lista(const QStringList& L, Modo modo, const QString& destinazione);
+  // The external-documents store ready for the invoice's file, which it then keeps.
+  bool PreparaArchivioAllegati();
+  bool AllegaFile(qint64 id, const QString& file);
 
+  // What a command learns once (the store checked, the columns of the writer's lookups),
+  // forgotten when the next one starts.
+  void Comando();
   TDM_RK& dm_;
+  bool archivioPronto_ = false;
+  ColonneLetture colonne_;
 };
 
 }  // namespace orv

@@ -112,7 +112,8 @@ QStringList PezziCausale(const QString& causale) {
   return pezzi;
 }
 
-ScritturaFatturaPA::ScritturaFatturaPA(TDM_RK& dm, IDocumentoDM& doc) : dm_(dm), doc_(doc) {}
+ScritturaFatturaPA::ScritturaFatturaPA(TDM_RK& dm, IDocumentoDM& doc, ColonneLetture* colonne)
+    : dm_(dm), doc_(doc), colonne_(colonne) {}
 
 void ScritturaFatturaPA::ScriviSezioneXML(const QString& riga, int indent) {
   if (!riga.contains(u'<') && !riga.contains(u'>')) {
@@ -144,7 +145,13 @@ QSqlRecord ScritturaFatturaPA::Leggi(const QString& sql, const QVariantList& val
     Anomalia(QStringLiteral("Errore di lettura: ") + errore);
     return {};
   }
-  return q.next() ? q.record() : QSqlRecord();
+  if (!q.next()) return {};
+  if (!colonne_) return q.record();
+  auto c = colonne_->find(sql);
+  if (c == colonne_->end()) c = colonne_->emplace(sql, q.record()).first;
+  QSqlRecord r = c->second;
+  for (int i = 0; i < r.count(); ++i) r.setValue(i, q.value(i));
+  return r;
 }
 
 QSqlRecord ScritturaFatturaPA::Aliquota(const QString& codice) {
@@ -504,6 +511,7 @@ void ScritturaFatturaPA::ScriviRitenuta(const QSqlRecord& cliente) {
                            S("RAGSOC1").trimmed().toUpper().startsWith(QLatin1String("CONDOM"));
     QVariant scelta;
     tipo.clear();
+    if (PrimaDiChiedere) PrimaDiChiedere();
     if (dm_.DoDialogs(9, QStringLiteral("Tipo Ritenuta (2.1.1.5.1)"), voci, QVariant(),
                       QVariantList{giuridica ? 1 : 0}, scelta, true) == 1) {
       const int i = scelta.toList().value(0, scelta).toInt();

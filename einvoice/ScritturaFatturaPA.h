@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <map>
 
 namespace orv {
 
@@ -27,15 +29,21 @@ QString NomeFileFatturaPA(const QString& id_fiscale, qint64 progressivo);
 // The causal's text in pieces the schema takes (200 characters each), already filtered.
 QStringList PezziCausale(const QString& causale);
 
+// The columns of the writer's lookups by statement: the driver reads the catalogue for each
+// scaled numeric column at every record(). Kept by whoever writes many invoices in a row.
+using ColonneLetture = std::map<QString, QSqlRecord>;
+
 class ScritturaFatturaPA {
  public:
-  ScritturaFatturaPA(TDM_RK& dm, IDocumentoDM& doc);
+  ScritturaFatturaPA(TDM_RK& dm, IDocumentoDM& doc, ColonneLetture* colonne = nullptr);
 
   // `testo_xml` is emptied and receives the whole text (lines ending in CR LF); `appo_progr` the
   // progressive consumed (0 when none could be had: then no text and no name); `nome_file` the
   // file name. Anomalies are appended to `Log_Anomalie`.
   void CreaXMLPA(int codifica_art, QString& testo_xml, QString& nome_file, qint64& appo_progr,
                  QStringList& Log_Anomalie);
+  // Called before a choice dialog is shown (the messages go through the interaction).
+  std::function<void()> PrimaDiChiedere;
 
  private:
   void ScriviSezioneXML(const QString& riga, int indent);
@@ -68,6 +76,7 @@ class ScritturaFatturaPA {
 
   TDM_RK& dm_;
   IDocumentoDM& doc_;
+  ColonneLetture* colonne_ = nullptr;
   MemTable* testa_ = nullptr;
   QString testo_;
   QStringList* anomalie_ = nullptr;

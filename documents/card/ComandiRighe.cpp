@@ -67,21 +67,28 @@ QString SchedaDocumento::NomeGriglia() const {
 
 void SchedaDocumento::CaricaManodopera() {
   manodopera_.clear();
-  for (int gruppo = 0; gruppo < 3; ++gruppo) {
-    QueryDataSet q(dm_.Connessione);
-    // Only what the buttons show: every opening describes each column it reads.
-    q.SetSQL(QStringLiteral("Select PROGRESSIVO, CODART, DESCR3, DESCRIZIONE from ARTICOLI where CODCOMPOSTO like :A"));
-    q.SetParametro("A", QLatin1String(kPrefissiManodopera[gruppo]) + QLatin1Char('%'));
-    if (!q.Open()) continue;
-    for (bool r = q.First(); r; r = q.Next()) {
-      const QString descr3 = Testo(q, "DESCR3");
-      const QString codart = Testo(q, "CODART");
-      const QString testo = !descr3.isEmpty() && descr3 != Testo(q, "DESCRIZIONE")
-                                ? descr3.left(15) + " (" + codart + ")"
-                                : codart;
-      manodopera_ << VoceManodopera{gruppo, q.Value("PROGRESSIVO").toLongLong(), testo};
-    }
+  // The three groups in one read, each group's items in the order read, and only what the
+  // buttons show: every opening is prepared again and describes each column it reads.
+  QueryDataSet q(dm_.Connessione);
+  q.SetSQL(QStringLiteral("Select PROGRESSIVO, CODART, DESCR3, DESCRIZIONE, CODCOMPOSTO from ARTICOLI where "
+                          "CODCOMPOSTO like :A or CODCOMPOSTO like :B or CODCOMPOSTO like :C"));
+  const char* const parametri[] = {"A", "B", "C"};
+  for (int gruppo = 0; gruppo < 3; ++gruppo)
+    q.SetParametro(parametri[gruppo], QLatin1String(kPrefissiManodopera[gruppo]) + QLatin1Char('%'));
+  if (!q.Open()) return;
+  QList<VoceManodopera> gruppi[3];
+  for (bool r = q.First(); r; r = q.Next()) {
+    const QString composto = q.Value("CODCOMPOSTO").toString();
+    const QString descr3 = Testo(q, "DESCR3");
+    const QString codart = Testo(q, "CODART");
+    const QString testo = !descr3.isEmpty() && descr3 != Testo(q, "DESCRIZIONE")
+                              ? descr3.left(15) + " (" + codart + ")"
+                              : codart;
+    for (int gruppo = 0; gruppo < 3; ++gruppo)
+      if (composto.startsWith(QLatin1String(kPrefissiManodopera[gruppo])))
+        gruppi[gruppo] << VoceManodopera{gruppo, q.Value("PROGRESSIVO").toLongLong(), testo};
   }
+  for (const QList<VoceManodopera>& g : gruppi) manodopera_ += g;
 }
 
 bool SchedaDocumento::Manodopera(qint64 articolo) {

@@ -385,6 +385,9 @@ bool SchedaDocumento::ControlliPrimaDelSalvataggio() {
   const QString famiglia = Testo(testa, "TIPODOC_FLAG");
   double fuori = 0;
   if (testa.Value("PROGRESSIVO").toLongLong() == 0 && famiglia != QLatin1String("BUO")) {
+    // The totals' and the credit's reads in one transaction: a read of its own commits, and
+    // each commit waits for the disk.
+    const LetturaInTransazione lettura(dm_.Connessione);
     QString e;
     if (!ciclo.CalcolaTotaleDocumento(doc_, false, &e)) {
       Rifiuta(e, -1, {});

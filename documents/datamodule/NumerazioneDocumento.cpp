@@ -7,6 +7,7 @@
 
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/DatePeriodi.h"
+#include "documents/datamodule/StruttureDocumenti.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
@@ -109,10 +110,12 @@ bool TDMDocumento_RK::AssegnaNumero(const QDate& dataemissione, bool controlla_c
   QDate ultima = data;
   {
     QueryDataSet q(connessione());
+    q.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
     q.SetSQL(QStringLiteral("select NUMERAZIONE from TIPODOCEM where CODICE=:P0"));
     q.SetParametro("P0", tipo);
     const QString serie = q.Open() ? q.Value("NUMERAZIONE").toString().trimmed() : QString();
     QueryDataSet m(connessione());
+    m.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
     m.SetSQL("select max(NUMERO) as N, max(DATAEMISS) as D from DOCT where TIPODOC in " +
              kTipiSerie + " and DATAEMISS>=:P2 and DATAEMISS<=:P3");
     m.SetParametro("P0", serie.isEmpty() ? tipo : serie);

@@ -9,6 +9,7 @@
 #include "core/util/Arrotondamenti.h"
 #include "core/util/DatePeriodi.h"
 #include "core/util/TestiListe.h"
+#include "documents/datamodule/StruttureDocumenti.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/FormatoItaliano.h"
 #include "platform/Interazione.h"
@@ -119,6 +120,7 @@ QDate TDMDocumento_RK::SpostaFineMese(const QDate& scadenza, qint64 soggetto) {
                                      "SPOSTAMAG", "SPOSTAGIU", "SPOSTALUG", "SPOSTAAGO",
                                      "SPOSTASET", "SPOSTAOTT", "SPOSTANOV", "SPOSTADIC"};
   QueryDataSet q(connessione());
+  q.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
   q.SetSQL(QStringLiteral("Select * from SOGGETTI where PROGRESSIVO=:P0"));
   q.SetParametro("P0", soggetto);
   if (!q.Open() || q.RecordCount() == 0) return scadenza;
@@ -194,6 +196,8 @@ bool TDMDocumento_RK::GeneraScadenze(MemTable& Testa, bool forza) {
   if (scritte) return chiudi(true);
   // 3. Payment term; a code missing from PAGAMENTI is no term either.
   QueryDataSet pagamento(db);
+  // The columns known from the last time: the driver reads the catalogue for each percentage.
+  pagamento.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
   pagamento.SetSQL(QStringLiteral("Select * from PAGAMENTI where CODICE=:P0"));
   pagamento.SetParametro("P0", Testo(Testa, "PAG"));
   const bool conPagamento = !Testo(Testa, "PAG").isEmpty();

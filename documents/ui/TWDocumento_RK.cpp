@@ -986,16 +986,21 @@ void TWDocumento_RK::ApriDettaglio(int nriga) {
 void TWDocumento_RK::ImpostaColonne() {
   QHeaderView* h = GrigliaDocumento->horizontalHeader();
   const QList<ColonnaRighe>& tabella = ColonneRighe();
-  // The table's columns first, in its order; the fields it leaves out hidden after them.
-  int posizione = 0;
-  for (const ColonnaRighe& c : tabella)
+  {
+    // The grid lays itself out again on every move it hears of (each time measuring every
+    // column's title); it is laid out once when the window first shows, just after this.
+    const QSignalBlocker muto(h);
+    // The table's columns first, in its order; the fields it leaves out hidden after them.
+    int posizione = 0;
+    for (const ColonnaRighe& c : tabella)
+      for (int i = 0; i < modelloRighe_->columnCount(); ++i)
+        if (CampoColonna(i) == c.campo) {
+          h->moveSection(h->visualIndex(i), posizione++);
+          h->setSectionHidden(i, !scheda_.ColonnaVisibile(c));
+        }
     for (int i = 0; i < modelloRighe_->columnCount(); ++i)
-      if (CampoColonna(i) == c.campo) {
-        h->moveSection(h->visualIndex(i), posizione++);
-        h->setSectionHidden(i, !scheda_.ColonnaVisibile(c));
-      }
-  for (int i = 0; i < modelloRighe_->columnCount(); ++i)
-    if (!Colonna(CampoColonna(i))) h->setSectionHidden(i, true);
+      if (!Colonna(CampoColonna(i))) h->setSectionHidden(i, true);
+  }
   scheda_.dm().SalvaRipristinaGriglia(GrigliaDocumento, scheda_.NomeGriglia(), 4, QString());
 }
 

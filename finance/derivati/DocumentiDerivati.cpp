@@ -238,9 +238,6 @@ class Creazione {
     MemTable& testa = *doc.TMemTesta();
     MemTable& righe = *doc.TMemDett();
     doc.Lista_Importazioni << QString::number(id);
-    // Every row's reads in one transaction: a read of its own commits, and each commit waits
-    // for the disk.
-    const LetturaInTransazione lettura(dm_.Connessione);
     // The source's rows in one read, copied from it as they come.
     QueryDataSet q(dm_.Connessione);
     q.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
@@ -273,8 +270,10 @@ class Creazione {
       throw;
     }
     if (barra) barra->Chiudi();
+    // Only the two fields taken: the driver describes every scaled column a statement reads,
+    // each with a catalogue query, and the head has dozens.
     QueryDataSet t(dm_.Connessione);
-    t.SetSQL(QStringLiteral("Select * from DOCT where PROGRESSIVO=:P0"));
+    t.SetSQL(QStringLiteral("Select TRASPORTO, CODIVATRASP from DOCT where PROGRESSIVO=:P0"));
     t.SetParametro("P0", id);
     if (t.Open() && t.RecordCount() > 0) {
       Scrivi(testa, "TRASPORTO", testa.Value("TRASPORTO").toDouble() + t.Value("TRASPORTO").toDouble());
@@ -292,7 +291,8 @@ class Creazione {
     const int tag = righe.Tag;
     righe.Tag = TDMDocumento_RK::TagCaricamento;
     QueryDataSet t(dm_.Connessione);
-    t.SetSQL(QStringLiteral("Select * from DOCT where PROGRESSIVO=:P0"));
+    t.SetSQL(QStringLiteral("Select CODIVA1, CODIVA2, CODIVA3, CODIVA4, IMPO1, IMPO2, IMPO3, IMPO4, AGE, "
+                            "PROVVBASE from DOCT where PROGRESSIVO=:P0"));
     t.SetParametro("P0", id);
     if (!t.Open() || t.RecordCount() == 0) {
       righe.Tag = tag;
@@ -363,7 +363,8 @@ class Creazione {
     const QString commessa = Testo(testa, "COMMESSA");
     if (commessa.isEmpty()) return;
     QueryDataSet c(dm_.Connessione);
-    c.SetSQL(QStringLiteral("Select * from CANTIERI where CODICECOMPLETO2=:P0"));
+    c.SetSQL(QStringLiteral("Select RESA, CONS, IMBA, SCHEDASCONTO, FLAG_SCHEDASCONTO from CANTIERI where "
+                            "CODICECOMPLETO2=:P0"));
     c.SetParametro("P0", commessa);
     if (!c.Open() || c.RecordCount() == 0) return;
     for (const char* f : {"RESA", "CONS", "IMBA"})
@@ -422,10 +423,15 @@ EsitoDerivati DocumentiDerivati::Crea(const QString& tipoCliccato, const Opzioni
     const QString riferimento = TestoRiferimentoDerivato(TSel);
     const qint64 id = TSel.Value("PROGRESSIVO").toLongLong();
     try {
-      if (chiave == corrente && o.AccorpaPerCliente) {
+      const bool unisci = chiave == corrente && o.AccorpaPerCliente;
+      if (!unisci && !corrente.isEmpty()) c.Finisci();
+      // The reads that build the document (its defaults and lookups, the window, the source's
+      // head and rows) share one transaction, ended before the save: a read of its own
+      // commits, and each commit waits for the disk.
+      const LetturaInTransazione lettura(dm_.Connessione);
+      if (unisci) {
         c.Unisci(TSel);
       } else {
-        if (!corrente.isEmpty()) c.Finisci();
         corrente = chiave;
         c.Inizia(TSel, riferimento);
       }

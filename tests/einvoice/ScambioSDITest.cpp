@@ -8,11 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <tuple>
 
 #include "core/datamodule/TDM_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "einvoice/ImportazioneFatturaPA.h"
 #include "einvoice/ScambioSDI.h"
+#include "platform/dataset/MemTable.h"
+#include "platform/TransazioneFb.h"
 #include "tests/einvoice/SupportoFatturaPA.h"
 #include "tests/support/ServerHttpLocale.h"
 
@@ -217,6 +220,138 @@ TEST_F(Scambio, RicevutaScaricataEImportataConIDatiDelloSDI) {
   EXPECT_FALSE(nomi.contains("scaricato.xml", Qt::CaseInsensitive));
   // A serial the service does not know: the bridge's failure.
   EXPECT_EQ(importa.ScaricaEImportaDocPassivo("S9", {}).toStdString(), "-1");
+}
+
+
+// Invoices 100 and 101 (customer 6) to number, making their deadlines from the payment term,
+// their XML written from the list into a folder of the program's.
+class ListaXml : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a.Fattura();
+    a.sql("insert into SOGGETTI (PROGRESSIVO, IDENTIFICATIVO, TIPOSOGG, RAGSOC, INDIRIZZO, CAP, "
+          "CITTA, PROV, NAZIONE, PIVA, EMAILCERT, IDPADRE, CANCELLATO) values (6, 'BIANCHI_6', 'C', "
+          "'Elettrica Bianchi Snc', 'Via Po 3', '10100', 'Torino', 'TO', 'IT', '01122334455', "
+          "'bianchi@pec.it', 0, 'N')");
+    const QString testa =
+        "TIPODOC, DATAEMISS, PAG, BANCA_INTERNA, CAUSALE, CODIVA1, ALIVA1, IMPO1, IVA1, "
+        "TOTIMPONIBILE, TOTIVA, TOTALEALORDORITENUTA, TOTALEANETTORITENUTA, CAP1, PROV1, NAZIONE1, "
+        "TIPODOC_FLAG, SPESEBOLLI, RITACC, TRASPORTO";
+    const QString righe =
+        "NRIGA, TIPORIGA, ARTICOLO, CODCOMPOSTO, DESCRIZIONE, QTA, UM, PREZZO, SCONTO1, SCONTO2, "
+        "SCONTO3, PREZZONETTO, TOTPARZ, CODIVAART, CALCOLALO, STAMPALO";
+    TransazioneFb t(a.p.db());
+    a.sql("select rdb$set_context('USER_TRANSACTION', 'bulkload', '1') from rdb$database");
+    a.sql("insert into DOCT (PROGRESSIVO, FILIDESTDOC, ID_CLI, RAGSOC1, INDIRIZZO1, CITTA1, PIVA1, " +
+          testa + ") select 101, 6, 'BIANCHI_6', 'Elettrica Bianchi Snc', 'Via Po 3', 'Torino', "
+          "'01122334455', " + testa + " from DOCT where PROGRESSIVO=100");
+    a.sql("insert into DOCD (PROGRESSIVO, RIFTESTA, " + righe + ") select PROGRESSIVO + 1000, 101, " +
+          righe + " from DOCD where RIFTESTA=100");
+    a.sql("update DOCT set NUMERO=null, SUFFISSO=null, NUMERAZIONE=null, CREASCAD='S', TIPOSCAD='A'");
+    // The deadline of 100 as one made by the program, which a new term may replace.
+    a.sql("update SCADENZE set STATOPAG='N', FISSATA='N', PAGCONRIBA='B', TOTPAGATO=0");
+    ASSERT_TRUE(t.conferma());
+    ASSERT_TRUE(QDir().mkpath(cartella));
+  }
+  QString Lista(const QStringList& ids) {
+    return ScambioSDI(a.p.dm()).CreaXml_DocumentiSelezionati(ids, cartella);
+  }
+  QString Valore(const QString& sql, qint64 id) {
+    return a.p.valore(sql, {id}).toString().trimmed();
+  }
+  Archivio a{true};
+  const QString cartella = QDir(a.p.cartella()).filePath("xml");
+};
+
+TEST_F(ListaXml, OgniDocumentoNumeratoConScadenzeEStato) {
+  EXPECT_EQ(Lista({"100", "101"}).toStdString(), "");
+  for (const auto& [id, numero, progressivo] :
+       {std::tuple{100, "1", "8"}, std::tuple{101, "2", "9"}}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Valore("select NUMERAZIONE from DOCT where PROGRESSIVO=?", id), numero);
+    EXPECT_EQ(Valore("select FEL_ULTSTATO from DOCT where PROGRESSIVO=?", id), "XML");
+    EXPECT_EQ(Valore("select FEL_PROGRINVIO from DOCT where PROGRESSIVO=?", id), progressivo);
+    EXPECT_EQ(Valore("select count(*) || ' ' || sum(IMPORTO) from SCADENZE where RIFDOC=? and "
+                     "PROGRESSIVO<>500", id),
+              "1 244.00");
+  }
+  EXPECT_EQ(a.p.valore("select FPA_PROGR from PARAMETRI").toInt(), 9);
+  // The module the list reuses keeps nothing of the first invoice in the second's text.
+  QFile seconda(QDir(cartella).filePath("IT01234567890_00009.xml"));
+  ASSERT_TRUE(seconda.open(QIODevice::ReadOnly));
+  const QByteArray testo = seconda.readAll();
+  EXPECT_TRUE(testo.contains("<Denominazione>ELETTRICA BIANCHI SNC</Denominazione>"));
+  EXPECT_FALSE(testo.contains("ROSSI"));
+  EXPECT_TRUE(testo.contains("<Numero>2</Numero>"));
+  EXPECT_EQ(XmlLint(testo).toStdString(), "");
+}
+
+// A document whose deadlines cannot be written leaves nothing of itself: no number, its old
+// deadline, no progressive, no file; the next one goes on.
+TEST_F(ListaXml, DocumentoFallitoNonLasciaNullaEGliAltriProseguono) {
+  a.sql("alter table SCADENZE add constraint SCADENZE_NON_100 check (RIFDOC <> 100)");
+  const QString r = Lista({"100", "101"});
+  EXPECT_TRUE(r.startsWith("\rDoc.: 100\r")) << r.toStdString();
+  EXPECT_TRUE(r.contains("SCADENZE_NON_100")) << r.toStdString();
+  EXPECT_FALSE(r.contains("Doc.: 101")) << r.toStdString();
+  EXPECT_EQ(Valore("select coalesce(NUMERAZIONE, '-') from DOCT where PROGRESSIVO=?", 100), "-");
+  EXPECT_EQ(Valore("select coalesce(FEL_ULTSTATO, '') from DOCT where PROGRESSIVO=?", 100), "");
+  EXPECT_EQ(Valore("select list(PROGRESSIVO) from SCADENZE where RIFDOC=?", 100), "500");
+  EXPECT_EQ(Valore("select NUMERAZIONE from DOCT where PROGRESSIVO=?", 101), "1");
+  EXPECT_EQ(Valore("select FEL_ULTSTATO from DOCT where PROGRESSIVO=?", 101), "XML");
+  EXPECT_EQ(a.p.valore("select FPA_PROGR from PARAMETRI").toInt(), 8);
+  EXPECT_EQ(QDir(cartella).entryList({"*.xml"}), QStringList{"IT01234567890_00008.xml"});
+  // From a card's module: the head it shows goes back to no number either.
+  TDMDocumento_RK doc(a.p.dm());
+  ASSERT_TRUE(doc.CaricaDocumento(100));
+  EXPECT_TRUE(ScambioSDI(a.p.dm()).CreaXml_Documento_Singolo(doc, cartella).contains("SCADENZE_NON_100"));
+  EXPECT_EQ(doc.TMemTesta()->Value("NUMERAZIONE").toString().toStdString(), "");
+  EXPECT_TRUE(doc.TMemTesta()->Value("NUMERO").isNull());
+  EXPECT_EQ(Valore("select coalesce(NUMERAZIONE, '-') from DOCT where PROGRESSIVO=?", 100), "-");
+}
+
+// An invoice the writer refuses keeps its number, its deadlines and the progressive it used,
+// without a file or a state.
+TEST_F(ListaXml, RifiutoDelloScrittoreTieneNumeroScadenzeEProgressivo) {
+  a.sql("update DOCT set INDIRIZZO1=null where PROGRESSIVO=100");
+  const QString r = Lista({"100"});
+  EXPECT_TRUE(r.contains("CessionarioCommittente-->Indirizzo")) << r.toStdString();
+  EXPECT_EQ(Valore("select NUMERAZIONE from DOCT where PROGRESSIVO=?", 100), "1");
+  EXPECT_EQ(Valore("select coalesce(FEL_ULTSTATO, '') from DOCT where PROGRESSIVO=?", 100), "");
+  EXPECT_EQ(Valore("select count(*) from SCADENZE where RIFDOC=? and PROGRESSIVO<>500", 100), "1");
+  EXPECT_EQ(a.p.valore("select FPA_PROGR from PARAMETRI").toInt(), 8);
+  EXPECT_TRUE(QDir(cartella).entryList({"*.xml"}).isEmpty());
+}
+
+// A message a person reads comes after the work done so far is committed: another desk sees the
+// number meanwhile. Without a screen the document stays one transaction until its end.
+TEST_F(ListaXml, UnMessaggioAllaPersonaArrivaDopoIlLavoroConfermato) {
+  struct Persona : InterazioneRegistrata {
+    bool schermo = false;
+    bool ConSchermo() const override { return schermo; }
+  };
+  a.sql("update DOCT set PAG=null where PROGRESSIVO=100");
+  QSqlDatabase altra = QSqlDatabase::cloneDatabase(a.p.db(), "AltraScrivaniaXml");
+  ASSERT_TRUE(altra.open());
+  for (const bool schermo : {true, false}) {
+    SCOPED_TRACE(schermo);
+    a.sql("update DOCT set NUMERO=null, SUFFISSO=null, NUMERAZIONE=null, FEL_ULTSTATO=null");
+    Persona persona;
+    persona.schermo = schermo;
+    QString visto = "nessun messaggio";
+    persona.eco = [&](const QString& t) {
+      if (!t.startsWith(QString::fromUtf8("Modalità di pagamento NON impostata."))) return;
+      QSqlQuery q(altra);
+      q.exec("select coalesce(NUMERAZIONE, '-') from DOCT where PROGRESSIVO=100");
+      visto = q.next() ? q.value(0).toString().trimmed() : "errore";
+    };
+    a.p.dm().setInterazione(&persona);
+    Lista({"100"});
+    a.p.dm().setInterazione(&a.p.interazione);
+    EXPECT_EQ(visto.toStdString(), schermo ? "1" : "-");
+    EXPECT_EQ(Valore("select NUMERAZIONE from DOCT where PROGRESSIVO=?", 100), "1");
+  }
+  altra.close();
 }
 
 }  // namespace

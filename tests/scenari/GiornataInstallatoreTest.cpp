@@ -36,8 +36,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "accounting/core/ErroreDatabase.h"
 #include "accounting/books/entry/Causali.h"
+#include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/TDM.h"
 #include "core/bindings/LibreriaListini.h"
 #include "core/ui/TWParametri.h"
