@@ -104,6 +104,10 @@ class StrumentoMessaggio : public ::testing::Test {
     env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", runtime.path());
   }
+  Esito esegui(const QStringList& argomenti) {
+    return orv::test::eseguiStrumento(programma, argomenti,
+                                      {.con = {{"XDG_RUNTIME_DIR", runtime.path()}}, .attesa = 20000});
+  }
   const QString programma = QStringLiteral(ORV_BIN_DIR) + "/orv_messaggio_kq";
   QTemporaryDir runtime;
   QProcessEnvironment env;
@@ -117,12 +121,9 @@ TEST_F(StrumentoMessaggio, InviaAdAscoltaEScriveIByte) {
   EXPECT_EQ(ascolta.readLine().trimmed(), R"({"in_ascolto":true})");
 
   auto invia = [&](const QString& json) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(programma, {"invia", json});
-    EXPECT_TRUE(p.waitForFinished(20000));
-    EXPECT_EQ(p.exitCode(), 0);
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object().value("inviato").toBool();
+    const Esito e = esegui({"invia", json});
+    EXPECT_EQ(e.codice, 0);
+    return e.json.value("inviato").toBool();
   };
   EXPECT_TRUE(invia(R"({"nreg":123,"data":"15/03/2024"})"));
   EXPECT_FALSE(invia(R"({"nreg":-1,"data":"15/03/2024"})"));
@@ -140,11 +141,7 @@ TEST_F(StrumentoMessaggio, InviaAdAscoltaEScriveIByte) {
 TEST_F(StrumentoMessaggio, ArgomentiErrati) {
   for (const QStringList& a : {QStringList{"invia", "{}"}, QStringList{"invia", R"({"nreg":"x","data":"15/03/2024"})"},
                                QStringList{"ascolta", "zero"}, QStringList{"boh"}}) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(programma, a);
-    ASSERT_TRUE(p.waitForFinished(20000));
-    EXPECT_EQ(p.exitCode(), 2) << a.join(' ').toStdString();
+    EXPECT_EQ(esegui(a).codice, 2) << a.join(' ').toStdString();
   }
 }
 

@@ -17,6 +17,7 @@ EsitoStrumento eseguiStrumento(const QString& programma, const QStringList& argo
   env.insert("FIREBIRD", cartellaFirebird());
   if (!avvio.utente.isEmpty()) env.insert("XDG_DATA_HOME", avvio.utente);
   for (const QString& v : avvio.senza) env.remove(v);
+  for (const auto& [nome, valore] : avvio.con) env.insert(nome, valore);
   p.setProcessEnvironment(env);
   p.start(programma, argomenti);
   p.write(avvio.ingresso);

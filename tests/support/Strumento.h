@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <utility>
 
 namespace orv::test {
 
@@ -25,6 +26,7 @@ struct AvvioStrumento {
   QString utente{};       // the user's data folder (XDG_DATA_HOME)
   QByteArray ingresso{};  // the standard input, closed after it
   QStringList senza{};    // variables of the test's environment the tool does not get
+  QList<std::pair<QString, QString>> con{};  // variables set for the tool only
   int attesa = 180000;    // ms; a tool still running then fails the test
 };
 
