@@ -209,7 +209,18 @@ bool Leggi(const QSqlDatabase& db, Tabella& t, const QString& dove, const QStrin
   const int g = int(t.colonne.indexOf(gruppo));
   while (q.next()) {
     QVariantList r;
-    for (int c = 0; c < t.colonne.size(); ++c) r << q.value(c);
+    for (int c = 0; c < t.colonne.size(); ++c) {
+      // The driver hands a text BLOB over in a buffer of its reading chunks (some 32 KB for a
+      // line's description): the copy held here keeps only its bytes, else the rows this
+      // baseline holds would be the peak memory printed, not the program's.
+      const QVariant v = q.value(c);
+      if (v.typeId() != QMetaType::QByteArray) {
+        r << v;
+        continue;
+      }
+      const QByteArray b = v.toByteArray();
+      r << QByteArray(b.constData(), b.size());
+    }
     t.perChiave[r.value(g).toLongLong()] << r;
   }
   return true;
@@ -414,6 +425,7 @@ int main(int argc, char** argv) {
   if (!DocumentiDaScrivere(dm.Connessione, "OFF", tabelle) || tabelle[0].perChiave.size() != n)
     return Fallito("the quotes as stored were not read");
   fase.base = InserimentoNudo(copia(modelloArchivio, "PREVENTIVI.FDB"), tabelle);
+  tabelle.clear();  // the copy is held no longer than its baseline
   fasi.push_back(fase);
   Stampa(fase);
 
@@ -424,6 +436,7 @@ int main(int argc, char** argv) {
   fase = {"invoices from the quotes", Secondi(t), 0, "bare insert of heads and rows"};
   if (!DocumentiDaScrivere(dm.Connessione, "FAT", tabelle) || tabelle[0].perChiave.size() != n) return Fallito("the invoices as stored were not read");
   fase.base = InserimentoNudo(copia(modelloArchivio, "FATTURE.FDB"), tabelle);
+  tabelle.clear();
   fasi.push_back(fase);
   Stampa(fase);
 

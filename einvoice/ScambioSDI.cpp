@@ -40,6 +40,16 @@ QDomElement Figlio(const QDomElement& e, const char* nome) {
 // starts again, at most this many times, as the numbering does on its own.
 constexpr int kTentativiNumero = 50;
 
+// Values into the head in memory as they are in DOCT, without its defaults and totals.
+void ScriviInTesta(MemTable& testa, const QList<QPair<QString, QVariant>>& valori) {
+  const int tag = testa.Tag;
+  testa.Tag = TDMDocumento_RK::TagCaricamento;
+  if (testa.State() == StatoDataSet::Consultazione) testa.Edit();
+  for (const auto& [campo, valore] : valori) testa.SetValue(campo, valore);
+  testa.Post();
+  testa.Tag = tag;
+}
+
 }  // namespace
 
 // The work of one document on the main connection in one transaction: its load, number and
@@ -232,13 +242,19 @@ QString ScambioSDI::Documento(IDocumentoDM& DBDoc, Modo modo, const QString& des
   if (testa->Value("NUMERAZIONE").toString().trimmed().isEmpty() &&
       testa->Value("TIPODOC_FLAG").toString() == QLatin1String("VEN")) {
     const QDate data = testa->Value("DATAEMISS").toDate();
+    QList<QPair<QString, QVariant>> prima;
+    for (const char* c : {"NUMERO", "SUFFISSO", "DATAEMISS", "NUMERAZIONE"})
+      prima.append({QString::fromLatin1(c), testa->Value(QLatin1String(c))});
     bool numerato = DBDoc.AssegnaNumero(data, false);
     for (int k = 1; !numerato && k < kTentativiNumero && lavoro.Ricomincia(); ++k)
       numerato = DBDoc.AssegnaNumero(data, false);
-    // A document whose number or deadlines could not be written leaves nothing of itself.
+    // A document whose number or deadlines could not be written leaves nothing of itself, in
+    // the head shown too.
     if (!numerato || !DBDoc.GeneraScadenze(*testa, true)) {
+      const QString errore = DBDoc.UltimoErrore();
       lavoro.Annulla();
-      return DBDoc.UltimoErrore() + QStringLiteral("\r\n");
+      if (numerato) ScriviInTesta(*testa, prima);
+      return errore + QStringLiteral("\r\n");
     }
   }
   const QString inviabile = Doc_Inviabile_A_SDI(id, false);
@@ -334,15 +350,11 @@ QString ScambioSDI::Documento(IDocumentoDM& DBDoc, Modo modo, const QString& des
                                   {stato, progressivo, id}, &errore);
   if (!scritto) return conferma(errore + QStringLiteral("\r\n"));
   if (!lavoro.Conferma(errore)) return errore + QStringLiteral("\r\n");
-  const int tag = testa->Tag;
-  testa->Tag = TDMDocumento_RK::TagCaricamento;
-  if (testa->State() == StatoDataSet::Consultazione) testa->Edit();
-  if (inviato) testa->SetValue(QStringLiteral("FEL_SERIALE"), seriale);
-  testa->SetValue(QStringLiteral("FEL_ULTSTATO"), stato);
-  testa->SetValue(QStringLiteral("FEL_DATAULTSTATO"), QDate::currentDate());
-  testa->SetValue(QStringLiteral("FEL_PROGRINVIO"), progressivo);
-  testa->Post();
-  testa->Tag = tag;
+  QList<QPair<QString, QVariant>> valori = {{QStringLiteral("FEL_ULTSTATO"), stato},
+                                            {QStringLiteral("FEL_DATAULTSTATO"), QDate::currentDate()},
+                                            {QStringLiteral("FEL_PROGRINVIO"), progressivo}};
+  if (inviato) valori.prepend({QStringLiteral("FEL_SERIALE"), seriale});
+  ScriviInTesta(*testa, valori);
   return QStringLiteral("OK");
 }
 

@@ -53,19 +53,27 @@ TracciatoFisso::TracciatoFisso(QList<CampoFisso> campi, int lunghezzaRecord)
 
 std::optional<QByteArray> TracciatoFisso::scrivi(const QHash<QString, QString>& valori,
                                                  QString* errore) const {
+  for (auto it = valori.cbegin(); valido() && it != valori.cend(); ++it)
+    if (indice(it.key()) < 0) {
+      if (errore) *errore = QStringLiteral("Campo %1 sconosciuto nel tracciato.").arg(it.key());
+      return std::nullopt;
+    }
+  QList<QString> perPosizione;
+  perPosizione.reserve(campi_.size());
+  for (const CampoFisso& c : campi_) perPosizione << valori.value(c.nome);
+  return scriviPerPosizione(perPosizione, errore);
+}
+
+std::optional<QByteArray> TracciatoFisso::scriviPerPosizione(const QList<QString>& valori, QString* errore) const {
   auto fallisci = [&](const QString& msg) -> std::optional<QByteArray> {
     if (errore) *errore = msg;
     return std::nullopt;
   };
   if (!valido()) return fallisci(errore_);
-  for (auto it = valori.cbegin(); it != valori.cend(); ++it) {
-    const bool noto = std::any_of(campi_.cbegin(), campi_.cend(),
-                                  [&](const CampoFisso& c) { return c.nome == it.key(); });
-    if (!noto) return fallisci(QStringLiteral("Campo %1 sconosciuto nel tracciato.").arg(it.key()));
-  }
   QByteArray record(lunghezza_, ' ');
-  for (const CampoFisso& c : campi_) {
-    const QString v = valori.value(c.nome).trimmed();
+  for (qsizetype i = 0; i < campi_.size(); ++i) {
+    const CampoFisso& c = campi_[i];
+    const QString v = valori.value(i).trimmed();
     if (c.tipo == TipoCampoFisso::Numerico && !v.isEmpty() && !soloCifre(v))
       return fallisci(QStringLiteral("Il campo %1 ammette solo cifre: \"%2\".").arg(c.nome, v));
     if (c.tipo == TipoCampoFisso::Decimale && !v.isEmpty() && !leggiNumeroRegionale(v))

@@ -45,6 +45,9 @@ class TracciatoFisso {
   // gives no record and the reason in `errore`.
   std::optional<QByteArray> scrivi(const QHash<QString, QString>& valori,
                                    QString* errore = nullptr) const;
+  // The same with the values by position in campi() (one missing is empty): a writer of many
+  // records looks each name up once.
+  std::optional<QByteArray> scriviPerPosizione(const QList<QString>& valori, QString* errore = nullptr) const;
 
   // The fields of one line, trimmed. Lines may lack trailing blanks (missing columns read as
   // empty); a line longer than the record is not of this layout.

@@ -95,6 +95,9 @@ TDMDocumento_RK::TDMDocumento_RK(TDM_RK& dm, QObject* parent) : QObject(parent),
 TDMDocumento_RK::~TDMDocumento_RK() {
   // The prepared reads use the tables' databases: they go first.
   DimenticaRicerche();
+  // The tables outlive the answers they would forget.
+  for (const auto& [nome, t] : tabelle_)
+    if (t) t->disconnect(this);
 }
 
 QSqlDatabase TDMDocumento_RK::connessione() const { return dm_.Connessione; }
@@ -110,8 +113,18 @@ void TDMDocumento_RK::CreaTabelle() {
                             "TMemCommesse", "TMemContropartitaCliente",
                             "TStampaT",     "TStampaD"};
   for (const QString& n : nomi) tabelle_[n] = std::make_unique<MemTable>();
-  for (const TabellaRicerca& r : TabelleRicerca())
-    if (r.quale != 1) tabelle_[QString::fromLatin1(r.nome)] = std::make_unique<MemTable>();
+  for (const TabellaRicerca& r : TabelleRicerca()) {
+    if (r.quale == 1) continue;
+    auto t = std::make_unique<MemTable>();
+    const MemTable* chiave = t.get();
+    const auto dimentica = [this, chiave] {
+      if (const auto m = risposte_.find(chiave); m != risposte_.end()) m->second.clear();
+    };
+    connect(t.get(), &DataSet::righeCambiate, this, dimentica);
+    connect(t.get(), &DataSet::rigaCambiata, this, dimentica);
+    risposte_[chiave];
+    tabelle_[QString::fromLatin1(r.nome)] = std::move(t);
+  }
   qLookBancheCli_ = std::make_unique<QueryDataSet>(connessione());
   qLookBancheCli_->SetSQL(TabelleRicerca().at(1).sql);
 
@@ -128,7 +141,30 @@ void TDMDocumento_RK::CreaTabelle() {
 
 MemTable* TDMDocumento_RK::Tabella(const QString& nome) {
   const auto t = tabelle_.find(nome);
-  return t == tabelle_.end() ? nullptr : t->second.get();
+  if (t == tabelle_.end()) return nullptr;
+  if (!daLeggere_.isEmpty())
+    for (const TabellaRicerca& r : TabelleRicerca())
+      if (nome == QLatin1String(r.nome)) {
+        if (daLeggere_.contains(r.quale)) LeggiRicerca(r.quale);
+        break;
+      }
+  return t->second.get();
+}
+
+QueryDataSet* TDMDocumento_RK::QLookBancheCli() {
+  if (daLeggere_.contains(1)) LeggiRicerca(1);
+  return qLookBancheCli_.get();
+}
+
+void TDMDocumento_RK::LeggiRicerca(int quale) {
+  TransazioneFb lettura(connessione());
+  daLeggere_.remove(quale);
+  RicaricaRicerca(quale, QStringLiteral("NOGAUGE"));
+  if (lettura.propria())
+    for (int q : kOrdineRicarica)
+      if (daLeggere_.remove(q)) RicaricaRicerca(q, QStringLiteral("NOGAUGE"));
+  // Nothing was written: the commit only ends the snapshot.
+  lettura.conferma();
 }
 
 void TDMDocumento_RK::CollegaEventi() {
@@ -214,6 +250,8 @@ void TDMDocumento_RK::CollegaEventi() {
 bool TDMDocumento_RK::CaricaTabella(MemTable& tabella, const QString& sql,
                                     const QVariantList& valori, const QVariantList& tipi,
                                     const QString& caption) {
+  // Read again, a lookup table answers afresh even while its controls are off.
+  if (const auto m = risposte_.find(&tabella); m != risposte_.end()) m->second.clear();
   QueryDataSet query(connessione());
   query.SetSQL(sql);
   query.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
@@ -243,35 +281,43 @@ bool TDMDocumento_RK::CaricaTabella(MemTable& tabella, const QString& sql,
   return true;
 }
 
+void TDMDocumento_RK::RicaricaRicerca(int quale, const QString& caption) {
+  const TabellaRicerca& r = TabelleRicerca().at(quale);
+  if (quale == 1) {
+    qLookBancheCli_->Close();
+    if (!qLookBancheCli_->Open()) errore_ = qLookBancheCli_->UltimoErrore();
+    return;
+  }
+  MemTable& t = *tabelle_.at(QString::fromLatin1(r.nome));
+  if (CaricaTabella(t, r.sql, {}, {}, caption) && quale == 2) t.AggiungiIndice("CODICE");
+}
+
 void TDMDocumento_RK::InitTabelle(int quale) {
   if (quale < -1 || quale > 13) return;
-  auto ricarica = [this](int q, const QString& caption) {
-    const TabellaRicerca& r = TabelleRicerca().at(q);
-    if (q == 1) {
-      qLookBancheCli_->Close();
-      if (!qLookBancheCli_->Open()) errore_ = qLookBancheCli_->UltimoErrore();
-      return;
-    }
-    MemTable& t = *Tabella(r.nome);
-    if (CaricaTabella(t, r.sql, {}, {}, caption) && q == 2) t.AggiungiIndice("CODICE");
-  };
   if (quale >= 0) {
-    ricarica(quale, QString());
+    daLeggere_.remove(quale);
+    RicaricaRicerca(quale, QString());
     return;
   }
   for (const QString& n : TabelleDaChiudere().mid(3)) {
     if (n == QLatin1String("QLookBancheCli"))
       qLookBancheCli_->Close();
-    else if (MemTable* t = Tabella(n))
-      t->Close();
+    else if (const auto t = tabelle_.find(n); t != tabelle_.end())
+      t->second->Close();
   }
-  // One reading transaction for the fourteen tables instead of one each.
+  // Every row looks up its VAT code and agent: those two are read with the head, in its
+  // snapshot, rather than alone at the first row.
   LetturaInTransazione lettura(connessione());
-  for (int q : kOrdineRicarica) ricarica(q, QStringLiteral("NOGAUGE"));
+  for (int q : kOrdineRicarica)
+    if (q == 2 || q == 12)
+      RicaricaRicerca(q, QStringLiteral("NOGAUGE"));
+    else
+      daLeggere_.insert(q);
 }
 
 void TDMDocumento_RK::CloseAllTabelle(bool do_free) {
   DimenticaRicerche();
+  daLeggere_.clear();
   for (const QString& n : TabelleDaChiudere()) {
     if (n == QLatin1String("QLookBancheCli")) {
       if (qLookBancheCli_) qLookBancheCli_->Close();
@@ -281,7 +327,10 @@ void TDMDocumento_RK::CloseAllTabelle(bool do_free) {
     auto t = tabelle_.find(n);
     if (t == tabelle_.end() || !t->second) continue;
     t->second->Close();
-    if (do_free) tabelle_.erase(t);
+    if (!do_free) continue;
+    t->second->disconnect(this);
+    risposte_.erase(t->second.get());
+    tabelle_.erase(t);
   }
 }
 
@@ -304,7 +353,7 @@ QVariantList TDMDocumento_RK::Cerca(const QString& tabella, const QString& chiav
   QVariantList valori(risultati.size());
   if (valore.isNull()) return valori;
   if (tabella == QLatin1String("QLookBancheCli")) {
-    QueryDataSet* q = qLookBancheCli_.get();
+    QueryDataSet* q = QLookBancheCli();
     if (!q || !q->Active()) return valori;
     const int k = q->FindField(chiave);
     if (k < 0) return valori;
@@ -320,6 +369,16 @@ QVariantList TDMDocumento_RK::Cerca(const QString& tabella, const QString& chiav
   }
   MemTable* t = Tabella(tabella);
   if (!t || !t->Active() || t->FindField(chiave) < 0) return valori;
+  // Only the lookup tables keep their answers: they change when read again, the caches of the
+  // document while it is edited.
+  QHash<QString, QVariantList>* memoria = nullptr;
+  QString domanda;
+  if (const auto m = risposte_.find(t); m != risposte_.end()) {
+    memoria = &m->second;
+    domanda = chiave + u'\x1f' + QString::number(valore.typeId()) + u'\x1f' + valore.toString() +
+              u'\x1f' + risultati.join(u'\x1f');
+    if (const auto r = memoria->constFind(domanda); r != memoria->cend()) return *r;
+  }
   // One select for all the fields the table stores; the names are the module's own constants.
   QStringList colonne;
   QVector<qsizetype> posti;
@@ -334,6 +393,7 @@ QVariantList TDMDocumento_RK::Cerca(const QString& tabella, const QString& chiav
       *t, "SELECT " + colonne.join(',') + " FROM DATASET WHERE \"" + chiave + "\"=? LIMIT 1",
       {valore});
   for (qsizetype c = 0; c < posti.size(); ++c) valori[posti[c]] = riga.value(c);
+  if (memoria) memoria->insert(domanda, valori);
   return valori;
 }
 

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
@@ -90,10 +91,12 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   int PrimaRiga = 0;
 
   // --- tables -------------------------------------------------------------------------------
+  // A lookup table left to be read is read when first asked for.
   MemTable* Tabella(const QString& nome) override;
-  QueryDataSet* QLookBancheCli() { return qLookBancheCli_.get(); }
+  QueryDataSet* QLookBancheCli();
 
-  // Closes and reloads one lookup table (0 to 13), or all of them with -1.
+  // Closes and reloads one lookup table (0 to 13), or all of them with -1: these are read again
+  // when first asked for, so a document reads only the ones it shows or looks up.
   void InitTabelle(int quale);
   void CloseAllTabelle(bool do_free) override;
   bool GetDataObbligatoria() override;
@@ -187,6 +190,10 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
 
   void CreaTabelle();
   void CollegaEventi();
+  // Reads lookup `quale` now, and the others left to be read with it when the caller has no
+  // transaction open: one snapshot for them all, as before, rather than one each.
+  void LeggiRicerca(int quale);
+  void RicaricaRicerca(int quale, const QString& caption);
   // Reloads lookup `quale` from the database; `caption` as TrasferisciQueryInDataSet takes it.
   bool CaricaTabella(MemTable& tabella, const QString& sql, const QVariantList& valori,
                      const QVariantList& tipi, const QString& caption);
@@ -240,6 +247,11 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   QString errore_;
   std::map<QString, std::unique_ptr<MemTable>> tabelle_;
   std::unique_ptr<QueryDataSet> qLookBancheCli_;
+  // The lookups (by number) closed by InitTabelle(-1) and not read since.
+  QSet<int> daLeggere_;
+  // What the lookup tables answered, by table and then key, value and fields: the head and
+  // every row ask the same few many times. A table's answers go whenever its rows change.
+  std::map<const MemTable*, QHash<QString, QVariantList>> risposte_;
   // Local reads and lookups over the memory tables, prepared once; cleared when tables go.
   LettureLocali letture_;
   // The read of an item's links as prepared in the caller's transaction, for the next row.

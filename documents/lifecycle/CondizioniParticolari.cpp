@@ -3,6 +3,9 @@
 // document type's beat those of every type.
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <initializer_list>
+#include <map>
 
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Arrotondamenti.h"
@@ -17,7 +20,7 @@ namespace orv {
 
 namespace {
 
-enum class Genere { Bloccati, Automatici, Testi };
+enum class Genere { Bloccati = 1, Automatici = 2, Testi = 3 };
 
 struct Condizione {
   qint64 id = 0;
@@ -40,15 +43,17 @@ QList<qint64> Commesse(const QString& percorso) {
   return c;
 }
 
-// One statement over every level, each value bound.
-QList<Condizione> Seleziona(const QSqlDatabase& db, const DataSet& testa, Genere genere,
-                            QString* errore) {
-  QString filtro;
-  switch (genere) {
-    case Genere::Bloccati: filtro = QStringLiteral("TIPO='F' and ARTICOLO>0"); break;
-    case Genere::Automatici: filtro = QStringLiteral("TIPO='A' and ARTICOLO>0"); break;
-    case Genere::Testi: filtro = QStringLiteral("ARTICOLO=0"); break;
-  }
+// The conditions of one kind: of each item the rows of its best priority, by priority and id.
+using Condizioni = std::map<Genere, QList<Condizione>>;
+
+// One plain statement over every level and the kinds asked for, each value bound: a row's
+// priority is the first level it belongs to (the two general levels count for automatic
+// items only). A union of the levels joined to its own grouping, a statement for each kind,
+// said the same at several times the cost of compiling.
+Condizioni Seleziona(const QSqlDatabase& db, const DataSet& testa, std::initializer_list<Genere> generi,
+                     QString* errore) {
+  QStringList codici;
+  for (Genere g : generi) codici << QString::number(int(g));
   QDate data = testa.Value("DATAEMISS").toDate();
   if (!data.isValid()) data = testa.Value("DATACREAZ").toDate();
   const QString tipo = testa.Value("TIPODOC").toString();
@@ -57,11 +62,8 @@ QList<Condizione> Seleziona(const QSqlDatabase& db, const DataSet& testa, Genere
   QVariantList valori;
   const auto livello = [&](int priorita, const QString& chi, const QVariantList& chiValori,
                            const QString& tipodoc) {
-    livelli << QStringLiteral("Select F.*, %1 as PRIORITA from FORZAVOCI F where %2 and %3 and "
-                              "TIPODOC=? and DAL<=? and AL>=?")
-                   .arg(priorita)
-                   .arg(filtro, chi);
-    valori << chiValori << tipodoc << data << data;
+    livelli << QStringLiteral("when %1 and TIPODOC=? then %2").arg(chi).arg(priorita);
+    valori << chiValori << tipodoc;
   };
   const QList<qint64> commesse = Commesse(testa.Value("COMMESSA").toString());
   for (int k = 0; k < commesse.size(); ++k) {
@@ -72,39 +74,56 @@ QList<Condizione> Seleziona(const QSqlDatabase& db, const DataSet& testa, Genere
   const int m = commesse.size();
   livello(2 * m + 1, QStringLiteral("CLIFOR=? and CANTIERE=0"), {cliente}, tipo);
   livello(2 * m + 2, QStringLiteral("CLIFOR=? and CANTIERE=0"), {cliente}, QStringLiteral("*"));
-  if (genere == Genere::Automatici) {
-    livello(2 * m + 3, QStringLiteral("CLIFOR=-1 and CANTIERE=-1"), {}, tipo);
-    livello(2 * m + 4, QStringLiteral("CLIFOR=-2 and CANTIERE=-2 and COMUNICAZIONE=?"),
-            {testa.Value("PAG").toString()}, tipo);
-  }
-  const QString u = livelli.join(QStringLiteral(" union "));
+  const QString automatici = QString::number(int(Genere::Automatici));
+  livello(2 * m + 3, "GENERE=" + automatici + " and CLIFOR=-1 and CANTIERE=-1", {}, tipo);
+  livello(2 * m + 4, "GENERE=" + automatici + " and CLIFOR=-2 and CANTIERE=-2 and COMUNICAZIONE=?",
+          {testa.Value("PAG").toString()}, tipo);
+  valori << data << data;
   QSqlQuery q(db);
   q.setForwardOnly(true);
-  QList<Condizione> elenco;
-  if (!q.prepare("Select * from (Select ARTICOLO as ART_1, MIN(PRIORITA) as MINPRIO_1 from (" +
-                 u + ") group by ARTICOLO) D1 left join (" + u +
-                 ") D2 on ((D1.ART_1=D2.ARTICOLO) and (D1.MINPRIO_1=D2.PRIORITA)) order by "
-                 "D2.PRIORITA, D2.ID")) {
+  Condizioni elenco;
+  for (Genere g : generi) elenco[g];
+  if (!q.prepare("Select * from (Select ID, ARTICOLO, DOVE, COMUNICAZIONE, QTA, PREZZO, SCONTO, GENERE, case " +
+                 livelli.join(' ') +
+                 " end as PRIORITA from (Select F.*, case when ARTICOLO=0 then " +
+                 QString::number(int(Genere::Testi)) + " when TIPO='F' and ARTICOLO>0 then " +
+                 QString::number(int(Genere::Bloccati)) + " when TIPO='A' and ARTICOLO>0 then " + automatici +
+                 " end as GENERE from FORZAVOCI F where DAL<=? and AL>=?) X where GENERE in (" +
+                 codici.join(',') + ")) where PRIORITA is not null")) {
     if (errore) *errore = TestoErrore(q.lastError());
     return elenco;
   }
-  for (int volta = 0; volta < 2; ++volta)
-    for (const QVariant& v : valori) q.addBindValue(v);
+  // The dates stand last in the text.
+  for (const QVariant& v : valori) q.addBindValue(v);
   if (!q.exec()) {
     if (errore) *errore = TestoErrore(q.lastError());
     return elenco;
   }
-  while (q.next()) {
+  struct Trovata {
+    Genere genere;
+    int priorita;
     Condizione c;
-    c.id = q.value("ID").toLongLong();
-    c.articolo = q.value("ARTICOLO").toLongLong();
-    c.dove = q.value("DOVE").toString().trimmed();
-    c.testo = q.value("COMUNICAZIONE").toString();
-    c.qta = q.value("QTA").toDouble();
-    c.prezzo = q.value("PREZZO").toDouble();
-    c.sconto = q.value("SCONTO").toDouble();
-    elenco << c;
+  };
+  QList<Trovata> trovate;
+  std::map<std::pair<Genere, qint64>, int> migliore;  // the best priority of each kind and item
+  while (q.next()) {
+    Trovata t{Genere(q.value(7).toInt()), q.value(8).toInt(), {}};
+    t.c.id = q.value(0).toLongLong();
+    t.c.articolo = q.value(1).toLongLong();
+    t.c.dove = q.value(2).toString().trimmed();
+    t.c.testo = q.value(3).toString();
+    t.c.qta = q.value(4).toDouble();
+    t.c.prezzo = q.value(5).toDouble();
+    t.c.sconto = q.value(6).toDouble();
+    const auto [b, nuova] = migliore.try_emplace({t.genere, t.c.articolo}, t.priorita);
+    if (!nuova && t.priorita < b->second) b->second = t.priorita;
+    trovate << t;
   }
+  std::stable_sort(trovate.begin(), trovate.end(), [](const Trovata& x, const Trovata& y) {
+    return x.priorita != y.priorita ? x.priorita < y.priorita : x.c.id < y.c.id;
+  });
+  for (const Trovata& t : trovate)
+    if (t.priorita == migliore.at({t.genere, t.c.articolo})) elenco[t.genere] << t.c;
   return elenco;
 }
 
@@ -118,10 +137,11 @@ void CicloDocumento::CaricaCondizioniParticolari(IDocumentoDM& DBDoc) {
   auto* modulo = dynamic_cast<TDMDocumento_RK*>(&DBDoc);
   const DataSet& testa = *DBDoc.TMemTesta();
   const QSqlDatabase db = dm_.Connessione;
+  Condizioni lette = Seleziona(db, testa, {Genere::Bloccati, Genere::Testi}, nullptr);
   // 1.
-  DBDoc.Has_Articoli_A_Prezzo_Bloccato = !Seleziona(db, testa, Genere::Bloccati, nullptr).isEmpty();
+  DBDoc.Has_Articoli_A_Prezzo_Bloccato = !lette[Genere::Bloccati].isEmpty();
   // 2.
-  for (const Condizione& c : Seleziona(db, testa, Genere::Testi, nullptr)) {
+  for (const Condizione& c : lette[Genere::Testi]) {
     if (c.dove != QLatin1String("V") || c.testo.trimmed().isEmpty()) continue;
     if (interazione(modulo).Messaggio(c.testo, TMAvviso,
                                       QStringLiteral("Chiudi e riproponi;Non mostrare mai più")) ==
@@ -138,7 +158,9 @@ bool CicloDocumento::ControllaCondPartBeforeSave(TDMDocumento_RK& DBDoc, QString
   const QSqlDatabase db = dm_.Connessione;
   QString e;
   // 1.
-  const QList<Condizione> automatici = Seleziona(db, testa, Genere::Automatici, &e);
+  // The texts of step 4 with the items: inserting items writes nothing the read depends on.
+  Condizioni lette = Seleziona(db, testa, {Genere::Automatici, Genere::Testi}, &e);
+  const QList<Condizione>& automatici = lette[Genere::Automatici];
   if (!e.isEmpty()) {
     if (errore) *errore = e;
     return false;
@@ -201,12 +223,7 @@ bool CicloDocumento::ControllaCondPartBeforeSave(TDMDocumento_RK& DBDoc, QString
     }
   }
   // 4.
-  const QList<Condizione> testi = Seleziona(db, testa, Genere::Testi, &e);
-  if (!e.isEmpty()) {
-    if (errore) *errore = e;
-    return false;
-  }
-  for (const Condizione& c : testi) {
+  for (const Condizione& c : lette[Genere::Testi]) {
     const QString t = c.testo.trimmed().toUpper();
     if (t.isEmpty()) continue;
     if (c.dove == QLatin1String("C") || c.dove == QLatin1String("N")) {

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Query.h"
@@ -68,6 +69,10 @@ bool CicloDocumento::NuovoDocumento(TDMDocumento_RK& DBDoc, const QString& tipo_
     if (tipo.isEmpty()) return false;
   }
   QString cliente = cliente_, destinatario = destinatario_;
+  // The reads of the defaults in one snapshot instead of a transaction, and a commit reaching
+  // the disk, each. A window where the user chooses closes it first: what is done there is
+  // not held in it.
+  std::optional<LetturaInTransazione> lettura(std::in_place, db);
   // 2.
   MemTable& cache = *DBDoc.Tabella("TMemCommesse");
   QueryDataSet cantiere(db);
@@ -115,7 +120,10 @@ bool CicloDocumento::NuovoDocumento(TDMDocumento_RK& DBDoc, const QString& tipo_
     const bool acquisto = famiglia == QLatin1String("ACQ") || famiglia == QLatin1String("RAC") ||
                           tipo == QLatin1String("OAF") || tipo == QLatin1String("ODT");
     const QVariantList flags{!acquisto, acquisto, false, false, false, false};
-    if (dm_.SelezionaSoggetto(flags) == 6) FromXMLSoggettiToDocumento(DBDoc, 1, dm_.RisultatoModale);
+    lettura.reset();
+    const bool scelto = dm_.SelezionaSoggetto(flags) == 6;
+    lettura.emplace(db);
+    if (scelto) FromXMLSoggettiToDocumento(DBDoc, 1, dm_.RisultatoModale);
   }
   // 8.
   const qint64 idDest = destinatario.trimmed().toLongLong();

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <optional>
 
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/ControlliFiscali.h"
@@ -176,6 +177,10 @@ qint64 CicloDocumento::SalvaDaFinestra(TDMDocumento_RK& DBDoc, const OpzioniSalv
   };
   if (!testa.Active() || (testa.RecordCount() == 0 && !InModifica(testa)))
     return rifiuta(QStringLiteral("Nessun documento da salvare."), true);
+  QSqlDatabase db = dm_.Connessione;
+  // The checks' reads in one snapshot, ended before the store's own transaction: each read
+  // alone would be a transaction, and a commit reaching the disk, of its own.
+  std::optional<LetturaInTransazione> controlli(std::in_place, db);
   if (InModifica(righe) && !righe.Post())
     return rifiuta(DBDoc.UltimoErrore().isEmpty() ? righe.UltimoErrore() : DBDoc.UltimoErrore(),
                    true);
@@ -208,8 +213,8 @@ qint64 CicloDocumento::SalvaDaFinestra(TDMDocumento_RK& DBDoc, const OpzioniSalv
   if (InModifica(testa) && !testa.Post())
     return rifiuta(DBDoc.UltimoErrore().isEmpty() ? testa.UltimoErrore() : DBDoc.UltimoErrore(),
                    true);
+  controlli.reset();
   const bool numera = opzioni.numera || famiglia == QLatin1String("BUO");
-  QSqlDatabase db = dm_.Connessione;
   StatoMemoria stato;
   stato.Fotografa(testa);
   qint64 id = testa.Value("PROGRESSIVO").toLongLong();

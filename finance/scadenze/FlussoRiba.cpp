@@ -78,11 +78,12 @@ const TracciatoFisso& Tracciato(const QString& tipo) {
 // value's first characters); numeric fields keep only their digits.
 class Record {
  public:
-  explicit Record(const QString& tipo) : t_(Tracciato(tipo)) {
+  explicit Record(const QString& tipo) : t_(Tracciato(tipo)), valori_(t_.campi().size()) {
     metti("TIPO", tipo);
   }
   Record& metti(const char* nome, const QString& valore) {
-    const CampoFisso& c = t_.campi().at(t_.indice(QString::fromLatin1(nome)));
+    const int i = t_.indice(QString::fromLatin1(nome));
+    const CampoFisso& c = t_.campi().at(i);
     QString v = QString::fromLatin1(translitteraAscii(valore.trimmed()));
     if (c.tipo == TipoCampoFisso::Numerico) {
       QString cifre;
@@ -90,11 +91,11 @@ class Record {
         if (ch.isDigit()) cifre += ch;
       v = cifre;
     }
-    valori_.insert(c.nome, v.left(c.lunghezza));
+    valori_[i] = v.left(c.lunghezza);
     return *this;
   }
   bool scrivi(QByteArray& uscita, QString* errore) const {
-    const auto r = t_.scrivi(valori_, errore);
+    const auto r = t_.scriviPerPosizione(valori_, errore);
     if (!r) return false;
     uscita += *r;
     uscita += "\r\n";
@@ -103,7 +104,7 @@ class Record {
 
  private:
   const TracciatoFisso& t_;
-  QHash<QString, QString> valori_;
+  QList<QString> valori_;  // by position in the layout
 };
 
 QString Data6(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("ddMMyy")) : QString(); }
@@ -118,12 +119,18 @@ QString Pezzo(const QString& testo, int totale, int da, int larghezza) {
 class Colonne {
  public:
   explicit Colonne(const QSqlQuery& q) : q_(q), r_(q.record()) {}
-  QVariant valore(const char* campo) const { return q_.value(r_.indexOf(QLatin1String(campo))); }
+  QVariant valore(const char* campo) const {
+    // The record's own search compares every name without regard to case: once a name.
+    auto i = indici_.constFind(campo);
+    if (i == indici_.cend()) i = indici_.insert(campo, r_.indexOf(QLatin1String(campo)));
+    return q_.value(*i);
+  }
   QString testo(const char* campo) const { return valore(campo).toString().trimmed(); }
 
  private:
   const QSqlQuery& q_;
   const QSqlRecord r_;
+  mutable QHash<QByteArray, int> indici_;
 };
 
 }  // namespace

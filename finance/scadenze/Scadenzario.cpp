@@ -441,6 +441,29 @@ bool Scadenzario::AggiornaLocale(const QString& sql, const QVariantList& paramet
   return ok;
 }
 
+bool Scadenzario::AggiornaRighe(const QStringList& colonne, const QVariantList& valori, const QList<qint64>& ids) {
+  QStringList assegna;
+  for (int k = 0; k < colonne.size(); ++k) assegna << colonne[k] + QStringLiteral("=:P%1").arg(k);
+  // Each local statement reads the table's order again: a few statements for many rows, not one
+  // a row, else a long selection costs its length squared.
+  constexpr int PerIstruzione = 500;
+  bool ok = true;
+  for (qsizetype da = 0; da < ids.size(); da += PerIstruzione) {
+    QVariantList parametri = valori;
+    QStringList segni;
+    for (qint64 id : ids.mid(da, PerIstruzione)) {
+      segni << QStringLiteral(":P%1").arg(parametri.size());
+      parametri << id;
+    }
+    ok = AggiornaLocale(QStringLiteral("update DATASET set ") + assegna.join(QStringLiteral(", ")) +
+                            QStringLiteral(" where PROGRESSIVO in (") + segni.join(QStringLiteral(", ")) +
+                            QLatin1Char(')'),
+                        parametri) &&
+         ok;
+  }
+  return ok;
+}
+
 bool Scadenzario::Chiedi(const QString& testo) {
   return dm_.interazione().Messaggio(testo, TMDomanda, QStringLiteral("Sì;No")) == PrimoPulsante;
 }
@@ -555,35 +578,29 @@ bool Scadenzario::Fissa(int tag) {
   if (!Chiedi(testo)) return false;
   static const char* const valori[] = {"S", "", "R", "D", "B"};
   const QString valore = tag == 1 ? codice : QString::fromLatin1(valori[tag]);
+  const QStringList colonne = tag == 0   ? QStringList{QStringLiteral("FISSATA")}
+                             : tag == 1 ? QStringList{QStringLiteral("PAGCONRIBA"), QStringLiteral("BANCA_INTERNA")}
+                                        : QStringList{QStringLiteral("PAGCONRIBA")};
+  const QVariantList assegnati = tag == 1 ? QVariantList{valore, conto} : QVariantList{valore};
   TransazioneFb tr(dm_.Connessione);
   QString errore;
-  bool ok = true;
-  for (qint64 id : ids) {
-    if (tag == 0)
-      ok = EseguiControllato(dm_.Connessione, QStringLiteral("Update SCADENZE set FISSATA=? where PROGRESSIVO=?"),
-                             {valore, id}, &errore);
-    else if (tag == 1)
-      ok = EseguiControllato(dm_.Connessione,
-                             QStringLiteral("Update SCADENZE set PAGCONRIBA=?, BANCA_INTERNA=? where PROGRESSIVO=?"),
-                             {valore, conto, id}, &errore);
-    else
-      ok = EseguiControllato(dm_.Connessione, QStringLiteral("Update SCADENZE set PAGCONRIBA=? where PROGRESSIVO=?"),
-                             {valore, id}, &errore);
-    if (!ok) break;
+  {
+    // One statement for every row, prepared inside the transaction that runs it.
+    QSqlQuery q(dm_.Connessione);
+    bool ok = q.prepare(QStringLiteral("Update SCADENZE set ") + colonne.join(QStringLiteral("=?, ")) +
+                        QStringLiteral("=? where PROGRESSIVO=?"));
+    for (auto id = ids.cbegin(); ok && id != ids.cend(); ++id) {
+      for (int k = 0; k < assegnati.size(); ++k) q.bindValue(k, assegnati[k]);
+      q.bindValue(int(assegnati.size()), *id);
+      ok = q.exec();
+    }
+    if (!ok) errore = TestoErrore(q.lastError());
+    if (!ok || !tr.conferma(&errore)) {
+      Avvisa(QStringLiteral("Nessuna scadenza modificata.\r") + errore, TMErrore);
+      return false;
+    }
   }
-  if (!ok || !tr.conferma(&errore)) {
-    Avvisa(QStringLiteral("Nessuna scadenza modificata.\r") + errore, TMErrore);
-    return false;
-  }
-  for (qint64 id : ids) {
-    if (tag == 0)
-      AggiornaLocale(QStringLiteral("update DATASET set FISSATA=:P0 where PROGRESSIVO=:P1"), {valore, id});
-    else if (tag == 1)
-      AggiornaLocale(QStringLiteral("update DATASET set PAGCONRIBA=:P0, BANCA_INTERNA=:P1 where PROGRESSIVO=:P2"),
-                     {valore, conto, id});
-    else
-      AggiornaLocale(QStringLiteral("update DATASET set PAGCONRIBA=:P0 where PROGRESSIVO=:P1"), {valore, id});
-  }
+  AggiornaRighe(colonne, assegnati, ids);
   if (tag == 1) {
     riba.TRiba.Tag = TagCaricamento;
     if (riba.TRiba.Edit()) riba.TRiba.Post();  // its total follows

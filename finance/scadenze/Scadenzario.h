@@ -159,6 +159,8 @@ class Scadenzario {
  private:
   bool Carica(const QString& sql, const QList<QPair<QString, QVariant>>& valori, QString* errore);
   bool AggiornaLocale(const QString& sql, const QVariantList& parametri);
+  // The rows `ids` of TScad given `valori` in `colonne`, as the database now holds them.
+  bool AggiornaRighe(const QStringList& colonne, const QVariantList& valori, const QList<qint64>& ids);
   // A payment through the payments engine on the deadline `id` of TScad: its insert defaults,
   // then `imposta`, then the post (joining the caller's transaction). False with the reason.
   bool Paga(qint64 id, const std::function<void(DataSet& riga)>& imposta, QString* errore);

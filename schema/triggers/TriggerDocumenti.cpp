@@ -7,7 +7,10 @@ namespace orv {
 
 const QList<IstruzioneSQL>& TriggerDocumenti() {
   // An update that moves a row to another item, source row or document type recomputes the
-  // previous owner as well as the new one.
+  // previous owner as well as the new one. The stock is recounted in full, and only for a row
+  // that moves goods (before or after the write) and whose item, year, movement or quantity
+  // changed: quotes, orders and rewrites of the same row cost no recount of the item's whole
+  // history, and what a recount stores is the same.
   static const QList<IstruzioneSQL> istruzioni = {
       IstruzioneSQL::daTesto(R"SQL(CREATE OR ALTER TRIGGER DOCD_AD0 FOR DOCD
 ACTIVE AFTER DELETE POSITION 0
@@ -17,7 +20,8 @@ declare variable CATEGORIA varchar(25);
 declare variable IMPEGNO varchar(1);
 begin
   if (coalesce(old.ARTICOLO, 0) = 0) then exit;
-  execute procedure CALCOLA_GIACENZA(old.ARTICOLO, coalesce(old.ANNO, 0), coalesce(old.MAG, ''));
+  if (old.MOVMAG in ('carico', 'scarico')) then
+    execute procedure CALCOLA_GIACENZA(old.ARTICOLO, coalesce(old.ANNO, 0), coalesce(old.MAG, ''));
   if (coalesce(old.PROVENIENZA, 0) <> 0) then
     execute procedure AGGIO_QTAEVASA(old.ARTICOLO, old.PROVENIENZA);
   TIPO = null;
@@ -48,6 +52,8 @@ declare variable OLD_TIPO varchar(3);
 declare variable CATEGORIA varchar(25);
 declare variable IMPEGNO varchar(1);
 declare variable STATO varchar(15);
+declare variable OLD_MUOVE smallint;
+declare variable NEW_MUOVE smallint;
 begin
   if (rdb$get_context('USER_TRANSACTION', 'bulkload') = '1') then exit;
   OLD_ANNO = 0;
@@ -55,22 +61,30 @@ begin
   OLD_MAG = '';
   OLD_PROV = 0;
   OLD_TIPO = null;
+  OLD_MUOVE = 0;
   if (updating) then
   begin
     OLD_ANNO = coalesce(old.ANNO, 0);
     OLD_ART = coalesce(old.ARTICOLO, 0);
     OLD_MAG = coalesce(trim(old.MAG), '');
     OLD_PROV = coalesce(old.PROVENIENZA, 0);
+    if (old.MOVMAG in ('carico', 'scarico')) then OLD_MUOVE = 1;
   end
   NEW_ART = coalesce(new.ARTICOLO, 0);
+  NEW_MUOVE = iif(new.MOVMAG in ('carico', 'scarico'), 1, 0);
   if (updating and OLD_ART = 0 and NEW_ART = 0) then exit;
 
-  if (updating and OLD_ART <> 0
-      and (OLD_ART <> NEW_ART
-           or (OLD_ANNO <> 0 and OLD_ANNO is distinct from new.ANNO)
-           or (OLD_MAG <> '' and OLD_MAG is distinct from trim(new.MAG)))) then
-    execute procedure CALCOLA_GIACENZA(:OLD_ART, :OLD_ANNO, :OLD_MAG);
-  execute procedure CALCOLA_GIACENZA(:NEW_ART, coalesce(new.ANNO, 0), coalesce(new.MAG, ''));
+  if (not updating or OLD_ART <> NEW_ART or OLD_ANNO <> coalesce(new.ANNO, 0)
+      or old.MOVMAG is distinct from new.MOVMAG or old.QTA is distinct from new.QTA) then
+  begin
+    if (OLD_MUOVE = 1 and OLD_ART <> 0
+        and (OLD_ART <> NEW_ART
+             or (OLD_ANNO <> 0 and OLD_ANNO is distinct from new.ANNO)
+             or (OLD_MAG <> '' and OLD_MAG is distinct from trim(new.MAG)))) then
+      execute procedure CALCOLA_GIACENZA(:OLD_ART, :OLD_ANNO, :OLD_MAG);
+    if (NEW_MUOVE = 1 or (OLD_MUOVE = 1 and OLD_ART = NEW_ART)) then
+      execute procedure CALCOLA_GIACENZA(:NEW_ART, coalesce(new.ANNO, 0), coalesce(new.MAG, ''));
+  end
 
   if (coalesce(new.PROVENIENZA, 0) <> 0) then
     execute procedure AGGIO_QTAEVASA(:NEW_ART, new.PROVENIENZA);

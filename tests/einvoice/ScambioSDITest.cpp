@@ -14,6 +14,7 @@
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "einvoice/ImportazioneFatturaPA.h"
 #include "einvoice/ScambioSDI.h"
+#include "platform/dataset/MemTable.h"
 #include "platform/TransazioneFb.h"
 #include "tests/einvoice/SupportoFatturaPA.h"
 #include "tests/support/ServerHttpLocale.h"
@@ -300,6 +301,13 @@ TEST_F(ListaXml, DocumentoFallitoNonLasciaNullaEGliAltriProseguono) {
   EXPECT_EQ(Valore("select FEL_ULTSTATO from DOCT where PROGRESSIVO=?", 101), "XML");
   EXPECT_EQ(a.p.valore("select FPA_PROGR from PARAMETRI").toInt(), 8);
   EXPECT_EQ(QDir(cartella).entryList({"*.xml"}), QStringList{"IT01234567890_00008.xml"});
+  // From a card's module: the head it shows goes back to no number either.
+  TDMDocumento_RK doc(a.p.dm());
+  ASSERT_TRUE(doc.CaricaDocumento(100));
+  EXPECT_TRUE(ScambioSDI(a.p.dm()).CreaXml_Documento_Singolo(doc, cartella).contains("SCADENZE_NON_100"));
+  EXPECT_EQ(doc.TMemTesta()->Value("NUMERAZIONE").toString().toStdString(), "");
+  EXPECT_TRUE(doc.TMemTesta()->Value("NUMERO").isNull());
+  EXPECT_EQ(Valore("select coalesce(NUMERAZIONE, '-') from DOCT where PROGRESSIVO=?", 100), "-");
 }
 
 // An invoice the writer refuses keeps its number, its deadlines and the progressive it used,

@@ -216,6 +216,31 @@ TEST_F(ScadenzarioTest, IncludereInDistintaRifiutaPassivePagateOGiaInDistinta) {
   EXPECT_EQ(val("select FISSATA from SCADENZE where PROGRESSIVO=2"), "N");
 }
 
+// A batch of more deadlines than one statement of the list's copy takes: every row, in the
+// database and in the list, reaches the batch; a deadline the list does not show stays out.
+TEST_F(ScadenzarioTest, DistintaDiMoltiEffettiLiPortaTutti) {
+  distinta("20240301_001", "BANCA1", 5);
+  constexpr int n = 1201;
+  for (int k = 0; k < n; ++k) scadenza({.data = QDate(2024, 3, 1).addDays(k % 28)});
+  const qint64 fuori = scadenza({.data = QDate(2024, 5, 15)});
+  carica();
+  ASSERT_EQ(s.TScad.RecordCount(), n);
+  ASSERT_TRUE(s.riba.PreparaQueryRiba());
+  ASSERT_TRUE(s.riba.PosizionaSu("20240301_001"));
+  s.Seleziona(0);
+  p.interazione.risposte = {100};
+  ASSERT_TRUE(s.Fissa(1));
+  EXPECT_EQ(val("select count(*) from SCADENZE where PAGCONRIBA='20240301_001' and BANCA_INTERNA='BANCA1'"),
+            QString::number(n));
+  EXPECT_EQ(stato(fuori), "0.00|N|R");
+  int nellaLista = 0;
+  for (int r = 0; r < s.TScad.RecordCount(); ++r)
+    nellaLista += s.TScad.ValoreRiga(r, s.TScad.FindField("PAGCONRIBA")).toString() == "20240301_001" &&
+                  s.TScad.ValoreRiga(r, s.TScad.FindField("BANCA_INTERNA")).toString() == "BANCA1";
+  EXPECT_EQ(nellaLista, n);
+  EXPECT_DOUBLE_EQ(s.riba.TRiba.Value("TOTALEIMPORTI").toDouble(), 100.0 * n);
+}
+
 TEST_F(ScadenzarioTest, IncassaLaDistintaSaltandoLeScadenzeConPagamenti) {
   distinta("20240301_001", "BANCA1", 5, QDate(2024, 3, 1), "BANCA1");
   scadenza({.id = 1, .pagconriba = "20240301_001"});

@@ -5,6 +5,8 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
+#include <map>
 #include <ostream>
 
 #include "tests/schema/DatabaseSchemaTest.h"
@@ -384,6 +386,54 @@ TEST_F(RegoleDatabase, RowMovedToAnotherItemOrWarehouseRecountsBoth) {
   EXPECT_DOUBLE_EQ(giacenza(b), 6);
   eseguiSql(db, "DELETE FROM DOCD WHERE PROGRESSIVO = ?", {r});
   EXPECT_DOUBLE_EQ(giacenza(b), 0);
+}
+
+// The row triggers recount an item only when a write changes what the goods do; after every
+// kind of write the stored stock of both items is what a plain sum of their movements gives.
+TEST_F(RegoleDatabase, StockAfterEveryWriteIsTheFullRecount) {
+  const qint64 a = articolo("RC1");
+  const qint64 b = articolo("RC2");
+  std::map<QString, qint64> r;
+  const auto aggiorna = [&](const char* riga, const QString& set, const QVariant& v) {
+    eseguiSql(db, "UPDATE DOCD SET " + set + " = ? WHERE PROGRESSIVO = ?", {v, r[riga]});
+  };
+  const auto togli = [&](const char* riga) {
+    eseguiSql(db, "DELETE FROM DOCD WHERE PROGRESSIVO = ?", {r[riga]});
+  };
+  const auto conteggio = [&](qint64 art) {
+    return numero("SELECT COALESCE(SUM(IIF(MOVMAG = 'carico', QTA, -QTA)), 0) FROM DOCD "
+                  "WHERE ARTICOLO = ? AND MOVMAG IN ('carico', 'scarico') AND ANNO > 0",
+                  {art});
+  };
+  const std::pair<const char*, std::function<void()>> passi[] = {
+      {"purchase in", [&] { r["in"] = riga(0, "FAF", a, 10, 0, "carico", 2024); }},
+      {"quote", [&] { r["off"] = riga(0, "OFF", a, 50, 0, "nessuno", 2024); }},
+      {"sale out", [&] { r["out"] = riga(0, "FAC", a, 3, 0, "scarico", 2024); }},
+      {"quote's quantity", [&] { aggiorna("off", "QTA", 70); }},
+      {"quote starts moving", [&] { aggiorna("off", "MOVMAG", "scarico"); }},
+      {"sale's quantity", [&] { aggiorna("out", "QTA", 5); }},
+      {"sale's year", [&] { aggiorna("out", "ANNO", 2023); }},
+      {"sale rewritten as it is", [&] { aggiorna("out", "QTA", 5); }},
+      {"purchase to the other item", [&] { aggiorna("in", "ARTICOLO", b); }},
+      {"purchase's warehouse", [&] { aggiorna("in", "MAG", "SEC"); }},
+      {"other item's sale", [&] { r["outB"] = riga(0, "FAC", b, 4, 0, "scarico", 2024); }},
+      {"quote stops moving", [&] { aggiorna("off", "MOVMAG", "nessuno"); }},
+      {"quiet quote to the other item", [&] { aggiorna("off", "ARTICOLO", b); }},
+      {"sale moved with its item", [&] { aggiorna("out", "ARTICOLO", b); }},
+      {"sale without a year", [&] { aggiorna("out", "ANNO", 0); }},
+      {"quiet quote deleted", [&] { togli("off"); }},
+      {"purchase deleted", [&] { togli("in"); }},
+  };
+  for (const auto& [passo, scrivi] : passi) {
+    scrivi();
+    for (const qint64 art : {a, b})
+      EXPECT_DOUBLE_EQ(giacenza(art), conteggio(art)) << passo << ", item " << art;
+  }
+  EXPECT_DOUBLE_EQ(giacenza(b), -4);
+  // A row that moves no goods does not recount the item.
+  eseguiSql(db, "UPDATE ARTICOLI SET GIAC = 99 WHERE PROGRESSIVO = ?", {a});
+  riga(0, "OFF", a, 7, 0, "nessuno", 2024);
+  EXPECT_DOUBLE_EQ(giacenza(a), 99);
 }
 
 // ---- order fulfilment ----

@@ -139,6 +139,26 @@ TEST_F(DocumentoSuDatabase, ICorrieriDellaTestaSonoTuttiQuelloDiCORR) {
   EXPECT_EQ(a.doc().Tabella("TLookCorrieri")->RecordCount(), 2);
 }
 
+// The head's lookups answer from the table as it is now: edited in place or read again.
+TEST_F(DocumentoSuDatabase, LaTestaVedeLaTabellaDiRicercaComeOra) {
+  a.Nuovo({{"PAG", "B37"}, {"TIPODOC", "FAT"}});
+  ASSERT_TRUE(a.testa().Post());
+  EXPECT_EQ(a.testa().Value("_Pagamento").toString(), "BONIFICO A 30/60/90GG F.M.D.F.");
+  MemTable& pagamenti = *a.doc().Tabella("TLookPag");
+  ASSERT_TRUE(pagamenti.Locate("CODICE", "B37"));
+  ASSERT_TRUE(pagamenti.Edit());
+  pagamenti.SetValue("DESCR", "BONIFICO 30GG");
+  ASSERT_TRUE(pagamenti.Post());
+  ASSERT_TRUE(a.testa().Edit());
+  ASSERT_TRUE(a.testa().Post());
+  EXPECT_EQ(a.testa().Value("_Pagamento").toString(), "BONIFICO 30GG");
+  a.Esegui("update PAGAMENTI set DESCR='BONIFICO 60GG' where CODICE='B37'");
+  a.doc().InitTabelle(7);
+  ASSERT_TRUE(a.testa().Edit());
+  ASSERT_TRUE(a.testa().Post());
+  EXPECT_EQ(a.testa().Value("_Pagamento").toString(), "BONIFICO 60GG");
+}
+
 TEST_F(DocumentoSuDatabase, LeTabelleDiRicercaTengonoSoloLeVociNonCancellate) {
   a.Esegui("update ALIVA set CANCELLATO='S' where CODICE='004'");
   a.doc().InitTabelle(2);
