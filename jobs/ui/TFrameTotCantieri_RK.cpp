@@ -251,6 +251,7 @@ TFrameTotCantieri_RK::TFrameTotCantieri_RK(TDM_RK& dm, QWidget* parent)
   lp->addLayout(bp);
   pivot_ = new ModelloTabellaPivot(this);
   pivot_->ImpostaTotali(false, false, true, false);
+  pivot_->Imposta(QList<TabellaPivot>{});  // nothing until "Calcola"
   pivotVista_ = new QTableView(pp);
   pivotVista_->setModel(pivot_);
   lp->addWidget(pivotVista_);

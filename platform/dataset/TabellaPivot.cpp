@@ -65,8 +65,13 @@ void ModelloTabellaPivot::Imposta(const TabellaPivot& p) { Imposta(QList<Tabella
 
 void ModelloTabellaPivot::Imposta(const QList<TabellaPivot>& pivot) {
   beginResetModel();
-  p_ = pivot.isEmpty() ? QList<TabellaPivot>{TabellaPivot()} : pivot;
+  p_ = pivot;
   endResetModel();
+}
+
+const TabellaPivot& ModelloTabellaPivot::pivot() const {
+  static const TabellaPivot vuota;
+  return p_.isEmpty() ? vuota : p_.first();
 }
 
 void ModelloTabellaPivot::ImpostaTotali(bool colonna, bool colonnaGlobali, bool riga, bool rigaGlobali) {
@@ -79,16 +84,18 @@ void ModelloTabellaPivot::ImpostaTotali(bool colonna, bool colonnaGlobali, bool 
 }
 
 int ModelloTabellaPivot::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(pivot().righe.size()) + (riga_ ? 1 : 0);
+  if (parent.isValid() || p_.isEmpty()) return 0;
+  return static_cast<int>(pivot().righe.size()) + (riga_ ? 1 : 0);
 }
 
 int ModelloTabellaPivot::columnCount(const QModelIndex& parent) const {
+  if (parent.isValid() || p_.isEmpty()) return 0;
   const int nd = static_cast<int>(p_.size());
-  return parent.isValid() ? 0 : 1 + static_cast<int>(pivot().colonne.size()) * nd + (colonna_ ? nd : 0);
+  return 1 + static_cast<int>(pivot().colonne.size()) * nd + (colonna_ ? nd : 0);
 }
 
 QVariant ModelloTabellaPivot::data(const QModelIndex& i, int ruolo) const {
-  if (!i.isValid() || (ruolo != Qt::DisplayRole && ruolo != Qt::TextAlignmentRole)) return {};
+  if (!i.isValid() || p_.isEmpty() || (ruolo != Qt::DisplayRole && ruolo != Qt::TextAlignmentRole)) return {};
   const TabellaPivot& primo = pivot();
   const int nr = static_cast<int>(primo.righe.size()), nd = static_cast<int>(p_.size());
   const int valori = static_cast<int>(primo.colonne.size()) * nd;
@@ -114,7 +121,8 @@ QVariant ModelloTabellaPivot::data(const QModelIndex& i, int ruolo) const {
 }
 
 QVariant ModelloTabellaPivot::headerData(int s, Qt::Orientation o, int ruolo) const {
-  if (ruolo != Qt::DisplayRole || o != Qt::Horizontal) return QAbstractTableModel::headerData(s, o, ruolo);
+  if (ruolo != Qt::DisplayRole || o != Qt::Horizontal || p_.isEmpty())
+    return QAbstractTableModel::headerData(s, o, ruolo);
   const TabellaPivot& primo = pivot();
   if (s == 0) return primo.campiRighe.join(QStringLiteral(" / "));
   const int nd = static_cast<int>(p_.size()), valori = static_cast<int>(primo.colonne.size()) * nd;

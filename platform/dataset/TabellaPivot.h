@@ -34,10 +34,10 @@ class ModelloTabellaPivot : public QAbstractTableModel {
   void Imposta(const TabellaPivot& p);
   // Pivots of the same row and column fields, one data field each: a value column per column
   // key and data field ("key - field", or the field alone for the empty key), and a total column
-  // per data field. An empty list shows an empty pivot.
+  // per data field. An empty list (nothing computed) shows nothing.
   void Imposta(const QList<TabellaPivot>& pivot);
-  // The first data field's pivot.
-  const TabellaPivot& pivot() const { return p_.first(); }
+  // The first data field's pivot (an empty one when nothing is shown).
+  const TabellaPivot& pivot() const;
   // "Visualizzazione totali": di colonna (each row's total), di colonna globali (their sum),
   // di riga (each column's total), di riga globali (their sum).
   void ImpostaTotali(bool colonna, bool colonnaGlobali, bool riga, bool rigaGlobali);

@@ -1,11 +1,13 @@
 #include "pricelist/ui/GrigliaAggiornamento.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
 #include <QStandardItemModel>
+#include <algorithm>
 
 namespace orv {
 
@@ -139,6 +141,52 @@ ComandiAggiornamento CreaComandiAggiornamento(QWidget* padre) {
   for (QPushButton* b : {c.cerca, c.aggiorna, c.interrompi}) b->setAutoDefault(false);
   QObject::connect(c.filtro3, &QLineEdit::returnPressed, c.cerca, &QPushButton::click);
   return c;
+}
+
+FiltriListini CreaFiltriListini(QWidget* padre) {
+  FiltriListini f{new QCheckBox(QStringLiteral("Visualizza solo listini attivati"), padre),
+                  new QCheckBox(QStringLiteral("Visualizza solo listini  da aggiornare"), padre)};
+  f.attivati->setObjectName(QStringLiteral("Filtro1"));
+  f.daAggiornare->setObjectName(QStringLiteral("Filtro2"));
+  f.attivati->setChecked(true);
+  f.daAggiornare->setChecked(true);
+  return f;
+}
+
+bool Cercato(const QLineEdit& filtro3, const QStringList& testi) {
+  const QString cerca = filtro3.text().trimmed().toUpper();
+  return cerca.isEmpty() ||
+         std::any_of(testi.cbegin(), testi.cend(), [&cerca](const QString& t) { return t.toUpper().contains(cerca); });
+}
+
+CorsaAggiornamento::CorsaAggiornamento(ControlloCorsa& controllo, GrigliaAggiornamento& griglia, const bool& annulla,
+                                       int ogni)
+    : controllo_(controllo), griglia_(griglia), annulla_(annulla) {
+  controllo_.interrotto = [this] { return annulla_; };
+  controllo_.lasciaPassare = [this, ogni] {
+    if (++passaggi_ % ogni == 0) LasciaPassareEventi();
+  };
+}
+
+CorsaAggiornamento::~CorsaAggiornamento() { controllo_ = ControlloCorsa(); }
+
+int CorsaAggiornamento::CaricaSelezionati(const std::function<bool(int, VoceAggiornamento&)>& carica,
+                                          bool fermaAlPrimoErrore) {
+  int falliti = 0;
+  for (int i = 0; i < griglia_.RigheDati() && !annulla_; ++i) {
+    VoceAggiornamento* v = griglia_.Riga(i);
+    if (!v->selezionato || (fermaAlPrimoErrore && falliti > 0)) continue;
+    controllo_.avanzamento = [this, i](int p) {
+      griglia_.Riga(i)->avanzamento = p;
+      griglia_.AggiornaRiga(i);
+    };
+    const bool ok = carica(i, *v);
+    v->esito = ok ? QStringLiteral("S") : QStringLiteral("N");
+    falliti += ok ? 0 : 1;
+    griglia_.AggiornaRiga(i);
+    LasciaPassareEventi();
+  }
+  return falliti;
 }
 
 void CellaAvanzamento::Cella(int record, int colonna, int valore) {

@@ -10,8 +10,10 @@
 #include <QTreeView>
 #include <functional>
 
+#include "pricelist/data/AggiornaListini.h"
 #include "pricelist/data/UDMPexoral.h"
 
+class QCheckBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -77,6 +79,26 @@ void SelezionaRighe(int comando, QList<Riga>& righe, Visibile visibile) {
   GrigliaAggiornamento::Seleziona(comando, mostrate, tutte);
 }
 
+// The pop-up menu's selection commands on a window's rows, then the window's `mostra`.
+template <typename Riga, typename Visibile, typename Mostra>
+void CollegaSelezione(GrigliaAggiornamento& griglia, QList<Riga>& righe, Visibile visibile, Mostra mostra) {
+  griglia.ComandoSelezione = [&righe, visibile, mostra](int comando) {
+    SelezionaRighe(comando, righe, visibile);
+    mostra();
+  };
+}
+
+// The window's row whose entry the grid shows as `v`.
+template <typename Riga>
+Riga* RigaDellaVoce(QList<Riga>& righe, const VoceAggiornamento* v) {
+  for (Riga& r : righe)
+    if (&r.voce == v) return &r;
+  return nullptr;
+}
+
+// Whether the search box's text (trimmed, in capitals) is empty or is found in one of `testi`.
+bool Cercato(const QLineEdit& filtro3, const QStringList& testi);
+
 // The search box with its button and the two run buttons every update window has; Enter in the
 // box presses the search button. The window lays them out.
 struct ComandiAggiornamento {
@@ -86,6 +108,36 @@ struct ComandiAggiornamento {
   QPushButton* interrompi;
 };
 ComandiAggiornamento CreaComandiAggiornamento(QWidget* padre);
+
+// The two filters of the wholesaler's and the outside party's windows, both ticked.
+struct FiltriListini {
+  QCheckBox* attivati;      // "Filtro1"
+  QCheckBox* daAggiornare;  // "Filtro2"
+};
+FiltriListini CreaFiltriListini(QWidget* padre);
+
+// One run of " Aggiorna" on the engine's `controllo`: stopped by `annulla`, the window's events
+// let through every `ogni` of the engine's passes, each row's progress in its cell. The control
+// is cleared when the run ends, so that the engine never reaches the run's state afterwards.
+class CorsaAggiornamento {
+ public:
+  CorsaAggiornamento(ControlloCorsa& controllo, GrigliaAggiornamento& griglia, const bool& annulla, int ogni);
+  ~CorsaAggiornamento();
+  CorsaAggiornamento(const CorsaAggiornamento&) = delete;
+  CorsaAggiornamento& operator=(const CorsaAggiornamento&) = delete;
+
+  // The ticked rows in grid order until `annulla`: `carica` loads one (its grid row and entry)
+  // and answers whether it went well, which the row shows as "S" or "N"; with
+  // `fermaAlPrimoErrore` the rows after a failure are left as they are. The failures.
+  int CaricaSelezionati(const std::function<bool(int, VoceAggiornamento&)>& carica,
+                        bool fermaAlPrimoErrore = false);
+
+ private:
+  ControlloCorsa& controllo_;
+  GrigliaAggiornamento& griglia_;
+  const bool& annulla_;
+  int passaggi_ = 0;
+};
 
 // The progress of a download or a load shown in a row's progress cell, the window kept alive.
 class CellaAvanzamento : public BersaglioScaricamento {

@@ -25,14 +25,11 @@ TWAggiornaDravoni::TWAggiornaDravoni(TDMPexoral& dm, std::function<void()> aggio
   resize(820, 620);
   auto* colonna = new QVBoxLayout(this);
   auto* filtri = new QHBoxLayout;
-  cbAttivati_ = new QCheckBox(QStringLiteral("Visualizza solo listini attivati"), this);
-  cbAttivati_->setObjectName(QStringLiteral("Filtro1"));
-  cbDaAggiornare_ = new QCheckBox(QStringLiteral("Visualizza solo listini  da aggiornare"), this);
-  cbDaAggiornare_->setObjectName(QStringLiteral("Filtro2"));
+  const FiltriListini filtriListini = CreaFiltriListini(this);
+  cbAttivati_ = filtriListini.attivati;
+  cbDaAggiornare_ = filtriListini.daAggiornare;
   cbSigleMetel_ = new QCheckBox(QStringLiteral("Visualizza sigle METEL"), this);
   cbSigleMetel_->setObjectName(QStringLiteral("CBSigleMetel"));
-  cbAttivati_->setChecked(true);
-  cbDaAggiornare_->setChecked(true);
   for (QCheckBox* c : {cbAttivati_, cbDaAggiornare_, cbSigleMetel_}) filtri->addWidget(c);
   filtri->addStretch(1);
   colonna->addLayout(filtri);
@@ -89,10 +86,7 @@ TWAggiornaDravoni::TWAggiornaDravoni(TDMPexoral& dm, std::function<void()> aggio
   connect(bAggiorna_, &QPushButton::clicked, this, [this] { Aggiorna(); });
   connect(bInterrompi_, &QPushButton::clicked, this, [this] { BInterrompiClick(); });
   griglia_->SelezioneCambiata = [this](VoceAggiornamento&) { ContaTotali(); };
-  griglia_->ComandoSelezione = [this](int comando) {
-    SelezionaRighe(comando, righe_, [this](const Riga& r) { return visibile(r); });
-    mostra();
-  };
+  CollegaSelezione(*griglia_, righe_, [this](const Riga& r) { return visibile(r); }, [this] { mostra(); });
 }
 
 void TWAggiornaDravoni::showEvent(QShowEvent* e) {
@@ -147,9 +141,7 @@ bool TWAggiornaDravoni::visibile(const Riga& r) const {
   if (tag_ != 0) return true;
   if (cbAttivati_->isChecked() && !r.marca.attivato) return false;
   if (cbDaAggiornare_->isChecked() && !(r.marca.ultimoAggiornamento < r.marca.dataDisponibile)) return false;
-  const QString cerca = filtro3_->text().trimmed().toUpper();
-  return cerca.isEmpty() || r.marca.denominazione.toUpper().contains(cerca) || r.marca.sigla.toUpper().contains(cerca) ||
-         r.marca.siglaMet.toUpper().contains(cerca);
+  return Cercato(*filtro3_, {r.marca.denominazione, r.marca.sigla, r.marca.siglaMet});
 }
 
 void TWAggiornaDravoni::mostra() {
@@ -200,11 +192,8 @@ void TWAggiornaDravoni::Aggiorna() {
   bInterrompi_->show();
   bInterrompi_->setEnabled(true);
   griglia_->MostraAvanzamento(true);
-  int passaggi = 0;
-  motore_->controllo.interrotto = [this] { return annulla_; };
-  motore_->controllo.lasciaPassare = [&passaggi] {
-    if (++passaggi % 50 == 0) LasciaPassareEventi();
-  };
+  // The discount tables' preparation is interrupted and lets events through as the loads do.
+  CorsaAggiornamento corsa(motore_->controllo, *griglia_, annulla_, 50);
   tag_ = 3;
   if (!motore_->ScontiPronti()) {
     pSconti_->show();
@@ -219,32 +208,19 @@ void TWAggiornaDravoni::Aggiorna() {
   }
   mostra();
   CellaAvanzamento cella(*griglia_);
-  int fallimenti = 0;
-  for (int i = 0; i < griglia_->RigheDati() && !annulla_; ++i) {
-    VoceAggiornamento* v = griglia_->Riga(i);
-    if (!v->selezionato) continue;
-    Riga* r = nullptr;
-    for (Riga& x : righe_)
-      if (&x.voce == v) r = &x;
-    motore_->controllo.avanzamento = [this, i](int p) {
-      griglia_->Riga(i)->avanzamento = p;
-      griglia_->AggiornaRiga(i);
-    };
+  const int fallimenti = corsa.CaricaSelezionati([this, &cella](int i, VoceAggiornamento& v) {
+    Riga* r = RigaDellaVoce(righe_, &v);
     const QString file = motore_->GetFileMarcaDravoni(r->marca.sigla, &cella, i, griglia_->ColonnaAvanzamento());
     const EsitoListino e = motore_->ImportaMarcaDravoni(r->marca.sigla, file, r->marca.dataDisponibile, r->marca.attivato);
     if (file != QLatin1String("ERR")) QFile::remove(file);
-    v->esito = e.ok ? QStringLiteral("S") : QStringLiteral("N");
-    v->avanzamento = e.ok ? 100 : 0;
+    v.avanzamento = e.ok ? 100 : 0;
     if (e.ok) {
       r->marca.attivato = true;
       r->marca.ultimoAggiornamento = r->marca.dataDisponibile;
-    } else {
-      ++fallimenti;
     }
-    v->selezionato = false;
-    griglia_->AggiornaRiga(i);
-    LasciaPassareEventi();
-  }
+    v.selezionato = false;
+    return e.ok;
+  });
   if (fallimenti > 0) {
     righe_.removeIf([](const Riga& r) { return r.voce.esito != QLatin1String("N"); });
   } else {

@@ -68,12 +68,9 @@ TWListiniDaAggiornare::TWListiniDaAggiornare(TDMPexoral& dm, std::function<void(
   connect(bInterrompi_, &QPushButton::clicked, this, [this] { BInterrompiClick(); });
   for (GrigliaAggiornamento* g : {grigliaA_, grigliaNA_}) {
     g->SelezioneCambiata = [this](VoceAggiornamento&) { conta(); };
-    g->ComandoSelezione = [this, g](int comando) {
-      const int tag = g == grigliaA_ ? tagA_ : 0;
-      SelezionaRighe(comando, g == grigliaA_ ? attivati_ : daAttivare_,
-                     [this, tag](const Marca& m) { return visibile(m, tag); });
-      mostra();
-    };
+    CollegaSelezione(*g, g == grigliaA_ ? attivati_ : daAttivare_,
+                     [this, g](const Marca& m) { return visibile(m, g == grigliaA_ ? tagA_ : 0); },
+                     [this] { mostra(); });
   }
 }
 
@@ -127,9 +124,7 @@ bool TWListiniDaAggiornare::visibile(const Marca& m, int tag) const {
   if (tag == 1) return m.voce.selezionato;
   const QDate scaricato = m.dataUltDwl.isValid() ? m.dataUltDwl : QDate(2000, 1, 1);
   if (cbDaAggiornare_->isChecked() && !(scaricato < m.ultAgg)) return false;
-  const QString cerca = filtro3_->text().trimmed().toUpper();
-  return cerca.isEmpty() || m.ragsoc.contains(cerca) || m.voce.sigla.contains(cerca) ||
-         m.siglaAzienda.toUpper().contains(cerca);
+  return Cercato(*filtro3_, {m.ragsoc, m.voce.sigla, m.siglaAzienda});
 }
 
 QList<VoceAggiornamento*> TWListiniDaAggiornare::mostrate(QList<Marca>& marche, int tag) {
@@ -178,36 +173,26 @@ void TWListiniDaAggiornare::BAggiornaClick() {
   mostra();
   grigliaA_->setEnabled(false);
   CellaAvanzamento cella(*grigliaA_);
-  int passaggi = 0;
-  motore.controllo.interrotto = [this] { return annulla_; };
-  motore.controllo.lasciaPassare = [&passaggi] {
-    if (++passaggi % 100 == 0) LasciaPassareEventi();
-  };
   bool fallimenti = false;
   motore.InizioCorsa();
-  for (int i = 0; i < grigliaA_->RigheDati() && !annulla_; ++i) {
-    VoceAggiornamento* v = grigliaA_->Riga(i);
-    if (!v->selezionato) continue;
-    motore.controllo.avanzamento = [this, i](int p) {
-      grigliaA_->Riga(i)->avanzamento = p;
-      grigliaA_->AggiornaRiga(i);
-    };
-    v->esito.clear();
-    v->avanzamento = 100;
-    grigliaA_->AggiornaRiga(i);
-    const EsitoListino e = motore.AggioListiniMetelNoThread(v->sigla, &cella, i, grigliaA_->ColonnaAvanzamento());
-    v->esito = e.ok ? QStringLiteral("S") : QStringLiteral("N");
-    fallimenti = fallimenti || !e.ok;
-    // The row shows the download it just had.
-    for (Marca& m : attivati_)
-      if (e.ok && &m.voce == v) {
-        m.dataUltDwl = QDate::currentDate();
-        v->testi[2] = formatoData(m.dataUltDwl);
-        if (QStandardItem* c = grigliaA_->Cella(i, 4)) c->setText(v->testi[2]);
-      }
-    v->avanzamento = 100;
-    grigliaA_->AggiornaRiga(i);
-    LasciaPassareEventi();
+  {
+    CorsaAggiornamento corsa(motore.controllo, *grigliaA_, annulla_, 100);
+    fallimenti = corsa.CaricaSelezionati([&](int i, VoceAggiornamento& v) {
+                   v.esito.clear();
+                   v.avanzamento = 100;
+                   grigliaA_->AggiornaRiga(i);
+                   const EsitoListino e =
+                       motore.AggioListiniMetelNoThread(v.sigla, &cella, i, grigliaA_->ColonnaAvanzamento());
+                   // The row shows the download it just had.
+                   Marca* m = RigaDellaVoce(attivati_, &v);
+                   if (e.ok && m) {
+                     m->dataUltDwl = QDate::currentDate();
+                     v.testi[2] = formatoData(m->dataUltDwl);
+                     if (QStandardItem* c = grigliaA_->Cella(i, 4)) c->setText(v.testi[2]);
+                   }
+                   v.avanzamento = 100;
+                   return e.ok;
+                 }) > 0;
   }
   annulla_ = false;
   grigliaA_->setEnabled(true);

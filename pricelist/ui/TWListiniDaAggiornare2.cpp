@@ -29,12 +29,9 @@ TWListiniDaAggiornare2::TWListiniDaAggiornare2(TDMPexoral& dm, int tipo, std::fu
   cerca->addWidget(bCerca);
   colonna->addLayout(cerca);
   auto* barra = new QHBoxLayout;
-  cbAttivati_ = new QCheckBox(QStringLiteral("Visualizza solo listini attivati"), this);
-  cbAttivati_->setObjectName(QStringLiteral("Filtro1"));
-  cbDaAggiornare_ = new QCheckBox(QStringLiteral("Visualizza solo listini  da aggiornare"), this);
-  cbDaAggiornare_->setObjectName(QStringLiteral("Filtro2"));
-  cbAttivati_->setChecked(true);
-  cbDaAggiornare_->setChecked(true);
+  const FiltriListini filtri = CreaFiltriListini(this);
+  cbAttivati_ = filtri.attivati;
+  cbDaAggiornare_ = filtri.daAggiornare;
   barra->addWidget(cbAttivati_);
   barra->addWidget(cbDaAggiornare_);
   barra->addStretch(1);
@@ -64,10 +61,7 @@ TWListiniDaAggiornare2::TWListiniDaAggiornare2(TDMPexoral& dm, int tipo, std::fu
   connect(bAggiorna_, &QPushButton::clicked, this, [this] { BAggiornaClick(); });
   connect(bInterrompi_, &QPushButton::clicked, this, [this] { BInterrompiClick(); });
   griglia_->SelezioneCambiata = [this](VoceAggiornamento&) { conta(); };
-  griglia_->ComandoSelezione = [this](int comando) {
-    SelezionaRighe(comando, righe_, [this](const Riga& r) { return visibile(r); });
-    mostra();
-  };
+  CollegaSelezione(*griglia_, righe_, [this](const Riga& r) { return visibile(r); }, [this] { mostra(); });
 }
 
 void TWListiniDaAggiornare2::showEvent(QShowEvent* e) {
@@ -97,8 +91,7 @@ bool TWListiniDaAggiornare2::visibile(const Riga& r) const {
   if (tag_ == 2) return r.voce.selezionato;
   if (cbAttivati_->isChecked() && !r.listino.attivato) return false;
   if (cbDaAggiornare_->isChecked() && !(r.listino.dataDisponibile > r.listino.ultimoAggiornamento)) return false;
-  const QString cerca = filtro3_->text().trimmed().toUpper();
-  return cerca.isEmpty() || r.listino.denominazione.toUpper().contains(cerca) || r.listino.sigla.toUpper().contains(cerca);
+  return Cercato(*filtro3_, {r.listino.denominazione, r.listino.sigla});
 }
 
 void TWListiniDaAggiornare2::mostra() {
@@ -135,32 +128,22 @@ void TWListiniDaAggiornare2::BAggiornaClick() {
   bInterrompi_->show();
   tag_ = 2;
   mostra();
-  int passaggi = 0;
-  motore_.controllo.interrotto = [this] { return annulla_; };
-  motore_.controllo.lasciaPassare = [&passaggi] {
-    if (++passaggi % 50 == 0) LasciaPassareEventi();
-  };
   bool tutti = true;
-  for (int i = 0; i < griglia_->RigheDati() && !annulla_; ++i) {
-    VoceAggiornamento* v = griglia_->Riga(i);
-    if (!v->selezionato || !tutti) continue;
-    motore_.controllo.avanzamento = [this, i](int p) {
-      griglia_->Riga(i)->avanzamento = p;
-      griglia_->AggiornaRiga(i);
-    };
-    Riga* r = nullptr;
-    for (Riga& x : righe_)
-      if (&x.voce == v) r = &x;
-    const EsitoListino e = motore_.AggiornaSiglaCorrente(r->listino);
-    v->avanzamento = 100;
-    v->esito = e.ok ? QStringLiteral("S") : QStringLiteral("N");
-    if (e.ok) {
-      r->listino.ultimoAggiornamento = r->listino.dataDisponibile;
-      r->listino.attivato = true;
-    }
-    tutti = tutti && e.ok;
-    griglia_->AggiornaRiga(i);
-    LasciaPassareEventi();
+  {
+    CorsaAggiornamento corsa(motore_.controllo, *griglia_, annulla_, 50);
+    // The first failure stops the run.
+    tutti = corsa.CaricaSelezionati(
+                [this](int, VoceAggiornamento& v) {
+                  Riga* r = RigaDellaVoce(righe_, &v);
+                  const EsitoListino e = motore_.AggiornaSiglaCorrente(r->listino);
+                  v.avanzamento = 100;
+                  if (e.ok) {
+                    r->listino.ultimoAggiornamento = r->listino.dataDisponibile;
+                    r->listino.attivato = true;
+                  }
+                  return e.ok;
+                },
+                true) == 0;
   }
   annulla_ = false;
   bInterrompi_->hide();

@@ -40,7 +40,18 @@ TEST(ModelloStruttura, DatabaseVuotoDiventaCorrenteConUnaRiga) {
   EXPECT_TRUE(m.errori.isEmpty()) << m.errori.join('\n').toStdString();
 }
 
-class Adeguamento : public DatabaseSchema {};
+class Adeguamento : public DatabaseSchema {
+ protected:
+  // The upgrade's steps as they are, each run counted in `eseguiti`.
+  void contaPassi(int& eseguiti) {
+    QList<Passo> passi = PassiAdeguamento();
+    for (Passo& p : passi) {
+      auto originale = p.esegui;
+      p.esegui = [&eseguiti, originale](TDMTracciati& t) { ++eseguiti; originale(t); };
+    }
+    tracciati->setPassi(passi);
+  }
+};
 
 TEST_F(Adeguamento, UnaSolaRigaDiVersione) {
   apriCorrente();
@@ -51,12 +62,7 @@ TEST_F(Adeguamento, UnaSolaRigaDiVersione) {
 TEST_F(Adeguamento, SecondoAvvioNonEseguePassiNeAggiungeRighe) {
   apriCorrente();
   int eseguiti = 0;
-  QList<Passo> passi = PassiAdeguamento();
-  for (Passo& p : passi) {
-    auto originale = p.esegui;
-    p.esegui = [&eseguiti, originale](TDMTracciati& t) { ++eseguiti; originale(t); };
-  }
-  tracciati->setPassi(passi);
+  contaPassi(eseguiti);
   EXPECT_FALSE(tracciati->ControlloTracciati());
   EXPECT_EQ(eseguiti, 0);
   // What the steps built is what the description says: nothing left to complete.
@@ -73,12 +79,7 @@ TEST_F(Adeguamento, CorrenteRiceveGliIndiciMancanti) {
   ASSERT_TRUE(EseguiControllato(db, "DROP INDEX IMPIANTI_IDX_CLIENTE"));
   ASSERT_TRUE(eseguiSql(db, "INSERT INTO IMPIANTI (ID, CLIENTE, DESCRIZIONE) VALUES (7, 42, 'CALDAIA')"));
   int eseguiti = 0;
-  QList<Passo> passi = PassiAdeguamento();
-  for (Passo& p : passi) {
-    auto originale = p.esegui;
-    p.esegui = [&eseguiti, originale](TDMTracciati& t) { ++eseguiti; originale(t); };
-  }
-  tracciati->setPassi(passi);
+  contaPassi(eseguiti);
   EXPECT_FALSE(tracciati->ControlloTracciati());
   EXPECT_EQ(eseguiti, 0);
   EXPECT_EQ(tracciati->UltimeAllargate(), 1);
@@ -114,12 +115,7 @@ TEST_F(Adeguamento, CorrenteRiceveICampiAllargatiSenzaNuovaVersione) {
     ASSERT_TRUE(EseguiControllato(db, sql)) << sql;
   ASSERT_TRUE(eseguiSql(db, "INSERT INTO PARAMETRI (CODDITTA, PWDINVIO) VALUES ('000', '$s1$abc')"));
   int eseguiti = 0;
-  QList<Passo> passi = PassiAdeguamento();
-  for (Passo& p : passi) {
-    auto originale = p.esegui;
-    p.esegui = [&eseguiti, originale](TDMTracciati& t) { ++eseguiti; originale(t); };
-  }
-  tracciati->setPassi(passi);
+  contaPassi(eseguiti);
   EXPECT_FALSE(tracciati->ControlloTracciati());
   EXPECT_EQ(eseguiti, 0);
   EXPECT_EQ(tracciati->UltimeAllargate(), 2);

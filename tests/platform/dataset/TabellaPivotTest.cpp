@@ -101,12 +101,17 @@ TEST(TabellaPivot, DatiAffiancatiConITotali) {
   }
 }
 
-// Nothing to show: the total row alone; a data field the rows do not have names itself.
+// Nothing computed: nothing shown, while a pivot of no rows still has its total row; a data
+// field the rows do not have names itself.
 TEST(TabellaPivot, VuotaECampoSconosciuto) {
   MemTable t;
   Righe(t);
   ModelloTabellaPivot m;
   m.Imposta(QList<TabellaPivot>{});
+  EXPECT_EQ(m.rowCount(), 0);
+  EXPECT_EQ(m.columnCount(), 0);
+  EXPECT_EQ(m.pivot().totale, 0);
+  m.Imposta(TabellaPivot());
   EXPECT_EQ(m.rowCount(), 1);
   EXPECT_EQ(m.index(0, 0).data().toString(), "Totale");
   TabellaPivot p;

@@ -87,6 +87,20 @@ class FinestreAggiornamento : public ::testing::Test {
     for (const auto& r : server.ricevute()) n += r.percorso == percorso;
     return n;
   }
+  // The outside party's yearly Metel package of ABB and BTI, with the list files of `conFile`.
+  void pubblicaXq5(const QStringList& conFile) {
+    server.pubblica("/DOWNLOADS/XQ5LIS/METEL_F1Y/ELENCO.ZIP",
+                    zip("ELENCO_1.XLS", cartellaDiLavoro({{"SIGLA", "NOME", "DATA"}, {"ABB", "ABB SPA", QDate(2026, 12, 1)},
+                                                          {"BTI", "BTICINO", QDate(2026, 12, 1)}})));
+    for (const QString& sigla : conFile) {
+      QVariantList articolo(52);
+      articolo[0] = sigla + "1";
+      articolo[1] = sigla;
+      articolo[2] = "1";
+      server.pubblica("/DOWNLOADS/XQ5LIS/METEL_F1Y/" + sigla + "_FULL_1Y.ZIP",
+                      zip(sigla.toLower() + ".xlsx", cartellaDiLavoro({{"TESTA"}, articolo})));
+    }
+  }
   template <typename W>
   void apri(W& w) {
     w.show();
@@ -138,15 +152,7 @@ TEST_F(FinestreAggiornamento, MetelUnaMarcaFallitaLasciaLaVistaDeiSelezionati) {
 }
 
 TEST_F(FinestreAggiornamento, Xq5CaricaIlListinoEUnFiltroTogliLeSpunte) {
-  server.pubblica("/DOWNLOADS/XQ5LIS/METEL_F1Y/ELENCO.ZIP",
-                  zip("ELENCO_1.XLS", cartellaDiLavoro({{"SIGLA", "NOME", "DATA"}, {"ABB", "ABB SPA", QDate(2026, 12, 1)},
-                                                        {"BTI", "BTICINO", QDate(2026, 12, 1)}})));
-  QVariantList articolo(52);
-  articolo[0] = "ABB1";
-  articolo[1] = "ABB";
-  articolo[2] = "1";
-  server.pubblica("/DOWNLOADS/XQ5LIS/METEL_F1Y/ABB_FULL_1Y.ZIP",
-                  zip("abb.xlsx", cartellaDiLavoro({{"TESTA"}, articolo})));
+  pubblicaXq5({"ABB"});
   orv::TWListiniDaAggiornare2 w(*dm, 20, {});
   EXPECT_EQ(w.windowTitle(), "Aggiornamento sottoscrizione annuale METEL FULL");
   w.show();
@@ -168,6 +174,22 @@ TEST_F(FinestreAggiornamento, Xq5CaricaIlListinoEUnFiltroTogliLeSpunte) {
   EXPECT_EQ(ValoreSql(dm->Connessione(), "select FILETIPO from ELENCOLIS where SIGLA='ABB'").toString(), "MOLVRADE.EXE");
   // Back to the filters: ABB is current, BTI is still to load.
   EXPECT_EQ(sigle(w.Griglia()), QStringList{"BTI"});
+}
+
+// A list that fails stops the run: the ticked lists after it are not loaded and show no outcome.
+TEST_F(FinestreAggiornamento, Xq5IlPrimoErroreFermaLaCorsa) {
+  pubblicaXq5({"BTI"});  // ABB's file is not on the server
+  orv::TWListiniDaAggiornare2 w(*dm, 20, {});
+  w.show();
+  QTest::qWait(300);
+  w.CBAttivati()->click();
+  spunta(w.Griglia(), "ABB");
+  spunta(w.Griglia(), "BTI");
+  QTest::mouseClick(w.BAggiorna(), Qt::LeftButton);
+  EXPECT_EQ(sigle(w.Griglia()), (QStringList{"ABB:N", "BTI"}));
+  EXPECT_EQ(ValoreSql(dm->Connessione(), "select count(*) from ELENCOLIS where SIGLA='BTI'").toInt(), 0);
+  EXPECT_FALSE(w.BInterrompi()->isVisible());
+  EXPECT_TRUE(w.BAggiorna()->isVisible());
 }
 
 class FinestraGrossista : public FinestreAggiornamento {
@@ -213,6 +235,9 @@ TEST_F(FinestraGrossista, RegistroUnaVoltaAlGiornoScontiUnaVoltaPerApertura) {
     spunta(w.Griglia(), "AB");
     EXPECT_EQ(w.LTotSel()->text(), " A video: 2  - Attivati/Gestiti: 0  -  Selezionati: 1  di cui nuovi: 1");
     QTest::mouseClick(w.BAggiorna(), Qt::LeftButton);
+    // The run's interruption and pacing were the window's: the engine holds none of them after it.
+    EXPECT_FALSE(w.Motore().controllo.interrotto);
+    EXPECT_FALSE(w.Motore().controllo.lasciaPassare);
     sconti = richieste("/srv/Dravoni/JO00000.txt");
     EXPECT_GT(sconti, 0);
     EXPECT_EQ(ValoreSql(dm->Connessione(), "select count(*) from LISTINO_DRAVONI_A").toInt(), 1);
