@@ -65,8 +65,9 @@ QString SchedaDocumento::NomeGriglia() const {
   return QStringLiteral("DETTAGLIODOC_") + Testo(*doc_.TMemTesta(), "TIPODOC");
 }
 
-void SchedaDocumento::CaricaManodopera() {
-  manodopera_.clear();
+const QList<VoceManodopera>& SchedaDocumento::VociManodopera() const {
+  if (manodopera_) return *manodopera_;
+  manodopera_.emplace();
   // The three groups in one read, each group's items in the order read, and only what the
   // buttons show: every opening is prepared again and describes each column it reads.
   QueryDataSet q(dm_.Connessione);
@@ -75,7 +76,7 @@ void SchedaDocumento::CaricaManodopera() {
   const char* const parametri[] = {"A", "B", "C"};
   for (int gruppo = 0; gruppo < 3; ++gruppo)
     q.SetParametro(parametri[gruppo], QLatin1String(kPrefissiManodopera[gruppo]) + QLatin1Char('%'));
-  if (!q.Open()) return;
+  if (!q.Open()) return *manodopera_;
   QList<VoceManodopera> gruppi[3];
   for (bool r = q.First(); r; r = q.Next()) {
     const QString composto = q.Value("CODCOMPOSTO").toString();
@@ -88,7 +89,8 @@ void SchedaDocumento::CaricaManodopera() {
       if (composto.startsWith(QLatin1String(kPrefissiManodopera[gruppo])))
         gruppi[gruppo] << VoceManodopera{gruppo, q.Value("PROGRESSIVO").toLongLong(), testo};
   }
-  for (const QList<VoceManodopera>& g : gruppi) manodopera_ += g;
+  for (const QList<VoceManodopera>& g : gruppi) *manodopera_ += g;
+  return *manodopera_;
 }
 
 bool SchedaDocumento::Manodopera(qint64 articolo) {
@@ -356,7 +358,7 @@ VociPopup SchedaDocumento::VociVisibili(
   v.nuovaRiga = v.anagraficaArticoli = v.listiniProduttori = v.barcode = v.subtotale =
       v.accorpa = aperta;
   v.dettaglio = aperta && conRighe && righe.Value("NRIGA").toInt() > 0;
-  v.manodopera = aperta && !manodopera_.isEmpty();
+  v.manodopera = aperta && !VociManodopera().isEmpty();
   v.massive = aperta && selezionate > 0;
   v.schedaArticolo = conRighe && Articolo(righe) > 0;
   v.disimpegno = colonnaVisibile(QStringLiteral("QTAEVASA")) && conRighe &&

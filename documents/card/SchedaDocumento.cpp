@@ -110,7 +110,6 @@ void SchedaDocumento::Mostra() {
   if (!mostrata_) {
     mostrata_ = true;
     PreShow();
-    CaricaManodopera();
   }
   vista_->Mostra();
 }

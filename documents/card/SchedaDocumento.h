@@ -153,8 +153,9 @@ class SchedaDocumento : public IFinestraDocumento {
   VociPopup VociVisibili(const std::function<bool(const QString& campo)>& colonnaVisibile);
 
   // --- popup commands with their own handlers -----------------------------------------------
-  // The labour items of the three submenus, read when the card is first shown.
-  const QList<VoceManodopera>& VociManodopera() const { return manodopera_; }
+  // The labour items of the three submenus, read the first time they are asked for: a card
+  // whose rows' popup never opens (each document a bulk derivation makes) reads none.
+  const QList<VoceManodopera>& VociManodopera() const;
   // A row of one piece of that labour item appended. False on a locked card or for no item.
   bool Manodopera(qint64 articolo);
   // "Apri anagrafica articoli": the item list.
@@ -306,7 +307,6 @@ class SchedaDocumento : public IFinestraDocumento {
   bool Ricalcola(int tag);
   bool Provvigione(bool suDocumentoBloccato);
   void InModificaTesta();
-  void CaricaManodopera();
   // The rows whose item has no barcode, then only those selected; how many.
   int SelezionaSenzaBarcode();
 
@@ -333,7 +333,7 @@ class SchedaDocumento : public IFinestraDocumento {
   QString fuoco_;
   QString testoSelezione_;
   ImportatoreXLS importaXLS_;
-  QList<VoceManodopera> manodopera_;
+  mutable std::optional<QList<VoceManodopera>> manodopera_;
 };
 
 // An accounting account editor's buttons on `campo` of `tabella` (the head's CONTO and

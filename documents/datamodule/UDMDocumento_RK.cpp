@@ -283,13 +283,16 @@ bool TDMDocumento_RK::CaricaTabella(MemTable& tabella, const QString& sql,
 
 void TDMDocumento_RK::RicaricaRicerca(int quale, const QString& caption) {
   const TabellaRicerca& r = TabelleRicerca().at(quale);
+  // A table freed by CloseAllTabelle(true) is not read again.
   if (quale == 1) {
+    if (!qLookBancheCli_) return;
     qLookBancheCli_->Close();
     if (!qLookBancheCli_->Open()) errore_ = qLookBancheCli_->UltimoErrore();
     return;
   }
-  MemTable& t = *tabelle_.at(QString::fromLatin1(r.nome));
-  if (CaricaTabella(t, r.sql, {}, {}, caption) && quale == 2) t.AggiungiIndice("CODICE");
+  const auto t = tabelle_.find(QString::fromLatin1(r.nome));
+  if (t == tabelle_.end()) return;
+  if (CaricaTabella(*t->second, r.sql, {}, {}, caption) && quale == 2) t->second->AggiungiIndice("CODICE");
 }
 
 void TDMDocumento_RK::InitTabelle(int quale) {

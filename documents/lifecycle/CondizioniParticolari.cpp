@@ -79,10 +79,29 @@ Condizioni Seleziona(const QSqlDatabase& db, const DataSet& testa, std::initiali
   livello(2 * m + 4, "GENERE=" + automatici + " and CLIFOR=-2 and CANTIERE=-2 and COMUNICAZIONE=?",
           {testa.Value("PAG").toString()}, tipo);
   valori << data << data;
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
   Condizioni elenco;
   for (Genere g : generi) elenco[g];
+  // Most holders have no conditions: a plain look for any row of theirs, of their jobs' or
+  // general, costs a fraction of compiling the levels. When it cannot tell, the full read says.
+  {
+    QStringList segnaposti;
+    QVariantList chi{data, data, tipo};
+    for (qint64 c : commesse) {
+      segnaposti << QStringLiteral("?");
+      chi << c;
+    }
+    chi << cliente;
+    QSqlQuery prova(db);
+    prova.setForwardOnly(true);
+    if (prova.prepare("Select first 1 1 from FORZAVOCI where DAL<=? and AL>=? and TIPODOC in (?, '*') and "
+                      "((CLIFOR=0 and CANTIERE in (" + segnaposti.join(',') +
+                      ")) or (CLIFOR=? and CANTIERE=0) or (CLIFOR in (-1, -2) and CANTIERE=CLIFOR))")) {
+      for (const QVariant& v : chi) prova.addBindValue(v);
+      if (prova.exec() && !prova.next()) return elenco;
+    }
+  }
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
   if (!q.prepare("Select * from (Select ID, ARTICOLO, DOVE, COMUNICAZIONE, QTA, PREZZO, SCONTO, GENERE, case " +
                  livelli.join(' ') +
                  " end as PRIORITA from (Select F.*, case when ARTICOLO=0 then " +

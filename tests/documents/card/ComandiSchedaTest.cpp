@@ -545,6 +545,19 @@ TEST_F(ComandiPropri, LaManodoperaSiLeggeDaiTrePrefissiConLaDescrizioneBreveTron
   EXPECT_TRUE(s.VociVisibili([](const QString&) { return false; }).manodopera);
 }
 
+// The labour items are read when first asked for (the popup), once per card: the many cards a
+// bulk derivation opens read none.
+TEST_F(ComandiPropri, LaManodoperaSiLeggeAllaPrimaRichiestaUnaVoltaPerScheda) {
+  SchedaDocumento& s = Nuova("FAT");
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, FAMART, CATART, CODART, DESCRIZIONE) values "
+           "(20, 'TEC', 'STD', 'OP1', 'Operaio')");
+  ASSERT_EQ(s.VociManodopera().size(), 1);
+  EXPECT_EQ(s.VociManodopera()[0].articolo, 20);
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, FAMART, CATART, CODART, DESCRIZIONE) values "
+           "(21, 'TEC', 'FES', 'OP2', 'Festivo')");
+  EXPECT_EQ(s.VociManodopera().size(), 1);
+}
+
 TEST_F(ComandiPropri, UnaSchedaBloccataNonAggiungeManodoperaNeScheda) {
   const qint64 id = Salvato("FAT", 1);
   scheda = CreaSchedaDocumento(a.dm(), "VisualizzaDocumento_1", id);

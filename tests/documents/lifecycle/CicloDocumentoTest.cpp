@@ -2,6 +2,8 @@
 // deletion, special conditions and reference blocks.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "documents/lifecycle/CicloDocumento.h"
 #include "core/util/Query.h"
 #include "masterdata/services/RegistraAnagrafiche.h"
@@ -275,6 +277,40 @@ TEST_F(Ciclo, LeCondizioniDellaCommessaVinconoEUnaVoceAutomaticaEntraUnaVolta) {
   ASSERT_GT(Salva(), 0) << errore;
   EXPECT_EQ(a.Sql("select count(*) from DOCD where ARTICOLO=5").toInt(), 1);
 }
+
+// The automatic items of every holder and of a payment, beside a holder's own that do not
+// concern this one.
+struct CasoGenerale {
+  const char* nome;
+  qint64 clifor, cantiere;
+  const char* pagamento;  // COMUNICAZIONE of the condition
+  bool entra;
+};
+void PrintTo(const CasoGenerale& c, std::ostream* os) { *os << c.nome; }
+
+class CondizioniGenerali : public Ciclo, public ::testing::WithParamInterface<CasoGenerale> {};
+
+TEST_P(CondizioniGenerali, LaVoceEntraSoloQuandoLaRiguarda) {
+  const CasoGenerale& c = GetParam();
+  a.Esegui("insert into SOGGETTI (PROGRESSIVO, RAGSOC) values (70, 'Rossi')");
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART, DESCRIZIONE) values (5, 'A5', 'Tubo')");
+  a.Esegui("insert into FORZAVOCI (ID, CLIFOR, CANTIERE, TIPO, ARTICOLO, TIPODOC, DAL, AL, DOVE, QTA, "
+           "PREZZO, SCONTO, COMUNICAZIONE) values (1, ?, ?, 'A', 5, 'FAT', '2024-01-01', '2024-12-31', "
+           "'C', 2, 9.5, 0, ?)",
+           {c.clifor, c.cantiere, c.pagamento ? QVariant(c.pagamento) : QVariant()});
+  Fattura({{100, "022"}}, {{"FILIDESTDOC", 70}, {"PAG", "R03"}});
+  ASSERT_GT(Salva(), 0) << errore;
+  EXPECT_EQ(a.Sql("select count(*) from DOCD where ARTICOLO=5").toInt(), c.entra ? 1 : 0);
+  if (c.entra) EXPECT_DOUBLE_EQ(a.Sql("select PREZZO from DOCD where ARTICOLO=5").toDouble(), 9.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, CondizioniGenerali,
+                         ::testing::Values(CasoGenerale{"per_tutti", -1, -1, nullptr, true},
+                                           CasoGenerale{"del_pagamento", -2, -2, "R03", true},
+                                           CasoGenerale{"di_un_altro_pagamento", -2, -2, "B37", false},
+                                           CasoGenerale{"di_un_altro_cliente", 71, 0, nullptr, false},
+                                           CasoGenerale{"della_commessa_di_altri", 0, 9, nullptr, false}),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Ciclo, LaRigaDiRiferimentoDaUnBlocco212UnaVolta) {
   Fattura({{100, "022"}}, {{"TIPODOC", "FPA"}});
