@@ -8,13 +8,20 @@
 namespace orv {
 
 namespace {
-QString Chiave(const DataSet& d, int riga, const QVector<int>& campi) {
-  QStringList v;
+// A row's key over `campi`, as it is shown (dates dd/mm/yyyy) and as it is sorted (dates
+// yyyy-mm-dd, so that the keys of a date run in the calendar's order, not by the day).
+struct Chiave {
+  QString mostrata, ordine;
+};
+Chiave ChiaveDi(const DataSet& d, int riga, const QVector<int>& campi) {
+  QStringList mostrata, ordine;
   for (int c : campi) {
     const QVariant x = d.ValoreRiga(riga, c);
-    v << (x.typeId() == QMetaType::QDate ? formatoData(x.toDate()) : x.toString().trimmed());
+    const bool data = x.typeId() == QMetaType::QDate;
+    mostrata << (data ? formatoData(x.toDate()) : x.toString().trimmed());
+    ordine << (data ? x.toDate().toString(Qt::ISODate) : mostrata.last());
   }
-  return v.join(QStringLiteral(" / "));
+  return {mostrata.join(QStringLiteral(" / ")), ordine.join(QStringLiteral(" / "))};
 }
 }  // namespace
 
@@ -37,22 +44,26 @@ bool TabellaPivot::Calcola(const DataSet& d, QString* errore) {
     if (errore) *errore = QStringLiteral("Campo sconosciuto: ") + campoDati;
     return false;
   }
+  // By the keys' sort order; each shown as its rows show it.
   QMap<QString, QMap<QString, double>> somme;
-  QMap<QString, bool> tutteColonne;
+  QMap<QString, QString> chiaviRighe, chiaviColonne;
   for (int r = 0; r < d.RecordCount(); ++r) {
-    const QString kr = Chiave(d, r, ir), kc = Chiave(d, r, ic);
-    somme[kr][kc] += d.ValoreRiga(r, id).toDouble();
-    tutteColonne[kc] = true;
+    const Chiave kr = ChiaveDi(d, r, ir), kc = ChiaveDi(d, r, ic);
+    somme[kr.ordine][kc.ordine] += d.ValoreRiga(r, id).toDouble();
+    chiaviRighe[kr.ordine] = kr.mostrata;
+    chiaviColonne[kc.ordine] = kc.mostrata;
   }
-  righe = somme.keys();
-  colonne = ic.isEmpty() ? QStringList{QString()} : tutteColonne.keys();
+  righe = chiaviRighe.values();
+  colonne = ic.isEmpty() ? QStringList{QString()} : chiaviColonne.values();
+  const QStringList ordineRighe = chiaviRighe.keys();
+  const QStringList ordineColonne = ic.isEmpty() ? QStringList{QString()} : chiaviColonne.keys();
   celle = QVector<QVector<double>>(righe.size(), QVector<double>(colonne.size(), 0));
   totaliRighe = QVector<double>(righe.size(), 0);
   totaliColonne = QVector<double>(colonne.size(), 0);
   totale = 0;
   for (int r = 0; r < righe.size(); ++r)
     for (int c = 0; c < colonne.size(); ++c) {
-      const double v = somme[righe[r]].value(colonne[c]);
+      const double v = somme.value(ordineRighe[r]).value(ordineColonne[c]);
       celle[r][c] = v;
       totaliRighe[r] += v;
       totaliColonne[c] += v;

@@ -16,7 +16,8 @@ class TabellaPivot {
   QStringList campiRighe, campiColonne;
   QString campoDati;
 
-  // The distinct keys in ascending order (a key joins its fields' values with " / "; without
+  // The distinct keys in ascending order, dates by the calendar (a key joins its fields' values,
+  // dates dd/mm/yyyy, with " / "; without
   // column fields, one empty column key); false with the reason for a field the dataset does
   // not have.
   bool Calcola(const DataSet& d, QString* errore = nullptr);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/TabellaPivot.h"
 
@@ -99,6 +101,33 @@ TEST(TabellaPivot, DatiAffiancatiConITotali) {
     EXPECT_EQ(m.Somma("C", c.chiave, c.dato), 0) << c.nome;
     EXPECT_EQ(m.Somma(c.riga, c.chiave, "COSTO"), 0) << c.nome;
   }
+}
+
+// Days run in the calendar's order, shown as the user reads them: the 15th of January before the
+// 1st of February, which a text sort of "dd/mm/yyyy" would put first.
+TEST(TabellaPivot, DateInOrdineDiCalendario) {
+  MemTable t;
+  t.AggiungiCampo("DATA", TipoDato::Data);
+  t.AggiungiCampo("QTA", TipoDato::Reale);
+  ASSERT_TRUE(t.Open());
+  for (const auto& [data, qta] : {std::pair{QDate(2024, 2, 1), 1.0}, {QDate(2024, 1, 15), 2.0},
+                                  {QDate(2023, 12, 31), 4.0}, {QDate(2024, 1, 15), 8.0}}) {
+    t.Append();
+    t.SetValue("DATA", data);
+    t.SetValue("QTA", qta);
+    ASSERT_TRUE(t.Post());
+  }
+  TabellaPivot p;
+  p.campiRighe = {"DATA"};
+  p.campoDati = "QTA";
+  ASSERT_TRUE(p.Calcola(t));
+  EXPECT_EQ(p.righe, (QStringList{"31/12/2023", "15/01/2024", "01/02/2024"}));
+  EXPECT_EQ(p.totaliRighe, (QVector<double>{4, 10, 1}));
+  p.campiRighe.clear();
+  p.campiColonne = {"DATA"};
+  ASSERT_TRUE(p.Calcola(t));
+  EXPECT_EQ(p.colonne, (QStringList{"31/12/2023", "15/01/2024", "01/02/2024"}));
+  EXPECT_EQ(p.totaliColonne, (QVector<double>{4, 10, 1}));
 }
 
 // Nothing computed: nothing shown, while a pivot of no rows still has its total row; a data
