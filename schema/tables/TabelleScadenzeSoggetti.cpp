@@ -47,6 +47,8 @@ const QList<Tabella>& TabelleDaScadenzeATraduzioni() {
            {OggettoTabella::ChiavePrimaria, "PK_SCADENZE", "PROGRESSIVO", ""},
            {OggettoTabella::Generatore, "", "PROGRESSIVO", ""},
            {OggettoTabella::Indice, "SCADENZE_IDX_PAGCONRIBA", "PAGCONRIBA", ""},
+           // A document's deadlines (its save, numbering, print, e-invoice, deletion) are read by it.
+           {OggettoTabella::IndiceSeManca, "SCADENZE_IDX_RIFDOC", "RIFDOC", ""},
        }},
       {"SOGGETTI",
        {
