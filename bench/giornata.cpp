@@ -353,11 +353,19 @@ void Stampa(const Fase& f) {
   std::fflush(stdout);
 }
 
+// The offscreen platform says for every window it shows that it cannot raise it or pass its
+// size hints: four thousand such lines would bury the stages' figures.
+void SenzaAvvisiOffscreen(QtMsgType tipo, const QMessageLogContext& contesto, const QString& testo) {
+  if (testo.startsWith(QLatin1String("This plugin does not support"))) return;
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(tipo, contesto, testo)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  qInstallMessageHandler(SenzaAvvisiOffscreen);
   QTemporaryDir fb, dir, modelli, copie;
   if (orv::preparaFirebirdEmbedded(fb.path()).isEmpty()) return 2;
   orv::InterazioneRegistrata silenziosa;
