@@ -231,6 +231,40 @@ TEST_F(Contabilizza, RigaSenzaDocumentoNonChiedeNulla) {
   EXPECT_TRUE(chiesti.isEmpty());
 }
 
+// Where the accounting numbers its VAT documents on entry, each invoice posted from the first note
+// takes the next protocol of its causal's book on every line, as the accounting's own entry gives
+// it (the VAT register refuses a document without one); otherwise it gets none.
+struct CasoProtocollo {
+  const char* nome;
+  const char* automatico;
+  QStringList attesi;  // the protocol of each invoice posted in turn
+};
+
+class Protocollo : public Contabilizza, public ::testing::WithParamInterface<CasoProtocollo> {};
+
+TEST_P(Protocollo, DellaFatturaRegistrata) {
+  ruolo("Protocollo_Automatico", GetParam().automatico);
+  soggetto(9, "ROSSI SRL", "1001-0001-0001");
+  QStringList protocolli;
+  for (qint64 id : {500, 501}) {
+    Documento d = fattura();
+    d.id = id;
+    d.numero = QString::number(id);
+    documento(d);
+    const int nreg = kq().RegistraDocumento_KQ(*BaseContabilizza::riga(primaNota("DE", id)));
+    ASSERT_GT(nreg, 0) << io().testi().join(" | ").toStdString();
+    EXPECT_EQ(valoreContabile("SELECT COUNT(DISTINCT COALESCE(NPROT, '')) FROM REGISTRAZIONI WHERE NREG=?", {nreg}).toInt(), 1)
+        << "every line of the registration carries one protocol";
+    protocolli << valoreContabile("SELECT FIRST 1 COALESCE(NPROT, '') FROM REGISTRAZIONI WHERE NREG=?", {nreg}).toString().trimmed();
+  }
+  EXPECT_EQ(protocolli.join(", ").toStdString(), GetParam().attesi.join(", ").toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, Protocollo,
+                         ::testing::Values(CasoProtocollo{"Automatico", "S", {"00001", "00002"}},
+                                           CasoProtocollo{"AMano", "N", {"", ""}}),
+                         [](const ::testing::TestParamInfo<CasoProtocollo>& i) { return std::string(i.param.nome); });
+
 // ---- Payments ---------------------------------------------------------------------------------
 
 TEST_F(Contabilizza, PagamentoAFornitoreConRitenutaESpese) {
