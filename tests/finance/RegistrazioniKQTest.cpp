@@ -137,6 +137,22 @@ TEST_F(Contabilizza, FatturaDiVenditaConRitenuta) {
   EXPECT_EQ(p->valore("select trim(VALIDATO) from PN where PROGRESSIVO=?", {pn}).toString(), "N");
 }
 
+// The customer's line carries its ledger account's own fields, read from the chart: the VAT
+// register names the customer from them.
+TEST_F(Contabilizza, LaRigaDelClienteConIDatiDelSuoConto) {
+  soggetto(9, "ROSSI SRL", "1001-0001-0001");
+  documento(fattura());
+  const int nreg = kq().RegistraDocumento_KQ(*BaseContabilizza::riga(primaNota("DE", 500)));
+  ASSERT_GT(nreg, 0) << io().testi().join(" | ").toStdString();
+  const QDomElement cliente = riga("Registrazione", 1);
+  QStringList campi;
+  for (const char* c : {"ContoSottoconto", "Conto", "Sottoconto", "Partitario", "RagioneSociale", "PartitaIva"})
+    campi << cliente.firstChildElement(c).text();
+  EXPECT_EQ(campi.join('|').toStdString(), "1001-0001-0001|1001|0001|0001|ROSSI SRL|01234567890");
+  EXPECT_EQ(valoreContabile("SELECT RAGSOC FROM REGISTRAZIONI WHERE NREG=? AND NRIGA=1", {nreg}).toString().trimmed(),
+            "ROSSI SRL");
+}
+
 TEST_F(Contabilizza, QuattroCodiciETrasportoSottoUnQuinto) {
   soggetto(9, "ROSSI SRL", "1001-0001-0001");
   Documento d;
