@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "core/datamodule/LettoreArchivio.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Arrotondamenti.h"
 #include "core/util/CopiaDataSet.h"
@@ -95,6 +96,8 @@ TDMDocumento_RK::TDMDocumento_RK(TDM_RK& dm, QObject* parent) : QObject(parent),
 TDMDocumento_RK::~TDMDocumento_RK() {
   // The prepared reads use the tables' databases: they go first.
   DimenticaRicerche();
+  // The main module's reader keeps its transaction, not the statements of a closed document.
+  dm_.servizio<LettoreArchivio>().RilasciaIstruzioni();
   // The tables outlive the answers they would forget.
   for (const auto& [nome, t] : tabelle_)
     if (t) t->disconnect(this);
