@@ -167,6 +167,11 @@ TDM_RK& Installazione::dm() {
 
 void Installazione::chiudiDm() {
   if (!dm_) return;
+  // The accounting bridge closes its accounting database as the program's end has it do: this
+  // desk never logged in, so the data module's own teardown leaves the bridge alone, and an
+  // attachment left to the process's exit outlives the engine.
+  if (dm_->_Handle_Ludrafin != 0)
+    dm_->Lancia_DLL_Ludrafin(QString(), QStringLiteral("Finalizza"), QVariantList{0}, nullptr);
   ImpostaDM_RK(nullptr);
   dm_.reset();
 }
