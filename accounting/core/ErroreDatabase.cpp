@@ -23,4 +23,9 @@ QVariant ValoreContabile(const QSqlDatabase& db, const QString& sql, const QVari
   return v;
 }
 
+bool EConflitto(const QString& testo) {
+  return testo.contains("update conflicts", Qt::CaseInsensitive) ||
+         testo.contains("deadlock", Qt::CaseInsensitive);
+}
+
 }  // namespace orv::contabilita

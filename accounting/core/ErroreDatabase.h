@@ -26,5 +26,8 @@ QSqlQuery ApriContabile(const QSqlDatabase& db, const QString& sql, const QVaria
 // First column of the first row, or an invalid QVariant when there is no row; throws when the
 // query or the reading of that row fails.
 QVariant ValoreContabile(const QSqlDatabase& db, const QString& sql, const QVariantList& valori = {});
+// Whether the engine's words tell that another desk changed the same row at the same moment
+// (an update conflict or a deadlock): the work is rolled back and can run again.
+bool EConflitto(const QString& testo);
 
 }  // namespace orv::contabilita

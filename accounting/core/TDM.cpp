@@ -29,11 +29,6 @@ namespace {
 constexpr char kSqlSalvaIni[] =
     "update or insert into Ini (ID, INI) VALUES (:pID, :pINI) MATCHING (ID)";
 
-bool eConflitto(const QString& testo) {
-  return testo.contains("update conflicts", Qt::CaseInsensitive) ||
-         testo.contains("deadlock", Qt::CaseInsensitive);
-}
-
 // The totals TOTALIZZA left in PDC, read on the transaction that computed them.
 std::function<void(const QSqlDatabase&)> leggiTotali(TotaliConti& totali) {
   return [&totali](const QSqlDatabase& db) {
@@ -165,7 +160,7 @@ void TDM::TotalizzaELeggi(int tipo, const QString& daData, const QString& aData,
       if (!transazione.propria()) throw;
       transazione.annulla();
       // Another desk totalled at the same moment: once it has finished, ours runs again.
-      if (tentativo >= 2 || !eConflitto(e.testo())) throw;
+      if (tentativo >= 2 || !EConflitto(e.testo())) throw;
     }
   }
 }

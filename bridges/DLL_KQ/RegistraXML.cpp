@@ -5,7 +5,6 @@
 #include "accounting/books/entry/RegoleRegistrazione.h"
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/TDM.h"
-#include "platform/TransazioneFb.h"
 #include "platform/dataset/DataSetInCache.h"
 
 namespace orv::dllkq {
@@ -44,10 +43,10 @@ bool inserisci(contabilita::TDM& tdm, const QDomElement& root, qint64 nreg, QStr
   QString nprot = testo(g, "NumeroProtocollo");
   // The posting text leaves the protocol empty: where the accounting numbers its VAT documents
   // on entry, the next one of the causal's book, as the accounting's own entry gives it (none for
-  // a causal without a book).
+  // a causal without a book). Taken under the book's lock: two desks never store the same one.
   if (nprot.isEmpty() && causale != 0 &&
       tdm.ReadStringIniFile("Conti", "Protocollo_Automatico", "N").trimmed() == QLatin1String("S"))
-    nprot = contabilita::ProtocolloProposto(tdm, causale, dataReg.year());
+    nprot = contabilita::ProtocolloRiservato(tdm, causale, dataReg.year());
   DataSetInCache& r = tdm.TUnaReg();
   int nriga = 0;
   const QDomElement righe = root.firstChildElement(QStringLiteral("Registrazione"));
@@ -130,30 +129,27 @@ qint64 RegistraDaXML(contabilita::TDM& tdm, const QString& xml, QString* motivo)
   try {
     // The checks, the numbering and the store in one transaction of the accounting database: on
     // a forced-writes database every transaction costs its own synchronous writes, and one
-    // failure anywhere leaves nothing behind.
-    TransazioneFb registrazione(tdm.Conn());
-    if (!registrazione.aperta()) {
-      if (motivo) *motivo = registrazione.errore();
-      return 0;
-    }
-    if (causale != 0 && tdm.RegIsPossible(dataReg, causale) != 0) {
-      if (motivo) *motivo = QStringLiteral("Impossibile effettuare la registrazione in questa data.");
-      return 0;
-    }
-    const qint64 nreg = tdm.GetUltimaReg(dataReg.year());
-    if (nreg <= 0) {
-      if (motivo) *motivo = QStringLiteral("Numero di registrazione non assegnato.");
-      return 0;
-    }
-    tdm.CopiaALocale(0, dataReg);
-    if (!inserisci(tdm, root, nreg, motivo)) {
-      tdm.CopiaALocale(0, dataReg);  // drops what was cached
-      return 0;
-    }
+    // failure anywhere leaves nothing behind. A conflict with a desk posting in the same VAT book
+    // runs it all again; the registration number, drawn once, is kept.
+    qint64 nreg = 0;
     QString errore;
-    if (!tdm.ConfermaRegistrazione(nreg, dataReg, causale, &errore) || !registrazione.conferma(&errore)) {
+    const bool registrata = contabilita::RegistraInTransazione(tdm, [&] {
+      if (causale != 0 && tdm.RegIsPossible(dataReg, causale) != 0) {
+        errore = QStringLiteral("Impossibile effettuare la registrazione in questa data.");
+        return false;
+      }
+      if (nreg == 0) nreg = tdm.GetUltimaReg(dataReg.year());
+      if (nreg <= 0) {
+        errore = QStringLiteral("Numero di registrazione non assegnato.");
+        return false;
+      }
+      tdm.CopiaALocale(0, dataReg);  // also drops what an attempt before cached
+      if (!inserisci(tdm, root, nreg, &errore)) return false;
+      return tdm.ConfermaRegistrazione(nreg, dataReg, causale, &errore);
+    }, &errore);
+    if (!registrata) {
       if (motivo) *motivo = errore;
-      tdm.CopiaALocale(0, dataReg);
+      tdm.CopiaALocale(0, dataReg);  // drops what was cached
       return 0;
     }
     return nreg;

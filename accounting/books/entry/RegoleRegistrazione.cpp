@@ -613,6 +613,30 @@ QString ProtocolloProposto(TDM& dm, int causale, int anno) {
   return Util::ZeriSinistra(QString::number(massimo + 1), 5);
 }
 
+QString ProtocolloRiservato(TDM& dm, int causale, int anno) {
+  const int libro = dm.GetLibroIva(causale);
+  if (libro == 0) return {};
+  // The book's row stays locked until the posting's commit or rollback.
+  EseguiContabile(dm.Conn(), "UPDATE LIBRIIVA SET ID = ID WHERE ID = ?", {libro});
+  return ProtocolloProposto(dm, causale, anno);
+}
+
+bool RegistraInTransazione(TDM& dm, const std::function<bool()>& registra, QString* errore) {
+  for (int tentativo = 0;; ++tentativo) {
+    TransazioneFb transazione(dm.Conn());
+    if (!transazione.aperta()) {
+      if (errore) *errore = transazione.errore();
+      return false;
+    }
+    try {
+      return registra() && transazione.conferma(errore);
+    } catch (const ErroreDatabase& e) {
+      transazione.annulla();
+      if (!transazione.propria() || tentativo >= 2 || !EConflitto(e.testo())) throw;
+    }
+  }
+}
+
 Percorso PercorsoPerCausale(TDM& dm, int causale) {
   const bool libro = dm.GetLibroIva(causale) > 0;
   const bool guidata = dm.GetWizard(causale);

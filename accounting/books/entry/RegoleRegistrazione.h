@@ -159,6 +159,16 @@ bool ScritturaStornoIVASospesa(TDM& dm, double pIVASospesa, const QDate& DataReg
 // ---- Causal choice (TFTipoRegistro) and routing ----
 // The protocol proposed for the causal's VAT book in `anno`; empty when the causal has none.
 QString ProtocolloProposto(TDM& dm, int causale, int anno);
+// The protocol a posting stores, taken inside the posting's open transaction: the book's row is
+// written first, so a desk taking one of the same book at the same moment waits for this
+// transaction's end and then gets an update conflict (EConflitto) instead of the same number.
+QString ProtocolloRiservato(TDM& dm, int causale, int anno);
+// Runs `registra` in a transaction of its own on the accounting database and commits it when it
+// answers true. A conflict with a desk posting at the same moment rolls all of it back and runs
+// it again on a fresh snapshot (three attempts in all). False: refused by `registra` or by the
+// commit (the engine's words in `errore`), nothing kept. Any other error of the engine, or a
+// third conflict, is thrown as ErroreDatabase after the rollback.
+bool RegistraInTransazione(TDM& dm, const std::function<bool()>& registra, QString* errore);
 enum class Percorso { DocumentoIva, Guidata, Storno, Singola };
 Percorso PercorsoPerCausale(TDM& dm, int causale);
 

@@ -3,10 +3,14 @@
 // journal maintenance.
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <thread>
+
 #include "accounting/books/entry/RegoleRegistrazione.h"
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/TDM.h"
 #include "platform/Interazione.h"
+#include "platform/TransazioneFb.h"
 #include "platform/dataset/DataSetInCache.h"
 #include "tests/accounting/SupportoContabile.h"
 
@@ -293,6 +297,63 @@ TEST_F(Registrazioni, ProtocolloPropostoNellAnno) {
   EXPECT_EQ(ProtocolloProposto(*dm, 1, 2024), "00042") << "numbers, not texts, are compared";
   EXPECT_EQ(ProtocolloProposto(*dm, 1, 2023), "00078");
   EXPECT_EQ(ProtocolloProposto(*dm, 7, 2024), "") << "a causal without VAT book";
+}
+
+// One desk's posting of a VAT document of book 10: a row with the protocol its lock gives.
+QString registraConProtocollo(TDM& banco, qint64 nreg, const std::function<void()>& primaDelProtocollo = {}) {
+  QString nprot;
+  QString errore;
+  EXPECT_TRUE(RegistraInTransazione(banco, [&] {
+    EseguiContabile(banco.Conn(), "INSERT INTO REGISTRAZIONI (NREG, NRIGA, DATA, LIBROIVA, DARE) "
+                                  "VALUES (?, 1, '2024-03-15', 10, 0)", {nreg});
+    if (primaDelProtocollo) primaDelProtocollo();
+    nprot = ProtocolloRiservato(banco, 1, 2024);
+    EseguiContabile(banco.Conn(), "UPDATE REGISTRAZIONI SET NPROT = ? WHERE NREG = ?", {nprot, nreg});
+    return true;
+  }, &errore)) << errore.toStdString();
+  return nprot;
+}
+
+// Two desks posting in one VAT book at the same moment: the one that read first and finds the
+// other committed in between is rolled back and runs again, and each document ends with its own
+// protocol, one after the other, with no row of the attempt that was undone.
+TEST_F(Registrazioni, ProtocolloDiDueBanchiNelloStessoLibro) {
+  auto altro = cartella_->apriTDM();
+  int tentativi = 0;
+  QString dellAltro;
+  const QString mio = registraConProtocollo(*dm, 101, [&] {
+    if (++tentativi == 1) dellAltro = registraConProtocollo(*altro, 102);
+  });
+  EXPECT_EQ(tentativi, 2);
+  EXPECT_EQ(dellAltro, "00001");
+  EXPECT_EQ(mio, "00002");
+  EXPECT_EQ(righe("NREG = 101"), 1) << "the undone attempt left nothing";
+  EXPECT_EQ(righe("NPROT IS NULL"), 0);
+  EXPECT_EQ(ProtocolloProposto(*dm, 1, 2024), "00003");
+}
+
+// The desk that comes second while the first holds the book waits for it, then gets the next
+// protocol.
+TEST_F(Registrazioni, ProtocolloAttendeIlBancoCheTieneIlLibro) {
+  TransazioneFb primo(dm->Conn());
+  ASSERT_TRUE(primo.aperta());
+  EXPECT_EQ(ProtocolloRiservato(*dm, 1, 2024), "00001");
+  EseguiContabile(dm->Conn(), "INSERT INTO REGISTRAZIONI (NREG, NRIGA, DATA, LIBROIVA, NPROT, DARE) "
+                              "VALUES (201, 1, '2024-03-15', 10, '00001', 0)");
+  std::atomic<bool> finito = false;
+  QString secondo;
+  std::thread banco([&] {
+    auto altro = cartella_->apriTDM();
+    secondo = registraConProtocollo(*altro, 202);
+    finito = true;
+  });
+  QThread::msleep(700);
+  EXPECT_FALSE(finito) << "the second desk waits for the book";
+  QString errore;
+  EXPECT_TRUE(primo.conferma(&errore)) << errore.toStdString();
+  banco.join();
+  EXPECT_EQ(secondo, "00002");
+  EXPECT_EQ(righe("NREG IN (201, 202)"), 2);
 }
 
 struct CasoBollato {
