@@ -132,6 +132,8 @@ class ScambioSDI::Lavoro : public Interazione {
   Lavoro& operator=(const Lavoro&) = delete;
 
   bool InGruppo() const { return gruppo_; }
+  // Changes with each transaction of the group's, and so with what its reads see.
+  int Istantanea() const { return istantanea_; }
   // The group's documents so far, and since when it is open.
   bool GruppoPieno() const {
     return gruppo_ && (esiti_.size() >= kDocumentiPerGruppo ||
@@ -142,7 +144,10 @@ class ScambioSDI::Lavoro : public Interazione {
   void IniziaDocumento() {
     documento_.clear();
     if (!gruppo_) return;
-    if (!transazione_) transazione_.emplace(dm_.Connessione);
+    if (!transazione_) {
+      transazione_.emplace(dm_.Connessione);
+      ++istantanea_;
+    }
     if (!tempo_.isValid()) tempo_.start();
     Savepoint(dm_.Connessione);
     if (esterna_) Savepoint(dm_.ConneDocExt);
@@ -341,6 +346,7 @@ class ScambioSDI::Lavoro : public Interazione {
   QList<QPair<qint64, QString>> esiti_;
   QElapsedTimer tempo_;
   bool consegnando_ = false;
+  int istantanea_ = 0;
 };
 
 QString TestoStatoSDI(const QString& codice) {
@@ -601,9 +607,15 @@ QString ScambioSDI::Lista(const QStringList& L, Modo modo, const QString& destin
   // One headless module for the whole list: each load replaces what the previous one held, as
   // when a card loads its document again.
   std::optional<TDMDocumento_RK> doc;
+  int ricercheLette = -1;
   const auto uno = [&](qint64 id, Lavoro& lavoro) {
     lavoro.IniziaDocumento();
     if (!doc) doc.emplace(dm_);
+    // A group's documents are read in one snapshot: its lookup tables are read once.
+    if (lavoro.InGruppo() && lavoro.Istantanea() != ricercheLette) {
+      doc->TieniRicerche(true);
+      ricercheLette = lavoro.Istantanea();
+    }
     if (!doc->CaricaDocumento(id) || !doc->TMemTesta() || doc->TMemTesta()->IsEmpty()) {
       lavoro.Annulla();
       return doc->UltimoErrore().isEmpty() ? QStringLiteral("ERRORE: _GETDOCPA_ errore reperimento ID")
