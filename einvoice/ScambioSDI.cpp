@@ -143,6 +143,11 @@ class ScambioSDI::Lavoro : public Interazione {
   // A document starts: what it writes from here can be undone alone.
   void IniziaDocumento() {
     documento_.clear();
+    Ripristino();
+  }
+  // From here the group's work can be undone to this point, in a new transaction when the last
+  // one ended; the files the document wrote so far stay its own.
+  void Ripristino() {
     if (!gruppo_) return;
     if (!transazione_) {
       transazione_.emplace(dm_.Connessione);
@@ -158,7 +163,7 @@ class ScambioSDI::Lavoro : public Interazione {
   void Intermedio() {
     if (gruppo_) {
       Chiudi();
-      IniziaDocumento();
+      Ripristino();
       return;
     }
     if (!transazione_->propria()) return;
@@ -172,7 +177,7 @@ class ScambioSDI::Lavoro : public Interazione {
     if (gruppo_) {
       Annulla();
       Chiudi();
-      IniziaDocumento();
+      Ripristino();
       return true;
     }
     if (!transazione_->propria()) return false;
