@@ -1,6 +1,15 @@
 #include "einvoice/ScambioSDI.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <functional>
+#include <map>
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -14,6 +23,7 @@
 #include "einvoice/ScritturaFatturaPA.h"
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
+#include "platform/Percorsi.h"
 #include "platform/Segreti.h"
 #include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
@@ -50,6 +60,43 @@ void ScriviInTesta(MemTable& testa, const QList<QPair<QString, QVariant>>& valor
   testa.Tag = tag;
 }
 
+// A file kept aside until the work that names it is committed.
+struct FileInAttesa {
+  QString temporaneo, finale;
+};
+
+// Every write of the files sent to the disk at once, then each waited for: one flush of the file
+// system's journal covers them all instead of one per file.
+bool SincronizzaFile(const QList<FileInAttesa>& files) {
+  QList<int> aperti;
+  bool ok = true;
+  for (const FileInAttesa& f : files) {
+    const int fd = ::open(QFile::encodeName(f.temporaneo).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      ok = false;
+      continue;
+    }
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    aperti << fd;
+  }
+  for (int fd : aperti) {
+    ok = ::fdatasync(fd) == 0 && ok;
+    ::close(fd);
+  }
+  return ok;
+}
+
+bool SincronizzaCartella(const QString& cartella) {
+  const int fd = ::open(QFile::encodeName(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// A group of a list's documents holds at most this many.
+constexpr int kDocumentiPerGruppo = 100;
+
 }  // namespace
 
 // The work of one document on the main connection in one transaction: its load, number and
@@ -57,44 +104,196 @@ void ScriviInTesta(MemTable& testa, const QList<QPair<QString, QVariant>>& valor
 // for the document instead of one per statement. Whatever shows the user something to answer
 // first commits the work done and goes on in a new transaction: no desk waits on the series' or
 // the parameters' lock while a person reads. Inside a transaction of the caller's it only joins.
+//
+// In a group (a list's files), the documents share one transaction on each database, each
+// document behind a savepoint of its own, so that a failed one is undone alone: Chiudi() makes
+// the group durable (files, external store, main database, in this order), and only then do the
+// files take their names and the outcomes reach the caller. A file never names a number that was
+// not committed, and a crash leaves either the whole file or none.
 class ScambioSDI::Lavoro : public Interazione {
  public:
-  explicit Lavoro(TDM_RK& dm) : dm_(dm), sotto_(dm.interazione()) {
+  using Consegna = std::function<void(qint64 id, const QString& esito)>;
+
+  explicit Lavoro(TDM_RK& dm, Consegna consegna = {}, qint64 durataGruppoMs = 0)
+      : dm_(dm), sotto_(dm.interazione()), consegna_(std::move(consegna)),
+        durataGruppoMs_(durataGruppoMs) {
     propria_ = &sotto_ != &InterazioneAttiva();
     transazione_.emplace(dm.Connessione);
+    gruppo_ = consegna_ && transazione_->propria();
     dm_.setInterazione(this);
   }
   ~Lavoro() override {
     dm_.setInterazione(propria_ ? &sotto_ : nullptr);
     transazione_.reset();  // rolls back what was not confirmed
+    esterna_.reset();
+    for (const FileInAttesa& f : documento_ + gruppoFile_) QFile::remove(f.temporaneo);
   }
   Lavoro(const Lavoro&) = delete;
   Lavoro& operator=(const Lavoro&) = delete;
 
+  bool InGruppo() const { return gruppo_; }
+  // The group's documents so far, and since when it is open.
+  bool GruppoPieno() const {
+    return gruppo_ && (esiti_.size() >= kDocumentiPerGruppo ||
+                       (!esiti_.isEmpty() && tempo_.elapsed() >= durataGruppoMs_));
+  }
+
+  // A document starts: what it writes from here can be undone alone.
+  void IniziaDocumento() {
+    documento_.clear();
+    if (!gruppo_) return;
+    if (!transazione_) transazione_.emplace(dm_.Connessione);
+    if (!tempo_.isValid()) tempo_.start();
+    Savepoint(dm_.Connessione);
+    if (esterna_) Savepoint(dm_.ConneDocExt);
+  }
+
   // Keeps the work done and goes on in a new transaction: before the user is asked and
   // before the service is called.
   void Intermedio() {
+    if (gruppo_) {
+      Chiudi();
+      IniziaDocumento();
+      return;
+    }
     if (!transazione_->propria()) return;
     QString e;
     if (!transazione_->conferma(&e) && errore_.isEmpty()) errore_ = e;
     transazione_.emplace(dm_.Connessione);
   }
-  // Drops the work done and starts again; false inside the caller's transaction.
+  // Drops the document's work and starts again in a new transaction; false inside the caller's
+  // transaction.
   bool Ricomincia() {
+    if (gruppo_) {
+      Annulla();
+      Chiudi();
+      IniziaDocumento();
+      return true;
+    }
     if (!transazione_->propria()) return false;
     transazione_->annulla();
     transazione_.emplace(dm_.Connessione);
     return transazione_->propria();
   }
-  void Annulla() { transazione_->annulla(); }
-  // The work kept; false with the engine's words when a commit of it was refused.
+  // Drops the document's work.
+  void Annulla() {
+    for (const FileInAttesa& f : documento_) QFile::remove(f.temporaneo);
+    documento_.clear();
+    if (!gruppo_) {
+      transazione_->annulla();
+      return;
+    }
+    TornaAlSavepoint(dm_.Connessione);
+    if (esterna_) TornaAlSavepoint(dm_.ConneDocExt);
+  }
+  // The document's work kept; false with the engine's words when a commit of it was refused.
+  // In a group it is kept with the group's.
   bool Conferma(QString& errore) {
+    if (gruppo_) {
+      gruppoFile_ += documento_;
+      documento_.clear();
+      return true;
+    }
     if (!errore_.isEmpty()) {
       transazione_->annulla();
       errore = errore_;
       return false;
     }
     return transazione_->conferma(&errore);
+  }
+
+  // Where the document's file is written: aside, in a group, until the group is durable.
+  QString PercorsoFile(const QString& finale) {
+    if (!gruppo_) return finale;
+    const QFileInfo fi(finale);
+    const QString cartella = fi.absolutePath();
+    auto& aside = cartelle_[cartella];
+    if (!aside) {
+      if (!assicuraCartella(cartella)) return finale;
+      aside = std::make_unique<QTemporaryDir>(QDir(cartella).filePath(QStringLiteral(".xml-XXXXXX")));
+      if (!aside->isValid()) return finale;
+    }
+    const QString temporaneo = QDir(aside->path()).filePath(fi.fileName());
+    documento_ << FileInAttesa{temporaneo, fi.absoluteFilePath()};
+    return temporaneo;
+  }
+  // The file written where PercorsoFile() says: at once to its name, or aside without waiting
+  // for the disk, which the group's end does for all of them.
+  bool SalvaFile(const QString& testo, const QString& percorso) {
+    if (!gruppo_) return SalvaTestoSuFile(testo, percorso) && QFileInfo::exists(percorso);
+    QFile f(percorso);
+    const QByteArray dati = testo.toUtf8();
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(dati) == dati.size() &&
+           f.flush();
+  }
+  // The external store's work: in the group's transaction, or in `propria`, one of its own.
+  void TransazioneEsterna(std::optional<TransazioneFb>& propria) {
+    if (!gruppo_) {
+      propria.emplace(dm_.ConneDocExt);
+      return;
+    }
+    if (!esterna_) {
+      esterna_.emplace(dm_.ConneDocExt);
+      Savepoint(dm_.ConneDocExt);
+    }
+  }
+  // The document's work on the external store undone, the rest of it kept.
+  void AnnullaEsterna() {
+    if (gruppo_ && esterna_) TornaAlSavepoint(dm_.ConneDocExt);
+  }
+
+  // The document's outcome, handed on once its group is durable.
+  void Esito(qint64 id, const QString& esito) {
+    if (!gruppo_) {
+      consegna_(id, esito);
+      return;
+    }
+    esiti_.append({id, esito});
+  }
+
+  // The group made durable and its outcomes handed on, outside any transaction: the next
+  // document starts a new one.
+  void Chiudi() {
+    if (!gruppo_ || !transazione_) return;
+    QString errore;
+    bool ok = SincronizzaFile(gruppoFile_);
+    if (!ok) errore = QStringLiteral("Impossibile salvare i file XML sul disco.");
+    if (ok && esterna_) ok = esterna_->conferma(&errore);
+    if (ok) ok = transazione_->conferma(&errore);
+    if (!ok) {
+      if (esterna_) esterna_->annulla();
+      transazione_->annulla();
+    }
+    esterna_.reset();
+    transazione_.reset();
+    QSet<QString> cartelle;
+    for (const FileInAttesa& f : gruppoFile_) {
+      if (ok && ::rename(QFile::encodeName(f.temporaneo).constData(),
+                         QFile::encodeName(f.finale).constData()) == 0) {
+        cartelle.insert(QFileInfo(f.finale).absolutePath());
+        continue;
+      }
+      QFile::remove(f.temporaneo);
+      if (ok) {
+        ok = false;
+        errore = QStringLiteral("Impossibile salvare il file: ") + f.finale;
+      }
+    }
+    for (const QString& c : cartelle) SincronizzaCartella(c);
+    gruppoFile_.clear();
+    const QList<QPair<qint64, QString>> esiti = std::exchange(esiti_, {});
+    tempo_.invalidate();
+    // Whoever receives an outcome may show it to a person: nothing is open meanwhile.
+    consegnando_ = true;
+    for (const auto& [id, esito] : esiti) {
+      if (ok) {
+        consegna_(id, esito);
+        continue;
+      }
+      const QString prima = esito == QLatin1String("OK") ? QString() : esito;
+      consegna_(id, prima + errore + QStringLiteral("\r\n"));
+    }
+    consegnando_ = false;
   }
 
   bool ConSchermo() const override { return sotto_.ConSchermo(); }
@@ -116,15 +315,32 @@ class ScambioSDI::Lavoro : public Interazione {
 
   // Only a person answering makes others wait.
   void PrimaDiChiedere() {
-    if (sotto_.ConSchermo()) Intermedio();
+    if (sotto_.ConSchermo() && !consegnando_) Intermedio();
   }
 
  private:
+  // One name, replaced by each document: only the current document is ever undone.
+  static void Savepoint(const QSqlDatabase& db) {
+    EseguiControllato(db, QStringLiteral("SAVEPOINT DOCUMENTO_XML"));
+  }
+  static void TornaAlSavepoint(const QSqlDatabase& db) {
+    EseguiControllato(db, QStringLiteral("ROLLBACK TO SAVEPOINT DOCUMENTO_XML"));
+  }
+
   TDM_RK& dm_;
   Interazione& sotto_;
   bool propria_ = false;  // the main data module had an interaction of its own
   std::optional<TransazioneFb> transazione_;
   QString errore_;  // a refused intermediate commit
+  Consegna consegna_;
+  qint64 durataGruppoMs_;
+  bool gruppo_ = false;
+  std::optional<TransazioneFb> esterna_;  // the group's on the external store
+  QList<FileInAttesa> documento_, gruppoFile_;
+  std::map<QString, std::unique_ptr<QTemporaryDir>> cartelle_;
+  QList<QPair<qint64, QString>> esiti_;
+  QElapsedTimer tempo_;
+  bool consegnando_ = false;
 };
 
 QString TestoStatoSDI(const QString& codice) {
@@ -223,13 +439,16 @@ bool ScambioSDI::PreparaArchivioAllegati() {
   return archivioPronto_;
 }
 
-bool ScambioSDI::AllegaFile(qint64 id, const QString& file) {
-  // The store's reads of its structure and the attachment in one transaction of their own.
+bool ScambioSDI::AllegaFile(qint64 id, const QString& file, Lavoro& lavoro) {
+  // The store's reads of its structure and the attachment in one transaction of their own, or
+  // in the group's.
   std::optional<TransazioneFb> transazione;
-  if (PreparaArchivioAllegati()) transazione.emplace(dm_.ConneDocExt);
-  return dm_.InserisciDocumentoEsternoSuDB(QStringLiteral("FRAMEDOCSUDBSTAMPA"),
-                                           QStringLiteral("DOCUMENTI"), id, file) &&
-         (!transazione || transazione->conferma());
+  if (PreparaArchivioAllegati()) lavoro.TransazioneEsterna(transazione);
+  const bool ok = dm_.InserisciDocumentoEsternoSuDB(QStringLiteral("FRAMEDOCSUDBSTAMPA"),
+                                                    QStringLiteral("DOCUMENTI"), id, file) &&
+                  (!transazione || transazione->conferma());
+  if (!ok) lavoro.AnnullaEsterna();
+  return ok;
 }
 
 QString ScambioSDI::Documento(IDocumentoDM& DBDoc, Modo modo, const QString& destinazione,
@@ -273,14 +492,15 @@ QString ScambioSDI::Documento(IDocumentoDM& DBDoc, Modo modo, const QString& des
   }
 
   // The file first: an invoice that could not be kept is neither sent nor marked.
-  QString file;
+  QString file, aParte;
   if (anomalie.isEmpty()) {
     const QString cartella =
         modo == Modo::SoloFile && !destinazione.isEmpty()
             ? destinazione
             : QDir(dm_.Cartella_Temporanea_Locale).filePath(QStringLiteral("FPATemp"));
     file = QDir(cartella).filePath(QFileInfo(nome_file).fileName());
-    if (!SalvaTestoSuFile(xml, file) || !QFileInfo::exists(file))
+    aParte = lavoro.PercorsoFile(file);
+    if (!lavoro.SalvaFile(xml, aParte))
       anomalie << QStringLiteral("Impossibile salvare il file: ") + file;
   }
 
@@ -325,7 +545,7 @@ QString ScambioSDI::Documento(IDocumentoDM& DBDoc, Modo modo, const QString& des
     return conferma(r);
   }
 
-  if (!AllegaFile(id, file))
+  if (!AllegaFile(id, aParte, lavoro))
     return conferma(QStringLiteral("Impossibile salvare il file: ") + file + QStringLiteral("\r\n"));
 
   const QString stato = inviato ? QStringLiteral("INVIATA") : QStringLiteral("XML");
@@ -359,34 +579,54 @@ QString ScambioSDI::Documento(IDocumentoDM& DBDoc, Modo modo, const QString& des
 }
 
 QString ScambioSDI::Invia_A_SDI_DocumentiSelezionati(const QStringList& L) {
-  return Lista(L, Modo::Invio, QString());
+  return Lista(L, Modo::Invio, QString(), {});
 }
 
-QString ScambioSDI::CreaXml_DocumentiSelezionati(const QStringList& L,
-                                                 const QString& destinazione) {
-  return Lista(L, Modo::SoloFile, destinazione);
+QString ScambioSDI::CreaXml_DocumentiSelezionati(const QStringList& L, const QString& destinazione,
+                                                 const EsitoDocumento& dopoOgni) {
+  return Lista(L, Modo::SoloFile, destinazione, dopoOgni);
 }
 
-QString ScambioSDI::Lista(const QStringList& L, Modo modo, const QString& destinazione) {
+QString ScambioSDI::Lista(const QStringList& L, Modo modo, const QString& destinazione,
+                          const EsitoDocumento& dopoOgni) {
   Comando();
   QString risultato;
+  const auto consegna = [&risultato, &dopoOgni](qint64 id, const QString& r) {
+    const QString testo = r == QLatin1String("OK")
+                              ? QString()
+                              : QStringLiteral("\rDoc.: ") + QString::number(id) + u'\r' + r + u'\r';
+    risultato += testo;
+    if (dopoOgni) dopoOgni(testo);
+  };
   // One headless module for the whole list: each load replaces what the previous one held, as
   // when a card loads its document again.
   std::optional<TDMDocumento_RK> doc;
+  const auto uno = [&](qint64 id, Lavoro& lavoro) {
+    lavoro.IniziaDocumento();
+    if (!doc) doc.emplace(dm_);
+    if (!doc->CaricaDocumento(id) || !doc->TMemTesta() || doc->TMemTesta()->IsEmpty()) {
+      lavoro.Annulla();
+      return doc->UltimoErrore().isEmpty() ? QStringLiteral("ERRORE: _GETDOCPA_ errore reperimento ID")
+                                           : doc->UltimoErrore();
+    }
+    return Documento(*doc, modo, destinazione, lavoro);
+  };
+  // The files of a list are made durable a group at a time; a sending waits for the service
+  // document by document anyway.
+  std::optional<Lavoro> gruppo;
+  if (modo == Modo::SoloFile) gruppo.emplace(dm_, consegna, DurataGruppoMs);
   for (const QString& voce : L) {
     const qint64 id = voce.trimmed().toLongLong();
     if (id <= 0) continue;
+    if (gruppo) {
+      gruppo->Esito(id, uno(id, *gruppo));
+      if (gruppo->GruppoPieno()) gruppo->Chiudi();
+      continue;
+    }
     Lavoro lavoro(dm_);
-    if (!doc) doc.emplace(dm_);
-    QString r;
-    if (!doc->CaricaDocumento(id) || !doc->TMemTesta() || doc->TMemTesta()->IsEmpty())
-      r = doc->UltimoErrore().isEmpty() ? QStringLiteral("ERRORE: _GETDOCPA_ errore reperimento ID")
-                                        : doc->UltimoErrore();
-    else
-      r = Documento(*doc, modo, destinazione, lavoro);
-    if (r != QLatin1String("OK"))
-      risultato += QStringLiteral("\rDoc.: ") + QString::number(id) + u'\r' + r + u'\r';
+    consegna(id, uno(id, lavoro));
   }
+  if (gruppo) gruppo->Chiudi();
   return risultato;
 }
 

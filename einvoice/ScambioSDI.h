@@ -5,6 +5,7 @@
 // of a sent document's last state. Outcomes are texts: "OK" or the anomaly lines; nothing in
 // DOCT changes and nothing is stored when an outcome is not "OK".
 #include <QDateTime>
+#include <functional>
 #include <optional>
 #include <QList>
 #include <QString>
@@ -39,9 +40,17 @@ class ScambioSDI : public IInvioSDI {
   QString CreaXml_Documento_Singolo(IDocumentoDM& DBDoc, const QString& destinazione);
   // `L` holds PROGRESSIVO values; the result is empty when each went well.
   QString Invia_A_SDI_DocumentiSelezionati(const QStringList& L);
-  QString CreaXml_DocumentiSelezionati(const QStringList& L, const QString& destinazione);
+  // Each document's part of the result (empty when it went well) to `dopoOgni` as soon as it is
+  // durable. The files of a list are made durable a group of documents at a time.
+  using EsitoDocumento = std::function<void(const QString& esito)>;
+  QString CreaXml_DocumentiSelezionati(const QStringList& L, const QString& destinazione,
+                                       const EsitoDocumento& dopoOgni = {});
   // The last state of the documents sent with `seriale`; `TMemDoc` (a list's rows) follows.
   void AggiornaStatoDocumento(const QString& seriale, MemTable* TMemDoc);
+
+  // How long a group of a list's documents stays open at most: another desk numbering the same
+  // series waits for it about that long.
+  qint64 DurataGruppoMs = 300;
 
   // The bridge's first three elements: the service's address, its user and its password (read
   // through the installation's key). False, with the reason, when the password cannot be read.
@@ -51,10 +60,11 @@ class ScambioSDI : public IInvioSDI {
   enum class Modo { Invio, SoloFile };
   class Lavoro;
   QString Documento(IDocumentoDM& DBDoc, Modo modo, const QString& destinazione, Lavoro& lavoro);
-  QString Lista(const QStringList& L, Modo modo, const QString& destinazione);
+  QString Lista(const QStringList& L, Modo modo, const QString& destinazione,
+                const EsitoDocumento& dopoOgni);
   // The external-documents store ready for the invoice's file, which it then keeps.
   bool PreparaArchivioAllegati();
-  bool AllegaFile(qint64 id, const QString& file);
+  bool AllegaFile(qint64 id, const QString& file, Lavoro& lavoro);
 
   // What a command learns once (the store checked, the columns of the writer's lookups),
   // forgotten when the next one starts.

@@ -42,6 +42,10 @@ class FatturaElettronicaElenco : public IFatturaElettronicaElenco {
   QString CreaXml_DocumentiSelezionati(const QStringList& L, const QString& destinazione) override {
     return sdi_.CreaXml_DocumentiSelezionati(L, destinazione);
   }
+  QString CreaXml_DocumentiSelezionati(const QStringList& L, const QString& destinazione,
+                                       const std::function<void(const QString&)>& dopoOgni) override {
+    return sdi_.CreaXml_DocumentiSelezionati(L, destinazione, dopoOgni);
+  }
 
  private:
   ScambioSDI sdi_;

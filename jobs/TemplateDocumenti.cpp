@@ -158,16 +158,16 @@ bool TemplateDocumenti::InserisciDocumentoEsternoSuDB(const QString& component_n
                                                       const QString& tabella, qint64 id,
                                                       const QString& nf) {
   Q_UNUSED(component_name);  // the hidden frame's name: nothing is shown here
-  return InserisciDocumentoEsterno(dm_, tabella, id, nf, false);
+  return InserisciDocumentoEsterno(dm_, tabella, id, nf, false, &pronte_);
 }
 
 bool InserisciDocumentoEsterno(TDM_RK& dm, const QString& tabella, qint64 id, const QString& nf,
-                               bool copertina) {
+                               bool copertina, StruttureDocExtPronte* pronte) {
   QString errore;
   bool ok = dm.ConnettiDocExt();
   if (ok) {
     DocSuDB store(dm.ConneDocExt, tabella, dm.Cartella_Temporanea_Locale);
-    ok = store.InitFrameDocSuDBSilenzioso();
+    ok = store.InitFrameDocSuDBSilenzioso(pronte);
     store._ID_OBJECT = id;
     DocSuDB::Inserimento come;
     if (copertina) {

@@ -7,6 +7,7 @@
 
 #include "core/datamodule/ServiziDM.h"
 #include "core/stampa/RegoleStampa.h"  // NomePdfDocumento, shared with the document print
+#include "documents/attachments/DocSuDB.h"
 
 namespace orv {
 
@@ -21,8 +22,9 @@ QString ProssimoCodiceTabella(const QStringList& tabelle);
 // Stores the file as an attachment of the record (`copertina`: as its one cover picture,
 // description "COPERTINA", the previous covers removed in the same transaction); shows "Impossibile
 // memorizzare il documento allegato." and keeps what was there when nothing was stored.
+// With `pronte`, the store's structure is checked once per connection.
 bool InserisciDocumentoEsterno(TDM_RK& dm, const QString& tabella, qint64 id, const QString& nf,
-                               bool copertina);
+                               bool copertina, StruttureDocExtPronte* pronte = nullptr);
 
 class TemplateDocumenti : public ITemplateDocumenti {
  public:
@@ -42,6 +44,7 @@ class TemplateDocumenti : public ITemplateDocumenti {
 
  private:
   TDM_RK& dm_;
+  StruttureDocExtPronte pronte_;  // a list's command stores one attachment a document
 };
 
 }  // namespace orv

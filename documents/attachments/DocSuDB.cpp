@@ -18,6 +18,7 @@
 #include "core/util/CopiaDataSet.h"
 #include "core/util/OggettiDB.h"
 #include "core/util/Query.h"
+#include "platform/FbClient.h"
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/Percorsi.h"
@@ -612,11 +613,34 @@ bool ProceduraPresente(const QSqlDatabase& db, const QString& nome) {
   return q.next();
 }
 
+QString ChiaveStruttura(const QSqlDatabase& db, const QString& tabella) {
+  // The client numbers attachments anew at each opening, never reusing one in a process.
+  const FbClient::Attacco attacco = FbClient::attaccoDi(db);
+  if (attacco == 0) return {};
+  return db.connectionName() + u'\n' + QString::number(attacco) + u'\n' + tabella;
+}
+
 }  // namespace
 
-bool DocSuDB::InitFrameDocSuDBSilenzioso() {
-  if (!AdeguaTracciatoTabella(db_, tabella_)) return false;
-  if (!ProceduraPresente(db_, "CLONA_DOC_" + tabella_)) CreaSPClonazione(db_, tabella_);
+bool StruttureDocExtPronte::Pronta(const QSqlDatabase& db, const QString& tabella) const {
+  const QString chiave = ChiaveStruttura(db, tabella);
+  return !chiave.isEmpty() && pronte_.contains(chiave);
+}
+
+void StruttureDocExtPronte::Segna(const QSqlDatabase& db, const QString& tabella) {
+  const QString chiave = ChiaveStruttura(db, tabella);
+  if (!chiave.isEmpty()) pronte_.insert(chiave);
+}
+
+bool DocSuDB::InitFrameDocSuDBSilenzioso(StruttureDocExtPronte* pronte) {
+  if (pronte && !tabella_.isEmpty() && pronte->Pronta(db_, tabella_)) return true;
+  const bool intera =
+      !tabella_.isEmpty() && db_.isOpen() && EsisteTabella(tabella_, db_, kColonneTabella);
+  if (!intera && !AdeguaTracciatoTabella(db_, tabella_)) return false;
+  const bool procedura = ProceduraPresente(db_, "CLONA_DOC_" + tabella_);
+  if (!procedura) CreaSPClonazione(db_, tabella_);
+  // Only what was found whole: what is made now goes with a transaction that may be undone.
+  if (pronte && intera && procedura) pronte->Segna(db_, tabella_);
   return true;
 }
 

@@ -7,6 +7,7 @@
 // DocSuDB is the attachment frame without its window: the frame (and every service that stores
 // or shows an attachment) works through it.
 #include <QByteArray>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -82,6 +83,18 @@ enum ComandoDocSuDB : int {
 // the dataset carries the content. One transaction; false, nothing written, on any failure.
 bool ScriviRigaDocExt(const QSqlDatabase& db, const DataSet& riga, QString* errore = nullptr);
 
+// The owner tables whose structure was made sure of on a connection: a caller storing many
+// attachments checks a table once per attachment of the connection, and again once it has been
+// closed and opened.
+class StruttureDocExtPronte {
+ public:
+  bool Pronta(const QSqlDatabase& db, const QString& tabella) const;
+  void Segna(const QSqlDatabase& db, const QString& tabella);
+
+ private:
+  QSet<QString> pronte_;  // connection name, attachment handle and table
+};
+
 class DocSuDB {
  public:
   // What a stored attachment is called. Empty texts: the file's name.
@@ -101,8 +114,9 @@ class DocSuDB {
   const QString& tabella() const { return tabella_; }
   qint64 _ID_OBJECT = 0;
 
-  // The silent set-up: the owner table and its companions, CLONA_DOC_<T> when missing.
-  bool InitFrameDocSuDBSilenzioso();
+  // The silent set-up: the owner table and its companions, CLONA_DOC_<T> when missing. With
+  // `pronte`, only when not done on this connection yet.
+  bool InitFrameDocSuDBSilenzioso(StruttureDocExtPronte* pronte = nullptr);
   // The full set-up of a shown frame from its nine parameters (configuration file, section,
   // owner table, owner id, old folder, four flag labels): the silent one, the import of the
   // former file attachments, the list. `cartellaDocumenti` is the documents folder.

@@ -20,8 +20,14 @@ namespace orv {
 
 namespace {
 
-const QString kTipiSerie =
-    QStringLiteral("(select CODICE from TIPODOCEM where NUMERAZIONE=:P0 or CODICE=:P1)");
+// The documents of the series (types numbered with :P0, or the type :P1 itself) emitted between
+// :P2 and :P3. A join from the few types, so that the engine reads DOCT through its index on type
+// and date: "TIPODOC in (select ...)" became a correlated test of every DOCT row.
+QString SerieNellAnno(const QString& aggregati) {
+  return "select " + aggregati +
+         " from TIPODOCEM S join DOCT D on D.TIPODOC=S.CODICE "
+         "where (S.NUMERAZIONE=:P0 or S.CODICE=:P1) and D.DATAEMISS>=:P2 and D.DATAEMISS<=:P3";
+}
 
 const QString kIncoerente = QStringLiteral("La data del documento non è coerente.");
 
@@ -77,8 +83,7 @@ bool TDMDocumento_RK::NumeraInTransazione(const QDate& data, QString& suffisso, 
   }
   QSqlQuery massimo(db);
   if (!Esegui(massimo,
-              "select max(NUMERO) from DOCT where TIPODOC in " + kTipiSerie +
-                  " and DATAEMISS>=:P2 and DATAEMISS<=:P3",
+              SerieNellAnno(QStringLiteral("max(D.NUMERO)")),
               {codiceSerie, tipo, PrimoGiornoAnno(data), UltimoGiornoAnno(data)}, errore_))
     return false;
   numero = (massimo.next() ? massimo.value(0).toInt() : 0) + 1;
@@ -106,9 +111,9 @@ bool TDMDocumento_RK::AssegnaNumero(const QDate& dataemissione, bool controlla_c
   }
   const QString tipo = t.Value("TIPODOC").toString();
   // 3-6. The latest date of the series, asked about before anything is locked: nobody waits
-  // while the user answers.
+  // while the user answers. Read only when it is to be checked.
   QDate ultima = data;
-  {
+  if (controlla_coerenza) {
     QueryDataSet q(connessione());
     q.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
     q.SetSQL(QStringLiteral("select NUMERAZIONE from TIPODOCEM where CODICE=:P0"));
@@ -116,8 +121,7 @@ bool TDMDocumento_RK::AssegnaNumero(const QDate& dataemissione, bool controlla_c
     const QString serie = q.Open() ? q.Value("NUMERAZIONE").toString().trimmed() : QString();
     QueryDataSet m(connessione());
     m.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
-    m.SetSQL("select max(NUMERO) as N, max(DATAEMISS) as D from DOCT where TIPODOC in " +
-             kTipiSerie + " and DATAEMISS>=:P2 and DATAEMISS<=:P3");
+    m.SetSQL(SerieNellAnno(QStringLiteral("max(D.NUMERO) as N, max(D.DATAEMISS) as D")));
     m.SetParametro("P0", serie.isEmpty() ? tipo : serie);
     m.SetParametro("P1", tipo);
     m.SetParametro("P2", PrimoGiornoAnno(data));

@@ -1259,13 +1259,37 @@ QString ElencoDocumenti::InviaFE() {
   return fe->Invia_A_SDI_DocumentiSelezionati({QString::number(Corrente())});
 }
 
-QString ElencoDocumenti::CreaXmlFE(const QList<qint64>& ids, const QString& cartella) {
+QString ElencoDocumenti::CreaXmlFE(const QList<qint64>& ids, const QString& cartella,
+                                   const std::function<void(const QString&)>& dopoOgni) {
   IFatturaElettronicaElenco* fe = dm_.registrato<IFatturaElettronicaElenco>();
   if (!fe) return QString::fromUtf8(FENonDisponibile);
-  QString errori;
+  QStringList elenco;
   for (qint64 id : ids)
-    if (id > 0) errori += fe->CreaXml_DocumentiSelezionati({QString::number(id)}, cartella);
+    if (id > 0) elenco << QString::number(id);
+  const QString errori = fe->CreaXml_DocumentiSelezionati(elenco, cartella, dopoOgni);
+  RileggiNumeroEStatoFE(ids);
   return errori;
+}
+
+void ElencoDocumenti::RileggiNumeroEStatoFE(const QList<qint64>& ids) {
+  // What making the XML writes to a head: its number and date, its e-invoice state.
+  static const QStringList campi = {"NUMERO", "SUFFISSO", "NUMERAZIONE", "DATAEMISS",
+                                    "FEL_SERIALE", "FEL_ULTSTATO", "FEL_DATAULTSTATO"};
+  QStringList assegnazioni;
+  for (qsizetype k = 0; k < campi.size(); ++k)
+    assegnazioni << campi[k] + QStringLiteral("=:P") + QString::number(k);
+  QSqlQuery q(dm_.Connessione);
+  q.setForwardOnly(true);
+  if (!q.prepare("Select " + campi.join(u',') + " from DOCT where PROGRESSIVO=?")) return;
+  for (qint64 id : ids) {
+    if (id <= 0) continue;
+    q.bindValue(0, id);
+    if (!q.exec() || !q.next()) continue;
+    QVariantList valori;
+    for (qsizetype k = 0; k < campi.size(); ++k) valori << q.value(int(k));
+    q.finish();
+    AggiornaLocale(assegnazioni.join(QStringLiteral(", ")), valori, id);
+  }
 }
 
 QString ElencoDocumenti::CartellaXmlFE() const {

@@ -215,7 +215,12 @@ class ElencoDocumenti {
   // error text to show, empty when all went well (FENonDisponibile without the service).
   QString AggiornaStatoFE();
   QString InviaFE();
-  QString CreaXmlFE(const QList<qint64>& ids, const QString& cartella);
+  // The XML of the documents, each one's part of the errors to `dopoOgni` as soon as it is
+  // done; then their rows show the number and state they were given.
+  QString CreaXmlFE(const QList<qint64>& ids, const QString& cartella,
+                    const std::function<void(const QString&)>& dopoOgni = {});
+  // The rows of the documents re-read for what the e-invoice commands write to their heads.
+  void RileggiNumeroEStatoFE(const QList<qint64>& ids);
   // The XML folder setting (FPA/DESTINAZIONE_XML) and its storing.
   QString CartellaXmlFE() const;
   void MemorizzaCartellaXmlFE(const QString& cartella);

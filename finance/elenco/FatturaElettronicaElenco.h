@@ -5,6 +5,7 @@
 // that the function is not available.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "core/datamodule/RegistroServizi.h"
 
@@ -22,6 +23,18 @@ class IFatturaElettronicaElenco {
   // + "\r" for each one that failed.
   virtual QString Invia_A_SDI_DocumentiSelezionati(const QStringList& L) = 0;
   virtual QString CreaXml_DocumentiSelezionati(const QStringList& L, const QString& destinazione) = 0;
+  // The same, each document's part of the result (empty when it went well) handed to
+  // `dopoOgni` as soon as that document's work is durable.
+  virtual QString CreaXml_DocumentiSelezionati(const QStringList& L, const QString& destinazione,
+                                               const std::function<void(const QString&)>& dopoOgni) {
+    QString tutti;
+    for (const QString& id : L) {
+      const QString esito = CreaXml_DocumentiSelezionati(QStringList{id}, destinazione);
+      tutti += esito;
+      if (dopoOgni) dopoOgni(esito);
+    }
+    return tutti;
+  }
 };
 template <>
 struct Servizio<IFatturaElettronicaElenco> : Obbligatorio {

@@ -398,10 +398,11 @@ void TFrameElencoDocumenti_RK::CostruisciMenu() {
     }
     std::unique_ptr<Avanzamento> barra = dm_.interazione().ApriAvanzamento(
         {QStringLiteral("Attendere..."), static_cast<int>(ids.size()), false, RichiestaAvanzamento::Finestra});
-    for (qint64 id : ids) {
-      esitoFE(elenco_.CreaXmlFE({id}, c));
+    // Each document's outcome as soon as its work is durable.
+    elenco_.CreaXmlFE(ids, c, [&](const QString& esito) {
+      esitoFE(esito);
       if (barra) barra->Avanza();
-    }
+    });
   });
   popup_->addSeparator();
   apriCollegato_ = popup_->addMenu(QStringLiteral("Apri documento collegato"));

@@ -215,6 +215,8 @@ const QList<Tabella>& TabelleDocumenti() {
        {
            {OggettoTabella::ChiavePrimaria, "PK_DOCT", "PROGRESSIVO", ""},
            {OggettoTabella::Generatore, "", "PROGRESSIVO", ""},
+           // The next number of a series reads its types' documents of one year.
+           {OggettoTabella::IndiceSeManca, "DOCT_IDX_TIPODOC_DATAEMISS", "TIPODOC,DATAEMISS", ""},
        }},
   };
   return tabelle;

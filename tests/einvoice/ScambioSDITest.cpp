@@ -4,16 +4,26 @@
 // downloaded.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTreeView>
 #include <tuple>
 
 #include "core/datamodule/TDM_RK.h"
+#include "core/ui/ApriFinestre.h"
+#include "core/ui/Icone1616.h"
+#include "core/ui/TWRicarichi_RK.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "einvoice/ImportazioneFatturaPA.h"
 #include "einvoice/ScambioSDI.h"
+#include "finance/elenco/ElencoDocumenti.h"
+#include "finance/ui/TFrameElencoDocumenti_RK.h"
+#include "platform/griglia/GrigliaOrv.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/TransazioneFb.h"
 #include "tests/einvoice/SupportoFatturaPA.h"
@@ -352,6 +362,124 @@ TEST_F(ListaXml, UnMessaggioAllaPersonaArrivaDopoIlLavoroConfermato) {
     EXPECT_EQ(Valore("select NUMERAZIONE from DOCT where PROGRESSIVO=?", 100), "1");
   }
   altra.close();
+}
+
+// A document failing after others of its group were done is undone alone: what the group did
+// before it stays and is committed.
+TEST_F(ListaXml, UnDocumentoFallitoNelGruppoSiAnnullaDaSolo) {
+  a.sql("alter table SCADENZE add constraint SCADENZE_NON_100 check (RIFDOC <> 100)");
+  const QString r = Lista({"101", "100"});
+  EXPECT_TRUE(r.startsWith("\rDoc.: 100\r")) << r.toStdString();
+  EXPECT_FALSE(r.contains("Doc.: 101")) << r.toStdString();
+  EXPECT_EQ(Valore("select NUMERAZIONE || ' ' || FEL_ULTSTATO || ' ' || FEL_PROGRINVIO from DOCT "
+                   "where PROGRESSIVO=?", 101),
+            "1 XML 8");
+  EXPECT_EQ(Valore("select count(*) from SCADENZE where RIFDOC=?", 101), "1");
+  EXPECT_EQ(Valore("select coalesce(NUMERAZIONE, '-') || coalesce(FEL_ULTSTATO, '') from DOCT "
+                   "where PROGRESSIVO=?", 100),
+            "-");
+  EXPECT_EQ(Valore("select list(PROGRESSIVO) from SCADENZE where RIFDOC=?", 100), "500");
+  EXPECT_EQ(a.p.valore("select FPA_PROGR from PARAMETRI").toInt(), 8);
+  EXPECT_EQ(QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"IT01234567890_00008.xml"});
+}
+
+// The documents of a list are committed together: while the second is being written the first
+// is neither seen by another desk nor has its file; each outcome comes once the document's
+// number is committed and its file is in the folder under its name, and nothing is left aside.
+TEST_F(ListaXml, FileEdEsitiSoloDopoIlLavoroConfermato) {
+  a.sql("update DOCT set PAG=null where PROGRESSIVO=101");
+  QSqlDatabase altra = QSqlDatabase::cloneDatabase(a.p.db(), "AltraScrivaniaGruppo");
+  ASSERT_TRUE(altra.open());
+  const auto numeroVisto = [&altra](qint64 id) {
+    QSqlQuery q(altra);
+    q.exec(QStringLiteral("select coalesce(NUMERAZIONE, '-') from DOCT where PROGRESSIVO=%1").arg(id));
+    const QString n = q.next() ? q.value(0).toString().trimmed() : QStringLiteral("errore");
+    altra.commit();  // a fresh snapshot for the next look
+    return n;
+  };
+  const QString primo = QDir(cartella).filePath("IT01234567890_00008.xml");
+  QStringList durante;
+  a.p.interazione.eco = [&](const QString& t) {
+    if (t.startsWith(QString::fromUtf8("Modalità di pagamento NON impostata.")))
+      durante << numeroVisto(100) << (QFileInfo::exists(primo) ? "file" : "nessun file");
+  };
+  QStringList esiti;
+  ScambioSDI sdi(a.p.dm());
+  sdi.DurataGruppoMs = 600000;  // one group, however slow the machine
+  const QString r = sdi.CreaXml_DocumentiSelezionati(
+      {"100", "101"}, cartella, [&](const QString& esito) {
+        esiti << esito;
+        const qint64 id = esiti.size() == 1 ? 100 : 101;
+        esiti << numeroVisto(id)
+              << QString::number(QDir(cartella).entryList({"*.xml"}).size());
+      });
+  a.p.interazione.eco = {};
+  altra.close();
+  EXPECT_EQ(r.toStdString(), "");
+  EXPECT_EQ(durante, (QStringList{"-", "nessun file"}));
+  EXPECT_EQ(esiti, (QStringList{"", "1", "2", "", "2", "2"}));
+  EXPECT_EQ(QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"IT01234567890_00008.xml", "IT01234567890_00009.xml"}));
+}
+
+// "Crea XML" > "...tutti i documenti a video" in the document list: the grid shows each
+// invoice's number and its XML state as soon as the command ends, without a new search.
+TEST_F(ListaXml, LaGrigliaDellElencoMostraNumeroEStatoDopoCreaXml) {
+  RegistraFinestreElenco(a.p.dm());
+  // In the year the list shows when it opens.
+  a.sql("update DOCT set DATAEMISS=?", {QDate(QDate::currentDate().year(), 3, 5)});
+  auto* host = qobject_cast<TWRicarichi_RK*>(ApriFinestre::di(a.p.dm()).OperazioneSuFinestra(
+      50, QVariantList{"0", "", "", "S", "S", "", "", "", ""}));
+  ASSERT_TRUE(host);
+  auto* frame = qobject_cast<TFrameElencoDocumenti_RK*>(host->frame());
+  ASSERT_TRUE(frame);
+  host->resize(1024, 650);
+  host->show();
+  frame->elenco().MemorizzaCartellaXmlFE(cartella);
+  QTreeView* vista = frame->griglia()->vista();
+  // What the grid shows for a document and a field.
+  const auto cella = [&](qint64 id, const char* campo) {
+    frame->griglia()->espandiTutto();
+    QApplication::processEvents();
+    MemTable& t = frame->elenco().TDoc;
+    for (int r = 0; r < t.RecordCount(); ++r)
+      if (t.ValoreRiga(r, t.FindField("PROGRESSIVO")).toLongLong() == id)
+        return frame->griglia()->indiceVista(frame->griglia()->model()->index(r, t.FindField(campo)));
+    return QModelIndex();
+  };
+  const auto testo = [&](qint64 id, const char* campo) {
+    return vista->model()->data(cella(id, campo)).toString().trimmed();
+  };
+  // The e-invoice state is an icon; the XML one is the legend's 245.
+  const auto statoXml = [&](qint64 id) {
+    const QIcon icona = vista->model()->data(cella(id, "STATO_FE"), Qt::DecorationRole).value<QIcon>();
+    return !icona.isNull() &&
+           icona.pixmap(16, 16).toImage() == Icona1616(245).pixmap(16, 16).toImage();
+  };
+  ASSERT_EQ(testo(100, "NUMERAZIONE"), "");
+  ASSERT_FALSE(statoXml(101));
+  // The user right-clicks an invoice and picks the command.
+  const QModelIndex c = cella(100, "RAGSOC1");
+  ASSERT_TRUE(c.isValid());
+  const QPoint punto = vista->visualRect(c).center();
+  QContextMenuEvent destro(QContextMenuEvent::Mouse, punto, vista->viewport()->mapToGlobal(punto));
+  QApplication::sendEvent(vista->viewport(), &destro);
+  QApplication::processEvents();
+  QAction* tutti = frame->voce(QString::fromUtf8("...tutti i documenti a video"));
+  ASSERT_TRUE(tutti);
+  frame->popup()->hide();
+  tutti->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(a.p.interazione.testi().isEmpty()) << a.p.interazione.testi().join("\n").toStdString();
+  EXPECT_EQ(QDir(cartella).entryList({"*.xml"}).size(), 2);
+  for (const auto& [id, numero] : {std::pair{100, "1"}, std::pair{101, "2"}}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(testo(id, "NUMERAZIONE"), numero);
+    EXPECT_TRUE(statoXml(id));
+  }
+  host->close();
+  QApplication::processEvents();
 }
 
 }  // namespace

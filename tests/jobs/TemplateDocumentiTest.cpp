@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "jobs/TemplateDocumenti.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 #include "tests/support/jobs/ProgrammaDM.h"
 
@@ -129,6 +130,33 @@ TEST(AllegatiDiRecord, SiMemorizzanoESiRitrovanoPerProprietario) {
                                                     p.cartella() + "/manca.pdf"));
   ASSERT_EQ(p.interazione.testi(), QStringList{"Impossibile memorizzare il documento allegato."});
   EXPECT_FALSE(p.dm().EsisteDocumentoCollegato("DOCUMENTI", 14));
+}
+
+// A command storing one attachment a document checks the store's structure once per connection:
+// a procedure dropped meanwhile is made again only once the connection has been opened anew.
+TEST(AllegatiDiRecord, LaStrutturaDellArchivioSiControllaUnaVoltaPerConnessione) {
+  ProgrammaDM p;
+  const auto procedura = [&p] {
+    QVariant n;
+    EXPECT_TRUE(orv::PrimoValore(p.dm().ConneDocExt,
+                                 "select count(*) from RDB$PROCEDURES where "
+                                 "RDB$PROCEDURE_NAME = 'CLONA_DOC_DOCUMENTI'",
+                                 {}, &n));
+    return n.toInt();
+  };
+  const QString file = p.file("offerta.pdf", "pdf");
+  // The first store makes the table; the second finds it whole.
+  for (qint64 id : {12, 13})
+    ASSERT_TRUE(p.dm().InserisciDocumentoEsternoSuDB("FRAMEDOCSUDB", "DOCUMENTI", id, file));
+  ASSERT_EQ(procedura(), 1);
+  ASSERT_TRUE(orv::EseguiControllato(p.dm().ConneDocExt, "drop procedure CLONA_DOC_DOCUMENTI"));
+  EXPECT_TRUE(p.dm().InserisciDocumentoEsternoSuDB("FRAMEDOCSUDB", "DOCUMENTI", 14, file));
+  EXPECT_EQ(procedura(), 0);
+  p.dm().ConneDocExt.close();
+  EXPECT_TRUE(p.dm().InserisciDocumentoEsternoSuDB("FRAMEDOCSUDB", "DOCUMENTI", 15, file));
+  EXPECT_EQ(procedura(), 1);
+  for (qint64 id : {12, 13, 14, 15}) EXPECT_TRUE(p.dm().EsisteDocumentoCollegato("DOCUMENTI", id)) << id;
+  EXPECT_TRUE(p.interazione.messaggi.isEmpty());
 }
 
 TEST(AllegatiDiRecord, IlNomeDelPdfDiUnDocumento) {

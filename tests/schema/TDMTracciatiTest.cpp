@@ -90,6 +90,19 @@ TEST_F(Adeguamento, CorrenteRiceveGliIndiciMancanti) {
   EXPECT_EQ(valore(db, "SELECT DESCRIZIONE FROM IMPIANTI WHERE CLIENTE = 42").toString(), "CALDAIA");
 }
 
+// An index of two fields reaches a database already at the version with its fields in order.
+TEST_F(Adeguamento, CorrenteRiceveLIndiceDeiDocumentiPerTipoEData) {
+  apriCorrente();
+  ASSERT_TRUE(EseguiControllato(db, "DROP INDEX DOCT_IDX_TIPODOC_DATAEMISS"));
+  EXPECT_FALSE(tracciati->ControlloTracciati());
+  EXPECT_EQ(tracciati->UltimeAllargate(), 1);
+  EXPECT_TRUE(tracciati->StringListErrori.isEmpty()) << tracciati->StringListErrori.join('\n').toStdString();
+  EXPECT_EQ(valore(db, "SELECT LIST(F) FROM (SELECT TRIM(RDB$FIELD_NAME) AS F FROM RDB$INDEX_SEGMENTS "
+                       "WHERE RDB$INDEX_NAME = 'DOCT_IDX_TIPODOC_DATAEMISS' ORDER BY RDB$FIELD_POSITION)")
+                .toString(),
+            "TIPODOC,DATAEMISS");
+}
+
 // A creation cut short between the version table and its column: no version, not a damaged
 // file, and the next run completes it.
 TEST_F(Adeguamento, TabellaDelleVersioniSenzaColonnaVaCompletata) {

@@ -134,6 +134,39 @@ TEST_F(Numerazione, UnaDataVuotaPrendeQuellaDellaTestaEScriveIlDocumentoSalvato)
   EXPECT_EQ(a.Sql("select NUMERAZIONE from DOCT where PROGRESSIVO=60").toString(), "4");
 }
 
+// Stored documents numbered one after another as the list numbers them: each written number is
+// the next of its series in its year, whatever other type of the series, other series or other
+// year came in between.
+TEST_F(Numerazione, NumeriScrittiConsecutiviPerSerieEAnno) {
+  a.Esegui("update TIPODOCEM set NUMERAZIONE='FAT' where CODICE='FPA'");
+  Esistente(1, "FAT", 40, QDate(2023, 12, 30));
+  Esistente(2, "NAC", 9, QDate(2024, 1, 2));
+  struct Passo {
+    const char* tipo;
+    QDate data;
+    int numero;
+  };
+  const Passo passi[] = {
+      {"FAT", QDate(2024, 1, 5), 1},   {"FAT", QDate(2024, 1, 6), 2},
+      {"FPA", QDate(2024, 1, 7), 3},   {"NAC", QDate(2024, 1, 7), 10},
+      {"FAT", QDate(2024, 1, 8), 4},   {"FAT", QDate(2023, 12, 31), 41},
+      {"FPA", QDate(2024, 12, 31), 5}, {"FAT", QDate(2024, 2, 1), 6},
+  };
+  qint64 id = 10;
+  for (const Passo& p : passi) {
+    Esistente(++id, p.tipo, 0, p.data);
+    a.Esegui("update DOCT set NUMERO=null, NUMERAZIONE='' where PROGRESSIVO=?", {id});
+    ASSERT_TRUE(a.doc().CaricaDocumento(id));
+    ASSERT_TRUE(a.doc().AssegnaNumero(QDate(), false)) << a.doc().UltimoErrore().toStdString();
+    EXPECT_EQ(a.Sql("select NUMERO from DOCT where PROGRESSIVO=?", {id}).toInt(), p.numero)
+        << p.tipo << ' ' << p.data.toString(Qt::ISODate).toStdString();
+  }
+  EXPECT_EQ(a.Sql("select list(NUMERO) from (select NUMERO from DOCT where TIPODOC in ('FAT', "
+                  "'FPA') and extract(year from DATAEMISS)=2024 order by NUMERO)")
+                .toString(),
+            "1,2,3,4,5,6");
+}
+
 // A desk of its own in a thread of its own: its main data module, connection and document.
 class Scrivania : public QThread {
  public:

@@ -2,6 +2,7 @@
 // toggle button, typing the number, a refused save and a close refused over an unposted row.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -166,6 +167,62 @@ TEST_F(FinestraScheda, UnDocumentoSalvatoSiApreInSolaLetturaEIlPulsanteLoSblocca
   QApplication::processEvents();
   EXPECT_EQ(Finestra(n), nullptr);
   EXPECT_EQ(a.Sql("select count(*) from DOCAPERTI").toInt(), 0);
+}
+
+// What a window shows, widget by widget (texts, choices, ticks, which are shown and enabled),
+// and every cell of the rows grid.
+QStringList Mostrato(QWidget* w) {
+  QStringList v;
+  for (auto* e : w->findChildren<QLineEdit*>())
+    v << "edit " + e->objectName() + "=" + e->text() +
+             (e->isReadOnly() ? QStringLiteral(" (sola lettura)") : QString());
+  for (auto* c : w->findChildren<QComboBox*>())
+    v << "combo " + c->objectName() + "=" + c->currentText();
+  for (auto* l : w->findChildren<QLabel*>())
+    v << "etichetta " + l->objectName() + "=" + l->text();
+  for (auto* b : w->findChildren<QAbstractButton*>())
+    v << QStringLiteral("pulsante %1=%2 %3 %4")
+             .arg(b->objectName(), b->text())
+             .arg(b->isVisible())
+             .arg(b->isEnabled() * 2 + b->isChecked());
+  auto* m = w->findChild<QTableView*>("GrigliaDocumento")->model();
+  for (int r = 0; r < m->rowCount(); ++r)
+    for (int c = 0; c < m->columnCount(); ++c)
+      v << QStringLiteral("cella %1,%2=").arg(r).arg(c) + m->data(m->index(r, c)).toString();
+  return v;
+}
+
+TEST_F(FinestraScheda, DopoIlSalvataggioLaFinestraMostraCioCheMostraIlDocumentoRiaperto) {
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART, DESCRIZIONE) values (5, 'A5', 'Vite')");
+  SchedaDocumento& s = Nuova("FAT");
+  s.DBDoc().TMemTesta()->SetValue("REGPN", "N");
+  MemTable& r = *s.DBDoc().TMemDett();
+  ASSERT_TRUE(r.Append());
+  r.SetValue("ARTICOLO", 5);
+  r.SetValue("QTA", 3);
+  r.SetValue("PREZZO", 12.345);
+  r.SetValue("CODIVAART", "022");
+  r.SetValue("MOVMAG", "scarico");
+  ASSERT_TRUE(r.Post()) << r.UltimoErrore().toStdString();
+  Riga(s);
+  const QString n = "NuovoDocumento_1";
+  QTest::mouseClick(Parte<QPushButton>(n, "BSalva"), Qt::LeftButton);
+  const qint64 id = s.Progressivo();
+  ASSERT_GT(id, 0) << a.interazione().testi().join('|').toStdString();
+  QApplication::processEvents();
+  const QStringList salvata = Mostrato(Finestra(n));
+  // The same document in a window of its own, unlocked as the saved card still is.
+  servizi().VisualizzaDocumento(id);
+  const QString v = "VisualizzaDocumento_" + QString::number(id);
+  ASSERT_NE(Finestra(v), nullptr);
+  QTest::mouseClick(Parte<QPushButton>(v, "BloccaSblocca"), Qt::LeftButton);
+  QApplication::processEvents();
+  const QStringList riaperta = Mostrato(Finestra(v));
+  ASSERT_EQ(salvata.size(), riaperta.size());
+  for (qsizetype i = 0; i < salvata.size(); ++i)
+    EXPECT_EQ(salvata[i].toStdString(), riaperta[i].toStdString());
+  EXPECT_TRUE(salvata.contains("etichetta PROGRESSIVO=" + QString::number(id)))
+      << salvata.filter("PROGRESSIVO").join(' ').toStdString();
 }
 
 TEST_F(FinestraScheda, UnaRigaCancellataEGiallaSuRosso) {
