@@ -598,7 +598,15 @@ bool LettoreFb::avvia(QString* errore) {
 
 bool LettoreFb::primaRiga(const QString& sql, const QVariantList& valori, QVariantList* riga,
                           QString* errore) {
-  riga->clear();
+  QList<QVariantList> righe;
+  const bool letta = this->righe(sql, valori, 1, &righe, errore);
+  *riga = righe.isEmpty() ? QVariantList() : righe.constFirst();
+  return letta;
+}
+
+bool LettoreFb::righe(const QString& sql, const QVariantList& valori, int massimo,
+                      QList<QVariantList>* righe, QString* errore) {
+  righe->clear();
   if (!avvia(errore)) return false;
   ISC_STATUS_ARRAY st{};
   auto fallita = [&] {
@@ -725,17 +733,24 @@ bool LettoreFb::primaRiga(const QString& sql, const QVariantList& valori, QVaria
     v.sqldata = b.data();
   }
   XSQLDA* out = i->out.da->sqld > 0 ? i->out.da : nullptr;
+  auto riga = [&] {
+    QVariantList r;
+    for (int k = 0; out && k < out->sqld; ++k) r.append(valoreDa(out->sqlvar[k]));
+    righe->append(r);
+  };
   if (i->procedura) {
     if (isc_dsql_execute2(st, &tr_, &i->stmt, SQL_DIALECT_V6, in, out)) return fallita();
-  } else {
-    if (isc_dsql_execute(st, &tr_, &i->stmt, SQL_DIALECT_V6, in)) return fallita();
-    const ISC_STATUS r = out ? isc_dsql_fetch(st, &i->stmt, SQL_DIALECT_V6, out) : 100;
-    if (r != 0 && r != 100) return fallita();
-    ISC_STATUS_ARRAY chiusura{};
-    if (out) isc_dsql_free_statement(chiusura, &i->stmt, DSQL_close);
-    if (r == 100) return true;
+    riga();
+    return true;
   }
-  for (int k = 0; out && k < out->sqld; ++k) riga->append(valoreDa(out->sqlvar[k]));
+  if (isc_dsql_execute(st, &tr_, &i->stmt, SQL_DIALECT_V6, in)) return fallita();
+  ISC_STATUS r = 100;
+  while (out && (massimo < 0 || righe->size() < massimo) &&
+         (r = isc_dsql_fetch(st, &i->stmt, SQL_DIALECT_V6, out)) == 0)
+    riga();
+  if (r != 0 && r != 100) return fallita();
+  ISC_STATUS_ARRAY chiusura{};
+  if (out) isc_dsql_free_statement(chiusura, &i->stmt, DSQL_close);
   return true;
 }
 

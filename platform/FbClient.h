@@ -1,6 +1,7 @@
 #pragma once
 // What Qt's QIBASE driver cannot do: create a database and tell apart why an attach failed.
 // Both go through the same libfbclient, hence the same (embedded) engine as QIBASE.
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -137,6 +138,9 @@ class LettoreFb {
   // the engine's words in `errore`.
   bool primaRiga(const QString& sql, const QVariantList& valori, QVariantList* riga,
                  QString* errore = nullptr);
+  // Up to `massimo` rows of a SELECT (-1 every row), as primaRiga reads the first.
+  bool righe(const QString& sql, const QVariantList& valori, int massimo,
+             QList<QVariantList>* righe, QString* errore = nullptr);
   // Frees the statements (which keep the tables they read in use), not the transaction.
   void rilasciaIstruzioni();
   // Ends the transaction and frees the statements.

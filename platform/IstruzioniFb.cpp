@@ -1,5 +1,6 @@
 #include "platform/IstruzioniFb.h"
 
+#include "platform/CambiStruttura.h"
 #include "platform/FbClient.h"
 #include "platform/SorveglianzaConnessione.h"
 
@@ -69,6 +70,7 @@ bool strutturaInTransazioneNuova(QSqlDatabase& c, const QStringList& istruzioni,
 bool EseguiControllato(const QSqlDatabase& db, const QString& sql, const ValoriSql& valori,
                        QString* errore) {
   QSqlDatabase c = db;
+  if (valori.vuoti() && IstruzioneDiStruttura(sql)) StrutturaCambiata(c);
   // A caller's transaction is open when no new one can start: the statement joins it. Other
   // drivers report a failing automatic commit themselves.
   const bool propria = FbClient::attaccoFirebird(c) && c.transaction();
@@ -95,6 +97,7 @@ bool EseguiControllato(const QSqlDatabase& db, const QString& sql, const ValoriS
 
 bool EseguiStrutturaInsieme(const QSqlDatabase& db, const QStringList& istruzioni, QString* errore) {
   QSqlDatabase c = db;
+  StrutturaCambiata(c);
   if (!FbClient::attaccoFirebird(c) || !c.transaction()) {
     // Another driver, or a caller's transaction open: one at a time, as EseguiControllato runs them.
     for (const QString& s : istruzioni)

@@ -29,11 +29,16 @@ class TransazioneFb {
   // conferma() then fails).
   void annulla();
 
+  // Whether a scope holds a transaction of its own open on the connection, so that statements
+  // run now join it (one opened by hand, outside a scope, is not known). Asking starts nothing.
+  static bool InCorso(const QSqlDatabase& db);
+
  private:
   QSqlDatabase db_;
   bool aperta_ = false;
   bool propria_ = false;
   enum class Stato { InCorso, Confermata, Annullata } stato_ = Stato::InCorso;
+  void segna(bool aperta);
   QString errore_;
 };
 

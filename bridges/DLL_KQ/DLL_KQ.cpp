@@ -157,11 +157,13 @@ ORV_ESPORTA void EstraiMastrini(const QString* mastro, std::int32_t opzioni, QSt
   contabilita::TDM* tdm = DatabaseContabile();
   if (!tdm) throw std::runtime_error("database contabile non disponibile");
   const QString m = mastro->trimmed();
+  // The account itself and the accounts under it: a posting reads the fields of the one account
+  // it names, a ledger's accounts are those below it.
   QSqlQuery q = m.isEmpty()
                     ? tdm->OpenSql(QStringLiteral("SELECT * FROM PDC ORDER BY CSP"))
-                    : tdm->OpenSql(QStringLiteral("SELECT * FROM PDC WHERE CSP STARTING WITH ? "
+                    : tdm->OpenSql(QStringLiteral("SELECT * FROM PDC WHERE CSP = ? OR CSP STARTING WITH ? "
                                                   "ORDER BY CSP"),
-                                   {m + u'-'});
+                                   {m, m + u'-'});
   *xml = DataSetXml(q, QStringLiteral("Mastrino"), false);
 }
 

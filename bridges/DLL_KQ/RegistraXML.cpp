@@ -2,6 +2,7 @@
 
 #include <QDomDocument>
 
+#include "accounting/books/entry/RegoleRegistrazione.h"
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/TDM.h"
 #include "platform/TransazioneFb.h"
@@ -40,7 +41,13 @@ bool inserisci(contabilita::TDM& tdm, const QDomElement& root, qint64 nreg, QStr
   const int causale = testo(g, "Causale").toInt();
   const int libro = testo(g, "LibroIva").toInt();
   const QString valuta = testo(g, "Valuta").isEmpty() ? QStringLiteral("EUR") : testo(g, "Valuta");
-  const QString nprot = testo(g, "NumeroProtocollo");
+  QString nprot = testo(g, "NumeroProtocollo");
+  // The posting text leaves the protocol empty: where the accounting numbers its VAT documents
+  // on entry, the next one of the causal's book, as the accounting's own entry gives it (none for
+  // a causal without a book).
+  if (nprot.isEmpty() && causale != 0 &&
+      tdm.ReadStringIniFile("Conti", "Protocollo_Automatico", "N").trimmed() == QLatin1String("S"))
+    nprot = contabilita::ProtocolloProposto(tdm, causale, dataReg.year());
   DataSetInCache& r = tdm.TUnaReg();
   int nriga = 0;
   const QDomElement righe = root.firstChildElement(QStringLiteral("Registrazione"));

@@ -7,12 +7,14 @@
 #include <QSqlRecord>
 
 #include "core/util/Query.h"
+#include "platform/CambiStruttura.h"
 #include "platform/CatalogoFb.h"
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
 #include "platform/TransazioneFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
+#include "platform/dataset/StruttureLetture.h"
 
 namespace orv {
 
@@ -63,8 +65,10 @@ void Errore(QString* errore, const QString& testo) {
 // have passed ChiaviValide; values are always bound.
 class ScritturaPerChiave {
  public:
-  ScritturaPerChiave(const QString& tabella, const QSqlDatabase& db, const QStringList& chiavi)
+  ScritturaPerChiave(const QString& tabella, const QSqlDatabase& db, const QStringList& chiavi,
+                     StruttureLetture* strutture = nullptr)
       : db_(db),
+        strutture_(strutture),
         tabella_(tabella.toUpper()),
         nome_(Quota(tabella_)),
         condizione_(Condizione(chiavi)),
@@ -114,10 +118,31 @@ class ScritturaPerChiave {
   }
 
  private:
+  // The relation's columns as the owner of `strutture_` learnt them on this connection, else
+  // from the catalogue.
+  QStringList Colonne(CatalogoFb& catalogo) {
+    const quint64 cambi = CambiStruttura(db_);
+    const QString chiave =
+        db_.connectionName() + u'\n' + db_.databaseName() + u'\n' + tabella_;
+    if (strutture_) {
+      const StruttureLetture::Relazione* nota = strutture_->TrovaRelazione(chiave);
+      if (nota && nota->cambi == cambi) {
+        vista_ = nota->vista;
+        return nota->colonne;
+      }
+    }
+    StruttureLetture::Relazione letta;
+    letta.colonne = catalogo.ColonneRelazione(tabella_, &letta.vista);
+    letta.cambi = cambi;
+    vista_ = letta.vista;
+    if (strutture_ && !letta.colonne.isEmpty()) strutture_->MettiRelazione(chiave, letta);
+    return letta.colonne;
+  }
+
   bool LeggiColonne(const DataSet& origine, int primoCampo, QString* errore) {
     // The catalogue in one read; a relation it does not know gets the engine's own words.
     CatalogoFb catalogo(db_);
-    const QStringList colonne = catalogo.ColonneRelazione(tabella_, &vista_);
+    const QStringList colonne = Colonne(catalogo);
     if (colonne.isEmpty()) {
       QSqlQuery q(db_);
       q.setForwardOnly(true);
@@ -217,6 +242,7 @@ class ScritturaPerChiave {
   }
 
   QSqlDatabase db_;
+  StruttureLetture* strutture_;
   const QString tabella_;
   const QString nome_;
   const QString condizione_;
@@ -394,7 +420,7 @@ bool RicaricaRecordDaDB(MemTable& tabellaMemoria, const QString& tabella, const 
 }
 
 bool SalvaDataSetSuDB(MemTable& tabellaMemoria, const QString& tabella, const QSqlDatabase& db,
-                      const QStringList& chiavi, QString* errore) {
+                      const QStringList& chiavi, QString* errore, StruttureLetture* strutture) {
   if (!tabellaMemoria.Active() || tabellaMemoria.RecordCount() == 0) {
     if (!tabellaMemoria.Active() || !tabellaMemoria.Filtered() ||
         tabellaMemoria.Filter().trimmed().isEmpty())
@@ -427,7 +453,7 @@ bool SalvaDataSetSuDB(MemTable& tabellaMemoria, const QString& tabella, const QS
   bool ok = true;
   QString testo;
   {
-    ScritturaPerChiave scrittura(tabella, db, chiavi);
+    ScritturaPerChiave scrittura(tabella, db, chiavi, strutture);
     QVariantList valori;
     for (bool riga = tabellaMemoria.First(); riga && !tabellaMemoria.Eof();
          riga = tabellaMemoria.Next()) {

@@ -55,9 +55,11 @@ bool RicaricaRecordDaDB(MemTable& tabellaMemoria, const QString& tabella, const 
 // others updated or inserted; OLD_ keys find the row to move). Rows hidden by a filter are
 // written too. All rows run in one transaction: on any failure it is rolled back whole and the
 // table is as it was. When the connection already has a transaction open, the rows join it and
-// committing or rolling back is left to its owner.
+// committing or rolling back is left to its owner. The table's columns come from `strutture`
+// when given, learnt there at the first save on the connection.
 bool SalvaDataSetSuDB(MemTable& tabellaMemoria, const QString& tabella, const QSqlDatabase& db,
-                      const QStringList& chiavi, QString* errore = nullptr);
+                      const QStringList& chiavi, QString* errore = nullptr,
+                      StruttureLetture* strutture = nullptr);
 // 0 integer, 1 fixed-point decimal, 2 text, 3 date or date-time, -1 other.
 int TipoCampo(const DataSet& dataset, int indice);
 // Open, browsing (not editing or inserting), and the named field (if any) not null.

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "core/datamodule/LettoreArchivio.h"
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/Arrotondamenti.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
@@ -290,37 +291,45 @@ bool TDMDocumento_RK::LeggiCollegamenti(qint64 articolo, QString& listino, int& 
   static const QString sql =
       QStringLiteral("Select LISTINO from CONNESSIONI where PROGRESSIVOART=?");
   QSqlDatabase db = connessione();
-  // Outside a caller's transaction the read has one of its own, ended with it, as a single
-  // statement's would be. Inside one, a row after another: the statement is kept. The driver
-  // ties it to the transaction it was prepared in, so once that one is over it fails and is
-  // prepared again in the present one.
+  const auto fallita = [&](const QString& motivo) {
+    errore_ = QStringLiteral("Impossibile leggere i collegamenti dell'articolo %1. %2")
+                  .arg(articolo)
+                  .arg(motivo)
+                  .trimmed();
+    return false;
+  };
+  if (!TransazioneFb::InCorso(db)) {
+    // A row typed outside any transaction reads what is committed, through the main data
+    // module's reader: no transaction of its own to start and commit for each row.
+    collegamenti_.reset();
+    QList<QVariantList> righe;
+    QString errore;
+    if (!dm_.servizio<LettoreArchivio>().Righe(sql, {articolo}, 2, &righe, &errore))
+      return fallita(errore);
+    for (const QVariantList& r : righe) listino = r.value(0).toString();
+    collegamenti = int(righe.size());
+    return true;
+  }
+  // Inside a caller's transaction (the links it may have written are seen), a row after
+  // another: the statement is kept. The driver ties it to the transaction it was prepared in,
+  // so once that one is over it fails and is prepared again in the present one.
   TransazioneFb lettura(db);
-  const bool propria = lettura.propria();
-  QueryPtr singola;
-  QueryPtr& q = propria ? singola : collegamenti_;
-  if (propria) collegamenti_.reset();
+  QueryPtr& q = collegamenti_;
   bool letti = false;
   for (int prova = 0; prova < 2 && !letti; ++prova) {
     if (!q && !CreaQuery(q, sql, db)) break;
     q->bindValue(0, articolo);
     letti = q->exec();
-    if (!letti && prova == 0 && !propria) q.reset();
+    if (!letti && prova == 0) q.reset();
   }
-  if (!letti) {
-    errore_ = QStringLiteral("Impossibile leggere i collegamenti dell'articolo %1. %2")
-                  .arg(articolo)
-                  .arg(TestoErrore(q ? q->lastError() : db.lastError()))
-                  .trimmed();
-  } else {
-    while (collegamenti < 2 && q->next()) {
-      listino = q->value(0).toString();
-      ++collegamenti;
-    }
-    q->finish();
+  if (!letti) return fallita(TestoErrore(q ? q->lastError() : db.lastError()));
+  while (collegamenti < 2 && q->next()) {
+    listino = q->value(0).toString();
+    ++collegamenti;
   }
-  singola.reset();
+  q->finish();
   lettura.conferma();
-  return letti;
+  return true;
 }
 
 QString TDMDocumento_RK::TestoSconti(const DataSet& d) {

@@ -6,6 +6,7 @@
 #include "core/datamodule/TDM_RK.h"
 #include "core/util/ControlliFiscali.h"
 #include "core/util/CopiaDataSet.h"
+#include "documents/datamodule/StruttureDocumenti.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "platform/Interazione.h"
 #include "platform/IstruzioniFb.h"
@@ -100,9 +101,10 @@ qint64 TDMDocumento_RK::SalvaDocumento() {
       !AssegnaChiavi(fpa, QStringLiteral("GEN_DOCPA_ID"), db, errore))
     return annulla(errore);
   const QStringList chiave{QStringLiteral("PROGRESSIVO")};
-  if (!SalvaDataSetSuDB(testa, "DOCT", db, chiave, &errore) ||
-      !SalvaDataSetSuDB(righe, "DOCD", db, chiave, &errore) ||
-      !SalvaDataSetSuDB(fpa, "DOCPA", db, chiave, &errore))
+  StruttureDocumenti& strutture = dm_.servizio<StruttureDocumenti>();
+  if (!SalvaDataSetSuDB(testa, "DOCT", db, chiave, &errore, &strutture) ||
+      !SalvaDataSetSuDB(righe, "DOCD", db, chiave, &errore, &strutture) ||
+      !SalvaDataSetSuDB(fpa, "DOCPA", db, chiave, &errore, &strutture))
     return annulla(errore);
   // Inside a caller's transaction the warning waits for the caller's commit: a box on screen
   // would hold the rows locked for as long as it stays open.

@@ -107,6 +107,12 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   bool CaricaDocumento(qint64 progressivo) override;
   bool CaricaDocumento(qint64 progressivo, MemTable& Testa, MemTable& Dett, MemTable& DettPA,
                        MemTable& CacheArticoli, MemTable& CacheCommesse);
+  // After a save of the loaded document, what the save changed: head, rows and e-invoice rows
+  // read back as stored (the triggers' years, number text, defaults and commissions; deleted
+  // rows gone), the items cache when a row carries an item (their stock and orders moved), the
+  // job cache when it holds another job. The holder's conditions and the lookup tables stay: a
+  // save changes neither. No progress is shown. A head never opened is loaded whole.
+  bool RicaricaSalvato(qint64 progressivo);
 
   // --- rows ---------------------------------------------------------------------------------
   // Prices the current row of TMemDett while it is edited or inserted; nothing otherwise.
@@ -202,6 +208,8 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   bool CaricaTabella(MemTable& tabella, const QString& sql, const QVariantList& valori,
                      const QVariantList& tipi, const QString& caption);
   void RiempiCacheArticoli(MemTable& cache, qint64 progressivo);
+  // The job cache holding `commessa` and its readable code (empty for no job).
+  void RiempiCacheCommesse(MemTable& cache, const QString& commessa);
   // Revenue, cost and margin of the counted rows into the head being edited.
   void ImpostaMargini(MemTable& Testa, MemTable& Dett);
   // Puts the head in edit when it is neither edited nor inserted.

@@ -4,6 +4,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+#include "platform/CambiStruttura.h"
 #include "platform/SorveglianzaConnessione.h"
 #include "platform/dataset/StruttureLetture.h"
 #include "platform/dataset/ValoriLetti.h"
@@ -76,8 +77,11 @@ bool QueryDataSet::Open() {
   }
   const QString chiave =
       strutture_ ? db_.connectionName() + u'\n' + db_.databaseName() + u'\n' + sql_ : QString();
+  const quint64 cambi = CambiStruttura(db_);
   const StruttureLetture::Struttura* nota = strutture_ ? strutture_->Trova(chiave) : nullptr;
+  if (nota && nota->cambi != cambi) nota = nullptr;
   StruttureLetture::Struttura letta;
+  letta.cambi = cambi;
   if (!nota) {
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) {

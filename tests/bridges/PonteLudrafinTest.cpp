@@ -191,6 +191,22 @@ TEST_F(PonteLudrafin, EstraiMastriniEFinalizzaScarica) {
   EXPECT_TRUE(cartella.registro("DLL_KQ").contains("DLL_KQ Finalizza [0]"));
 }
 
+// "EstraiMastrini" on a code: the account of that code and the accounts under it, never an
+// account that merely begins with the same digits.
+TEST_F(PonteLudrafin, EstraiMastriniIlContoEIContiSottostanti) {
+  for (const char* r : {"('0401', '0001', '0123', 'ACME')", "('0401', '0001', '0124', 'BETA')",
+                        "('0401', '0002', '0001', 'ALTRO')", "('0401', '0001', NULL, 'CLIENTI')"})
+    Esegui(cartella.contabilita(), QStringLiteral("INSERT INTO PDC (CONTO, SOTTOCONTO, PARTITARIO, DESCR) VALUES ") + r);
+  for (const auto& [codice, attesi] : {std::pair{"0401-0001-0123", "ACME"}, std::pair{"0401-0001", "CLIENTI ACME BETA"},
+                                       std::pair{"0401-0001-012", ""}, std::pair{"0401", "CLIENTI ACME BETA ALTRO"}}) {
+    ASSERT_EQ(chiama(QStringLiteral("EstraiMastrini"), {QString::fromLatin1(codice)}), QVariant(0)) << codice;
+    QStringList nomi;
+    MemTable& t = *dm->TMemLudrafinTemporanea;
+    for (bool ok = t.First(); ok && !t.Eof(); ok = t.Next()) nomi << t.Value("DESCR").toString().trimmed();
+    EXPECT_EQ(nomi.join(' ').toStdString(), attesi) << codice;
+  }
+}
+
 // As the finance callers use the bridge: a role's account written with "IniWriteString" comes
 // back with the next "ConfigurazioneConti", and the write has no result of its own.
 TEST_F(PonteLudrafin, UnContoScrittoTornaConLaConfigurazioneSeguente) {

@@ -137,6 +137,22 @@ TEST_F(Contabilizza, FatturaDiVenditaConRitenuta) {
   EXPECT_EQ(p->valore("select trim(VALIDATO) from PN where PROGRESSIVO=?", {pn}).toString(), "N");
 }
 
+// The customer's line carries its ledger account's own fields, read from the chart: the VAT
+// register names the customer from them.
+TEST_F(Contabilizza, LaRigaDelClienteConIDatiDelSuoConto) {
+  soggetto(9, "ROSSI SRL", "1001-0001-0001");
+  documento(fattura());
+  const int nreg = kq().RegistraDocumento_KQ(*BaseContabilizza::riga(primaNota("DE", 500)));
+  ASSERT_GT(nreg, 0) << io().testi().join(" | ").toStdString();
+  const QDomElement cliente = riga("Registrazione", 1);
+  QStringList campi;
+  for (const char* c : {"ContoSottoconto", "Conto", "Sottoconto", "Partitario", "RagioneSociale", "PartitaIva"})
+    campi << cliente.firstChildElement(c).text();
+  EXPECT_EQ(campi.join('|').toStdString(), "1001-0001-0001|1001|0001|0001|ROSSI SRL|01234567890");
+  EXPECT_EQ(valoreContabile("SELECT RAGSOC FROM REGISTRAZIONI WHERE NREG=? AND NRIGA=1", {nreg}).toString().trimmed(),
+            "ROSSI SRL");
+}
+
 TEST_F(Contabilizza, QuattroCodiciETrasportoSottoUnQuinto) {
   soggetto(9, "ROSSI SRL", "1001-0001-0001");
   Documento d;
@@ -230,6 +246,40 @@ TEST_F(Contabilizza, RigaSenzaDocumentoNonChiedeNulla) {
   EXPECT_TRUE(io().testi().isEmpty()) << io().testi().join(" | ").toStdString();
   EXPECT_TRUE(chiesti.isEmpty());
 }
+
+// Where the accounting numbers its VAT documents on entry, each invoice posted from the first note
+// takes the next protocol of its causal's book on every line, as the accounting's own entry gives
+// it (the VAT register refuses a document without one); otherwise it gets none.
+struct CasoProtocollo {
+  const char* nome;
+  const char* automatico;
+  QStringList attesi;  // the protocol of each invoice posted in turn
+};
+
+class Protocollo : public Contabilizza, public ::testing::WithParamInterface<CasoProtocollo> {};
+
+TEST_P(Protocollo, DellaFatturaRegistrata) {
+  ruolo("Protocollo_Automatico", GetParam().automatico);
+  soggetto(9, "ROSSI SRL", "1001-0001-0001");
+  QStringList protocolli;
+  for (qint64 id : {500, 501}) {
+    Documento d = fattura();
+    d.id = id;
+    d.numero = QString::number(id);
+    documento(d);
+    const int nreg = kq().RegistraDocumento_KQ(*BaseContabilizza::riga(primaNota("DE", id)));
+    ASSERT_GT(nreg, 0) << io().testi().join(" | ").toStdString();
+    EXPECT_EQ(valoreContabile("SELECT COUNT(DISTINCT COALESCE(NPROT, '')) FROM REGISTRAZIONI WHERE NREG=?", {nreg}).toInt(), 1)
+        << "every line of the registration carries one protocol";
+    protocolli << valoreContabile("SELECT FIRST 1 COALESCE(NPROT, '') FROM REGISTRAZIONI WHERE NREG=?", {nreg}).toString().trimmed();
+  }
+  EXPECT_EQ(protocolli.join(", ").toStdString(), GetParam().attesi.join(", ").toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, Protocollo,
+                         ::testing::Values(CasoProtocollo{"Automatico", "S", {"00001", "00002"}},
+                                           CasoProtocollo{"AMano", "N", {"", ""}}),
+                         [](const ::testing::TestParamInfo<CasoProtocollo>& i) { return std::string(i.param.nome); });
 
 // ---- Payments ---------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 // step that fails names itself, and the later ones, which build on it, do not run.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,10 +34,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <algorithm>
 #include <functional>
 
-#include "accounting/books/entry/Causali.h"
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/TDM.h"
 #include "core/bindings/LibreriaListini.h"
@@ -44,11 +45,13 @@
 #include "documents/attachments/DocSuDB.h"
 #include "documents/datamodule/UDMDocumento_RK.h"
 #include "documents/lifecycle/CicloDocumento.h"
+#include "finance/ui/TFramePN_RK.h"
 #include "importer/ImportaElettroVeneta.h"
 #include "masterdata/ui/TWArticoli_RK.h"
 #include "masterdata/ui/TWArticolo_RK.h"
 #include "masterdata/ui/TWSoggetto_RK.h"
 #include "platform/TarvessaAbi.h"
+#include "platform/griglia/GrigliaOrv.h"
 #include "tests/core/ui/TabelleFPADiProva.h"
 #include "tests/scenari/Installazione.h"
 #include "tests/support/CopioneModale.h"
@@ -207,8 +210,10 @@ class GiornataInstallatore {
 };
 
 // 1. The program's first start creates the archives; the accounting program brings its own to
-// the current structure; the company is entered in the parameters window and its bank account
-// in the accounts table.
+// the current structure and gets the company's chart of accounts and its configuration; the
+// company is entered in the parameters window, its bank account (with its ledger account) in the
+// accounts table, the sales causals' revenue account and the invoice type's accounting causal
+// in the code tables.
 void GiornataInstallatore::PrimoAvvio() {
   auto programma = inst.avvia("Orvilant_RK", {});
   QByteArray errori;
@@ -230,6 +235,11 @@ void GiornataInstallatore::PrimoAvvio() {
   ASSERT_TRUE((contabilita.uscita + contabilita.errori).contains("Database aggiornato alla versione"))
       << contabilita.descrizione();
   ASSERT_TRUE(QFile::exists(inst.ludrafin())) << "LudrafinRK non ha usato il database del programma";
+  // The chart: the customers' ledger, the bank, the sales VAT, the settlement and the revenues;
+  // the roles of "Configurazione CONTI".
+  test::PianoDeiContiVendite(inst.cartella(), {{"1001", "0001", "P", "CREDITI V/CLIENTI"}, {"1101", "0001", "P", "BANCA"}});
+  test::ConfiguraContiUfficio(inst.cartella());
+  if (::testing::Test::HasFatalFailure()) return;
 
   TDM_RK& dm = inst.dm();
   ASSERT_TRUE(dm.Connessione.isOpen());
@@ -274,7 +284,7 @@ void GiornataInstallatore::PrimoAvvio() {
       "orv_amministrazione",
       {"tabella", "--archivio", inst.archivio(), "--pagina", "0", "--riga",
        R"({"CODICE":"BPD","BANCA":"BANCA DI PADOVA","AGENZIA":"SEDE","ABI":"05034","CAB":"12100",)"
-       R"("IBAN":"IT60X0503412100000000123456"})"});
+       R"("IBAN":"IT60X0503412100000000123456","CONTABILITA":"1101-0001"})"});
   ASSERT_EQ(banca.codice, 0) << banca.descrizione();
   EXPECT_EQ(valore("select ABI from BAPP where CODICE = 'BPD' and INTERNO = 'S'").toString().trimmed(),
             "05034");
@@ -291,6 +301,18 @@ void GiornataInstallatore::PrimoAvvio() {
       {"tabella", "--archivio", inst.archivio(), "--pagina", "10", "--riga", R"({"CODICE":"FAT","TIPODOCPA":"TD01"})"});
   ASSERT_EQ(tipo.codice, 0) << tipo.descrizione();
   EXPECT_EQ(valore("select TIPODOCPA from TIPODOCEM where CODICE = 'FAT'").toString().trimmed(), "TD01");
+  // Its registrations in the accounting take the sales invoice causal, and the rows of a sale
+  // its causal's revenue account.
+  const Esecuzione causale = inst.esegui(
+      "orv_amministrazione",
+      {"tabella", "--archivio", inst.archivio(), "--pagina", "10", "--riga", R"({"CODICE":"FAT","CAUSALECONTABILE":1})"});
+  ASSERT_EQ(causale.codice, 0) << causale.descrizione();
+  for (const char* codice : {"OFF", "ODC", "VEN"}) {
+    const Esecuzione ricavi = inst.esegui(
+        "orv_amministrazione", {"tabella", "--archivio", inst.archivio(), "--pagina", "9", "--riga",
+                                QStringLiteral(R"({"CODICE":"%1","CONTABILITA":"4001-0001"})").arg(codice)});
+    ASSERT_EQ(ricavi.codice, 0) << ricavi.descrizione();
+  }
   // And the RiBa payments their e-invoice payment method.
   const Esecuzione riba = inst.esegui(
       "orv_amministrazione",
@@ -836,11 +858,14 @@ void GiornataInstallatore::RibaEIncasso() {
       << "la scadenza incassata non risulta pagata";
 }
 
-// 7. The invoice and the collection of its deadline are entered in the accounting: each
-// registration balances to the cent on the invoice's total, the customer's account is settled,
-// the sales VAT register printed by the accounting program shows the invoice, and the month's
-// VAT settlement owes its VAT.
+// 7. The office brings the day into the accounting as it does every month: the customer gets
+// its own ledger account from its card, then the first note window imports the movements of the
+// invoice's month and of the collection's and "Lancia trasferimento automatico" posts the
+// invoice, the RiBa presentation and its collection. Each registration balances to the cent on
+// the invoice's total, the customer's account is settled, the sales VAT register printed by the
+// accounting program shows the invoice, and the month's VAT settlement owes its VAT.
 void GiornataInstallatore::Contabilita() {
+  TDM_RK& dm = inst.dm();
   const QDate emessa = valore("select DATAEMISS from DOCT where PROGRESSIVO = ?", {fattura}).toDate();
   const QString numero = valore("select NUMERAZIONE from DOCT where PROGRESSIVO = ?", {fattura}).toString().trimmed();
   const double imponibile = valore("select TOTIMPONIBILE from DOCT where PROGRESSIVO = ?", {fattura}).toDouble();
@@ -851,22 +876,117 @@ void GiornataInstallatore::Contabilita() {
   const auto centesimi = [](double x) { return std::llround(x * 100); };
   ASSERT_EQ(centesimi(incassato), centesimi(totale)) << "incassato " << incassato << " su un totale di " << totale;
 
-  test::PianoDeiContiVendite(inst.cartella(), {{"1001", "0001", "P", kCliente}, {"1101", "0001", "P", "BANCA"}});
-  Esecuzione e = inst.esegui("LudrafinRK", {"--registra", inst.cartella(),
-                                            test::RegistrazioneVendita(emessa.toString(Qt::ISODate), numero,
-                                                                       "1001-0001", imponibile)});
-  ASSERT_EQ(e.codice, 0) << e.descrizione();
-  const int nregFattura = e.json().value("nreg").toInt();
-  const QString oggi = QDate::currentDate().toString(Qt::ISODate);
-  e = inst.esegui("LudrafinRK",
-                  {"--registra", inst.cartella(),
-                   QStringLiteral(R"({"data":"%1","causale":0,"descrizione":"INCASSO RIBA FATTURA %2",)"
-                                  R"("righe":[{"conto":"1101-0001","dare":%3},{"conto":"1001-0001","avere":%3}]})")
-                       .arg(oggi, numero)
-                       .arg(incassato)});
-  ASSERT_EQ(e.codice, 0) << e.descrizione();
-  const int nregIncasso = e.json().value("nreg").toInt();
-  ASSERT_NE(nregFattura, nregIncasso);
+  // The customer's own ledger account, made from its card ("Crea" under "CONTABILITA'").
+  {
+    TWSoggetto_RK w(dm, cliente, "CLIENTE");
+    w.show();
+    QTest::mouseClick(w.BloccaSblocca(), Qt::LeftButton);
+    QGroupBox* pannello = w.Pannello("CONTABILITA'");
+    ASSERT_NE(pannello, nullptr);
+    if (!pannello->isChecked()) QTest::mouseClick(pannello, Qt::LeftButton, {}, QPoint(8, 8));
+    inst.interazione.messaggi.clear();
+    QTest::mouseClick(w.BMastrino(0), Qt::LeftButton);
+    if (w.BSalva()->isVisible()) QTest::mouseClick(w.BSalva(), Qt::LeftButton);
+    EXPECT_FALSE(w.BSalva()->isVisible()) << inst.interazione.testi().join('\n').toStdString();
+  }
+  const QString contoCliente = valore("select PARTITARIO from SOGGETTI where PROGRESSIVO = ?", {cliente}).toString().trimmed();
+  ASSERT_TRUE(contoCliente.startsWith("1001-0001-"))
+      << "il cliente non ha un mastrino sotto i crediti v/clienti: \"" << contoCliente.toStdString() << "\" "
+      << inst.interazione.testi().join('\n').toStdString();
+  EXPECT_EQ(valore("select count(*) from DOCD where RIFTESTA = ? and TOTPARZ <> 0 and CONTABILITA = '4001-0001'", {fattura}).toInt(), 3)
+      << "le righe della fattura non portano il conto di ricavo della causale";
+
+  // The first note: each month's movements imported in its window, all ticked and transferred.
+  const QDate riscossa = valore("select max(P.DATAPAGRISC) from PAGRISC P join SCADENZE S on S.PROGRESSIVO = P.RIFSCADENZE "
+                                "where S.RIFDOC = ?", {fattura}).toDate();
+  ASSERT_TRUE(riscossa.isValid()) << "l'incasso della RiBa non ha data";
+  dm.OperazioneSuFinestra(80, 1);
+  auto* pn = Finestra("PN") ? Finestra("PN")->findChild<TFramePN_RK*>("FramePN") : nullptr;
+  ASSERT_NE(pn, nullptr) << "il brogliaccio di prima nota non si e' aperto";
+  const auto voce = [&](const QString& testo) -> QAction* {
+    QList<QMenu*> menu{pn->PopPN()};
+    while (!menu.isEmpty())
+      for (QAction* a : menu.takeFirst()->actions()) {
+        if (a->text() == testo) return a;
+        if (a->menu()) menu << a->menu();
+      }
+    ADD_FAILURE() << "nessuna voce \"" << testo.toStdString() << "\" nel menu della prima nota";
+    return nullptr;
+  };
+  static const char* const mesi[] = {"GENNAIO", "FEBBRAIO", "MARZO",     "APRILE",  "MAGGIO",   "GIUGNO",
+                                     "LUGLIO",  "AGOSTO",   "SETTEMBRE", "OTTOBRE", "NOVEMBRE", "DICEMBRE"};
+  struct RigaPN {
+    qint64 id = 0;
+    double importo = 0;
+  };
+  QHash<QString, RigaPN> righe;
+  // What each posting answered and handed to the accounting, for a failure to show.
+  QHash<qint64, QString> esiti;
+  pn->motore().DopoContabilizza = [&](qint64 id, int risultato, const QString& xml) {
+    esiti.insert(id, QString::number(risultato) + "\n" + xml);
+  };
+  QList<QDate> periodi{emessa};
+  if (riscossa.month() != emessa.month() || riscossa.year() != emessa.year()) periodi << riscossa;
+  for (const QDate& giorno : periodi) {
+    for (const auto& [combo, testo] : {std::pair{pn->CBPeriodo(), QString::fromLatin1(mesi[giorno.month() - 1])},
+                                        std::pair{pn->CBAnno(), QString::number(giorno.year())}}) {
+      const int i = combo->findText(testo);
+      ASSERT_GE(i, 0) << combo->objectName().toStdString() << " non offre " << testo.toStdString();
+      combo->setCurrentIndex(i);
+    }
+    QTest::mouseClick(pn->BQuery(), Qt::LeftButton);
+    inst.interazione.messaggi.clear();
+    for (const char* comando : {"Importa/Ricrea registrazioni nel periodo selezionato", "Seleziona tutto",
+                                "Lancia trasferimento automatico"}) {
+      // The menu opened on the period's first movement, as a user opens it.
+      const MemTable& tpn = pn->motore().TPN;
+      for (int r = 0; r < tpn.RecordCount(); ++r)
+        if (tpn.ValoreRiga(r, tpn.FindField("PROGRESSIVO")).toLongLong() > 0) {
+          QTreeView* vista = pn->griglia()->vista();
+          const QModelIndex i = pn->griglia()->indiceVista(pn->griglia()->model()->index(r, tpn.FindField("OP1")));
+          vista->scrollTo(i);
+          QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(i).center());
+          break;
+        }
+      QAction* a = voce(comando);
+      ASSERT_NE(a, nullptr);
+      EXPECT_TRUE(a->isEnabled()) << "\"" << comando << "\" non attiva";
+      a->trigger();
+    }
+    EXPECT_EQ(inst.interazione.testi().join('\n'), "") << "la prima nota di " << mesi[giorno.month() - 1];
+    const MemTable& tpn = pn->motore().TPN;
+    for (int r = 0; r < tpn.RecordCount(); ++r) {
+      const qint64 id = tpn.ValoreRiga(r, tpn.FindField("PROGRESSIVO")).toLongLong();
+      const QString tipo = tpn.ValoreRiga(r, tpn.FindField("TIPODOC")).toString().trimmed();
+      if (id > 0)
+        righe.insert(tipo, {id, tpn.ValoreRiga(r, tpn.FindField(tipo == QLatin1String("RB") ? "IMPONIBILE" : "PFC")).toDouble()});
+    }
+  }
+  Finestra("PN")->close();
+  QApplication::processEvents();
+  // What the window listed: the invoice, the batch's presentation and its collection, each for
+  // the invoice's total and each posted.
+  QStringList tipi = righe.keys();
+  tipi.sort();
+  EXPECT_EQ(tipi, (QStringList{"DE", "IN", "RB"})) << "le righe della prima nota";
+  QHash<QString, int> nreg;
+  for (const char* tipo : {"DE", "RB", "IN"}) {
+    ASSERT_TRUE(righe.contains(tipo)) << "la prima nota non ha la riga " << tipo;
+    EXPECT_EQ(centesimi(righe[tipo].importo), centesimi(totale)) << "importo della riga " << tipo;
+    const QString rif = valore("select RIFCONTABILITA from PN where PROGRESSIVO = ?", {righe[tipo].id}).toString().trimmed();
+    EXPECT_EQ(valore("select VALIDATO from PN where PROGRESSIVO = ?", {righe[tipo].id}).toString().trimmed(), "S")
+        << "la riga " << tipo << " non risulta contabilizzata: "
+        << esiti.value(righe[tipo].id, "(nessuna registrazione tentata)").toStdString();
+    nreg.insert(tipo, rif.toInt());
+    EXPECT_GT(nreg[tipo], 0) << "la riga " << tipo << " non e' stata registrata: \"" << rif.toStdString() << "\"";
+  }
+  // A registration is its number within its year: the number and the first note's date.
+  const auto registrazione = [&](const char* tipo) {
+    return std::pair{nreg[tipo], valore("select DATA from PN where PROGRESSIVO = ?", {righe[tipo].id}).toDate()};
+  };
+  const auto regFattura = registrazione("DE"), regPresentazione = registrazione("RB"), regIncasso = registrazione("IN");
+  ASSERT_TRUE(regFattura != regPresentazione && regFattura != regIncasso && regPresentazione != regIncasso)
+      << "registrazioni ripetute";
 
   {
     contabilita::TDM dm(inst.cartella());
@@ -876,14 +996,15 @@ void GiornataInstallatore::Contabilita() {
                                             .arg(QLatin1String(colonna), dove), v)
           .toDouble();
     };
-    for (const auto& [nome, nreg] : {std::pair{"fattura", nregFattura}, std::pair{"incasso", nregIncasso}}) {
-      EXPECT_EQ(centesimi(somma("DARE", "NREG = ?", {nreg})), centesimi(totale)) << "dare della registrazione " << nome;
-      EXPECT_EQ(centesimi(somma("AVERE", "NREG = ?", {nreg})), centesimi(totale)) << "avere della registrazione " << nome;
-    }
-    const auto saldo = [&](const char* conto) {
+    for (const auto& [nome, r] : {std::pair{"fattura", regFattura}, std::pair{"presentazione", regPresentazione},
+                                  std::pair{"incasso", regIncasso}})
+      for (const char* lato : {"DARE", "AVERE"})
+        EXPECT_EQ(centesimi(somma(lato, "NREG = ? and DATA = ?", {r.first, r.second})), centesimi(totale))
+            << lato << " della registrazione " << nome;
+    const auto saldo = [&](const QString& conto) {
       return centesimi(somma("DARE", "CONTOSOTTOCONTO = ?", {conto}) - somma("AVERE", "CONTOSOTTOCONTO = ?", {conto}));
     };
-    EXPECT_EQ(saldo("1001-0001"), 0) << "il conto del cliente non e' chiuso dall'incasso";
+    EXPECT_EQ(saldo(contoCliente), 0) << "il conto del cliente non e' chiuso dall'incasso";
     EXPECT_EQ(saldo("2001-0001"), -centesimi(iva)) << "IVA vendite";
     EXPECT_EQ(saldo("4001-0001"), -centesimi(imponibile)) << "ricavi";
     EXPECT_EQ(saldo("1101-0001"), centesimi(totale)) << "banca";
@@ -891,7 +1012,7 @@ void GiornataInstallatore::Contabilita() {
 
   const QString mese = QString::number(emessa.month()), anno = QString::number(emessa.year());
   const QString registro = inst.file("registro_iva_vendite.txt");
-  e = inst.esegui("LudrafinRK", {"--stampa", inst.cartella(), "registro-iva", registro, "libro=10", "tipo=M",
+  Esecuzione e = inst.esegui("LudrafinRK", {"--stampa", inst.cartella(), "registro-iva", registro, "libro=10", "tipo=M",
                                  "intervallo=" + mese, "--anno", anno});
   ASSERT_EQ(e.codice, 0) << e.descrizione();
   QFile r(registro);
@@ -899,12 +1020,15 @@ void GiornataInstallatore::Contabilita() {
   const QString testo = QString::fromUtf8(r.readAll());
   const auto euro = [](double x) { return QRegularExpression::escape(QString::number(x, 'f', 2).replace('.', ',')); };
   // The invoice's line (protocol, registration and document dates, number, customer, total) and
-  // its VAT line below it (taxable, rate, VAT).
+  // its VAT line below it (the program's VAT code as the posting made it known, taxable, rate,
+  // VAT).
   const QString data = emessa.toString("dd/MM/yyyy");
-  const QRegularExpression riga(QStringLiteral(R"(\n +1 %1 %1 %2 +%3 +%4 *\r?\n +Iva 22 +EUR +%5 +22 +%6 )")
+  const QString codiceIva = valore("select A.DESCALIQUOTA from DOCT D join ALIVA A on A.CODICE = D.CODIVA1 "
+                                   "where D.PROGRESSIVO = ?", {fattura}).toString().trimmed();
+  const QRegularExpression riga(QStringLiteral(R"(\n +1 %1 %1 %2 +%3 +%4 *\r?\n +%7 +EUR +%5 +22 +%6 )")
                                     .arg(QRegularExpression::escape(data), QRegularExpression::escape(numero),
                                          QRegularExpression::escape(kCliente), euro(totale), euro(imponibile),
-                                         euro(iva)));
+                                         euro(iva), QRegularExpression::escape(codiceIva)));
   EXPECT_TRUE(riga.match(testo).hasMatch()) << "il registro IVA vendite non mostra la fattura " << numero.toStdString()
                                             << " (" << imponibile << " + " << iva << "):\n" << testo.toStdString();
 
@@ -950,9 +1074,8 @@ void GiornataInstallatore::AcquistiEManutenzione() {
   EXPECT_EQ(valore("select count(*) from DOCD where RIFTESTA = ? and TOTPARZ <> 0", {acquisto}).toInt(), 1);
   EXPECT_NEAR(valore("select sum(TOTPARZ) from DOCD where RIFTESTA = ?", {acquisto}).toDouble(), 5.00, 1e-9);
 
-  // The accounts a purchase posts on, in the accounting program's chart: the purchase VAT, the
-  // supplier's and the cost account; and its "Configurazione CONTI" filled as the office fills
-  // it, each account on the row of its caption (the sales VAT and the settlement's from step 7).
+  // The accounts a purchase posts on, in the accounting program's chart (its configuration's
+  // roles from step 1): the purchase VAT, the supplier's and the cost account.
   {
     contabilita::TDM dm(inst.cartella());
     dm.AfterCreate();
@@ -960,20 +1083,6 @@ void GiornataInstallatore::AcquistiEManutenzione() {
                                  QStringList{"5001", "0001", "E", "COSTI"}})
       contabilita::EseguiContabile(dm.Conn(), "INSERT INTO PDC (CONTO, SOTTOCONTO, CEPP, DESCR) VALUES (?, ?, ?, ?)",
                                    {c[0], c[1], c[2], c[3]});
-    const std::pair<const char*, const char*> configurazione[] = {
-        {"Crediti V/CLIENTI", "1001-0001"}, {"Debiti V/FORNITORI", "3001-0001"}, {"IVA C/ACQUISTO", "2001-0002"},
-        {"CORRISPETTIVI", "4001-0001"},     {"IVA ESIG. DIFF.", "2001-0001"},    {"CASSA", "1101-0001"},
-        {"EFFETTI ATTIVI", "1001-0001"},    {"BANCA DEFAULT", "1101-0001"},      {"EFFETTI INSOLUTI", "1001-0001"},
-        {"RITENUTA SUBITA", "2001-0004"},   {"RITENUTA DA VERSARE", "2001-0004"}};
-    for (const auto& [etichetta, conto] : configurazione) {
-      const QList<contabilita::ContoSpeciale>& righe = contabilita::ContiSpeciali();
-      const auto riga = std::find_if(righe.begin(), righe.end(), [&](const contabilita::ContoSpeciale& c) {
-        return QLatin1String(c.etichetta) == QLatin1String(etichetta);
-      });
-      ASSERT_NE(riga, righe.end()) << "nessuna riga \"" << etichetta << "\" nella configurazione dei conti";
-      dm.WriteStringIniFile(QString::fromLatin1(riga->sezione), QString::fromLatin1(riga->chiave), QString::fromLatin1(conto));
-    }
-    dm.SaveIniFile();
   }
   // The imported invoice opened on its card: registered today, its row on the cost account (the
   // supplier coded by the import has no purchase counterpart for the rows to take), saved.

@@ -5,10 +5,12 @@
 #include <QSqlQuery>
 
 #include "core/util/CopiaDataSet.h"
-#include "platform/Interazione.h"
 #include "core/util/Query.h"
+#include "platform/Interazione.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/dataset/MemTable.h"
 #include "platform/dataset/QueryDataSet.h"
+#include "platform/dataset/StruttureLetture.h"
 #include "tests/support/DatabaseVuotoTest.h"
 #include "tests/support/TestSupport.h"
 
@@ -119,6 +121,43 @@ TEST_F(SalvaSuDB, ErroreAMetaLasciaLaTabellaComEra) {
   EXPECT_EQ(Contenuto(), prima);
   EXPECT_FALSE(SalvaDataSetSuDB(t, "RIGHE; drop table RIGHE", db_, {"ID"}, &errore));
   EXPECT_EQ(Contenuto(), prima);
+}
+
+// A save keeps the table's columns it learnt for the connection; a change of structure made
+// through the structure statements meanwhile (a column added, then dropped) is followed at the
+// next save.
+TEST_F(SalvaSuDB, LeColonneImparateSeguonoLaStruttura) {
+  StruttureLetture strutture;
+  MemTable t;
+  t.AggiungiCampo("ID", TipoDato::Intero);
+  t.AggiungiCampo("CODICE", TipoDato::Testo, 5);
+  t.AggiungiCampo("EXTRA", TipoDato::Testo, 10);
+  ASSERT_TRUE(t.Open());
+  ASSERT_TRUE(t.Append());
+  t.SetValue("ID", 3);
+  t.SetValue("CODICE", "UNO");
+  t.SetValue("EXTRA", "primo");
+  ASSERT_TRUE(t.Post());
+  const auto salva = [&](const QString& codice) {
+    t.First();
+    EXPECT_TRUE(t.Edit());
+    t.SetValue("CODICE", codice);
+    EXPECT_TRUE(t.Post());
+    QString errore;
+    EXPECT_TRUE(SalvaDataSetSuDB(t, "RIGHE", db_, {"ID"}, &errore, &strutture))
+        << errore.toStdString();
+  };
+  salva("UNO");
+  salva("DUE");
+  EXPECT_EQ(Contenuto().first(), "3:DUE:3.5:nota 3");
+  ASSERT_TRUE(EseguiControllato(db_, "alter table RIGHE add EXTRA varchar(10)"));
+  salva("TRE");
+  QVariant extra;
+  ASSERT_TRUE(PrimoValore(db_, "select EXTRA from RIGHE where ID=3", {}, &extra));
+  EXPECT_EQ(extra.toString(), "primo");
+  ASSERT_TRUE(EseguiControllato(db_, "alter table RIGHE drop EXTRA"));
+  salva("QUA");
+  EXPECT_EQ(Contenuto().first(), "3:QUA:3.5:nota 3");
 }
 
 TEST_F(SalvaSuDB, RigheNascosteDalFiltroSonoCancellateEIlFiltroTorna) {

@@ -2,8 +2,13 @@
 // the price-list link and the pricing by discount sheet.
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
+#include "core/datamodule/LettoreArchivio.h"
 #include "core/util/Arrotondamenti.h"
+#include "platform/TransazioneFb.h"
 #include "tests/documents/SupportoDocumenti.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -222,6 +227,61 @@ TEST_F(DocumentoSuDatabase, IlCollegamentoSiLeggeDentroEFuoriDallaTransazione) {
   EXPECT_EQ(listino(5), "MEF");
   ASSERT_TRUE(a.db().transaction());
   EXPECT_TRUE(a.db().rollback());
+}
+
+// Rows typed outside any transaction read their links through the main data module's reader,
+// whose transaction stays open from row to row: a link another desk commits in between is seen by
+// the next row, and a read that fails leaves the next one working.
+TEST_F(DocumentoSuDatabase, FuoriDaTransazioniIlLettoreVedeICollegamentiDiUnAltraPostazione) {
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART) values (5, 'A5')");
+  a.Nuovo({{"TIPODOC", "FAT"}});
+  ASSERT_TRUE(a.Riga({{"ARTICOLO", 5}})) << a.doc().UltimoErrore().toStdString();
+  EXPECT_EQ(a.righe().Value("RIFLISTINO").toString(), "");
+  {
+    QSqlDatabase altra = apriDatabase(a.nomeDatabase(), "altra_postazione");
+    QSqlQuery q(altra);
+    ASSERT_TRUE(q.exec("insert into CONNESSIONI (ID, PROGRESSIVOART, LISTINO) values (0, 5, 'MEF')"));
+  }
+  QSqlDatabase::removeDatabase("altra_postazione");
+  ASSERT_TRUE(a.Riga({{"ARTICOLO", 5}})) << a.doc().UltimoErrore().toStdString();
+  EXPECT_EQ(a.righe().Value("RIFLISTINO").toString(), "MEF");
+
+  QList<QVariantList> righe;
+  QString errore;
+  EXPECT_FALSE(a.dm().servizio<LettoreArchivio>().Righe("select NESSUNA from CONNESSIONI", {}, -1,
+                                                         &righe, &errore));
+  EXPECT_TRUE(errore.contains("NESSUNA")) << errore.toStdString();
+  a.Esegui("insert into CONNESSIONI (ID, PROGRESSIVOART, LISTINO) values (0, 5, 'SON')");
+  ASSERT_TRUE(a.Riga({{"ARTICOLO", 5}, {"RIFLISTINO", "ALTRO"}}))
+      << a.doc().UltimoErrore().toStdString();
+  // Two links now: the row keeps its own list.
+  EXPECT_EQ(a.righe().Value("RIFLISTINO").toString(), "ALTRO");
+  ASSERT_TRUE(a.dm().servizio<LettoreArchivio>().Righe(
+      "select LISTINO from CONNESSIONI where PROGRESSIVOART=? order by LISTINO", {5}, -1, &righe,
+      &errore))
+      << errore.toStdString();
+  ASSERT_EQ(righe.size(), 2);
+  EXPECT_EQ(righe[1].value(0).toString(), "SON");
+}
+
+// A row posted inside a transaction scope reads its links there, seeing what the scope wrote and
+// has not committed yet.
+TEST_F(DocumentoSuDatabase, DentroUnaTransazioneLaRigaVedeICollegamentiNonConfermati) {
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART) values (5, 'A5')");
+  a.Nuovo({{"TIPODOC", "FAT"}});
+  ASSERT_TRUE(a.Riga({{"ARTICOLO", 5}}));
+  EXPECT_EQ(a.righe().Value("RIFLISTINO").toString(), "");
+  {
+    TransazioneFb t(a.db());
+    ASSERT_TRUE(t.propria());
+    EXPECT_TRUE(TransazioneFb::InCorso(a.db()));
+    ASSERT_TRUE(a.Esegui("insert into CONNESSIONI (ID, PROGRESSIVOART, LISTINO) values (0, 5, 'MEF')"));
+    ASSERT_TRUE(a.Riga({{"ARTICOLO", 5}})) << a.doc().UltimoErrore().toStdString();
+    EXPECT_EQ(a.righe().Value("RIFLISTINO").toString(), "MEF");
+  }
+  EXPECT_FALSE(TransazioneFb::InCorso(a.db()));
+  ASSERT_TRUE(a.Riga({{"ARTICOLO", 5}}));
+  EXPECT_EQ(a.righe().Value("RIFLISTINO").toString(), "");
 }
 
 }  // namespace
