@@ -17,6 +17,7 @@
 #include <optional>
 #include <cstdio>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <freexl.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -510,7 +511,12 @@ bool leggiXls(const QString& percorso, int foglio, const LettoreCelle& lettore,
 // QuaZip exports minizip's function names: in a process holding both, libxlsxwriter's zip
 // calls would land in QuaZip's variants and crash. A private link namespace gives
 // libxlsxwriter its own minizip, whatever else the program links.
+// The namespace has its own C library too, whose environment is the array the process had when
+// it was loaded: a variable the program adds later moves that array and frees the old one, which
+// the library's getenv (its temporary files) would then read. Each workbook starts by giving it
+// the process's current one.
 struct ApiXlsx {
+  char*** ambiente = nullptr;
   decltype(&workbook_new) nuova = nullptr;
   decltype(&workbook_add_format) aggiungiFormato = nullptr;
   decltype(&format_set_num_format) formatoNumero = nullptr;
@@ -543,7 +549,11 @@ const ApiXlsx& apiXlsx() {
     ApiXlsx a;
     void* h = dlmopen(LM_ID_NEWLM, "libxlsxwriter.so.4", RTLD_NOW | RTLD_LOCAL);
     if (!h) return a;
-    a.pronta = simbolo(h, "workbook_new", a.nuova) &&
+    Lmid_t spazio = LM_ID_BASE;
+    if (dlinfo(h, RTLD_DI_LMID, &spazio) == 0)
+      if (void* libc = dlmopen(spazio, "libc.so.6", RTLD_NOW | RTLD_NOLOAD))
+        a.ambiente = static_cast<char***>(dlsym(libc, "environ"));
+    a.pronta = a.ambiente != nullptr && simbolo(h, "workbook_new", a.nuova) &&
                simbolo(h, "workbook_add_format", a.aggiungiFormato) &&
                simbolo(h, "format_set_num_format", a.formatoNumero) &&
                simbolo(h, "workbook_add_worksheet", a.aggiungiFoglio) &&
@@ -584,6 +594,7 @@ bool scriviXlsx(const QList<FoglioExcel>& fogli, const QList<GraficoExcel>& graf
   const ApiXlsx& x = apiXlsx();
   if (!x.pronta || (!grafici.isEmpty() && !x.grafici))
     return fallisci(errore, QStringLiteral("Libreria di scrittura Excel non disponibile."));
+  *x.ambiente = environ;
   const QString temporaneo = destinazione + QStringLiteral(".") +
                              QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
   const QByteArray nomeTmp = QFile::encodeName(temporaneo);

@@ -462,8 +462,10 @@ bool SchedaDocumento::Salvataggio() {
   if (!ControlliPrimaDelSalvataggio()) return false;
   const SalvataggioInCorso inCorso(sto_salvando);
   // 8-14 as every window saves: conditions, totals, number, store and reference blocks in one
-  // transaction.
-  const qint64 id = CicloDocumento(dm_).SalvaDaFinestra(doc_, {});
+  // transaction. The credit limit was checked above, on the same totals.
+  OpzioniSalvataggio opzioni;
+  opzioni.fido_controllato = true;
+  const qint64 id = CicloDocumento(dm_).SalvaDaFinestra(doc_, opzioni);
   if (id <= 0) {
     // Nothing was written: the user's edits stay as they are, to be corrected or saved again.
     vista_->Aggiorna();
@@ -482,8 +484,9 @@ void SchedaDocumento::Ricarica() {
 
 void SchedaDocumento::DopoIlSalvataggio() {
   MemTable& testa = *doc_.TMemTesta();
-  // 15-16.
-  Ricarica();
+  // 15-16. Only what the save changed is read back, without painting every open window.
+  doc_.RicaricaSalvato(progressivo_);
+  SetPannelloConta();
   fuoriFido_ = false;
   // 17.
   if (!Testo(testa, "FORZAIVA").isEmpty() && dm_.FuoriPlafond(testa.Value("FILIDESTDOC").toLongLong())) {

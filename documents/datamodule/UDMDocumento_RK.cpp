@@ -173,7 +173,8 @@ void TDMDocumento_RK::LeggiRicerca(int quale) {
 void TDMDocumento_RK::CollegaEventi() {
   MemTable& testa = *Tabella("TMemTesta");
   testa.BeforeOpen = [this](DataSet&) {
-    InitTabelle(-1);
+    if (!ricercheTenute_) InitTabelle(-1);
+    ricercheTenute_ = tieniRicerche_;
     return true;
   };
   testa.BeforePost = [this](DataSet& d) { return TMemTestaBeforePost(d); };
@@ -321,7 +322,13 @@ void TDMDocumento_RK::InitTabelle(int quale) {
       daLeggere_.insert(q);
 }
 
+void TDMDocumento_RK::TieniRicerche(bool tieni) {
+  tieniRicerche_ = tieni;
+  ricercheTenute_ = false;
+}
+
 void TDMDocumento_RK::CloseAllTabelle(bool do_free) {
+  ricercheTenute_ = false;
   DimenticaRicerche();
   daLeggere_.clear();
   for (const QString& n : TabelleDaChiudere()) {
@@ -479,26 +486,16 @@ bool TDMDocumento_RK::CaricaDocumento(qint64 progressivo, MemTable& Testa, MemTa
   const QVariantList id{progressivo};
   const QVariantList tipoId{TipoParametro::Intero};
   // 1-2. The job cache: the document's job and its readable code.
-  CacheCommesse.Close();
-  CacheCommesse.Open();
   int righe = 0;
   QVariant commessa;
   if (!LeggiValoreSQL(QStringLiteral("Select COMMESSA from DOCT where PROGRESSIVO=:P0"), id, tipoId,
                       db, "COMMESSA", righe, commessa)) {
+    CacheCommesse.Close();
+    CacheCommesse.Open();
     errore_ = QStringLiteral("Lettura del documento non riuscita.");
     return false;
   }
-  if (!commessa.toString().isEmpty()) {
-    QueryDataSet cantiere(db);
-    cantiere.SetSQL(QStringLiteral(
-        "Select CODICECOMPLETO2, CODICECOMPLETO from CANTIERI where CODICECOMPLETO2=:P0"));
-    cantiere.SetParametro("P0", commessa.toString());
-    if (cantiere.Open() && cantiere.RecordCount() > 0 && CacheCommesse.Append()) {
-      CacheCommesse.SetValue("Codice1", cantiere.Value("CODICECOMPLETO2"));
-      CacheCommesse.SetValue("Codice2", cantiere.Value("CODICECOMPLETO"));
-      CacheCommesse.Post();
-    }
-  }
+  RiempiCacheCommesse(CacheCommesse, commessa.toString());
   // 3. The items of the stored rows.
   RiempiCacheArticoli(CacheArticoli, progressivo);
 
@@ -544,6 +541,87 @@ bool TDMDocumento_RK::CaricaDocumento(qint64 progressivo, MemTable& Testa, MemTa
   // 8-9.
   LeggiCondizioniIntestatario(Testa.Value("FILIDESTDOC"));
   return true;
+}
+
+void TDMDocumento_RK::RiempiCacheCommesse(MemTable& cache, const QString& commessa) {
+  cache.Close();
+  cache.Open();
+  if (commessa.isEmpty()) return;
+  QueryDataSet cantiere(connessione());
+  cantiere.SetSQL(QStringLiteral(
+      "Select CODICECOMPLETO2, CODICECOMPLETO from CANTIERI where CODICECOMPLETO2=:P0"));
+  cantiere.SetParametro("P0", commessa);
+  if (cantiere.Open() && cantiere.RecordCount() > 0 && cache.Append()) {
+    cache.SetValue("Codice1", cantiere.Value("CODICECOMPLETO2"));
+    cache.SetValue("Codice2", cantiere.Value("CODICECOMPLETO"));
+    cache.Post();
+  }
+}
+
+bool TDMDocumento_RK::RicaricaSalvato(qint64 progressivo) {
+  MemTable& Testa = *Tabella("TMemTesta");
+  if (!Testa.Active()) return CaricaDocumento(progressivo);
+  MemTable& Dett = *Tabella("TMemDett");
+  MemTable& DettPA = *Tabella("TMemFPA");
+  MemTable& commesse = *Tabella("TMemCommesse");
+  errore_.clear();
+  const QSqlDatabase db = connessione();
+  LetturaInTransazione lettura(db);
+  const QString commessa = Testa.Value("COMMESSA").toString();
+  const bool commessaInCache = commesse.Active() && commesse.RecordCount() == 1 &&
+                               commesse.Value("Codice1").toString() == commessa;
+  if (commessa.isEmpty() ? commesse.RecordCount() > 0 : !commessaInCache)
+    RiempiCacheCommesse(commesse, commessa);
+  // The rows' items had their stock and orders counted again by the store: read before the
+  // rows, whose lookups show them.
+  if (letture_.Riga(Dett, QStringLiteral("select count(*) from DATASET where ARTICOLO>0"), {})
+          .value(0)
+          .toInt() > 0)
+    RiempiCacheArticoli(*Tabella("TArticoliSuDocumento"), progressivo);
+  for (MemTable* t : {&Testa, &Dett, &DettPA}) {
+    t->DisableControls();
+    t->Tag = TagCaricamento;
+  }
+  // The head is emptied, not closed: opening it again would read every lookup table again.
+  Testa.EmptyTable();
+  Dett.Close();
+  DettPA.Close();
+  struct Copia {
+    MemTable* tabella;
+    const char* sql;
+  };
+  const Copia copie[] = {
+      {&Testa, "Select * from DOCT where PROGRESSIVO=:P0"},
+      {&Dett, "Select * from DOCD where RIFTESTA=:P0"},
+      {&DettPA, "Select * from DOCPA where RIFTESTA=:P0"},
+  };
+  bool ok = true;
+  for (const Copia& c : copie) {
+    QueryDataSet q(db);
+    q.SetSQL(QString::fromLatin1(c.sql));
+    q.UsaStrutture(&dm_.servizio<StruttureDocumenti>());
+    q.SetParametro("P0", progressivo);
+    MemTable& t = *c.tabella;
+    ok = (t.Active() || t.Open()) && q.Open();
+    if (!ok) errore_ = q.UltimoErrore().isEmpty() ? t.UltimoErrore() : q.UltimoErrore();
+    for (bool r = ok && q.First(); ok && r; r = q.Next())
+      if (!CopiaRecord(t, q, false, true, 0)) {
+        ok = false;
+        errore_ = t.UltimoErrore();
+        t.Cancel();
+      }
+    if (!ok) break;
+    t.First();
+  }
+  if (ok && Testa.RecordCount() > 0 && Testa.Edit()) {
+    ImpostaMargini(Testa, Dett);
+    Testa.Post();
+  }
+  for (MemTable* t : {&Testa, &Dett, &DettPA}) {
+    t->Tag = 0;
+    t->EnableControls();
+  }
+  return ok;
 }
 
 bool TDMDocumento_RK::LeggiCondizioniIntestatario(const QVariant& filidestdoc) {

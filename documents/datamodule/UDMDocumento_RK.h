@@ -98,11 +98,21 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   // Closes and reloads one lookup table (0 to 13), or all of them with -1: these are read again
   // when first asked for, so a document reads only the ones it shows or looks up.
   void InitTabelle(int quale);
+  // With `tieni`, the next head opened reads the lookup tables and the following ones keep
+  // them: for a caller loading many documents in one snapshot, where a new read would find the
+  // same rows. Called again at each new snapshot; false reads them at every head again.
+  void TieniRicerche(bool tieni);
   void CloseAllTabelle(bool do_free) override;
   bool GetDataObbligatoria() override;
   bool CaricaDocumento(qint64 progressivo) override;
   bool CaricaDocumento(qint64 progressivo, MemTable& Testa, MemTable& Dett, MemTable& DettPA,
                        MemTable& CacheArticoli, MemTable& CacheCommesse);
+  // After a save of the loaded document, what the save changed: head, rows and e-invoice rows
+  // read back as stored (the triggers' years, number text, defaults and commissions; deleted
+  // rows gone), the items cache when a row carries an item (their stock and orders moved), the
+  // job cache when it holds another job. The holder's conditions and the lookup tables stay: a
+  // save changes neither. No progress is shown. A head never opened is loaded whole.
+  bool RicaricaSalvato(qint64 progressivo);
 
   // --- rows ---------------------------------------------------------------------------------
   // Prices the current row of TMemDett while it is edited or inserted; nothing otherwise.
@@ -198,6 +208,8 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   bool CaricaTabella(MemTable& tabella, const QString& sql, const QVariantList& valori,
                      const QVariantList& tipi, const QString& caption);
   void RiempiCacheArticoli(MemTable& cache, qint64 progressivo);
+  // The job cache holding `commessa` and its readable code (empty for no job).
+  void RiempiCacheCommesse(MemTable& cache, const QString& commessa);
   // Revenue, cost and margin of the counted rows into the head being edited.
   void ImpostaMargini(MemTable& Testa, MemTable& Dett);
   // Puts the head in edit when it is neither edited nor inserted.
@@ -249,6 +261,7 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   std::unique_ptr<QueryDataSet> qLookBancheCli_;
   // The lookups (by number) closed by InitTabelle(-1) and not read since.
   QSet<int> daLeggere_;
+  bool tieniRicerche_ = false, ricercheTenute_ = false;
   // What the lookup tables answered, by table and then key, value and fields: the head and
   // every row ask the same few many times. A table's answers go whenever its rows change.
   std::map<const MemTable*, QHash<QString, QVariantList>> risposte_;

@@ -57,6 +57,9 @@ struct OpzioniSalvataggio {
   bool numera = false;
   QDate data;                     // emission date of the number; invalid: the head's
   bool controlla_coerenza = false;
+  // The caller checked the credit limit on the totals of the document as it stands (the card
+  // does, before its own checks): the save does not read them again.
+  bool fido_controllato = false;
 };
 
 class CicloDocumento {

@@ -191,7 +191,8 @@ qint64 CicloDocumento::SalvaDaFinestra(TDMDocumento_RK& DBDoc, const OpzioniSalv
   QString e;
   // Credit limit of a document never saved, on its current totals.
   const QString famiglia = testa.Value("TIPODOC_FLAG").toString().trimmed();
-  if (testa.Value("PROGRESSIVO").toLongLong() <= 0 && famiglia != QLatin1String("BUO")) {
+  if (!opzioni.fido_controllato && testa.Value("PROGRESSIVO").toLongLong() <= 0 &&
+      famiglia != QLatin1String("BUO")) {
     if (!CalcolaTotaleDocumento(DBDoc, false, &e)) return rifiuta(e, true);
     try {
       const double fuori =

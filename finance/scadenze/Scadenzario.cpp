@@ -398,10 +398,8 @@ void Scadenzario::Seleziona(int tag) {
 }
 
 void Scadenzario::Seleziona(const QList<qint64>& ids) {
-  TScad.EseguiComandoLocale(QStringLiteral("update DATASET set SELEZIONATO='N'"), {}, false);
-  for (qint64 id : ids)
-    TScad.EseguiComandoLocale(QStringLiteral("update DATASET set SELEZIONATO='S' where PROGRESSIVO=:P0"),
-                              {id}, false);
+  AggiornaLocale(QStringLiteral("update DATASET set SELEZIONATO='N'"), {});
+  AggiornaRighe({QStringLiteral("SELEZIONATO")}, {QStringLiteral("S")}, ids);
 }
 
 bool Scadenzario::PosizionaSu(qint64 id) { return TScad.Locate(QStringLiteral("PROGRESSIVO"), id); }

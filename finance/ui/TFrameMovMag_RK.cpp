@@ -213,6 +213,7 @@ TFrameMovMag_RK::TFrameMovMag_RK(TDM_RK& dm, QWidget* parent) : QWidget(parent),
   scelte->addWidget(dati_);
   lt->addLayout(scelte);
   modelloPivot_ = new ModelloTabellaPivot(this);
+  modelloPivot_->ImpostaTitoli(Titoli());
   vistaPivot_ = new QTableView;
   vistaPivot_->setObjectName(QStringLiteral("GPivot"));
   vistaPivot_->setModel(modelloPivot_);

@@ -58,6 +58,45 @@ const QHash<QString, QString>& TitoliDettaglio() {
   return t;
 }
 
+// The pivot's fields in the order they are offered, with the captions the choices and the
+// headers show.
+const QList<QPair<QString, QString>>& CampiPivot() {
+  static const QList<QPair<QString, QString>> c = {
+      {"ANNO", "Anno"},
+      {"TRIMESTRE", "Trimestre"},
+      {"MESE", "Mese"},
+      {"GIORNO", "Giorno"},
+      {"COMMESSA_LIV0", "Commessa"},
+      {"COMMESSA_LIV1", "Sottocommessa liv. 1"},
+      {"COMMESSA_LIV2", "Sottocommessa liv. 2"},
+      {"COMMESSA_LIV3", "Sottocommessa liv. 3"},
+      {"COMMESSA_LIV4", "Sottocommessa liv. 4"},
+      {"GRUPPOMERC", "Gruppo merc."},
+      {"GRUPPOMERC1", "Gruppo merc. 1"},
+      {"GRUPPOMERC2", "Gruppo merc. 2"},
+      {"CODICE", "Rif.to"},
+      {"DESCRIZIONE", "Descrizione"},
+      {"ARTICOLO", "Art. (cod. progr.)"},
+      {"CODICEARTICOLO", "Cod. articolo"},
+      {"CODICEPARTE1", "Fam. art."},
+      {"CODICEPARTE2", "Cat. art."},
+      {"CODICEPARTE3", "Cod. art."},
+      {"DESCR3_SU_ARTICOLI", "Descrizione anagrafica"},
+      {"STATOCOMMESSA", "Stato comm."},
+      {"RS_AGENTE", "Agente"},
+      {"LIS_COMMESSA", "Lis."}};
+  return c;
+}
+
+// The headers' captions: the fields above and the three sums.
+QHash<QString, QString> TitoliPivot() {
+  QHash<QString, QString> t;
+  for (const auto& [campo, titolo] : CampiPivot()) t.insert(campo, titolo);
+  for (const char* dato : {"QTA", "TOTPREZZORIGA", "TOTCOSTORIGA"})
+    t.insert(QLatin1String(dato), TitoliDettaglio().value(QLatin1String(dato)));
+  return t;
+}
+
 const QStringList& ColonneDettaglio() {
   static const QStringList c = {"COMMESSA2", "DOCUMENTO", "DATA", "NRIGA", "CODICEARTICOLO",
                                 "DESCRIZIONE", "QTA", "PREZZOUNIT", "TOTPREZZORIGA", "COSTOUNIT",
@@ -228,17 +267,13 @@ TFrameTotCantieri_RK::TFrameTotCantieri_RK(TDM_RK& dm, QWidget* parent)
   auto* bp = new QHBoxLayout;
   righePivot_ = new QComboBox(pp);
   colonnePivot_ = new QComboBox(pp);
-  const QStringList campiPivot = {"ANNO", "TRIMESTRE", "MESE", "GIORNO", "COMMESSA_LIV0",
-                                  "COMMESSA_LIV1", "COMMESSA_LIV2", "COMMESSA_LIV3",
-                                  "COMMESSA_LIV4", "GRUPPOMERC", "GRUPPOMERC1", "GRUPPOMERC2",
-                                  "CODICE", "DESCRIZIONE", "ARTICOLO", "CODICEARTICOLO",
-                                  "CODICEPARTE1", "CODICEPARTE2", "CODICEPARTE3",
-                                  "DESCR3_SU_ARTICOLI", "STATOCOMMESSA", "RS_AGENTE",
-                                  "LIS_COMMESSA"};
-  righePivot_->addItems(campiPivot);
-  righePivot_->setCurrentText(QStringLiteral("COMMESSA_LIV0"));
-  colonnePivot_->addItem(QString());
-  colonnePivot_->addItems(campiPivot);
+  for (const auto& [campo, titolo] : CampiPivot()) {
+    righePivot_->addItem(titolo, campo);
+    colonnePivot_->addItem(titolo, campo);
+  }
+  colonnePivot_->insertItem(0, QString(), QString());
+  righePivot_->setCurrentIndex(righePivot_->findData(QStringLiteral("COMMESSA_LIV0")));
+  colonnePivot_->setCurrentIndex(0);
   bp->addWidget(new QLabel(QStringLiteral("Righe:"), pp));
   bp->addWidget(righePivot_);
   bp->addWidget(new QLabel(QStringLiteral("Colonne:"), pp));
@@ -251,6 +286,7 @@ TFrameTotCantieri_RK::TFrameTotCantieri_RK(TDM_RK& dm, QWidget* parent)
   lp->addLayout(bp);
   pivot_ = new ModelloTabellaPivot(this);
   pivot_->ImpostaTotali(false, false, true, false);
+  pivot_->ImpostaTitoli(TitoliPivot());
   pivot_->Imposta(QList<TabellaPivot>{});  // nothing until "Calcola"
   pivotVista_ = new QTableView(pp);
   pivotVista_->setModel(pivot_);
@@ -387,8 +423,9 @@ void TFrameTotCantieri_RK::AggiornaPivot() {
   QList<TabellaPivot> pivot;
   for (const char* dato : {"QTA", "TOTPREZZORIGA", "TOTCOSTORIGA"}) {
     TabellaPivot p;
-    p.campiRighe = {righePivot_->currentText()};
-    if (!colonnePivot_->currentText().isEmpty()) p.campiColonne = {colonnePivot_->currentText()};
+    p.campiRighe = {righePivot_->currentData().toString()};
+    if (const QString colonna = colonnePivot_->currentData().toString(); !colonna.isEmpty())
+      p.campiColonne = {colonna};
     p.campoDati = QLatin1String(dato);
     if (!p.Calcola(*t_)) {
       pivot.clear();

@@ -371,7 +371,7 @@ bool MemTable::CaricaRiga(int posizione) {
 
 QVariant MemTable::ValoreRiga(int riga, int campo) const {
   if (riga < 0 || riga >= righe_.size() || campo < 0 || campo >= campi_.size()) return {};
-  if (riga == posizione_ && stato_ != StatoDataSet::Inserimento) return buffer_.value(campo);
+  if (riga == posizione_ && stato_ != StatoDataSet::Inserimento) return Value(campo);
   if (campi_[campo].Calcolato) return ValoreCalcolato(riga, campo);
   const qint64 rowid = righe_.at(riga);
   if (rigaLetta_ != rowid) {
@@ -406,7 +406,7 @@ QVariant MemTable::ValoreCalcolato(int riga, int campo) const {
     const QVector<QVariant> buffer = buffer_;
     const StatoDataSet stato = stato_;
     const qint64 corrente = rowidCorrente_;
-    const bool eof = eof_, bof = bof_;
+    const bool eof = eof_, bof = bof_, scaduti = calcoliScaduti_;
     self->CaricaRiga(riga);
     self->Calcola();
     trovato = calcolati_.insert(rowid, buffer_);
@@ -415,6 +415,7 @@ QVariant MemTable::ValoreCalcolato(int riga, int campo) const {
     self->rowidCorrente_ = corrente;
     self->eof_ = eof;
     self->bof_ = bof;
+    self->calcoliScaduti_ = scaduti;
   }
   return trovato->value(campo);
 }

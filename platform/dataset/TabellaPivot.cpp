@@ -1,6 +1,7 @@
 #include "platform/dataset/TabellaPivot.h"
 
-#include <QMap>
+#include <QRegularExpression>
+#include <map>
 
 #include "platform/FormatoItaliano.h"
 #include "platform/dataset/DataSet.h"
@@ -8,20 +9,55 @@
 namespace orv {
 
 namespace {
-// A row's key over `campi`, as it is shown (dates dd/mm/yyyy) and as it is sorted (dates
-// yyyy-mm-dd, so that the keys of a date run in the calendar's order, not by the day).
+// How one field's value of a key sorts: empty first, then numbers by their value (a number held
+// as text too: job levels, months), dates by the calendar, texts as text; equal values by their
+// text, so that "007" and "7" stay two keys.
+struct Parte {
+  int genere = 0;  // 0 empty, 1 number, 2 date, 3 text
+  double valore = 0;
+  QString testo;
+  bool operator<(const Parte& o) const {
+    if (genere != o.genere) return genere < o.genere;
+    if (valore != o.valore) return valore < o.valore;
+    return testo < o.testo;
+  }
+};
+
+Parte ParteDi(const QVariant& x, const QString& mostrata) {
+  static const QRegularExpression numero(QStringLiteral("^[-+]?\\d+(\\.\\d+)?$"));
+  Parte p{3, 0, mostrata};
+  if (mostrata.isEmpty()) {
+    p.genere = 0;
+  } else if (x.typeId() == QMetaType::QDate) {
+    p.genere = 2;
+    p.valore = static_cast<double>(x.toDate().toJulianDay());
+  } else if (numero.match(mostrata).hasMatch()) {
+    p.genere = 1;
+    p.valore = mostrata.toDouble();
+  } else if (const int t = x.typeId(); t == QMetaType::Double || t == QMetaType::Int ||
+                                       t == QMetaType::LongLong || t == QMetaType::UInt ||
+                                       t == QMetaType::ULongLong || t == QMetaType::Float) {
+    p.genere = 1;  // a number its text does not show plainly (1e+20)
+    p.valore = x.toDouble();
+  }
+  return p;
+}
+
+// A row's key over `campi`: as it is shown (dates dd/mm/yyyy, the fields joined by " / ") and as
+// it sorts, field by field.
 struct Chiave {
-  QString mostrata, ordine;
+  QString mostrata;
+  QList<Parte> ordine;
 };
 Chiave ChiaveDi(const DataSet& d, int riga, const QVector<int>& campi) {
-  QStringList mostrata, ordine;
+  QStringList mostrata;
+  QList<Parte> ordine;
   for (int c : campi) {
     const QVariant x = d.ValoreRiga(riga, c);
-    const bool data = x.typeId() == QMetaType::QDate;
-    mostrata << (data ? formatoData(x.toDate()) : x.toString().trimmed());
-    ordine << (data ? x.toDate().toString(Qt::ISODate) : mostrata.last());
+    mostrata << (x.typeId() == QMetaType::QDate ? formatoData(x.toDate()) : x.toString().trimmed());
+    ordine << ParteDi(x, mostrata.last());
   }
-  return {mostrata.join(QStringLiteral(" / ")), ordine.join(QStringLiteral(" / "))};
+  return {mostrata.join(QStringLiteral(" / ")), ordine};
 }
 }  // namespace
 
@@ -45,25 +81,40 @@ bool TabellaPivot::Calcola(const DataSet& d, QString* errore) {
     return false;
   }
   // By the keys' sort order; each shown as its rows show it.
-  QMap<QString, QMap<QString, double>> somme;
-  QMap<QString, QString> chiaviRighe, chiaviColonne;
+  std::map<QList<Parte>, std::map<QList<Parte>, double>> somme;
+  std::map<QList<Parte>, QString> chiaviRighe, chiaviColonne;
   for (int r = 0; r < d.RecordCount(); ++r) {
     const Chiave kr = ChiaveDi(d, r, ir), kc = ChiaveDi(d, r, ic);
     somme[kr.ordine][kc.ordine] += d.ValoreRiga(r, id).toDouble();
     chiaviRighe[kr.ordine] = kr.mostrata;
     chiaviColonne[kc.ordine] = kc.mostrata;
   }
-  righe = chiaviRighe.values();
-  colonne = ic.isEmpty() ? QStringList{QString()} : chiaviColonne.values();
-  const QStringList ordineRighe = chiaviRighe.keys();
-  const QStringList ordineColonne = ic.isEmpty() ? QStringList{QString()} : chiaviColonne.keys();
+  righe.clear();
+  colonne.clear();
+  QList<QList<Parte>> ordineRighe, ordineColonne;
+  for (const auto& [k, v] : chiaviRighe) {
+    ordineRighe << k;
+    righe << v;
+  }
+  for (const auto& [k, v] : chiaviColonne) {
+    ordineColonne << k;
+    colonne << v;
+  }
+  if (ic.isEmpty()) {
+    // One empty column key, whatever the rows.
+    ordineColonne = {QList<Parte>{}};
+    colonne = QStringList{QString()};
+  }
   celle = QVector<QVector<double>>(righe.size(), QVector<double>(colonne.size(), 0));
   totaliRighe = QVector<double>(righe.size(), 0);
   totaliColonne = QVector<double>(colonne.size(), 0);
   totale = 0;
   for (int r = 0; r < righe.size(); ++r)
     for (int c = 0; c < colonne.size(); ++c) {
-      const double v = somme.value(ordineRighe[r]).value(ordineColonne[c]);
+      double v = 0;
+      if (const auto riga = somme.find(ordineRighe[r]); riga != somme.end())
+        if (const auto cella = riga->second.find(ordineColonne[c]); cella != riga->second.end())
+          v = cella->second;
       celle[r][c] = v;
       totaliRighe[r] += v;
       totaliColonne[c] += v;
@@ -92,6 +143,11 @@ void ModelloTabellaPivot::ImpostaTotali(bool colonna, bool colonnaGlobali, bool 
   riga_ = riga;
   rigaGlobali_ = rigaGlobali;
   endResetModel();
+}
+
+void ModelloTabellaPivot::ImpostaTitoli(const QHash<QString, QString>& titoli) {
+  titoli_ = titoli;
+  if (!p_.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 int ModelloTabellaPivot::rowCount(const QModelIndex& parent) const {
@@ -135,12 +191,16 @@ QVariant ModelloTabellaPivot::headerData(int s, Qt::Orientation o, int ruolo) co
   if (ruolo != Qt::DisplayRole || o != Qt::Horizontal || p_.isEmpty())
     return QAbstractTableModel::headerData(s, o, ruolo);
   const TabellaPivot& primo = pivot();
-  if (s == 0) return primo.campiRighe.join(QStringLiteral(" / "));
+  if (s == 0) {
+    QStringList campi;
+    for (const QString& c : primo.campiRighe) campi << titolo(c);
+    return campi.join(QStringLiteral(" / "));
+  }
   const int nd = static_cast<int>(p_.size()), valori = static_cast<int>(primo.colonne.size()) * nd;
-  if (s > valori) return nd == 1 ? QStringLiteral("Totale") : QStringLiteral("Totale - ") + p_.value(s - 1 - valori).campoDati;
+  if (s > valori) return nd == 1 ? QStringLiteral("Totale") : QStringLiteral("Totale - ") + titolo(p_.value(s - 1 - valori).campoDati);
   const QString chiave = primo.colonne.value((s - 1) / nd);
   if (nd == 1) return chiave;
-  const QString& dato = p_[(s - 1) % nd].campoDati;
+  const QString dato = titolo(p_[(s - 1) % nd].campoDati);
   return chiave.isEmpty() ? dato : chiave + QStringLiteral(" - ") + dato;
 }
 

@@ -4,6 +4,7 @@
 // The model shows it on Qt's views, with the four totals the pivot's menu switches; several
 // pivots of the same row and column fields (one data field each) stand side by side in it.
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 
@@ -42,6 +43,8 @@ class ModelloTabellaPivot : public QAbstractTableModel {
   // "Visualizzazione totali": di colonna (each row's total), di colonna globali (their sum),
   // di riga (each column's total), di riga globali (their sum).
   void ImpostaTotali(bool colonna, bool colonnaGlobali, bool riga, bool rigaGlobali);
+  // The captions the headers show for the row and data fields (a field without one: its name).
+  void ImpostaTitoli(const QHash<QString, QString>& titoli);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -52,7 +55,10 @@ class ModelloTabellaPivot : public QAbstractTableModel {
   double Somma(const QString& riga, const QString& colonna, const QString& dato) const;
 
  private:
+  QString titolo(const QString& campo) const { return titoli_.value(campo, campo); }
+
   QList<TabellaPivot> p_{TabellaPivot()};
+  QHash<QString, QString> titoli_;
   bool colonna_ = true, colonnaGlobali_ = true, riga_ = true, rigaGlobali_ = true;
 };
 

@@ -51,7 +51,12 @@ void CartellaProgramma::collega(const QString& origine, const QString& nome) {
 }
 
 void CartellaProgramma::collegaTarvessa(const QString& variante) {
-  collega(CartellaSostitutoTarvessa(variante), QStringLiteral("libTarvessa.so"));
+  // A copy, not a link: the library stays loaded until the process ends, and the loader takes a
+  // file it already holds for the same library. Each folder's own file loads afresh, as in a
+  // program just started, whichever tests of this process loaded the stand-in before.
+  const QString nome = QStringLiteral("libTarvessa.so");
+  EXPECT_TRUE(QFile::copy(QDir(CartellaSostitutoTarvessa(variante)).filePath(nome), file(nome)))
+      << nome.toStdString();
 }
 
 void CartellaProgramma::collegaBridge(const char* nomeLibreria) {

@@ -35,6 +35,7 @@ class CartellaProgramma {
   QString fileConfigurazione() const { return file("CFGDB.txt"); }
   // Links `nome` from `origine` into the folder.
   void collega(const QString& origine, const QString& nome);
+  // A copy of the price-list library's stand-in ("" or a variant's folder name), loaded afresh.
   void collegaTarvessa(const QString& variante = QString());
   void collegaBridge(const char* nomeLibreria);
   // The accounting database LUDRAFIN.FDB, created and upgraded, named by CFGDB.txt.

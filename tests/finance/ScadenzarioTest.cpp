@@ -3,6 +3,8 @@
 // marking paid and rounding, reminders and the cash-flow table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QSqlField>
@@ -239,6 +241,42 @@ TEST_F(ScadenzarioTest, DistintaDiMoltiEffettiLiPortaTutti) {
                   s.TScad.ValoreRiga(r, s.TScad.FindField("BANCA_INTERNA")).toString() == "BANCA1";
   EXPECT_EQ(nellaLista, n);
   EXPECT_DOUBLE_EQ(s.riba.TRiba.Value("TOTALEIMPORTI").toDouble(), 100.0 * n);
+}
+
+// A selection by ids over more rows than one statement of the list's copy takes: exactly the
+// ids listed end up selected (any earlier selection cleared, an id the list does not show left
+// out), and the list stays on its current deadline with its tag as it was.
+TEST_F(ScadenzarioTest, SelezionePerIdSuMolteScadenze) {
+  constexpr int n = 1201;
+  QList<qint64> tutte;
+  for (int k = 0; k < n; ++k) tutte << scadenza({.data = QDate(2024, 3, 1).addDays(k % 28)});
+  carica();
+  ASSERT_EQ(s.TScad.RecordCount(), n);
+  QList<qint64> alterne, ultime;
+  for (int k = 0; k < n; k += 2) alterne << tutte[k];
+  for (int k = n - 600; k < n; ++k) ultime << tutte[k];
+  const qint64 assente = tutte.last() + 1000;
+  struct Caso {
+    const char* nome;
+    QList<qint64> ids, attese;
+  };
+  const Caso casi[] = {
+      {"every other one", alterne, alterne},
+      {"the last 600 and one the list does not show", ultime + QList<qint64>{assente}, ultime},
+      {"none", {}, {}},
+  };
+  s.Seleziona(0);
+  ASSERT_TRUE(s.PosizionaSu(tutte[700]));
+  const int tag = s.TScad.Tag;
+  for (const Caso& c : casi) {
+    s.Seleziona(c.ids);
+    QList<qint64> selezionate = s.Selezionati(), attese = c.attese;
+    std::sort(selezionate.begin(), selezionate.end());
+    std::sort(attese.begin(), attese.end());
+    EXPECT_EQ(selezionate, attese) << c.nome;
+    EXPECT_EQ(s.Corrente(), tutte[700]) << c.nome;
+    EXPECT_EQ(s.TScad.Tag, tag) << c.nome;
+  }
 }
 
 TEST_F(ScadenzarioTest, IncassaLaDistintaSaltandoLeScadenzeConPagamenti) {

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
+#include <memory>
+#include <vector>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
@@ -144,6 +147,37 @@ TEST(ExcelScrittura, AndataERitornoConTuttiITipi) {
   EXPECT_EQ(g.cella(2, 8), valori[7]);
   EXPECT_FALSE(g.cella(3, 1).isValid());
   EXPECT_EQ(g.cella(5, 2), QVariant(QString("ultimo")));
+}
+
+// The writer runs in a link namespace of its own, with a C library of its own: variables added
+// by the program after the first workbook move the process's environment, and the old array
+// goes back to the allocator and gets reused. The next workbook must still be written.
+TEST(ExcelScrittura, DopoNuoveVariabiliDAmbienteSiScriveAncora) {
+  QTemporaryDir dir;
+  const auto scrivi = [&](const QString& nome) {
+    CartellaExcel c;
+    c.nuova("Dati");
+    c.foglioAttivo()->impostaCella(1, 1, nome);
+    QString err;
+    EXPECT_TRUE(c.salva(dir.filePath(nome), &err)) << err.toStdString();
+    CartellaExcel letta;
+    EXPECT_TRUE(letta.apri(dir.filePath(nome), &err)) << err.toStdString();
+    EXPECT_EQ(letta.foglio(1).cella(1, 1), QVariant(nome));
+  };
+  scrivi("prima.xlsx");
+  QList<QByteArray> nomi;
+  std::vector<std::unique_ptr<char[]>> riusati;
+  for (int i = 0; i < 64; ++i) {
+    nomi << "ORV_PROVA_AMBIENTE_" + QByteArray::number(i);
+    qputenv(nomi.last().constData(), "x");
+    // What the allocator got back is handed out again, filled with what no pointer is.
+    for (std::size_t n = 16; n <= 2048; n += 16) {
+      riusati.push_back(std::make_unique<char[]>(n));
+      std::memset(riusati.back().get(), 0x5a, n);
+    }
+  }
+  scrivi("dopo.xlsx");
+  for (const QByteArray& n : nomi) qunsetenv(n.constData());
 }
 
 TEST(ExcelScrittura, UnErroreLasciaIntattoIlFileEsistente) {

@@ -2,6 +2,8 @@
 // toggle, the save's checks and the work after it, cancel and close.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "documents/card/SchedaDocumento.h"
 #include "tests/documents/card/SupportoScheda.h"
 
@@ -232,6 +234,102 @@ TEST_F(Scheda, LeOriginiDelleRigheDiventanoCollegamentiUnaVolta) {
   EXPECT_TRUE(s.Modificabile());
   EXPECT_FALSE(s.StoSalvando());
 }
+
+// Every field of the head and of each row, in row order, as the card's tables hold them.
+QStringList Contenuto(TDMDocumento_RK& doc) {
+  QStringList v;
+  MemTable& t = *doc.TMemTesta();
+  for (int i = 0; i < t.FieldCount(); ++i)
+    v << "testa." + t.Field(i).Nome + "=" + t.Value(i).toString();
+  MemTable& r = *doc.TMemDett();
+  for (bool c = r.First(); c; c = r.Next())
+    for (int i = 0; i < r.FieldCount(); ++i)
+      v << "riga " + r.Value("NRIGA").toString() + "." + r.Field(i).Nome + "=" +
+               r.Value(i).toString();
+  return v;
+}
+
+struct CasoDopoSalvataggio {
+  const char* nome;
+  bool memorizzato;  // saved again after a change, rather than saved the first time
+};
+class DopoSalvataggio : public Scheda,
+                        public ::testing::WithParamInterface<CasoDopoSalvataggio> {};
+// The store fills what the card never typed (years, commission, row defaults), moves the
+// item's stock, drops the deleted rows: after the save the card holds, field by field, what the
+// same document opened afresh holds.
+TEST_P(DopoSalvataggio, LaSchedaTieneCioCheTieneIlDocumentoRiaperto) {
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART, DESCRIZIONE, DESCR3) values "
+           "(5, 'A5', 'Vite', 'alt')");
+  a.Esegui("insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG) values (72, 'Bianchi', 'A')");
+  for (const char* c : {"1", "2"})
+    a.Esegui(QStringLiteral("insert into CANTIERI (ID, CODICESTR) values (%1, 'Cantiere %1')")
+                 .arg(c));
+  const auto riga = [&](qint64 articolo, double qta, const QString& descrizione) {
+    MemTable& r = *scheda->DBDoc().TMemDett();
+    ASSERT_TRUE(r.Append());
+    if (articolo > 0) r.SetValue("ARTICOLO", articolo);
+    r.SetValue("DESCRIZIONE", descrizione);
+    r.SetValue("QTA", qta);
+    r.SetValue("PREZZO", 12.5);
+    r.SetValue("CODIVAART", "022");
+    r.SetValue("MOVMAG", "scarico");
+    r.SetValue("AGE", 72);
+    r.SetValue("PROVV", 7.5);
+    ASSERT_TRUE(r.Post()) << r.UltimoErrore().toStdString();
+  };
+  SchedaDocumento* s =
+      &Nuova("FAT", {{"REGPN", "N"}, {"COMMESSA", "1"}, {"DATAEMISS", QDate(2026, 2, 3)}});
+  riga(5, 3, "viti");
+  riga(0, 1, "posa");
+  if (GetParam().memorizzato) {
+    ASSERT_TRUE(s->Salva()) << a.interazione().testi().join('|').toStdString();
+    const qint64 id = s->Progressivo();
+    s->Chiudi();
+    scheda = CreaSchedaDocumento(a.dm(), "VisualizzaDocumento_" + QString::number(id), id);
+    s = scheda.get();
+    s->Mostra();
+    ASSERT_TRUE(s->BloccaSblocca());
+    MemTable& r = *s->DBDoc().TMemDett();
+    ASSERT_TRUE(r.Locate("DESCRIZIONE", "posa"));
+    ASSERT_TRUE(r.Edit());
+    r.SetValue("CANCELLATO", "S");
+    ASSERT_TRUE(r.Post());
+    ASSERT_TRUE(r.Locate("DESCRIZIONE", "viti"));
+    ASSERT_TRUE(r.Edit());
+    r.SetValue("QTA", 4);
+    ASSERT_TRUE(r.Post());
+    ASSERT_TRUE(Testa().Edit());
+    Testa().SetValue("COMMESSA", "2");
+    ASSERT_TRUE(Testa().Post());
+  }
+  a.interazione().messaggi.clear();
+  ASSERT_TRUE(s->Salva()) << a.interazione().testi().join('|').toStdString();
+  EXPECT_TRUE(a.interazione().testi().isEmpty())
+      << a.interazione().testi().join('|').toStdString();
+  const QStringList dopo = Contenuto(s->DBDoc());
+  EXPECT_FALSE(s->TestaInModifica());
+  EXPECT_FALSE(s->RigheInModifica());
+  TDMDocumento_RK riaperto(a.dm());
+  ASSERT_TRUE(riaperto.CaricaDocumento(s->Progressivo()));
+  const QStringList atteso = Contenuto(riaperto);
+  ASSERT_EQ(dopo.size(), atteso.size()) << dopo.join('\n').toStdString();
+  for (qsizetype i = 0; i < atteso.size(); ++i)
+    EXPECT_EQ(dopo[i].toStdString(), atteso[i].toStdString());
+  // What the save wrote and read back is in it, not only what was typed.
+  const QString commessa = GetParam().memorizzato ? "2" : "1";
+  EXPECT_TRUE(atteso.contains("testa._COMMESSA=Cantiere " + commessa))
+      << atteso.filter("COMMESSA").join(' ').toStdString();
+  EXPECT_TRUE(atteso.contains("testa.ANNO=2026"));
+  EXPECT_EQ(atteso.filter(QRegularExpression("^riga \\d+\\._GIACENZAARTICOLO=-[34]$")).size(), 1)
+      << atteso.filter("_GIACENZA").join(' ').toStdString();
+  EXPECT_EQ(atteso.filter(".DESCRIZIONE=posa").size(), GetParam().memorizzato ? 0 : 1);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casi, DopoSalvataggio,
+    ::testing::Values(CasoDopoSalvataggio{"PrimoSalvataggio", false},
+                      CasoDopoSalvataggio{"DocumentoMemorizzatoCambiato", true}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Scheda, UnaModificaDiRigaNonRegistrataImpedisceLaChiusura) {
   SchedaDocumento& s = Salvata();

@@ -2,6 +2,7 @@
 // toggle button, typing the number, a refused save and a close refused over an unposted row.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QDateEdit>
 #include <QDialog>
 #include <QFile>
 #include <QFrame>
@@ -28,7 +30,9 @@
 #include "core/ui/TWTabelle_RK.h"
 #include "documents/ui/TWDocumento_RK.h"
 #include "documents/ui/TWQuickDocumenti_RK.h"
+#include "platform/FormatoItaliano.h"
 #include "tests/documents/card/SupportoScheda.h"
+#include "tests/support/ItalianoQt.h"
 
 namespace {
 
@@ -165,6 +169,62 @@ TEST_F(FinestraScheda, UnDocumentoSalvatoSiApreInSolaLetturaEIlPulsanteLoSblocca
   EXPECT_EQ(a.Sql("select count(*) from DOCAPERTI").toInt(), 0);
 }
 
+// What a window shows, widget by widget (texts, choices, ticks, which are shown and enabled),
+// and every cell of the rows grid.
+QStringList Mostrato(QWidget* w) {
+  QStringList v;
+  for (auto* e : w->findChildren<QLineEdit*>())
+    v << "edit " + e->objectName() + "=" + e->text() +
+             (e->isReadOnly() ? QStringLiteral(" (sola lettura)") : QString());
+  for (auto* c : w->findChildren<QComboBox*>())
+    v << "combo " + c->objectName() + "=" + c->currentText();
+  for (auto* l : w->findChildren<QLabel*>())
+    v << "etichetta " + l->objectName() + "=" + l->text();
+  for (auto* b : w->findChildren<QAbstractButton*>())
+    v << QStringLiteral("pulsante %1=%2 %3 %4")
+             .arg(b->objectName(), b->text())
+             .arg(b->isVisible())
+             .arg(b->isEnabled() * 2 + b->isChecked());
+  auto* m = w->findChild<QTableView*>("GrigliaDocumento")->model();
+  for (int r = 0; r < m->rowCount(); ++r)
+    for (int c = 0; c < m->columnCount(); ++c)
+      v << QStringLiteral("cella %1,%2=").arg(r).arg(c) + m->data(m->index(r, c)).toString();
+  return v;
+}
+
+TEST_F(FinestraScheda, DopoIlSalvataggioLaFinestraMostraCioCheMostraIlDocumentoRiaperto) {
+  a.Esegui("insert into ARTICOLI (PROGRESSIVO, CODART, DESCRIZIONE) values (5, 'A5', 'Vite')");
+  SchedaDocumento& s = Nuova("FAT");
+  s.DBDoc().TMemTesta()->SetValue("REGPN", "N");
+  MemTable& r = *s.DBDoc().TMemDett();
+  ASSERT_TRUE(r.Append());
+  r.SetValue("ARTICOLO", 5);
+  r.SetValue("QTA", 3);
+  r.SetValue("PREZZO", 12.345);
+  r.SetValue("CODIVAART", "022");
+  r.SetValue("MOVMAG", "scarico");
+  ASSERT_TRUE(r.Post()) << r.UltimoErrore().toStdString();
+  Riga(s);
+  const QString n = "NuovoDocumento_1";
+  QTest::mouseClick(Parte<QPushButton>(n, "BSalva"), Qt::LeftButton);
+  const qint64 id = s.Progressivo();
+  ASSERT_GT(id, 0) << a.interazione().testi().join('|').toStdString();
+  QApplication::processEvents();
+  const QStringList salvata = Mostrato(Finestra(n));
+  // The same document in a window of its own, unlocked as the saved card still is.
+  servizi().VisualizzaDocumento(id);
+  const QString v = "VisualizzaDocumento_" + QString::number(id);
+  ASSERT_NE(Finestra(v), nullptr);
+  QTest::mouseClick(Parte<QPushButton>(v, "BloccaSblocca"), Qt::LeftButton);
+  QApplication::processEvents();
+  const QStringList riaperta = Mostrato(Finestra(v));
+  ASSERT_EQ(salvata.size(), riaperta.size());
+  for (qsizetype i = 0; i < salvata.size(); ++i)
+    EXPECT_EQ(salvata[i].toStdString(), riaperta[i].toStdString());
+  EXPECT_TRUE(salvata.contains("etichetta PROGRESSIVO=" + QString::number(id)))
+      << salvata.filter("PROGRESSIVO").join(' ').toStdString();
+}
+
 TEST_F(FinestraScheda, UnaRigaCancellataEGiallaSuRosso) {
   SchedaDocumento& s = Nuova("FAT");
   Riga(s);
@@ -269,6 +329,32 @@ TEST_F(FinestraScheda, LaFusioneDiUnaFatturaRitrovaLeSceltePrecedenti) {
   QFile f(cartella.filePath("Configurazioni/ConfigurazioniLocali.txt"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().contains("[ACCO_FAT_to_FAT]"));
+}
+
+// Started as the programs start Qt, the derived-documents dialog shows its date in the Italian
+// form, whatever the machine's locale, and reads back a date typed in it.
+TEST_F(FinestraScheda, IlDialogoDeiDerivatiMostraLaDataInItaliano) {
+  const ItalianoQt italiano;
+  QTemporaryDir cartella;
+  a.dm().Cartella_Temporanea_Locale = cartella.path();
+  TWQuickDocumenti_RK d(a.dm());
+  d.operazione() = "CREA";
+  d.doc_orig() = "DDT";
+  d.doc_dest() = "FAT";
+  d.show();
+  auto* data = d.findChild<QDateEdit*>("DataDocs");
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text().toStdString(), formatoData(QDate::currentDate()).toStdString());
+  data->setFocus();
+  data->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(data, "05");
+  data->setSelectedSection(QDateTimeEdit::MonthSection);
+  QTest::keyClicks(data, "03");
+  data->setSelectedSection(QDateTimeEdit::YearSection);
+  QTest::keyClicks(data, "2027");
+  EXPECT_EQ(data->text().toStdString(), "05/03/2027");
+  QTest::mouseClick(d.findChild<QPushButton*>("B3"), Qt::LeftButton);
+  EXPECT_EQ(d.opzioni().DataDocs, QDate(2027, 3, 5));
 }
 
 TEST_F(FinestraScheda, UnDoppioClicApreIlDettaglioDellaRigaCheRifiutaUnPadreNonValido) {

@@ -101,6 +101,32 @@ TEST_F(FinestraTotali, DettaglioDelDodiciConESenzaSottocommesse) {
   EXPECT_DOUBLE_EQ(f->Pivot()->Somma("12", QString(), "QTA"), 13);
 }
 
+// The pivot page as a user sees it: its field choices and headers by caption, never a column's
+// name, and item numbers in their numeric order (9 before 50).
+TEST_F(FinestraTotali, PivotConTitoliENumeriInOrdine) {
+  p.sql("insert into ARTICOLI (PROGRESSIVO, CODCOMPOSTO, DESCRIZIONE) values (9, 'ART-9', 'Guaina')");
+  Documento(5, "DDT", {2025, 3, 5}, "12", {{9, 1, 10}});
+  auto f = Frame({"12", "N", "S"});
+  Anno(*f, "2025");
+  f->Pagine()->setCurrentIndex(1);
+  QComboBox* righe = f->RighePivot();
+  ASSERT_TRUE(righe->isVisible());
+  EXPECT_EQ(righe->currentText(), "Commessa");
+  for (int i = 0; i < righe->count(); ++i)
+    EXPECT_NE(righe->itemText(i), righe->itemData(i).toString()) << righe->itemText(i).toStdString();
+  righe->setFocus();
+  QTest::keyClicks(righe, "Art");
+  ASSERT_EQ(righe->currentText(), "Art. (cod. progr.)");
+  QTest::mouseClick(f->findChild<QPushButton*>("BQuery1"), Qt::LeftButton);
+  const ModelloTabellaPivot& m = *f->Pivot();
+  QStringList intestazioni, chiavi;
+  for (int c = 0; c < m.columnCount(); ++c) intestazioni << m.headerData(c, Qt::Horizontal).toString();
+  for (int r = 0; r < m.rowCount(); ++r) chiavi << m.index(r, 0).data().toString();
+  EXPECT_EQ(intestazioni, (QStringList{"Art. (cod. progr.)", "Q.tà", "Tot. vendita", "Tot. costi"}));
+  EXPECT_EQ(chiavi, (QStringList{"9", "50", "51", "Totale"}));
+  EXPECT_DOUBLE_EQ(m.Somma("9", QString(), "TOTPREZZORIGA"), 10);
+}
+
 TEST_F(FinestraTotali, ProduzioneSenzaPaginaDiConfronto) {
   auto f = Frame({QString(), "S", "S"});
   EXPECT_FALSE(f->Pagine()->isTabVisible(2));

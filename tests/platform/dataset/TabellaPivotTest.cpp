@@ -130,6 +130,87 @@ TEST(TabellaPivot, DateInOrdineDiCalendario) {
   EXPECT_EQ(p.totaliColonne, (QVector<double>{4, 10, 1}));
 }
 
+// Keys sort by what they hold: numbers by their value (a number kept as text too, as the job
+// levels and months are), texts as text, an empty key first; a key of two fields by the first,
+// then the second.
+TEST(TabellaPivot, ChiaviNumeriComeNumeriTestiComeTesti) {
+  struct Caso {
+    const char* nome;
+    TipoDato tipo;
+    QList<QVariant> valori;
+    QStringList attese;
+  };
+  const Caso casi[] = {
+      {"integers", TipoDato::Intero, {2, 10, 9, -1}, {"-1", "2", "9", "10"}},
+      {"reals", TipoDato::Reale, {2.5, 10.0, 9.25}, {"2.5", "9.25", "10"}},
+      {"numbers written as text", TipoDato::Testo, {"2", "10", "9", "007"}, {"2", "007", "9", "10"}},
+      {"texts", TipoDato::Testo, {"b10", "B2", "a", "b9"}, {"B2", "a", "b10", "b9"}},
+      {"numbers before texts, empty first", TipoDato::Testo, {"N.A.", "12", "", "3"}, {"", "3", "12", "N.A."}},
+  };
+  for (const Caso& c : casi) {
+    MemTable t;
+    t.AggiungiCampo("CHIAVE", c.tipo, 20);
+    t.AggiungiCampo("QTA", TipoDato::Reale);
+    ASSERT_TRUE(t.Open());
+    for (const QVariant& v : c.valori) {
+      t.Append();
+      t.SetValue("CHIAVE", v);
+      t.SetValue("QTA", 1.0);
+      ASSERT_TRUE(t.Post());
+    }
+    TabellaPivot p;
+    p.campiRighe = {"CHIAVE"};
+    p.campoDati = "QTA";
+    ASSERT_TRUE(p.Calcola(t)) << c.nome;
+    EXPECT_EQ(p.righe, c.attese) << c.nome;
+    p.campiRighe.clear();
+    p.campiColonne = {"CHIAVE"};
+    ASSERT_TRUE(p.Calcola(t)) << c.nome;
+    EXPECT_EQ(p.colonne, c.attese) << c.nome;
+  }
+  // Two fields: job level, then month.
+  MemTable t;
+  t.AggiungiCampo("LIVELLO", TipoDato::Testo, 10);
+  t.AggiungiCampo("MESE", TipoDato::Testo, 10);
+  t.AggiungiCampo("QTA", TipoDato::Reale);
+  ASSERT_TRUE(t.Open());
+  for (const auto& [livello, mese] : {std::pair{"10", "2"}, {"9", "11"}, {"10", "11"}, {"9", "2"}}) {
+    t.Append();
+    t.SetValue("LIVELLO", livello);
+    t.SetValue("MESE", mese);
+    t.SetValue("QTA", 1.0);
+    ASSERT_TRUE(t.Post());
+  }
+  TabellaPivot p;
+  p.campiRighe = {"LIVELLO", "MESE"};
+  p.campoDati = "QTA";
+  ASSERT_TRUE(p.Calcola(t));
+  EXPECT_EQ(p.righe, (QStringList{"9 / 2", "9 / 11", "10 / 2", "10 / 11"}));
+}
+
+// The headers show the captions given for the row and data fields; the cells are still found
+// by the fields' names.
+TEST(TabellaPivot, TitoliDeiCampiNelleIntestazioni) {
+  MemTable t;
+  Righe(t);
+  QList<TabellaPivot> pivot;
+  for (const char* dato : {"QTA", "PREZZO"}) {
+    TabellaPivot p;
+    p.campiRighe = {"COMMESSA", "MESE"};
+    p.campoDati = dato;
+    ASSERT_TRUE(p.Calcola(t));
+    pivot << p;
+  }
+  ModelloTabellaPivot m;
+  m.ImpostaTitoli({{"COMMESSA", "Commessa"}, {"QTA", "Q.tà"}, {"PREZZO", "Tot. vendita"}});
+  m.Imposta(pivot);
+  QStringList intestazioni;
+  for (int c = 0; c < m.columnCount(); ++c) intestazioni << m.headerData(c, Qt::Horizontal).toString();
+  EXPECT_EQ(intestazioni, (QStringList{"Commessa / MESE", "Q.tà", "Tot. vendita", "Totale - Q.tà",
+                                       "Totale - Tot. vendita"}));
+  EXPECT_DOUBLE_EQ(m.Somma("A / 2", QString(), "PREZZO"), 5);
+}
+
 // Nothing computed: nothing shown, while a pivot of no rows still has its total row; a data
 // field the rows do not have names itself.
 TEST(TabellaPivot, VuotaECampoSconosciuto) {
