@@ -1,14 +1,16 @@
 // Two desks of one office on the Firebird server, each with its own program folder: both
 // start on a new server together, each makes its own invoices while the other makes its own,
-// and each enters its invoices in the one accounting database. The invoices' numbers stay
-// unique and consecutive in their series, none is lost, and the journal holds every
-// registration once, balanced, with its own protocol.
+// and each posts its invoices' first-note rows to the one accounting database. The invoices'
+// numbers stay unique and consecutive in their series, none is lost, every first-note row is
+// marked with its registration, and the journal holds every registration once, balanced, with
+// its own protocol.
 #include <gtest/gtest.h>
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
@@ -151,20 +153,25 @@ TEST(Scenario, DuePostazioniSuServer) {
     EXPECT_TRUE(v.isValid()) << sql.toStdString() << ": " << e.toStdString();
     return v;
   };
-  // The office's two customers, one for each desk's invoices.
+  // The office's two customers, one for each desk's invoices, each with its ledger account; the
+  // invoices' accounting causal.
   {
     QSqlQuery q(db);
     for (int i = 0; i < 2; ++i)
-      ASSERT_TRUE(q.exec(QStringLiteral("insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG, PIVA) "
-                                        "values (%1, 'CLIENTE DELLA POSTAZIONE %2', 'C', '0456789012%3')")
+      ASSERT_TRUE(q.exec(QStringLiteral("insert into SOGGETTI (PROGRESSIVO, RAGSOC, TIPOSOGG, PIVA, PARTITARIO) "
+                                        "values (%1, 'CLIENTE DELLA POSTAZIONE %2', 'C', '0456789012%3', '1001-000%4')")
                              .arg(kClienti[i])
                              .arg(QChar('A' + i))
-                             .arg(i == 0 ? 6 : 7)))
+                             .arg(i == 0 ? 6 : 7)
+                             .arg(i + 1)))
           << q.lastError().databaseText().toStdString();
+    ASSERT_TRUE(q.exec("update TIPODOCEM set CAUSALECONTABILE = 1 where CODICE = 'FAT'"))
+        << q.lastError().databaseText().toStdString();
   }
   // The accounting's chart of the two customers.
   test::PianoDeiContiVendite(a.cartella(), {{"1001", "0001", "P", "CLIENTE DELLA POSTAZIONE A"},
                                             {"1001", "0002", "P", "CLIENTE DELLA POSTAZIONE B"}});
+  test::ConfiguraContiUfficio(a.cartella());
 
   // Each desk makes its invoices while the other makes its own.
   const QString oggi = QDate::currentDate().toString(Qt::ISODate);
@@ -174,8 +181,9 @@ TEST(Scenario, DuePostazioniSuServer) {
     for (int i = 0; i < kFatturePerPostazione; ++i)
       p.argomenti << QStringList{
           "--server", server.server(), "--cartella-programma", p.inst->cartella(), archivio, "salva",
-          QStringLiteral(R"({"tipo": "FAT", "cliente": "%1", "testa": {"DATAEMISS": "%2", "REGPN": "N"},)"
-                         R"("righe": [{"DESCRIZIONE": "POSA %3-%4", "QTA": 1, "PREZZO": %5, "CODIVAART": "022"}],)"
+          QStringLiteral(R"({"tipo": "FAT", "cliente": "%1", "testa": {"DATAEMISS": "%2"},)"
+                         R"("righe": [{"DESCRIZIONE": "POSA %3-%4", "QTA": 1, "PREZZO": %5, "CODIVAART": "022",)"
+                         R"("CONTABILITA": "4001-0001"}],)"
                          R"("numera": {}})")
               .arg(kClienti[d])
               .arg(oggi)
@@ -203,21 +211,40 @@ TEST(Scenario, DuePostazioniSuServer) {
               kFatturePerPostazione)
         << "righe delle fatture della postazione " << char('A' + d);
 
-  // Each desk enters its own invoices in the accounting database, both at once.
-  Postazione ca{&a, "LudrafinRK"}, cb{&b, "LudrafinRK"};
+  // Each desk posts its own invoices from the first note, both at once: the row that each
+  // invoice's save wrote, "Lancia trasferimento automatico" on it.
+  Postazione ca{&a, "orv_pagamenti"}, cb{&b, "orv_pagamenti"};
+  QList<qint64> righePN;
   for (int d = 0; d < 2; ++d) {
     Postazione& c = d == 0 ? ca : cb;
     for (const Esecuzione& e : (d == 0 ? pa : pb).finiti) {
-      const QJsonObject t = e.json().value("testa").toObject();
-      c.argomenti << QStringList{
-          "--registra", c.inst->cartella(),
-          test::RegistrazioneVendita(oggi, t.value("NUMERAZIONE").toString(), QStringLiteral("1001-000%1").arg(d + 1),
-                                     t.value("TOTIMPONIBILE").toDouble())};
+      const qint64 documento = e.json().value("testa").toObject().value("PROGRESSIVO").toInteger();
+      const QVariant riga = PrimoValore(db, "select PROGRESSIVO from PN where TIPODOC = 'DE' and RIFDOC = ?", {documento});
+      ASSERT_TRUE(riga.isValid()) << "la fattura " << documento << " della postazione " << char('A' + d)
+                                  << " non e' in prima nota";
+      righePN << riga.toLongLong();
+      c.argomenti << QStringList{"--server", server.server(), "--cartella-programma", c.inst->cartella(), archivio,
+                                 "contabilizza", QStringLiteral(R"({"righe":[%1]})").arg(riga.toLongLong())};
     }
   }
   InParallelo({&ca, &cb}, 240000);
   QSet<int> registrazioni;
-  for (const QJsonObject& o : Uscite({&ca, &cb})) registrazioni.insert(o.value("nreg").toInt());
+  for (const QJsonObject& o : Uscite({&ca, &cb})) {
+    const QJsonArray r = o.value("registrazioni").toArray();
+    const int nreg = r.size() == 1 ? r.first().toObject().value("risultato").toInt() : 0;
+    EXPECT_GT(nreg, 0) << "la prima nota non ha registrato: " << QJsonDocument(o).toJson().toStdString();
+    if (nreg > 0) registrazioni.insert(nreg);
+  }
+  // Every first-note row marked with its own registration.
+  for (qint64 id : righePN) {
+    QString e;
+    const QVariant rif = PrimoValore(db, "select trim(VALIDATO) || ' ' || trim(RIFCONTABILITA) from PN where PROGRESSIVO = ?",
+                                     {id}, &e);
+    const QStringList parti = rif.toString().split(' ');
+    EXPECT_EQ(parti.value(0), "S") << "riga di prima nota " << id << ": " << rif.toString().toStdString() << e.toStdString();
+    EXPECT_TRUE(registrazioni.contains(parti.value(1).toInt())) << "riga di prima nota " << id << ": "
+                                                                << rif.toString().toStdString();
+  }
   EXPECT_EQ(registrazioni.size(), 2 * kFatturePerPostazione) << "numeri di registrazione distinti";
   QSqlDatabase contabile = test::apriDestinazione(server.destinazione(ludrafin), "due_postazioni_ludrafin");
   ASSERT_TRUE(contabile.isOpen());

@@ -38,7 +38,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "accounting/books/entry/Causali.h"
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/TDM.h"
 #include "core/bindings/LibreriaListini.h"
@@ -198,26 +197,6 @@ class GiornataInstallatore {
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
   }
-  // The accounting program's "Configurazione CONTI" filled as the office fills it, each account
-  // on the row of its caption.
-  void ConfiguraConti() {
-    contabilita::TDM dm(inst.cartella());
-    dm.AfterCreate();
-    const std::pair<const char*, const char*> configurazione[] = {
-        {"Crediti V/CLIENTI", "1001-0001"}, {"Debiti V/FORNITORI", "3001-0001"}, {"IVA C/ACQUISTO", "2001-0002"},
-        {"CORRISPETTIVI", "4001-0001"},     {"IVA ESIG. DIFF.", "2001-0001"},    {"CASSA", "1101-0001"},
-        {"EFFETTI ATTIVI", "1001-0001"},    {"BANCA DEFAULT", "1101-0001"},      {"EFFETTI INSOLUTI", "1001-0001"},
-        {"RITENUTA SUBITA", "2001-0004"},   {"RITENUTA DA VERSARE", "2001-0004"}};
-    for (const auto& [etichetta, conto] : configurazione) {
-      const QList<contabilita::ContoSpeciale>& righe = contabilita::ContiSpeciali();
-      const auto riga = std::find_if(righe.begin(), righe.end(), [&](const contabilita::ContoSpeciale& c) {
-        return QLatin1String(c.etichetta) == QLatin1String(etichetta);
-      });
-      ASSERT_NE(riga, righe.end()) << "nessuna riga \"" << etichetta << "\" nella configurazione dei conti";
-      dm.WriteStringIniFile(QString::fromLatin1(riga->sezione), QString::fromLatin1(riga->chiave), QString::fromLatin1(conto));
-    }
-    dm.SaveIniFile();
-  }
   // The payments tool on the desk's folder and archive.
   Esecuzione Pagamenti(const QStringList& argomenti) {
     return inst.esegui("orv_pagamenti", QStringList{"--cartella-programma", inst.cartella(), inst.archivio()} + argomenti);
@@ -259,7 +238,7 @@ void GiornataInstallatore::PrimoAvvio() {
   // The chart: the customers' ledger, the bank, the sales VAT, the settlement and the revenues;
   // the roles of "Configurazione CONTI".
   test::PianoDeiContiVendite(inst.cartella(), {{"1001", "0001", "P", "CREDITI V/CLIENTI"}, {"1101", "0001", "P", "BANCA"}});
-  ConfiguraConti();
+  test::ConfiguraContiUfficio(inst.cartella());
   if (::testing::Test::HasFatalFailure()) return;
 
   TDM_RK& dm = inst.dm();

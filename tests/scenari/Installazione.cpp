@@ -9,8 +9,10 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QTest>
+#include <algorithm>
 #include <unistd.h>
 
+#include "accounting/books/entry/Causali.h"
 #include "accounting/core/ErroreDatabase.h"
 #include "accounting/core/TDM.h"
 #include "apps/Orvilant_RK/PagineSoggetto.h"
@@ -201,6 +203,25 @@ void PianoDeiContiVendite(const QString& cartella, const QList<QStringList>& con
   dm.WriteStringIniFile("Conti", "Iva_Vendite", "2001-0001");
   dm.WriteStringIniFile("Conti", "Erario_IVA", "2001-0004");
   dm.WriteStringIniFile("Conti", "Protocollo_Automatico", "S");
+  dm.SaveIniFile();
+}
+
+void ConfiguraContiUfficio(const QString& cartella) {
+  contabilita::TDM dm(cartella);
+  dm.AfterCreate();
+  const std::pair<const char*, const char*> configurazione[] = {
+      {"Crediti V/CLIENTI", "1001-0001"}, {"Debiti V/FORNITORI", "3001-0001"}, {"IVA C/ACQUISTO", "2001-0002"},
+      {"CORRISPETTIVI", "4001-0001"},     {"IVA ESIG. DIFF.", "2001-0001"},    {"CASSA", "1101-0001"},
+      {"EFFETTI ATTIVI", "1001-0001"},    {"BANCA DEFAULT", "1101-0001"},      {"EFFETTI INSOLUTI", "1001-0001"},
+      {"RITENUTA SUBITA", "2001-0004"},   {"RITENUTA DA VERSARE", "2001-0004"}};
+  for (const auto& [etichetta, conto] : configurazione) {
+    const QList<contabilita::ContoSpeciale>& righe = contabilita::ContiSpeciali();
+    const auto riga = std::find_if(righe.begin(), righe.end(), [&](const contabilita::ContoSpeciale& c) {
+      return QLatin1String(c.etichetta) == QLatin1String(etichetta);
+    });
+    ASSERT_NE(riga, righe.end()) << "nessuna riga \"" << etichetta << "\" nella configurazione dei conti";
+    dm.WriteStringIniFile(QString::fromLatin1(riga->sezione), QString::fromLatin1(riga->chiave), QString::fromLatin1(conto));
+  }
   dm.SaveIniFile();
 }
 

@@ -68,6 +68,10 @@ QVariant PrimoValore(const QSqlDatabase& db, const QString& sql, const QVariantL
 // beside the sales VAT (2001-0001), the VAT settlement (2001-0004) and the revenues (4001-0001)
 // accounts, the 22% VAT code, and the VAT protocol numbered on entry.
 void PianoDeiContiVendite(const QString& cartella, const QList<QStringList>& conti);
+// The accounting program's "Configurazione CONTI" filled as the office fills it, each account on
+// the row of its caption: the customers' and suppliers' ledgers, the VAT, cash, bank, effects and
+// withholding accounts.
+void ConfiguraContiUfficio(const QString& cartella);
 // The text of `LudrafinRK --registra` for a sales invoice at 22% to `conto`, its taxable on the
 // revenues account.
 QString RegistrazioneVendita(const QString& data, const QString& numero, const QString& conto,
