@@ -158,6 +158,10 @@ QList<qint64> Fatture(orv::TDM_RK& dm, const QList<qint64>& ids) {
       return {};
     }
     fatture += esito.documenti;
+    // The user closes a window from the event loop, which has laid out and painted the group's
+    // windows by then: freed with their events never delivered, each of their widgets would
+    // search every pending event of the group's windows.
+    QCoreApplication::processEvents();
     for (int k = 0; k < attese; ++k)
       servizi->LiberaFinestra(QStringLiteral("NuovoDocumento_") + QString::number(++finestre));
   }

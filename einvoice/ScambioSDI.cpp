@@ -132,6 +132,8 @@ class ScambioSDI::Lavoro : public Interazione {
   Lavoro& operator=(const Lavoro&) = delete;
 
   bool InGruppo() const { return gruppo_; }
+  // Changes with each transaction of the group's, and so with what its reads see.
+  int Istantanea() const { return istantanea_; }
   // The group's documents so far, and since when it is open.
   bool GruppoPieno() const {
     return gruppo_ && (esiti_.size() >= kDocumentiPerGruppo ||
@@ -141,8 +143,16 @@ class ScambioSDI::Lavoro : public Interazione {
   // A document starts: what it writes from here can be undone alone.
   void IniziaDocumento() {
     documento_.clear();
+    Ripristino();
+  }
+  // From here the group's work can be undone to this point, in a new transaction when the last
+  // one ended; the files the document wrote so far stay its own.
+  void Ripristino() {
     if (!gruppo_) return;
-    if (!transazione_) transazione_.emplace(dm_.Connessione);
+    if (!transazione_) {
+      transazione_.emplace(dm_.Connessione);
+      ++istantanea_;
+    }
     if (!tempo_.isValid()) tempo_.start();
     Savepoint(dm_.Connessione);
     if (esterna_) Savepoint(dm_.ConneDocExt);
@@ -153,7 +163,7 @@ class ScambioSDI::Lavoro : public Interazione {
   void Intermedio() {
     if (gruppo_) {
       Chiudi();
-      IniziaDocumento();
+      Ripristino();
       return;
     }
     if (!transazione_->propria()) return;
@@ -167,7 +177,7 @@ class ScambioSDI::Lavoro : public Interazione {
     if (gruppo_) {
       Annulla();
       Chiudi();
-      IniziaDocumento();
+      Ripristino();
       return true;
     }
     if (!transazione_->propria()) return false;
@@ -341,6 +351,7 @@ class ScambioSDI::Lavoro : public Interazione {
   QList<QPair<qint64, QString>> esiti_;
   QElapsedTimer tempo_;
   bool consegnando_ = false;
+  int istantanea_ = 0;
 };
 
 QString TestoStatoSDI(const QString& codice) {
@@ -601,9 +612,15 @@ QString ScambioSDI::Lista(const QStringList& L, Modo modo, const QString& destin
   // One headless module for the whole list: each load replaces what the previous one held, as
   // when a card loads its document again.
   std::optional<TDMDocumento_RK> doc;
+  int ricercheLette = -1;
   const auto uno = [&](qint64 id, Lavoro& lavoro) {
     lavoro.IniziaDocumento();
     if (!doc) doc.emplace(dm_);
+    // A group's documents are read in one snapshot: its lookup tables are read once.
+    if (lavoro.InGruppo() && lavoro.Istantanea() != ricercheLette) {
+      doc->TieniRicerche(true);
+      ricercheLette = lavoro.Istantanea();
+    }
     if (!doc->CaricaDocumento(id) || !doc->TMemTesta() || doc->TMemTesta()->IsEmpty()) {
       lavoro.Annulla();
       return doc->UltimoErrore().isEmpty() ? QStringLiteral("ERRORE: _GETDOCPA_ errore reperimento ID")

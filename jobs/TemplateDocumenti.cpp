@@ -221,7 +221,7 @@ bool TemplateDocumenti::VisualizzaDocumentoPDF(const DataSet& DOC, const QString
     } else if (mem.Active()) {
       const QString atteso = NomePdfDocumento(DOC.Value("DESCRIZIONE").toString(),
                                               DOC.Value("NUMERAZIONE").toString(),
-                                              DOC.Value("DATAEMISS").toDate());
+                                              DOC.Value("DATAEMISS").toDate(), _ID_OBJECT);
       QString versione;
       mem.First();
       while (!mem.Eof()) {

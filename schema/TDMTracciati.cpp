@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
+#include <optional>
 
 #include "core/config/Connessioni.h"
 #include "core/util/AllineaStruttura.h"
@@ -121,6 +123,43 @@ bool leggiVersioneAttendendo(TDMTracciati& t, QString* versione, QString* errore
   }
   return letta;
 }
+
+}  // namespace
+
+namespace {
+
+// Two copies on this machine starting on one embedded file take turns for the whole check: two
+// engines reading and laying out the same new file at once read each other's half-made
+// catalogue (a table one sees and the other does not, a missing page, a file left corrupt). The
+// copy that waited opens its connection again, to read the structure as the other one left it.
+// A file beside the database, its holder's death noticed by the next copy; a server orders its
+// own engine's work, and a folder where no such file can be made gets no turns.
+class TurnoLocale {
+ public:
+  explicit TurnoLocale(QSqlDatabase& connessione) {
+    if (!connessione.hostName().isEmpty()) return;
+    file_.emplace(connessione.databaseName() + QStringLiteral(".struttura.lock"));
+    file_->setStaleLockTime(0);  // only a dead holder's file is taken over, however long it works
+    if (file_->tryLock()) return;
+    while (file_->error() == QLockFile::LockFailedError) {
+      if (ArrestoSuSegnale::Richiesto()) {
+        interrotto_ = true;
+        return;
+      }
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      if (file_->tryLock(100)) {
+        connessione.close();
+        connessione.open();
+        return;
+      }
+    }
+  }
+  bool interrotto() const { return interrotto_; }
+
+ private:
+  std::optional<QLockFile> file_;
+  bool interrotto_ = false;
+};
 
 }  // namespace
 
@@ -239,6 +278,12 @@ bool TDMTracciati::ControlloTracciati() {
   archivioIlleggibile_ = false;
   interrotto_ = false;
   erroreLettura_.clear();
+  std::optional<TurnoLocale> turno(std::in_place, Connessione);
+  if (turno->interrotto()) {
+    interrotto_ = true;
+    StringListErrori << "Errore: adeguamento " + ArrestoSuSegnale::Descrizione();
+    return false;
+  }
   // Before anything is written: a damaged file must not receive a whole structure. A file that
   // already has the lock table may only be in the middle of another copy's creation, whose
   // changing catalogue fails a read now and then: it is read again under the lock.
@@ -327,6 +372,7 @@ bool TDMTracciati::ControlloTracciati() {
     riuscito = false;
   }
   blocco.rilascia();
+  turno.reset();
   ultimaRiuscita_ = riuscito;
 
   if (!riuscito && !interrotto_) {

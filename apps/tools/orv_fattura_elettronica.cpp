@@ -68,7 +68,8 @@ namespace s = orv::strumento;
 using s::Esito;
 using s::Rifiuto;
 
-// The choice dialogs answered from --scelte, in order; none left: cancelled.
+// The choice dialogs answered from --scelte, in order; none left: cancelled. Each answer is a
+// one-element list, as the dialog gives it: a text would be read as its characters.
 class DialoghiDaScelte : public orv::IFinestreDM {
  public:
   explicit DialoghiDaScelte(QStringList scelte) : scelte_(std::move(scelte)) {}
@@ -80,7 +81,7 @@ class DialoghiDaScelte : public orv::IFinestreDM {
     const QString v = scelte_.takeFirst();
     bool numero = false;
     const int indice = v.toInt(&numero);
-    risultato = numero ? QVariant(indice) : QVariant(v);
+    risultato = QVariantList{numero ? QVariant(indice) : QVariant(v)};
     return 1;
   }
   void ImpostazioniConnessione(const QString&, const QString&, const QString&) override {}

@@ -65,8 +65,11 @@ std::unique_ptr<QueryDataSet> ApriParametri(const QSqlDatabase& db) {
 }
 
 QString NomePdfDocumento(const QString& descrizione, const QString& numerazione,
-                         const QDate& dataEmissione) {
-  QString n = (descrizione.trimmed() + u'_' + numerazione.trimmed() + u'_' + dataFile(dataEmissione))
+                         const QDate& dataEmissione, qint64 progressivo) {
+  QString numero = numerazione.trimmed();
+  if (numero.isEmpty() && progressivo > 0)
+    numero = QStringLiteral("ID") + QString::number(progressivo);
+  QString n = (descrizione.trimmed() + u'_' + numero + u'_' + dataFile(dataEmissione))
                   .trimmed()
                   .toUpper();
   n.replace(u'/', u'-');

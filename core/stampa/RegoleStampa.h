@@ -45,8 +45,10 @@ QString StampaConImpostazioni(TDM_RK& dm, IDocumentoDM& doc, const ImpostazioniS
 
 // The name of a document's PDF: type description, "_", numbering, "_", issue date as
 // yyyymmdd, in capitals, "/", "\" and "." as "-", only digits, A-Z, "_" and "-" kept, ".pdf".
+// A document not numbered yet takes "ID" and its id (`progressivo`) for the numbering, so two
+// of a type do not share one file; a numbering always begins with its digits.
 QString NomePdfDocumento(const QString& descrizione, const QString& numerazione,
-                         const QDate& dataEmissione);
+                         const QDate& dataEmissione, qint64 progressivo);
 
 // The printers' names without repetitions, in their order.
 QStringList StampantiUniche(const QStringList& stampanti);

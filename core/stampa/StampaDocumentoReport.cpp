@@ -72,7 +72,8 @@ EsitoStampaDocumento EseguiStampaDocumento(TDM_RK& dm, IDocumentoDM& DBDoc,
 
   const QString cartella = QDir(dm.Cartella_Temporanea_Locale).filePath(QStringLiteral("Temp"));
   assicuraCartella(cartella);
-  const QString pdf = QDir(cartella).filePath(NomePdfDocumento(descrizione, numerazione, emissione));
+  const QString pdf =
+      QDir(cartella).filePath(NomePdfDocumento(descrizione, numerazione, emissione, progressivo));
   PdfTemporaneo temporaneo(pdf);
 
   const MotoreReport motore(*modello);

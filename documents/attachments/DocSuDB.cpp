@@ -251,32 +251,36 @@ bool AdeguaTracciatoTabella(const QSqlDatabase& db, const QString& tabella) {
 DocSuDB::DocSuDB(QSqlDatabase db, const QString& tabella, const QString& cartellaTemporanea)
     : db_(std::move(db)),
       tabella_(NomeTabellaDocExt(tabella)),
-      cartellaTemporanea_(cartellaTemporanea),
-      tmem_(std::make_unique<MemTable>()) {
-  MemTable& m = *tmem_;
-  m.AggiungiCampo("ID", TipoDato::Intero64);
-  m.AggiungiCampo("PROPRIETARIO", TipoDato::Intero64);
-  m.AggiungiCampo("DESCRIZIONE_DOC", TipoDato::Testo, 250);
-  m.AggiungiCampo("NOME_ORIGINALE", TipoDato::Testo, 250);
-  m.AggiungiCampo("HASH_FK", TipoDato::Testo, 70);
-  m.AggiungiCampo("ESTENSIONE", TipoDato::Testo, 5);
+      cartellaTemporanea_(cartellaTemporanea) {}
+
+MemTable& DocSuDB::TMem() {
+  if (tmem_) return *tmem_;
+  tmem_ = std::make_unique<MemTable>();
+  MemTable& t = *tmem_;
+  t.AggiungiCampo("ID", TipoDato::Intero64);
+  t.AggiungiCampo("PROPRIETARIO", TipoDato::Intero64);
+  t.AggiungiCampo("DESCRIZIONE_DOC", TipoDato::Testo, 250);
+  t.AggiungiCampo("NOME_ORIGINALE", TipoDato::Testo, 250);
+  t.AggiungiCampo("HASH_FK", TipoDato::Testo, 70);
+  t.AggiungiCampo("ESTENSIONE", TipoDato::Testo, 5);
   for (const char* s : {"STAMPA1", "STAMPA2", "STAMPA3", "STAMPA4"})
-    m.AggiungiCampo(s, TipoDato::Testo, 1);
-  m.AggiungiCampo("DATA_INSE", TipoDato::Data);
-  m.AggiungiCampo("VER", TipoDato::Testo, 5);
-  m.AggiungiCampo("IS_COPERTINA", TipoDato::Testo, 1);
-  m.AggiungiCampo("HASH_PK", TipoDato::Testo, 70);
-  m.AggiungiCampo("DOCUMENTO", TipoDato::Blob);
-  m.AggiungiCampo("DOCUMENTO_NOZIP", TipoDato::Blob);
-  m.BeforePost = [](DataSet& d) {
+    t.AggiungiCampo(s, TipoDato::Testo, 1);
+  t.AggiungiCampo("DATA_INSE", TipoDato::Data);
+  t.AggiungiCampo("VER", TipoDato::Testo, 5);
+  t.AggiungiCampo("IS_COPERTINA", TipoDato::Testo, 1);
+  t.AggiungiCampo("HASH_PK", TipoDato::Testo, 70);
+  t.AggiungiCampo("DOCUMENTO", TipoDato::Blob);
+  t.AggiungiCampo("DOCUMENTO_NOZIP", TipoDato::Blob);
+  t.BeforePost = [](DataSet& d) {
     for (const char* s : {"STAMPA1", "STAMPA2", "STAMPA3", "STAMPA4", "IS_COPERTINA"})
       d.SetValue(s, SiNo(d.Value(s)));
     return true;
   };
   // Tag 1 while the list is filled: the rows come from the database, nothing goes back.
-  m.AfterPost = [this](DataSet& d) {
+  t.AfterPost = [this](DataSet& d) {
     if (d.Tag != 1) SincroRecord();
   };
+  return t;
 }
 
 DocSuDB::~DocSuDB() = default;
@@ -364,7 +368,7 @@ bool DocSuDB::InserisciDocumento(const QString& nf, const Inserimento& come, Rig
 
 bool DocSuDB::Carica(qint64 x) {
   if (tabella_.isEmpty()) return false;
-  MemTable& m = *tmem_;
+  MemTable& m = TMem();
   if (x == 0 && m.Active() && !m.IsEmpty()) x = m.Value("ID").toLongLong();
   m.Close();
   m.Tag = 1;
@@ -387,7 +391,7 @@ bool DocSuDB::EliminaDocumento(qint64 id, QString* errore) {
   bool ok = ApriControllato(q, "delete from " + tabella_ + " where ID = ?", {id}, errore);
   q.finish();
   if (!ok || !transazione.conferma(errore)) return false;
-  MemTable& m = *tmem_;
+  MemTable& m = TMem();
   if (m.Active() && m.Locate("ID", id)) {
     m.Tag = 1;
     m.Delete();
@@ -514,7 +518,7 @@ bool ScriviRigaDocExt(const QSqlDatabase& db, const DataSet& riga, QString* erro
 }
 
 bool DocSuDB::SincroRecord(QString* errore) {
-  MemTable& m = *tmem_;
+  MemTable& m = TMem();
   if (tabella_.isEmpty() || !m.Active() || m.IsEmpty()) return false;
   QSqlDatabase db = db_;
   TransazioneFb transazione(db);
@@ -684,10 +688,11 @@ int DocSuDB::InserisciDocumentiDaFileEsterni() {
 
 QStringList DocSuDB::FileDaTrascinare(const QStringList& percorsi) const {
   QSet<QString> listati;
-  const MemTable& m = *tmem_;
-  const int campo = m.FindField(QStringLiteral("NOME_ORIGINALE"));
-  for (int r = 0; m.Active() && r < m.RecordCount(); ++r)
-    listati.insert(m.ValoreRiga(r, campo).toString());
+  if (const MemTable* m = tmem_.get()) {
+    const int campo = m->FindField(QStringLiteral("NOME_ORIGINALE"));
+    for (int r = 0; m->Active() && r < m->RecordCount(); ++r)
+      listati.insert(m->ValoreRiga(r, campo).toString());
+  }
   QStringList nuovi;
   for (const QString& p : percorsi) {
     const QFileInfo f(p);
@@ -722,7 +727,7 @@ QString DocSuDB::Scannerizza() {
 }
 
 void DocSuDB::Refresh1Click(int tag, Interazione& interazione) {
-  MemTable& m = *tmem_;
+  MemTable& m = TMem();
   if (m.State() == StatoDataSet::Modifica || m.State() == StatoDataSet::Inserimento) m.Post();
   const qint64 corrente = m.Active() && !m.IsEmpty() ? m.Value("ID").toLongLong() : 0;
   const auto inserisci = [&](const QString& file, const QString& descrizione) {

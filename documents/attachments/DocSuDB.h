@@ -157,7 +157,7 @@ class DocSuDB {
   // The owner's attachments, covers left out, into TMem (the content is read when needed).
   // `x`: the attachment to stay on, 0 the current one.
   bool Carica(qint64 x = 0);
-  MemTable& TMem() { return *tmem_; }
+  MemTable& TMem();
 
   // Deletes one attachment; the trigger drops its content when nothing else refers to it.
   bool EliminaDocumento(qint64 id, QString* errore = nullptr);
@@ -175,7 +175,7 @@ class DocSuDB {
   QSqlDatabase db_;
   QString tabella_;
   QString cartellaTemporanea_;
-  std::unique_ptr<MemTable> tmem_;
+  std::unique_ptr<MemTable> tmem_;  // made when first asked for: storing a file needs none
 };
 
 }  // namespace orv

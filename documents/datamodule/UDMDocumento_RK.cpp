@@ -173,7 +173,8 @@ void TDMDocumento_RK::LeggiRicerca(int quale) {
 void TDMDocumento_RK::CollegaEventi() {
   MemTable& testa = *Tabella("TMemTesta");
   testa.BeforeOpen = [this](DataSet&) {
-    InitTabelle(-1);
+    if (!ricercheTenute_) InitTabelle(-1);
+    ricercheTenute_ = tieniRicerche_;
     return true;
   };
   testa.BeforePost = [this](DataSet& d) { return TMemTestaBeforePost(d); };
@@ -321,7 +322,13 @@ void TDMDocumento_RK::InitTabelle(int quale) {
       daLeggere_.insert(q);
 }
 
+void TDMDocumento_RK::TieniRicerche(bool tieni) {
+  tieniRicerche_ = tieni;
+  ricercheTenute_ = false;
+}
+
 void TDMDocumento_RK::CloseAllTabelle(bool do_free) {
+  ricercheTenute_ = false;
   DimenticaRicerche();
   daLeggere_.clear();
   for (const QString& n : TabelleDaChiudere()) {

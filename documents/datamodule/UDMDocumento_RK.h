@@ -98,6 +98,10 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   // Closes and reloads one lookup table (0 to 13), or all of them with -1: these are read again
   // when first asked for, so a document reads only the ones it shows or looks up.
   void InitTabelle(int quale);
+  // With `tieni`, the next head opened reads the lookup tables and the following ones keep
+  // them: for a caller loading many documents in one snapshot, where a new read would find the
+  // same rows. Called again at each new snapshot; false reads them at every head again.
+  void TieniRicerche(bool tieni);
   void CloseAllTabelle(bool do_free) override;
   bool GetDataObbligatoria() override;
   bool CaricaDocumento(qint64 progressivo) override;
@@ -257,6 +261,7 @@ class TDMDocumento_RK : public QObject, public IDocumentoDM {
   std::unique_ptr<QueryDataSet> qLookBancheCli_;
   // The lookups (by number) closed by InitTabelle(-1) and not read since.
   QSet<int> daLeggere_;
+  bool tieniRicerche_ = false, ricercheTenute_ = false;
   // What the lookup tables answered, by table and then key, value and fields: the head and
   // every row ask the same few many times. A table's answers go whenever its rows change.
   std::map<const MemTable*, QHash<QString, QVariantList>> risposte_;

@@ -51,6 +51,11 @@ int DataSet::FindField(const QString& nome) const {
 
 QVariant DataSet::Value(int indice) const {
   if (indice < 0 || indice >= buffer_.size()) return {};
+  // A record being edited shows its calculated fields for the values it holds now, worked out
+  // when one is read rather than at every write.
+  if (calcoliScaduti_ && campi_[indice].Calcolato &&
+      (stato_ == StatoDataSet::Modifica || stato_ == StatoDataSet::Inserimento))
+    const_cast<DataSet*>(this)->Calcola();
   return buffer_[indice];
 }
 
@@ -61,6 +66,7 @@ bool DataSet::SetValue(int indice, const QVariant& valore) {
     return false;
   if (buffer_.size() != campi_.size()) buffer_.resize(campi_.size());
   buffer_[indice] = Converti(valore, campi_[indice].Tipo);
+  if (stato_ != StatoDataSet::Calcolo && !campi_[indice].Calcolato) calcoliScaduti_ = true;
   if (!cambioCampo_.isEmpty() && stato_ != StatoDataSet::Calcolo) {
     const auto trovato = cambioCampo_.constFind(campi_[indice].Nome.toUpper());
     if (trovato != cambioCampo_.cend() && *trovato) {
@@ -183,6 +189,7 @@ QString DataSet::ValoreNonValido(const QString& campo, const QString& valore) {
 }
 
 void DataSet::Calcola() {
+  calcoliScaduti_ = false;
   if (!OnCalcFields) return;
   bool haCalcolati = false;
   for (const auto& c : campi_) haCalcolati = haCalcolati || c.Calcolato;

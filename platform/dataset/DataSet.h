@@ -77,7 +77,8 @@ class DataSet : public QObject {
   const QVector<CampoDataSet>& Fields() const { return campi_; }
   int FindField(const QString& nome) const;
   bool HasField(const QString& nome) const { return FindField(nome) >= 0; }
-  // Values of the current record (null when the field is missing or there is no record).
+  // Values of the current record (null when the field is missing or there is no record). In
+  // edit or insert state a calculated field follows the values written so far.
   QVariant Value(int indice) const;
   QVariant Value(const QString& nome) const { return Value(FindField(nome)); }
   // Writes into the current record; only in edit, insert or calculation state (false otherwise
@@ -193,6 +194,8 @@ class DataSet : public QObject {
   bool righeSporche_ = false;
   QString errore_;
   QHash<QString, EventoCampo> cambioCampo_;  // by field name in capitals
+  // A data field of the record in edit or insert state changed since the last calculation.
+  bool calcoliScaduti_ = false;
 
  private:
   // The fields by a hash of their names that equal names without regard to case share; the

@@ -90,6 +90,10 @@ QSqlDatabase MemTable::Connessione() const {
   return QSqlDatabase::database(nomeConnessione_, false);
 }
 
+bool MemTable::Pronta(IstruzioneSqlite& istruzione, const QString& testo) const {
+  return istruzione.pronta() || istruzione.prepara(Connessione(), testo);
+}
+
 IstruzioneSqlite* MemTable::Preparata(const QString& sql) {
   auto trovata = preparate_.find(sql);
   if (trovata != preparate_.end()) {
@@ -180,21 +184,14 @@ bool MemTable::CreaTabella() {
     assegna << n + "=?";
   }
   const QString lista = dati.isEmpty() ? QString("\"_VUOTO\"") : dati.join(", ");
-  bool ok = true;
-  if (dati.isEmpty()) {
-    ok = inserisci_.prepara(db, "INSERT INTO DATASET (\"_VUOTO\") VALUES (NULL)");
-  } else {
-    ok = inserisci_.prepara(db, "INSERT INTO DATASET (" + lista + ") VALUES (" +
-                                    segnaposti.join(", ") + ")") &&
-         aggiorna_.prepara(db, "UPDATE DATASET SET " + assegna.join(", ") + " WHERE rowid=?");
-  }
-  ok = ok && leggi_.prepara(db, "SELECT " + lista + " FROM DATASET WHERE rowid=?") &&
-       leggiRiga_.prepara(db, "SELECT " + lista + " FROM DATASET WHERE rowid=?");
-  if (!ok) {
-    for (const IstruzioneSqlite* i : {&inserisci_, &aggiorna_, &leggi_, &leggiRiga_})
-      if (!i->errore().isEmpty()) errore_ = i->errore();
-    return false;
-  }
+  // Prepared at their first use: a table that is only filled and read, or stays empty (many a
+  // lookup table of wide rows), never pays for the others.
+  testoInserisci_ = dati.isEmpty() ? QStringLiteral("INSERT INTO DATASET (\"_VUOTO\") VALUES (NULL)")
+                                   : "INSERT INTO DATASET (" + lista + ") VALUES (" +
+                                         segnaposti.join(", ") + ")";
+  testoAggiorna_ =
+      dati.isEmpty() ? QString() : "UPDATE DATASET SET " + assegna.join(", ") + " WHERE rowid=?";
+  testoLeggi_ = "SELECT " + lista + " FROM DATASET WHERE rowid=?";
   tabellaCreata_ = true;
   return true;
 }
@@ -354,6 +351,10 @@ bool MemTable::CaricaRiga(int posizione) {
     return false;
   }
   rowidCorrente_ = righe_.at(posizione);
+  if (!Pronta(leggi_, testoLeggi_)) {
+    errore_ = leggi_.errore();
+    return false;
+  }
   leggi_.lega(0, rowidCorrente_);
   if (!leggi_.passo()) {
     errore_ = leggi_.errore();
@@ -370,10 +371,11 @@ bool MemTable::CaricaRiga(int posizione) {
 
 QVariant MemTable::ValoreRiga(int riga, int campo) const {
   if (riga < 0 || riga >= righe_.size() || campo < 0 || campo >= campi_.size()) return {};
-  if (riga == posizione_ && stato_ != StatoDataSet::Inserimento) return buffer_.value(campo);
+  if (riga == posizione_ && stato_ != StatoDataSet::Inserimento) return Value(campo);
   if (campi_[campo].Calcolato) return ValoreCalcolato(riga, campo);
   const qint64 rowid = righe_.at(riga);
   if (rigaLetta_ != rowid) {
+    if (!Pronta(leggiRiga_, testoLeggi_)) return {};
     leggiRiga_.lega(0, rowid);
     if (!leggiRiga_.passo()) return {};
     valoriLetti_.clear();
@@ -404,7 +406,7 @@ QVariant MemTable::ValoreCalcolato(int riga, int campo) const {
     const QVector<QVariant> buffer = buffer_;
     const StatoDataSet stato = stato_;
     const qint64 corrente = rowidCorrente_;
-    const bool eof = eof_, bof = bof_;
+    const bool eof = eof_, bof = bof_, scaduti = calcoliScaduti_;
     self->CaricaRiga(riga);
     self->Calcola();
     trovato = calcolati_.insert(rowid, buffer_);
@@ -413,6 +415,7 @@ QVariant MemTable::ValoreCalcolato(int riga, int campo) const {
     self->rowidCorrente_ = corrente;
     self->eof_ = eof;
     self->bof_ = bof;
+    self->calcoliScaduti_ = scaduti;
   }
   return trovato->value(campo);
 }
@@ -447,8 +450,13 @@ bool MemTable::Edit() {
 
 bool MemTable::Scrivi(qint64 rowid) {
   IstruzioneSqlite& q = rowid < 0 ? inserisci_ : aggiorna_;
-  if (!q.pronta()) {
+  const QString& testo = rowid < 0 ? testoInserisci_ : testoAggiorna_;
+  if (testo.isEmpty()) {
     errore_ = QStringLiteral("Nessun campo da scrivere");
+    return false;
+  }
+  if (!Pronta(q, testo)) {
+    errore_ = q.errore();
     return false;
   }
   int colonna = 0;
@@ -624,6 +632,10 @@ bool MemTable::AggiungiRighe(const QVector<QVector<QVariant>>& righe) {
   if (!Active()) return false;
   if ((stato_ == StatoDataSet::Modifica || stato_ == StatoDataSet::Inserimento) && !Post())
     return false;
+  if (!Pronta(inserisci_, testoInserisci_)) {
+    errore_ = inserisci_.errore();
+    return false;
+  }
   QSqlDatabase db = Connessione();
   db.transaction();
   for (const auto& riga : righe) {

@@ -88,6 +88,8 @@ class MemTable : public DataSet {
   // A statement prepared once and kept for the next call with the same text (null, with the
   // error, when it does not prepare).
   IstruzioneSqlite* Preparata(const QString& sql);
+  // One of the table's own statements, prepared from its text at its first use.
+  bool Pronta(IstruzioneSqlite& istruzione, const QString& testo) const;
   bool PassaFiltro(qint64 rowid);
   QVariant ValoreCalcolato(int riga, int campo) const;
   // After any change of the rows: the row read last and the calculated values kept are stale.
@@ -102,6 +104,7 @@ class MemTable : public DataSet {
   IstruzioneSqlite aggiorna_;
   IstruzioneSqlite leggi_;
   mutable IstruzioneSqlite leggiRiga_;
+  QString testoInserisci_, testoAggiorna_, testoLeggi_;  // made with the table
   mutable qint64 rigaLetta_ = -1;
   mutable QVector<QVariant> valoriLetti_;
   // Calculated values of rows other than the current one, by rowid, until the rows change.

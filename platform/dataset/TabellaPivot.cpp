@@ -147,7 +147,7 @@ void ModelloTabellaPivot::ImpostaTotali(bool colonna, bool colonnaGlobali, bool 
 
 void ModelloTabellaPivot::ImpostaTitoli(const QHash<QString, QString>& titoli) {
   titoli_ = titoli;
-  if (!p_.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+  if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 int ModelloTabellaPivot::rowCount(const QModelIndex& parent) const {

@@ -25,6 +25,7 @@
 #include "finance/ui/TFrameElencoDocumenti_RK.h"
 #include "platform/griglia/GrigliaOrv.h"
 #include "platform/dataset/MemTable.h"
+#include "platform/IstruzioniFb.h"
 #include "platform/TransazioneFb.h"
 #include "tests/einvoice/SupportoFatturaPA.h"
 #include "tests/support/ServerHttpLocale.h"
@@ -419,6 +420,30 @@ TEST_F(ListaXml, FileEdEsitiSoloDopoIlLavoroConfermato) {
   EXPECT_EQ(r.toStdString(), "");
   EXPECT_EQ(durante, (QStringList{"-", "nessun file"}));
   EXPECT_EQ(esiti, (QStringList{"", "1", "2", "", "2", "2"}));
+  EXPECT_EQ(QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"IT01234567890_00008.xml", "IT01234567890_00009.xml"}));
+}
+
+// An attachment the store refuses, told to a person: the work so far is committed before the
+// message, and the invoice keeps its number and its file, without the XML state.
+TEST_F(ListaXml, AllegatoRifiutatoDettoAllaPersonaTieneNumeroEFile) {
+  struct Persona : InterazioneRegistrata {
+    bool ConSchermo() const override { return true; }
+  };
+  Persona persona;
+  a.p.dm().setInterazione(&persona);
+  // The store's table made by a first invoice, then refusing every new content.
+  EXPECT_EQ(Lista({"101"}).toStdString(), "");
+  ASSERT_TRUE(EseguiControllato(a.p.dm().ConneDocExt,
+                                "alter table DOCS add constraint DOCS_NESSUNO check (HASH_PK = '')"));
+  const QString r = Lista({"100"});
+  a.p.dm().setInterazione(&a.p.interazione);
+  EXPECT_TRUE(r.contains("Impossibile salvare il file:")) << r.toStdString();
+  EXPECT_TRUE(persona.testi().contains("Impossibile memorizzare il documento allegato."))
+      << persona.testi().join("\n").toStdString();
+  EXPECT_EQ(Valore("select NUMERAZIONE || '|' || coalesce(FEL_ULTSTATO, '') from DOCT where "
+                   "PROGRESSIVO=?", 100),
+            "2|");
   EXPECT_EQ(QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             (QStringList{"IT01234567890_00008.xml", "IT01234567890_00009.xml"}));
 }

@@ -105,6 +105,52 @@ TEST_F(StrumentoFE, ImportaCampioneERifiutaFPR02) {
   EXPECT_EQ(u.json.value("documenti").toArray().size(), 0);
 }
 
+// No purchase type preset for the invoice's kind: the types chosen on the fly are stored whole,
+// one per body in order, also after a list's entry answered a VAT code's question. In order:
+// the first file also creates the supplier.
+TEST_F(StrumentoFE, ImportaColTipoSceltoAlVolo) {
+  const QString campioni = QStringLiteral(ORV_REFDATA "/fatturapa/samples/official/");
+  a.sql("delete from ALIVA where CODICE='02S'");
+  a.sql("update TIPODOCEM set TIPODOCPA=null where CODICE='RFA'");
+  a.sql("update or insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, NUMERAZIONE) values "
+        "('RFB', 'FATTURA FORNITORE B', 'ACQ', 'RFB') matching (CODICE)");
+  struct Caso {
+    const char* file;
+    const char* aliquota;  // a second code at 22 %: the user picks one from a list
+    const char* scelte;
+    QStringList tipi;
+    const char* iva;  // the rows' VAT code, when checked
+  };
+  const Caso casi[] = {
+      {"IT01234567890_FPR01.xml", nullptr, "RFA", {"RFA"}, nullptr},
+      {"IT01234567890_FPR03.xml", nullptr, "RFB,RFA", {"RFB", "RFA"}, nullptr},
+      {"IT01234567890_FPR01.xml", "('22B', 'I.V.A. 22% B', 22)", "1,RFB", {"RFB"}, "22B"},
+  };
+  for (const Caso& k : casi) {
+    SCOPED_TRACE(k.scelte);
+    if (k.aliquota)
+      a.sql(QStringLiteral("insert into ALIVA (CODICE, DESCALIQUOTA, ALIQUOTA) values %1")
+                .arg(QLatin1String(k.aliquota)));
+    const Uscita u = Esegui({"importa", campioni + k.file, "--risposte", "100,100,100",
+                             "--scelte", k.scelte});
+    EXPECT_EQ(u.codice, 0) << u.errori.toStdString();
+    QStringList tipi;
+    for (const QJsonValue id : u.json.value("documenti").toArray())
+      tipi << a.p.valore("select TIPODOC from DOCT where PROGRESSIVO=?", {id.toInteger()})
+                  .toString()
+                  .trimmed();
+    EXPECT_EQ(tipi.join(',').toStdString(), k.tipi.join(',').toStdString())
+        << u.errori.toStdString();
+    const qint64 primo = u.json.value("documenti").toArray().first().toInteger();
+    if (k.iva)
+      EXPECT_EQ(a.p.valore("select list(distinct trim(CODIVAART)) from DOCD where RIFTESTA=? "
+                           "and CODIVAART>''", {primo})
+                    .toString()
+                    .toStdString(),
+                k.iva);
+  }
+}
+
 TEST_F(StrumentoFE, PreventivoInTreDocumenti) {
   a.sql("update or insert into TIPODOCEM (CODICE, DESCRIZIONE, FLAG_SYS, NUMERAZIONE) values "
         "('OFF', 'OFFERTA', 'OFF', 'OFF') matching (CODICE)");

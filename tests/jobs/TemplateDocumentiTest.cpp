@@ -160,10 +160,15 @@ TEST(AllegatiDiRecord, LaStrutturaDellArchivioSiControllaUnaVoltaPerConnessione)
 }
 
 TEST(AllegatiDiRecord, IlNomeDelPdfDiUnDocumento) {
-  EXPECT_EQ(orv::NomePdfDocumento("FATTURA", "12/A", QDate(2024, 3, 5)),
+  EXPECT_EQ(orv::NomePdfDocumento("FATTURA", "12/A", QDate(2024, 3, 5), 40),
             "FATTURA_12-A_20240305.pdf");
-  EXPECT_EQ(orv::NomePdfDocumento(" nota.credito ", "3\\b", QDate(2024, 12, 31)),
+  EXPECT_EQ(orv::NomePdfDocumento(" nota.credito ", "3\\b", QDate(2024, 12, 31), 41),
             "NOTA-CREDITO_3-B_20241231.pdf");
+  // Not numbered yet: the document's id in the numbering's place; without an id, as it was.
+  EXPECT_EQ(orv::NomePdfDocumento("OFFERTA/PREVENTIVO", " ", QDate(), 42),
+            "OFFERTA-PREVENTIVO_ID42_.pdf");
+  EXPECT_EQ(orv::NomePdfDocumento("OFFERTA/PREVENTIVO", "", QDate(2024, 3, 6), 0),
+            "OFFERTA-PREVENTIVO__20240306.pdf");
 }
 
 class PdfDocumento : public ::testing::Test {
@@ -201,6 +206,18 @@ TEST_F(PdfDocumento, TraPiuAllegatiLaVersionePiuAltaDelNomeAtteso) {
   ASSERT_EQ(p.interazione.fileMostrati.size(), 1);
   // "10.0" is the latest, although as a text it sorts before "9.0".
   EXPECT_EQ(Leggi(p.interazione.fileMostrati[0]), "10");
+}
+
+TEST_F(PdfDocumento, UnDocumentoNonNumeratoRitrovaIlSuoPdf) {
+  doc.Edit();
+  doc.SetValue("NUMERAZIONE", "");
+  ASSERT_TRUE(doc.Post());
+  allega("altro.pdf", "altro");
+  allega("FATTURA_ID31_20240305.pdf", "nome simile");
+  allega("FATTURA_ID30_20240305.pdf", "suo");
+  EXPECT_TRUE(p.dm().VisualizzaDocumentoPDF(doc, "DOCUMENTI", 30));
+  ASSERT_EQ(p.interazione.fileMostrati.size(), 1);
+  EXPECT_EQ(Leggi(p.interazione.fileMostrati[0]), "suo");
 }
 
 TEST_F(PdfDocumento, SenzaIlNomeAttesoAvvisa) {

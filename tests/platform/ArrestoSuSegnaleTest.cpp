@@ -63,6 +63,10 @@ TEST_F(ArrestoSuSegnaleTest, LeConnessioniFirebirdRestanoAperte) {
         QThread::msleep(500);
         QSqlQuery q(db);
         const bool viva = q.exec("SELECT 1 FROM RDB$DATABASE") && q.next();
+        // _Exit skips every destructor: the child's folder goes by hand.
+        q.finish();
+        db.close();
+        dir.remove();
         std::_Exit(viva && ArrestoSuSegnale::Richiesto() ? 0 : 6);
       },
       ::testing::ExitedWithCode(0), "");

@@ -159,6 +159,26 @@ TEST_F(DocumentoSuDatabase, LaTestaVedeLaTabellaDiRicercaComeOra) {
   EXPECT_EQ(a.testa().Value("_Pagamento").toString(), "BONIFICO 60GG");
 }
 
+// A caller loading many documents in one snapshot keeps the lookup tables the first load read;
+// the next snapshot reads them again, and without the request every load does.
+TEST_F(DocumentoSuDatabase, LeTabelleDiRicercaTenuteFinoAllaProssimaIstantanea) {
+  Salva(a, {});
+  a.Esegui("update DOCT set PAG='B37' where PROGRESSIVO=50");
+  const auto pagamento = [this](const char* descrizione) {
+    a.Esegui("update PAGAMENTI set DESCR=? where CODICE='B37'", {descrizione});
+    EXPECT_TRUE(a.doc().CaricaDocumento(50));
+    return a.testa().Value("_Pagamento").toString().toStdString();
+  };
+  a.doc().TieniRicerche(true);
+  EXPECT_EQ(pagamento("UNO"), "UNO");
+  EXPECT_EQ(pagamento("DUE"), "UNO");
+  a.doc().TieniRicerche(true);
+  EXPECT_EQ(pagamento("TRE"), "TRE");
+  a.doc().TieniRicerche(false);
+  EXPECT_EQ(pagamento("QUATTRO"), "QUATTRO");
+  EXPECT_EQ(pagamento("CINQUE"), "CINQUE");
+}
+
 TEST_F(DocumentoSuDatabase, LeTabelleDiRicercaTengonoSoloLeVociNonCancellate) {
   a.Esegui("update ALIVA set CANCELLATO='S' where CODICE='004'");
   a.doc().InitTabelle(2);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,6 +76,30 @@ TEST_F(StrumentoStampa, IlPdfScrittoEMemorizzatoInUnDocextNuovo) {
                                    .arg(docext));
   ASSERT_EQ(ancora.codice, 0) << ancora.errori.toStdString();
   EXPECT_EQ(ancora.json["allegato"].toObject()["VER"].toString(), "2.0");
+}
+
+// Quotes not numbered yet, of one type: each file is named after its document's id, so one
+// print does not take another's file; the store keeps each under its own name.
+TEST_F(StrumentoStampa, DueDocumentiNonNumeratiHannoFileDistinti) {
+  a.db().open();
+  a.Esegui("insert into DOCT (PROGRESSIVO, TIPODOC, RAGSOC1) values (51, 'OFF', 'Rossi')");
+  a.Esegui("insert into DOCT (PROGRESSIVO, TIPODOC, DATAEMISS, RAGSOC1) values "
+           "(52, 'OFF', DATE '2024-03-06', 'Bianchi')");
+  ASSERT_EQ(a.Sql("select count(*) from DOCT where PROGRESSIVO in (51, 52) and "
+                  "coalesce(NUMERAZIONE, '') = ''").toInt(), 2);
+  a.db().close();
+  const QString docext = QDir(a.cartella()).filePath("DOCEXT.FDB");
+  for (const auto& [id, nome] : {std::pair{51, "OFFERTA-PREVENTIVO_ID51_.pdf"},
+                                 std::pair{52, "OFFERTA-PREVENTIVO_ID52_20240306.pdf"}}) {
+    const Uscita u = Stampa(QStringLiteral(R"({"carica": %1, "uscita": "PDF", "docext": "%2"})")
+                                .arg(id)
+                                .arg(docext));
+    ASSERT_EQ(u.codice, 0) << u.errori.toStdString();
+    EXPECT_EQ(QFileInfo(u.json["pdf"].toString()).fileName().toStdString(), nome);
+    const QJsonObject allegato = u.json["allegato"].toObject();
+    EXPECT_EQ(allegato["NOME_ORIGINALE"].toString().toStdString(), nome);
+    EXPECT_EQ(allegato["VER"].toString(), "1.0");
+  }
 }
 
 struct CasoRifiuto {

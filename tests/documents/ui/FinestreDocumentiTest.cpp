@@ -1,9 +1,18 @@
 // Window-kind code 60 through the data module's one opener: a new document the user starts,
-// its credit warning, and a new document given up.
+// its credit warning, a new document given up, and the card's title once the type is chosen
+// on screen.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include "core/bindings/LetturaXML.h"
 #include "core/ui/ApriFinestre.h"
+#include "core/ui/FinestreDM_RK.h"
+#include "core/ui/TWDialogs_RK.h"
 #include "documents/RegistraDocumenti.h"
 #include "documents/lifecycle/CicloDocumento.h"
 #include "documents/ui/FinestreDocumenti.h"
@@ -124,5 +133,53 @@ TEST_F(NuovoDocumento, TipoNonSceltoNonLasciaNulla) {
   EXPECT_FALSE(Esiste("NuovoDocumento_1"));
   EXPECT_TRUE(a.interazione().testi().isEmpty());
 }
+
+// "Nuovo documento" with the type picked in the real choice dialog: the card opens with the
+// type's description in its title, before anything is saved.
+struct CasoTitolo {
+  const char* descrizione;  // the type's row in the dialog
+  const char* titolo;
+};
+class TitoloNuovoDocumento : public NuovoDocumento,
+                             public ::testing::WithParamInterface<CasoTitolo> {};
+TEST_P(TitoloNuovoDocumento, IlTitoloPortaIlTipoScelto) {
+  const CasoTitolo& k = GetParam();
+  ASSERT_TRUE(a.Esegui("insert into SOGGETTI (PROGRESSIVO, RAGSOC) values (70, 'Rossi')"));
+  Prepara(1);
+  a.dm().registra<IFinestreDM>(std::make_unique<FinestreDM_RK>(a.dm()));
+  QString domanda;
+  bool trovato = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<TWDialogs_RK*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr) << "no type dialog";
+    domanda = d->windowTitle();
+    auto* griglia = d->pagina()->findChild<QTreeWidget*>();
+    ASSERT_NE(griglia, nullptr);
+    const QList<QTreeWidgetItem*> voci =
+        griglia->findItems(k.descrizione, Qt::MatchExactly | Qt::MatchRecursive);
+    if (voci.isEmpty()) {
+      QTest::mouseClick(d->BAnnulla(), Qt::LeftButton);
+      return;
+    }
+    trovato = true;
+    griglia->scrollToItem(voci.first());
+    QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {},
+                      griglia->visualItemRect(voci.first()).center());
+    QTest::mouseClick(d->BConferma(), Qt::LeftButton);
+  });
+  ApriFinestre::di(a.dm()).OperazioneSuFinestra(60);
+  EXPECT_EQ(domanda, "Nuovo documento");
+  ASSERT_TRUE(trovato) << k.descrizione;
+  QWidget* scheda = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "NuovoDocumento_1") scheda = w;
+  ASSERT_NE(scheda, nullptr);
+  EXPECT_TRUE(scheda->isVisible());
+  EXPECT_EQ(scheda->windowTitle().toStdString(), std::string(k.titolo));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casi, TitoloNuovoDocumento,
+    ::testing::Values(CasoTitolo{"FATTURA FORNITORE", "Nuovo documento: FATTURA FORNITORE"},
+                      CasoTitolo{"OFFERTA/PREVENTIVO", "Nuovo documento: OFFERTA/PREVENTIVO"}));
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QDateEdit>
 #include <QDialog>
 #include <QFile>
 #include <QFrame>
@@ -29,7 +30,9 @@
 #include "core/ui/TWTabelle_RK.h"
 #include "documents/ui/TWDocumento_RK.h"
 #include "documents/ui/TWQuickDocumenti_RK.h"
+#include "platform/FormatoItaliano.h"
 #include "tests/documents/card/SupportoScheda.h"
+#include "tests/support/ItalianoQt.h"
 
 namespace {
 
@@ -326,6 +329,32 @@ TEST_F(FinestraScheda, LaFusioneDiUnaFatturaRitrovaLeSceltePrecedenti) {
   QFile f(cartella.filePath("Configurazioni/ConfigurazioniLocali.txt"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().contains("[ACCO_FAT_to_FAT]"));
+}
+
+// Started as the programs start Qt, the derived-documents dialog shows its date in the Italian
+// form, whatever the machine's locale, and reads back a date typed in it.
+TEST_F(FinestraScheda, IlDialogoDeiDerivatiMostraLaDataInItaliano) {
+  const ItalianoQt italiano;
+  QTemporaryDir cartella;
+  a.dm().Cartella_Temporanea_Locale = cartella.path();
+  TWQuickDocumenti_RK d(a.dm());
+  d.operazione() = "CREA";
+  d.doc_orig() = "DDT";
+  d.doc_dest() = "FAT";
+  d.show();
+  auto* data = d.findChild<QDateEdit*>("DataDocs");
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text().toStdString(), formatoData(QDate::currentDate()).toStdString());
+  data->setFocus();
+  data->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClicks(data, "05");
+  data->setSelectedSection(QDateTimeEdit::MonthSection);
+  QTest::keyClicks(data, "03");
+  data->setSelectedSection(QDateTimeEdit::YearSection);
+  QTest::keyClicks(data, "2027");
+  EXPECT_EQ(data->text().toStdString(), "05/03/2027");
+  QTest::mouseClick(d.findChild<QPushButton*>("B3"), Qt::LeftButton);
+  EXPECT_EQ(d.opzioni().DataDocs, QDate(2027, 3, 5));
 }
 
 TEST_F(FinestraScheda, UnDoppioClicApreIlDettaglioDellaRigaCheRifiutaUnPadreNonValido) {

@@ -72,4 +72,41 @@ TEST_F(CampiCalcolati, UnaRigaInModificaNonVieneToccata) {
   EXPECT_EQ(Totali(modello), QStringList({"2.5", "20", "5"}));
 }
 
+// A record being written shows its calculated fields for what it holds so far, to a reader
+// and to the grid, before any post; a cancel gives back the stored record's.
+struct CasoScrittura {
+  const char* nome;
+  bool nuovo;  // a new record, else an edit of the second row (QTA 2, PREZZO 10)
+  int qta;
+  double totaleScritto;
+  double totaleDopoAnnulla;
+};
+class CalcoloInScrittura : public CampiCalcolati,
+                           public ::testing::WithParamInterface<CasoScrittura> {};
+TEST_P(CalcoloInScrittura, IlCampoCalcolatoSegueIValoriScritti) {
+  const CasoScrittura& k = GetParam();
+  DataSetModel modello(&t_);
+  if (k.nuovo) {
+    ASSERT_TRUE(t_.Append());
+    t_.SetValue("PREZZO", 2.5);
+  } else {
+    ASSERT_TRUE(t_.MoveTo(1));
+    ASSERT_TRUE(t_.Edit());
+  }
+  t_.SetValue("QTA", k.qta);
+  EXPECT_DOUBLE_EQ(t_.Value("TOTALE").toDouble(), k.totaleScritto);
+  if (!k.nuovo) EXPECT_DOUBLE_EQ(modello.index(1, 2).data().toDouble(), k.totaleScritto);
+  // Written again, the field follows again.
+  t_.SetValue("QTA", k.qta * 2);
+  EXPECT_DOUBLE_EQ(t_.Value("TOTALE").toDouble(), 2 * k.totaleScritto);
+  t_.Cancel();
+  EXPECT_EQ(t_.State(), StatoDataSet::Consultazione);
+  EXPECT_DOUBLE_EQ(t_.Value("TOTALE").toDouble(), k.totaleDopoAnnulla);
+  EXPECT_EQ(Totali(modello), QStringList({"2.5", "20", "1.5"}));
+}
+INSTANTIATE_TEST_SUITE_P(Casi, CalcoloInScrittura,
+                         ::testing::Values(CasoScrittura{"Nuovo", true, 4, 10.0, 1.5},
+                                           CasoScrittura{"Modifica", false, 7, 70.0, 20.0}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
 }  // namespace
