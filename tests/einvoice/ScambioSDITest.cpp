@@ -28,6 +28,7 @@
 #include "platform/IstruzioniFb.h"
 #include "platform/TransazioneFb.h"
 #include "tests/einvoice/SupportoFatturaPA.h"
+#include "tests/support/CellaElenco.h"
 #include "tests/support/ServerHttpLocale.h"
 
 namespace orv::test {
@@ -464,15 +465,7 @@ TEST_F(ListaXml, LaGrigliaDellElencoMostraNumeroEStatoDopoCreaXml) {
   frame->elenco().MemorizzaCartellaXmlFE(cartella);
   QTreeView* vista = frame->griglia()->vista();
   // What the grid shows for a document and a field.
-  const auto cella = [&](qint64 id, const char* campo) {
-    frame->griglia()->espandiTutto();
-    QApplication::processEvents();
-    MemTable& t = frame->elenco().TDoc;
-    for (int r = 0; r < t.RecordCount(); ++r)
-      if (t.ValoreRiga(r, t.FindField("PROGRESSIVO")).toLongLong() == id)
-        return frame->griglia()->indiceVista(frame->griglia()->model()->index(r, t.FindField(campo)));
-    return QModelIndex();
-  };
+  const auto cella = [&](qint64 id, const char* campo) { return CellaDocumento(*frame, id, campo); };
   const auto testo = [&](qint64 id, const char* campo) {
     return vista->model()->data(cella(id, campo)).toString().trimmed();
   };

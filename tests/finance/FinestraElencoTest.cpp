@@ -23,6 +23,7 @@
 #include "finance/ui/TWLiqProvv.h"
 #include "platform/griglia/GrigliaOrv.h"
 #include "tests/finance/SupportoElenco.h"
+#include "tests/support/CellaElenco.h"
 
 namespace {
 
@@ -66,16 +67,7 @@ class FinestraElenco : public orv::test::SupportoElenco {
   }
   QTreeView* vista() { return frame->griglia()->vista(); }
   // The view's cell of a document and a field.
-  QModelIndex Cella(qint64 id, const QString& campo) {
-    // The user opens the type groups, which the list keeps collapsed after a query.
-    frame->griglia()->espandiTutto();
-    QApplication::processEvents();
-    MemTable& t = frame->elenco().TDoc;
-    for (int r = 0; r < t.RecordCount(); ++r)
-      if (t.ValoreRiga(r, t.FindField("PROGRESSIVO")).toLongLong() == id)
-        return frame->griglia()->indiceVista(frame->griglia()->model()->index(r, t.FindField(campo)));
-    return {};
-  }
+  QModelIndex Cella(qint64 id, const QString& campo) { return test::CellaDocumento(*frame, id, campo); }
   void Destro(const QPoint& p) {
     QContextMenuEvent e(QContextMenuEvent::Mouse, p, vista()->viewport()->mapToGlobal(p));
     QApplication::sendEvent(vista()->viewport(), &e);
